@@ -69,3 +69,25 @@ function(mj_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY MJ_FUZZ_TARGETS ${name})
 endfunction()
+
+# mj_bench_folder(prefix LIBS...): one benchmark program per .cpp file of the
+# current bench folder, named bench_<prefix>_<file>.
+function(mj_bench_folder prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(src ${srcs})
+    get_filename_component(stem ${src} NAME_WE)
+    mj_bench(bench_${prefix}_${stem} SOURCES ${src} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()
+
+# mj_fuzz_folder(prefix LIBS...): one libFuzzer target per .cpp file of the
+# current fuzz folder, named fuzz_<prefix>_<file>.
+function(mj_fuzz_folder prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(src ${srcs})
+    get_filename_component(stem ${src} NAME_WE)
+    mj_fuzz(fuzz_${prefix}_${stem} SOURCES ${src} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()
