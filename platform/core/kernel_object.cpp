@@ -1,0 +1,159 @@
+#include "platform/core/kernel_object.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <optional>
+#include <unordered_map>
+
+namespace plat {
+
+struct WaitBlock {
+  std::condition_variable wake;
+};
+
+std::mutex& KernelObject::DispatcherMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void KernelObject::WakeWaitersLocked() {
+  for (WaitBlock* waiter : waiters_) waiter->wake.notify_one();
+}
+
+class Dispatcher {
+ public:
+  static void Enlist(KernelObject& object, WaitBlock* block) { object.waiters_.push_back(block); }
+  static void Delist(KernelObject& object, WaitBlock* block) {
+    auto& list = object.waiters_;
+    list.erase(std::remove(list.begin(), list.end(), block), list.end());
+  }
+};
+
+namespace {
+
+struct HandleTable {
+  std::mutex mutex;
+  std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
+  uintptr_t next = 0x100;
+};
+
+HandleTable& Table() {
+  static HandleTable* table = new HandleTable;  // outlives threads still running at exit
+  return *table;
+}
+
+// Tries to satisfy the wait now; with the dispatcher lock held.
+std::optional<DWORD> TrySatisfy(std::span<KernelObject* const> objects, bool wait_all) {
+  if (wait_all) {
+    for (KernelObject* object : objects) {
+      if (!object->IsSignaled()) return std::nullopt;
+    }
+    for (KernelObject* object : objects) object->OnWaitSatisfied();
+    return WAIT_OBJECT_0;
+  }
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i]->IsSignaled()) {
+      objects[i]->OnWaitSatisfied();
+      return WAIT_OBJECT_0 + DWORD(i);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
+  if (!object) return nullptr;
+  HandleTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  uintptr_t value = table.next;
+  table.next += 4;
+  table.objects.emplace(value, std::move(object));
+  return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<KernelObject> ReferenceHandle(HANDLE handle) {
+  HandleTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
+  return it == table.objects.end() ? nullptr : it->second;
+}
+
+bool RemoveHandle(HANDLE handle) {
+  std::shared_ptr<KernelObject> dropped;  // destroyed outside the table lock
+  HandleTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
+  if (it == table.objects.end()) return false;
+  dropped = std::move(it->second);
+  table.objects.erase(it);
+  return true;
+}
+
+DWORD WaitForObjects(std::span<KernelObject* const> objects, bool wait_all,
+                     DWORD milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  std::unique_lock<std::mutex> lock(KernelObject::DispatcherMutex());
+  if (auto done = TrySatisfy(objects, wait_all)) return *done;
+  if (milliseconds == 0) return WAIT_TIMEOUT;
+
+  WaitBlock block;
+  for (KernelObject* object : objects) Dispatcher::Enlist(*object, &block);
+  DWORD result = WAIT_TIMEOUT;
+  for (;;) {
+    if (milliseconds == INFINITE) {
+      block.wake.wait(lock);
+    } else if (block.wake.wait_until(lock, deadline) == std::cv_status::timeout) {
+      // One last look: a signal may have come with the deadline.
+      if (auto done = TrySatisfy(objects, wait_all)) result = *done;
+      break;
+    }
+    if (auto done = TrySatisfy(objects, wait_all)) {
+      result = *done;
+      break;
+    }
+  }
+  for (KernelObject* object : objects) Dispatcher::Delist(*object, &block);
+  return result;
+}
+
+}  // namespace plat
+
+BOOL CloseHandle(HANDLE handle) {
+  if (!plat::RemoveHandle(handle)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
+                             DWORD milliseconds) {
+  if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  std::vector<std::shared_ptr<plat::KernelObject>> held;  // keeps them alive while waiting
+  std::vector<plat::KernelObject*> objects;
+  held.reserve(count);
+  objects.reserve(count);
+  for (DWORD i = 0; i < count; ++i) {
+    auto object = plat::ReferenceHandle(handles[i]);
+    if (!object) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    if (wait_all && std::find(objects.begin(), objects.end(), object.get()) != objects.end()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return WAIT_FAILED;
+    }
+    objects.push_back(object.get());
+    held.push_back(std::move(object));
+  }
+  return plat::WaitForObjects(objects, wait_all != FALSE, milliseconds);
+}
