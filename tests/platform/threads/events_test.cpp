@@ -134,9 +134,10 @@ TEST(Handles, ClosingDuringAWaitLeavesTheWaiterSafe) {
   DWORD result = 0;
   std::thread waiter([&] {
     waiting = true;
-    result = WaitForSingleObject(event, 100);
+    result = WaitForSingleObject(event, 300);
   });
   while (!waiting) Sleep(1);
+  Sleep(50);  // let the waiter get into the wait before the handle goes
   CloseHandle(event);  // the object lives on until the wait ends
   waiter.join();
   EXPECT_EQ(result, WAIT_TIMEOUT);
