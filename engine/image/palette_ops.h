@@ -1,0 +1,24 @@
+// Palette and plane helpers used while images are loaded.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "engine/image/palette_record.h"
+#include "platform/core/wintypes.h"
+
+// Copies the name (cut to 31 bytes) and min(count, 256) triplets.
+void SetPaletteRecord(PaletteRecord& record, std::span<const uint8_t> colours, uint32_t count,
+                      std::string_view name);
+// The entry closest to `colour` (0x00BBGGRR) by |dr^3| + |dg^3| + |db^3|;
+// the first index wins ties; 0 when nothing scores below 1000000.
+uint32_t NearestPaletteIndex(std::span<const uint8_t> triplets, COLORREF colour);
+uint32_t NearestPaletteIndex(const PaletteRecord& record, COLORREF colour);
+inline const uint8_t* PaletteColours(const PaletteRecord& record) { return record.entries; }
+
+// Merges a colour plane (blue, green, red per pixel) or an index plane
+// (bits 8) with its alpha plane into 4-byte or 2-byte pixels. The caller
+// sizes the planes for `count` pixels; false when they are short.
+bool PackPixelPlanes(std::span<const uint8_t> plane, std::span<const uint8_t> alpha,
+                     std::span<uint8_t> output, uint32_t count, uint32_t bits);

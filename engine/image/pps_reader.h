@@ -1,0 +1,25 @@
+// The engine's own multi-frame image format, .pps (read only).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/image/image_record.h"
+
+// Frame flags of a .pps frame head.
+constexpr uint32_t kPpsFramePaletted = 1;
+constexpr uint32_t kPpsFrameAlphaBlock = 4;
+constexpr uint32_t kPpsFrameZlibFirst = 32;
+
+constexpr size_t kPpsHeaderBytes = 32;
+constexpr size_t kPpsFrameHeadBytes = 20;
+// Larger claims are refused rather than allocated.
+constexpr uint32_t kPpsMaxPixelBytes = 256u << 20;
+
+// Decodes a whole .pps file into `image` and returns the header's pixel
+// bytes; 0 when the magic is missing or the file is inconsistent (sizes
+// past the end of the file or of the pixel buffer, indices past the local
+// palette). With kImageGlobalPalette the palette is left null and its
+// name is returned in `globalPaletteName` for the caller to resolve.
+uint32_t ParsePpsHeader(std::span<const uint8_t> bytes, ImageRecord& image, std::string& globalPaletteName);

@@ -1,0 +1,207 @@
+#include "engine/image/pps_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/image/quad_reader.h"
+#include "engine/support/pps_writer.h"
+
+using ppsfixture::Encode;
+using ppsfixture::Frame;
+
+namespace {
+
+// Colour pixels with long runs and noise, so every packet kind appears.
+std::vector<uint8_t> ColourPixels(int w, int h, int seed, bool alpha) {
+  std::vector<uint8_t> p;
+  for (int i = 0; i < w * h; ++i) {
+    const bool run = i < w * h / 2;
+    p.push_back(uint8_t(run ? 10 : i * 7 + seed));
+    p.push_back(uint8_t(run ? 20 : i * 3));
+    p.push_back(uint8_t(run ? 30 : seed));
+    p.push_back(alpha ? uint8_t(run ? 0 : i * 11) : 255);
+  }
+  return p;
+}
+
+std::vector<uint8_t> IndexPixels(int w, int h, bool alpha, int paletteCount) {
+  std::vector<uint8_t> p;
+  for (int i = 0; i < w * h; ++i) {
+    p.push_back(uint8_t(i < 100 ? 1 : i % paletteCount));
+    if (alpha) p.push_back(uint8_t(i * 5));
+  }
+  return p;
+}
+
+std::vector<uint8_t> Concat(const std::vector<Frame>& frames) {
+  std::vector<uint8_t> all;
+  for (const Frame& f : frames) all.insert(all.end(), f.pixels.begin(), f.pixels.end());
+  return all;
+}
+
+}  // namespace
+
+TEST(PpsReader, EveryEncodingDecodesToItsPixels) {
+  struct Case {
+    const char* what;
+    uint8_t encoding;
+    bool paletted;
+    bool alpha;
+    uint32_t extraFrameFlags;
+  } cases[] = {
+      {"raw colour", 1, false, false, 0},
+      {"raw paletted", 1, true, false, 0},
+      {"rle+rle colour alpha", 3, false, true, 0},
+      {"rle colour opaque", 3, false, false, 0},
+      {"rle+rle paletted alpha", 3, true, true, 0},
+      {"rle paletted", 3, true, false, 0},
+      {"rle+zlib colour alpha", 4, false, true, 0},
+      {"rle+zlib paletted alpha", 4, true, true, 0},
+      {"zlib+zlib colour alpha", 5, false, true, 0},
+      {"zlib paletted", 5, true, false, 0},
+      {"mixed rle first", 6, false, true, 0},
+      {"mixed zlib first", 6, false, true, 32},
+      {"mixed zlib first paletted", 6, true, true, 32},
+  };
+  const int w = 37, h = 9;  // 333 pixels: runs longer than 64 units
+  for (const Case& c : cases) {
+    ppsfixture::Image image;
+    image.encoding = c.encoding;
+    image.width = w;
+    image.height = h;
+    image.flags = 1 | 16 | 32 | (c.alpha ? 8 : 0) | (c.paletted ? 4 : 0);
+    if (c.paletted) {
+      image.paletteCount = 40;
+      for (int i = 0; i < 40 * 3; ++i) image.localPalette.push_back(uint8_t(i));
+    }
+    const uint32_t frameFlags = (c.paletted ? 1 : 0) | (c.alpha ? 4 : 0) | c.extraFrameFlags;
+    for (int k = 0; k < 2; ++k) {
+      Frame f;
+      f.flags = frameFlags;
+      f.duration = 40 + k;
+      f.pixels = c.paletted ? IndexPixels(w, h, c.alpha, 40) : ColourPixels(w, h, k, c.alpha);
+      image.frames.push_back(f);
+    }
+    image.trailing = 0x00050007;
+    const auto bytes = Encode(image);
+    ImageRecord record;
+    std::string paletteName;
+    const uint32_t expected = uint32_t(Concat(image.frames).size());
+    ASSERT_EQ(ParsePpsHeader(bytes, record, paletteName), expected) << c.what;
+    EXPECT_EQ(record.pixels, Concat(image.frames)) << c.what;
+    EXPECT_EQ(record.width, w);
+    EXPECT_EQ(record.height, h);
+    EXPECT_EQ(record.frameCount, 2);
+    EXPECT_EQ(record.durations, (std::vector<uint32_t>{40, 41})) << c.what;
+    EXPECT_EQ(record.trailing[0], 5);
+    EXPECT_EQ(record.trailing[1], 7);
+    if (c.paletted) {
+      ASSERT_NE(record.palette, nullptr);
+      EXPECT_EQ(record.palette[5], 5);
+    }
+  }
+}
+
+TEST(PpsReader, TwoFramesStackIntoOneTallImage) {
+  ppsfixture::Image image;
+  image.encoding = 1;
+  image.width = 10;
+  image.height = 8;
+  for (int k = 0; k < 2; ++k) image.frames.push_back({ColourPixels(10, 8, k + 1, false), 0, 0});
+  ImageRecord record;
+  std::string name;
+  ASSERT_NE(ParsePpsHeader(Encode(image), record, name), 0u);
+  // Row 8 is the first row of frame 1.
+  EXPECT_EQ(0, std::memcmp(&record.pixels[8 * 10 * 4], image.frames[1].pixels.data(), 10 * 4));
+  EXPECT_TRUE(record.durations.empty());
+}
+
+TEST(PpsReader, GlobalPaletteWithoutTransparencyHasNoKeyIndex) {
+  ppsfixture::Image image;
+  image.encoding = 1;
+  image.flags = 2;
+  image.globalPalette = "tiles";
+  image.width = 4;
+  image.height = 2;
+  image.colourKey = 3;
+  image.frames.push_back({IndexPixels(4, 2, false, 8), 1, 0});
+  ImageRecord record;
+  std::string name;
+  ASSERT_NE(ParsePpsHeader(Encode(image), record, name), 0u);
+  EXPECT_EQ(name, "tiles");
+  EXPECT_EQ(record.colourKey, kNoKeyIndex);
+  EXPECT_EQ(record.palette, nullptr);
+}
+
+TEST(PpsReader, ZeroCountRunProducesNothingButAdvances) {
+  // Control 0 with its unit, then a repeat of 2 units: output gets 2 units.
+  ppsfixture::Image image;
+  image.encoding = 3;
+  image.flags = 4;
+  image.paletteCount = 10;
+  image.localPalette.assign(30, 0);
+  image.width = 2;
+  image.height = 1;
+  image.frames.push_back({{9, 9}, 1, 0});
+  auto bytes = Encode(image);
+  const size_t blockAt = bytes.size() - 2;  // the one packet: 0x08 0x09
+  ASSERT_EQ(bytes[blockAt], 0x08);
+  bytes.insert(bytes.begin() + blockAt, {0x00, 0x05});
+  bytes[32 + 30 + 8] = 4;  // size A grows by the two bytes
+  ImageRecord record;
+  std::string name;
+  ASSERT_NE(ParsePpsHeader(bytes, record, name), 0u);
+  EXPECT_EQ(record.pixels, (std::vector<uint8_t>{9, 9}));
+}
+
+TEST(PpsReader, InconsistentFilesAreRefused) {
+  ppsfixture::Image base;
+  base.encoding = 3;
+  base.flags = 4;
+  base.paletteCount = 4;
+  base.localPalette.assign(12, 0);
+  base.width = 4;
+  base.height = 4;
+  base.frames.push_back({std::vector<uint8_t>(16, 2), 1, 0});
+  const auto good = Encode(base);
+  const size_t frameAt = 32 + 12;
+  auto withLe32 = [&](size_t at, uint32_t v) {
+    auto b = good;
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    return b;
+  };
+  struct Case { const char* what; std::vector<uint8_t> bytes; } cases[] = {
+      {"no magic", [&] { auto b = good; b[0] = 'x'; return b; }()},
+      {"truncated frame", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+      {"truncated head", std::vector<uint8_t>(good.begin(), good.begin() + frameAt + 10)},
+      {"pixel bytes below the image", withLe32(20, 8)},
+      {"pixel bytes absurd", withLe32(20, 0x7FFFFFFF)},
+      {"frame output past the buffer", withLe32(frameAt + 16, 17)},
+      {"block size past the file", withLe32(frameAt + 8, 0xFFFFFFF0)},
+      {"run past the output", [&] { auto b = good; b[frameAt + 20] = uint8_t(20 << 2); return b; }()},
+      {"index past the local palette", [&] { auto b = good; b[frameAt + 21] = 4; return b; }()},
+      {"palette past the file", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
+  };
+  for (const auto& c : cases) {
+    ImageRecord record;
+    std::string name;
+    EXPECT_EQ(ParsePpsHeader(c.bytes, record, name), 0u) << c.what;
+  }
+  ImageRecord record;
+  std::string name;
+  EXPECT_EQ(ParsePpsHeader(good, record, name), 16u);
+}
+
+TEST(QuadReader, ReadsNameAndEntriesAndRefusesBadCounts) {
+  std::vector<uint8_t> entries = {1, 2, 3, 4, 5, 6};
+  PaletteRecord palette;
+  ASSERT_TRUE(ParsePaletteFile(palette, ppsfixture::EncodeQuad("table", entries, 2)));
+  EXPECT_STREQ(palette.name, "table");
+  EXPECT_EQ(palette.count, 2u);
+  EXPECT_EQ(palette.entries[5], 6);
+
+  PaletteRecord other;
+  EXPECT_FALSE(ParsePaletteFile(other, ppsfixture::EncodeQuad("big", std::vector<uint8_t>(257 * 3), 257)));
+  EXPECT_FALSE(ParsePaletteFile(other, ppsfixture::EncodeQuad("short", entries, 3)));
+  EXPECT_FALSE(ParsePaletteFile(other, {}));
+  EXPECT_EQ(other.count, 0u);
+}
