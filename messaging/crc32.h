@@ -1,0 +1,23 @@
+// CCrc32: the CRC-32 of ISO 3309 / IEEE 802.3 (zlib's crc32): reflected
+// polynomial 0x04C11DB7, start 0xFFFFFFFF, final complement.
+#pragma once
+
+#include "platform/core/wintypes.h"
+
+class CCrc32 {
+ public:
+  CCrc32() { BuildTable(); }
+
+  void BuildTable();
+  // The low `bits` bits of `value`, in reverse order.
+  static DWORD Reflect(DWORD value, int bits);
+  // Runs the table over the bytes; `crc` is the running value in and out.
+  void Update(const BYTE* bytes, UINT length, DWORD& crc) const;
+  // 0 for no data; otherwise the finished CRC of the bytes. (The variant
+  // that reports progress to a window from a background thread has no
+  // caller and is not built.)
+  DWORD Compute(const BYTE* bytes, UINT length) const;
+
+ private:
+  DWORD table_[256] = {};
+};

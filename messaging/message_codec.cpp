@@ -1,0 +1,72 @@
+#include "messaging/message_codec.h"
+
+#include "messaging/byte_order.h"
+#include "messaging/pack_transform.h"
+#include "messaging/pieces.h"
+#include "messaging/transform_flags.h"
+
+BOOL OzlPackMessage(const OzlMsgRecord& record, const OzlTransformSettings& settings,
+                    UINT max_piece, COzlBuffer& pieces) {
+  COzlBuffer image;
+  image.Clear();
+  BYTE head[OZL_IMAGE_HEAD_SIZE];
+  for (int i = 0; i < 6; ++i) ozl::WriteLe32(head + 4 * i, record.dwHead[i]);
+  LONG length = record.pBody && record.nBodyLen > 0 ? record.nBodyLen : 0;
+  ozl::WriteLe32(head + OZL_MSG_HEAD_SIZE, DWORD(length));
+  image.Append(head, sizeof head);
+  if (length > 0 && image.Append(record.pBody, UINT(length)) != UINT(length)) return FALSE;
+
+  CPackTransform transform(settings.key, settings.keyBits, settings.cipherFlags,
+                           settings.compressFlags);
+  if (!transform.Process(image, OZL_TRANSFORM_ENCODE)) return FALSE;
+  return SplitPieces(image, pieces, max_piece) > 0;
+}
+
+BOOL OzlReadMessageImage(std::span<const BYTE> image, std::unique_ptr<OzlMsgRecord>& record) {
+  if (image.size() < OZL_IMAGE_HEAD_SIZE) return FALSE;
+  auto result = std::make_unique<OzlMsgRecord>();
+  for (int i = 0; i < 6; ++i) result->dwHead[i] = ozl::ReadLe32(image.data() + 4 * i);
+  LONG length = LONG(ozl::ReadLe32(image.data() + OZL_MSG_HEAD_SIZE));
+  if (length < 0 || size_t(length) > image.size() - OZL_IMAGE_HEAD_SIZE) return FALSE;
+  result->SetBody(image.data() + OZL_IMAGE_HEAD_SIZE, length);
+  record = std::move(result);
+  return TRUE;
+}
+
+void OzlWriteContext(const OzlMsgContext& c, BYTE* b) {
+  ozl::WriteLe32(b, c.dwSocket);
+  ozl::WriteLe32(b + 4, c.dwMsgId);
+  ozl::WriteLe32(b + 8, c.dwNeedResponse);
+  ozl::WriteLe32(b + 12, c.dwConnectionId);
+  ozl::WriteLe32(b + 16, c.dwReserved[0]);
+  ozl::WriteLe32(b + 20, c.dwReserved[1]);
+}
+
+OzlMsgContext OzlReadContext(const BYTE* b) {
+  OzlMsgContext c;
+  c.dwSocket = ozl::ReadLe32(b);
+  c.dwMsgId = ozl::ReadLe32(b + 4);
+  c.dwNeedResponse = ozl::ReadLe32(b + 8);
+  c.dwConnectionId = ozl::ReadLe32(b + 12);
+  c.dwReserved[0] = ozl::ReadLe32(b + 16);
+  c.dwReserved[1] = ozl::ReadLe32(b + 20);
+  return c;
+}
+
+BOOL OzlUnpackMessage(const BYTE* buffer, UINT size, std::unique_ptr<OzlMsgContext>& context,
+                      std::unique_ptr<OzlMsgRecord>& record, const BYTE* key, int key_bits,
+                      DWORD cipher_flags, DWORD compress_flags, UINT max_piece) {
+  if (!buffer || size < OZL_CONTEXT_SIZE) return FALSE;
+  auto new_context = std::make_unique<OzlMsgContext>(OzlReadContext(buffer));
+  COzlBuffer image;
+  if (JoinPieces(std::span<const BYTE>(buffer + OZL_CONTEXT_SIZE, size - OZL_CONTEXT_SIZE), image,
+                 max_piece) == 0)
+    return FALSE;
+  CPackTransform transform(key, key_bits, cipher_flags, compress_flags);
+  if (!transform.Process(image, OZL_TRANSFORM_DECODE)) return FALSE;
+  std::unique_ptr<OzlMsgRecord> new_record;
+  if (!OzlReadMessageImage(image.View(), new_record)) return FALSE;
+  context = std::move(new_context);
+  record = std::move(new_record);
+  return TRUE;
+}

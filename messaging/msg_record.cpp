@@ -1,0 +1,26 @@
+#include "messaging/msg_record.h"
+
+#include <cstring>
+
+void OzlMsgRecord::SetBody(const void* bytes, LONG length) {
+  delete[] pBody;
+  pBody = nullptr;
+  nBodyLen = 0;
+  if (length <= 0) return;
+  pBody = new BYTE[size_t(length)];
+  std::memcpy(pBody, bytes, size_t(length));
+  nBodyLen = length;
+}
+
+void FreeMsgRecordBody(OzlMsgRecord* record) {
+  if (!record) return;
+  delete[] record->pBody;
+  record->pBody = nullptr;
+}
+
+void CopyMsgRecord(OzlMsgRecord* destination, const OzlMsgRecord* source) {
+  if (!destination || !source || destination == source) return;
+  std::memcpy(destination->dwHead, source->dwHead, sizeof destination->dwHead);
+  LONG length = source->pBody ? source->nBodyLen : 0;
+  destination->SetBody(source->pBody, length);
+}

@@ -1,0 +1,18 @@
+#include "messaging/pack_cipher.h"
+
+#include "messaging/rijndael.h"
+#include "messaging/transform_flags.h"
+
+BOOL CPackCipher::Process(const BYTE* key, int key_bits, const BYTE* input, UINT input_length,
+                          BYTE* output, UINT* output_length, DWORD flags) {
+  if (!(flags & OZL_CIPHER_AES) || !(flags & (OZL_DO_ENCODE | OZL_DO_DECODE))) return FALSE;
+  CRijndael cipher;
+  if (!cipher.MakeKey(key, key_bits)) return FALSE;
+  if (output && !input && input_length) return FALSE;
+  if (flags & OZL_DO_ENCODE) {
+    cipher.EncryptBuffer(input, input_length, output, output_length);
+  } else {
+    cipher.DecryptBuffer(input, input_length, output, output_length);
+  }
+  return TRUE;
+}

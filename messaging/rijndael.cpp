@@ -1,0 +1,206 @@
+#include "messaging/rijndael.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// The S-box, its inverse, and the four combined round tables each way,
+// computed from the field arithmetic of FIPS-197 once per process and read
+// only afterwards.
+struct AesTables {
+  uint8_t sbox[256];
+  uint8_t inv_sbox[256];
+  uint32_t te[4][256];
+  uint32_t td[4][256];
+  uint32_t rcon[10];
+};
+
+uint8_t XTime(uint8_t x) { return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1B : 0)); }
+
+uint8_t Multiply(uint8_t a, uint8_t b) {
+  uint8_t product = 0;
+  while (b) {
+    if (b & 1) product ^= a;
+    a = XTime(a);
+    b >>= 1;
+  }
+  return product;
+}
+
+uint32_t RotateRight8(uint32_t x) { return (x >> 8) | (x << 24); }
+
+void BuildTables(AesTables& t) {
+  // Walk the multiplicative group with generator 3 to get inverses.
+  uint8_t power[256], log[256] = {};
+  uint8_t x = 1;
+  for (int i = 0; i < 255; ++i) {
+    power[i] = x;
+    log[x] = uint8_t(i);
+    x = uint8_t(x ^ XTime(x));
+  }
+  for (int i = 0; i < 256; ++i) {
+    uint8_t inverse = i == 0 ? 0 : power[(255 - log[i]) % 255];
+    uint8_t s = inverse;
+    for (int r = 1; r <= 4; ++r) s ^= uint8_t((inverse << r) | (inverse >> (8 - r)));
+    s ^= 0x63;
+    t.sbox[i] = s;
+    t.inv_sbox[s] = uint8_t(i);
+  }
+  for (int i = 0; i < 256; ++i) {
+    uint8_t s = t.sbox[i];
+    // Column (2s, s, s, 3s) with row 0 in the low byte, as words are read
+    // little-endian from the state.
+    uint32_t e = uint32_t(Multiply(s, 2)) | (uint32_t(s) << 8) | (uint32_t(s) << 16) |
+                 (uint32_t(Multiply(s, 3)) << 24);
+    uint8_t v = t.inv_sbox[i];
+    uint32_t d = uint32_t(Multiply(v, 14)) | (uint32_t(Multiply(v, 9)) << 8) |
+                 (uint32_t(Multiply(v, 13)) << 16) | (uint32_t(Multiply(v, 11)) << 24);
+    for (int k = 0; k < 4; ++k) {
+      t.te[k][i] = e;
+      t.td[k][i] = d;
+      e = (e << 8) | (e >> 24);
+      d = (d << 8) | (d >> 24);
+    }
+  }
+  uint8_t r = 1;
+  for (int i = 0; i < 10; ++i) {
+    t.rcon[i] = r;
+    r = XTime(r);
+  }
+}
+
+const AesTables& Tables() {
+  static AesTables tables;
+  static std::once_flag once;
+  std::call_once(once, [] { BuildTables(tables); });
+  return tables;
+}
+
+uint32_t LoadWord(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+void StoreWord(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+uint32_t SubWord(const AesTables& t, uint32_t w) {
+  return uint32_t(t.sbox[w & 0xFF]) | (uint32_t(t.sbox[(w >> 8) & 0xFF]) << 8) |
+         (uint32_t(t.sbox[(w >> 16) & 0xFF]) << 16) | (uint32_t(t.sbox[w >> 24]) << 24);
+}
+
+// InvMixColumns of one round-key word, for the equivalent inverse cipher.
+uint32_t InvMixWord(const AesTables& t, uint32_t w) {
+  return t.td[0][t.sbox[w & 0xFF]] ^ t.td[1][t.sbox[(w >> 8) & 0xFF]] ^
+         t.td[2][t.sbox[(w >> 16) & 0xFF]] ^ t.td[3][t.sbox[w >> 24]];
+}
+
+}  // namespace
+
+BOOL CRijndael::MakeKey(const BYTE* key, int key_bits) {
+  if (!key || (key_bits != 128 && key_bits != 192 && key_bits != 256)) return FALSE;
+  const AesTables& t = Tables();
+  const int nk = (key_bits + 31) / 32;
+  rounds_ = nk + 6;
+  const int total = 4 * (rounds_ + 1);
+  uint32_t* w = encrypt_keys_;
+  for (int i = 0; i < nk; ++i) w[i] = LoadWord(key + 4 * i);
+  for (int i = nk; i < total; ++i) {
+    uint32_t temp = w[i - 1];
+    if (i % nk == 0) {
+      temp = SubWord(t, RotateRight8(temp)) ^ t.rcon[i / nk - 1];
+    } else if (nk > 6 && i % nk == 4) {
+      temp = SubWord(t, temp);
+    }
+    w[i] = w[i - nk] ^ temp;
+  }
+  // Decryption keys: the rounds in reverse order, inner ones through
+  // InvMixColumns.
+  for (int round = 0; round <= rounds_; ++round) {
+    for (int c = 0; c < 4; ++c) {
+      uint32_t word = encrypt_keys_[4 * (rounds_ - round) + c];
+      decrypt_keys_[4 * round + c] = (round == 0 || round == rounds_) ? word : InvMixWord(t, word);
+    }
+  }
+  return TRUE;
+}
+
+void CRijndael::EncryptBlock(const BYTE* in, BYTE* out) const {
+  const AesTables& t = Tables();
+  const uint32_t* k = encrypt_keys_;
+  uint32_t s0 = LoadWord(in) ^ k[0], s1 = LoadWord(in + 4) ^ k[1];
+  uint32_t s2 = LoadWord(in + 8) ^ k[2], s3 = LoadWord(in + 12) ^ k[3];
+  for (int round = 1; round < rounds_; ++round) {
+    k += 4;
+    uint32_t t0 = t.te[0][s0 & 0xFF] ^ t.te[1][(s1 >> 8) & 0xFF] ^ t.te[2][(s2 >> 16) & 0xFF] ^
+                  t.te[3][s3 >> 24] ^ k[0];
+    uint32_t t1 = t.te[0][s1 & 0xFF] ^ t.te[1][(s2 >> 8) & 0xFF] ^ t.te[2][(s3 >> 16) & 0xFF] ^
+                  t.te[3][s0 >> 24] ^ k[1];
+    uint32_t t2 = t.te[0][s2 & 0xFF] ^ t.te[1][(s3 >> 8) & 0xFF] ^ t.te[2][(s0 >> 16) & 0xFF] ^
+                  t.te[3][s1 >> 24] ^ k[2];
+    uint32_t t3 = t.te[0][s3 & 0xFF] ^ t.te[1][(s0 >> 8) & 0xFF] ^ t.te[2][(s1 >> 16) & 0xFF] ^
+                  t.te[3][s2 >> 24] ^ k[3];
+    s0 = t0, s1 = t1, s2 = t2, s3 = t3;
+  }
+  k += 4;
+  auto last = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t key) {
+    return (uint32_t(t.sbox[a & 0xFF]) | (uint32_t(t.sbox[(b >> 8) & 0xFF]) << 8) |
+            (uint32_t(t.sbox[(c >> 16) & 0xFF]) << 16) | (uint32_t(t.sbox[d >> 24]) << 24)) ^
+           key;
+  };
+  StoreWord(out, last(s0, s1, s2, s3, k[0]));
+  StoreWord(out + 4, last(s1, s2, s3, s0, k[1]));
+  StoreWord(out + 8, last(s2, s3, s0, s1, k[2]));
+  StoreWord(out + 12, last(s3, s0, s1, s2, k[3]));
+}
+
+void CRijndael::DecryptBlock(const BYTE* in, BYTE* out) const {
+  const AesTables& t = Tables();
+  const uint32_t* k = decrypt_keys_;
+  uint32_t s0 = LoadWord(in) ^ k[0], s1 = LoadWord(in + 4) ^ k[1];
+  uint32_t s2 = LoadWord(in + 8) ^ k[2], s3 = LoadWord(in + 12) ^ k[3];
+  for (int round = 1; round < rounds_; ++round) {
+    k += 4;
+    uint32_t t0 = t.td[0][s0 & 0xFF] ^ t.td[1][(s3 >> 8) & 0xFF] ^ t.td[2][(s2 >> 16) & 0xFF] ^
+                  t.td[3][s1 >> 24] ^ k[0];
+    uint32_t t1 = t.td[0][s1 & 0xFF] ^ t.td[1][(s0 >> 8) & 0xFF] ^ t.td[2][(s3 >> 16) & 0xFF] ^
+                  t.td[3][s2 >> 24] ^ k[1];
+    uint32_t t2 = t.td[0][s2 & 0xFF] ^ t.td[1][(s1 >> 8) & 0xFF] ^ t.td[2][(s0 >> 16) & 0xFF] ^
+                  t.td[3][s3 >> 24] ^ k[2];
+    uint32_t t3 = t.td[0][s3 & 0xFF] ^ t.td[1][(s2 >> 8) & 0xFF] ^ t.td[2][(s1 >> 16) & 0xFF] ^
+                  t.td[3][s0 >> 24] ^ k[3];
+    s0 = t0, s1 = t1, s2 = t2, s3 = t3;
+  }
+  k += 4;
+  auto last = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t key) {
+    return (uint32_t(t.inv_sbox[a & 0xFF]) | (uint32_t(t.inv_sbox[(b >> 8) & 0xFF]) << 8) |
+            (uint32_t(t.inv_sbox[(c >> 16) & 0xFF]) << 16) |
+            (uint32_t(t.inv_sbox[d >> 24]) << 24)) ^
+           key;
+  };
+  StoreWord(out, last(s0, s3, s2, s1, k[0]));
+  StoreWord(out + 4, last(s1, s0, s3, s2, k[1]));
+  StoreWord(out + 8, last(s2, s1, s0, s3, k[2]));
+  StoreWord(out + 12, last(s3, s2, s1, s0, k[3]));
+}
+
+void CRijndael::EncryptBuffer(const BYTE* in, UINT n, BYTE* out, UINT* out_length) const {
+  if (out_length) *out_length = CipherLength(n);
+  if (!out) return;
+  UINT whole = n / kBlockSize * kBlockSize;
+  for (UINT i = 0; i < whole; i += kBlockSize) EncryptBlock(in + i, out + i);
+  BYTE last[kBlockSize] = {};
+  if (n > whole) std::memcpy(last, in + whole, n - whole);
+  EncryptBlock(last, out + whole);
+}
+
+void CRijndael::DecryptBuffer(const BYTE* in, UINT n, BYTE* out, UINT* out_length) const {
+  if (out_length) *out_length = CipherLength(n);
+  if (!out) return;
+  UINT whole = n / kBlockSize * kBlockSize;
+  for (UINT i = 0; i < whole; i += kBlockSize) DecryptBlock(in + i, out + i);
+}
