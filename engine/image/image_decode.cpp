@@ -1,0 +1,129 @@
+#include "engine/image/image_decode.h"
+
+#include <cstring>
+#include <optional>
+
+#include "engine/codec/decoded_image.h"
+#include "engine/util/hashes.h"
+
+namespace {
+
+std::optional<ImageFormat> FormatOf(std::string_view extension) {
+  struct Entry { std::string_view ext; ImageFormat format; };
+  static constexpr Entry kFormats[] = {
+      {".gif", ImageFormat::Gif}, {".bmp", ImageFormat::Bmp},   {".png", ImageFormat::Png},
+      {".jpg", ImageFormat::Jpeg}, {".ico", ImageFormat::Ico},  {".tif", ImageFormat::Tiff},
+      {".tga", ImageFormat::Tga}, {".mng", ImageFormat::Mng},   {".pcx", ImageFormat::Pcx},
+      {".wbmp", ImageFormat::Wbmp}, {".wmf", ImageFormat::Wmf},
+  };
+  for (const Entry& e : kFormats)
+    if (e.ext == extension) return e.format;
+  return std::nullopt;
+}
+
+}  // namespace
+
+int DecodeImageBytes(std::span<const uint8_t> bytes, std::string_view extension, ImageRecord& image) {
+  const auto format = FormatOf(extension);
+  if (!format) return 0;
+  DecodedImage decoded;
+  if (!decoded.Decode(bytes, *format)) return 0;
+  const uint32_t reported = decoded.GetNumFrames();
+  const uint32_t frames = reported ? reported : 1;
+  if (frames > UINT16_MAX) return 0;
+
+  const uint32_t id = image.id;
+  image = ImageRecord();
+  image.id = id;
+  image.flags = kImageTransparent | (decoded.AlphaIsValid() ? kImageOwnAlpha : 0) | (reported ? kImageDurations : 0);
+  image.width = static_cast<uint16_t>(decoded.GetWidth());
+  image.height = static_cast<uint16_t>(decoded.GetHeight());
+  image.frameCount = static_cast<uint16_t>(frames);
+  const bool ownTransparency = *format == ImageFormat::Gif || *format == ImageFormat::Png;
+  const uint32_t paletteSize = decoded.GetPaletteSize();
+  const bool paletted = paletteSize >= 1 && paletteSize <= 256;
+  const bool alpha = image.flags & kImageOwnAlpha;
+
+  // Which pixels are transparent: a colour (colour images) or an index.
+  std::optional<COLORREF> keyColour;
+  int keyIndex = -1;
+  if (!paletted) {
+    if (ownTransparency) {
+      if (decoded.HasTransColor()) keyColour = decoded.GetTransColor();
+      image.colourKey = keyColour.value_or(kNoColourKey);
+    } else {
+      decoded.SetTransColor(kNoColourKey);
+      keyColour = kNoColourKey;
+      image.colourKey = kNoColourKey;
+    }
+  } else {
+    image.flags |= kImageOwnPalette;
+    // Room for every byte value, so no index can read past the palette.
+    image.ownPalette.assign(256 * 3, 0);
+    for (uint32_t i = 0; i < paletteSize; ++i) {
+      const COLORREF c = decoded.GetPaletteColor(i);
+      image.ownPalette[i * 3] = GetRValue(c);
+      image.ownPalette[i * 3 + 1] = GetGValue(c);
+      image.ownPalette[i * 3 + 2] = GetBValue(c);
+    }
+    image.palette = image.ownPalette.data();
+    image.paletteCount = static_cast<uint16_t>(paletteSize);
+    if (ownTransparency) {
+      keyIndex = decoded.GetTransIndex();
+      image.colourKey = keyIndex >= 0 ? uint32_t(keyIndex) : kNoKeyIndex;
+    } else {
+      // Only an exact colour match makes an entry transparent.
+      const uint32_t nearest = decoded.GetNearestIndex(kNoColourKey);
+      if (decoded.GetPaletteColor(nearest) == kNoColourKey) {
+        keyIndex = static_cast<int>(nearest);
+        image.colourKey = nearest;
+      } else {
+        image.colourKey = kNoColourKey & ~1u;
+      }
+    }
+  }
+
+  if (image.flags & kImageDurations) {
+    image.durations.assign(frames, 100);
+    for (uint32_t k = 1; k < frames; ++k) {
+      decoded.SetFrame(k);
+      image.durations[k] = decoded.GetFrameDelay() * 10;
+    }
+  }
+
+  const uint32_t w = image.width, h = image.height;
+  const uint32_t unit = image.BytesPerPixel();
+  image.pixels.assign(size_t(frames) * w * h * unit, 0);
+  bool anyTransparent = false;
+  uint8_t* out = image.pixels.data();
+  for (uint32_t k = 0; k < frames; ++k) {
+    decoded.SetFrame(k);
+    for (uint32_t y = 0; y < h; ++y) {
+      for (uint32_t x = 0; x < w; ++x, out += unit) {
+        if (paletted) {
+          out[0] = decoded.GetPixelIndex(x, y);
+          if (alpha) out[1] = decoded.AlphaGet(x, y);
+          anyTransparent |= keyIndex >= 0 && out[0] == keyIndex;
+          continue;
+        }
+        const COLORREF c = decoded.GetPixelColor(x, y);
+        out[0] = GetBValue(c);
+        out[1] = GetGValue(c);
+        out[2] = GetRValue(c);
+        if (alpha) out[3] = decoded.AlphaGet(x, y);
+        else out[3] = keyColour && c == *keyColour ? 0 : 255;
+        anyTransparent |= !alpha && out[3] == 0;
+      }
+    }
+  }
+  if (!alpha && !anyTransparent) image.flags &= ~kImageTransparent;
+  return 1;
+}
+
+std::string PackageNameForType(uint32_t extensionId) {
+  static constexpr const char* kExtensions[] = {".pps", ".bmp", ".png", ".gif", ".jpg", ".ico",
+                                                ".tga", ".tif", ".mng", ".pcx", ".wbmp", ".wmf"};
+  for (const char* ext : kExtensions)
+    if (RSHash(ext) == extensionId) return ext;
+  return {};
+}
