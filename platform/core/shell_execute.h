@@ -1,0 +1,27 @@
+// ShellExecute: opening a web address or a file with the desktop's handler.
+//
+// The target is the parameters when the file is the browser ("iexplore",
+// as the framework opens web pages), else the file: a web address as it
+// stands, anything else through ResolveFilePath. It is logged to stderr and
+// handed to the opener, which is $MJ_SHELL_OPEN when that is set (empty:
+// open nothing, only log), else xdg-open when it is in PATH. The opener
+// runs in the background; the call never waits for it. A target starting
+// with '-' is refused, so that no text can pass as an option of the opener.
+#pragma once
+
+#include "platform/core/wintypes.h"
+
+constexpr INT SE_ERR_FNF = 2;
+constexpr INT SE_ERR_ACCESSDENIED = 5;
+constexpr INT SE_ERR_NOASSOC = 31;
+
+// A value above 32 when the opener was started; SE_ERR_FNF for no target,
+// SE_ERR_ACCESSDENIED for a refused one, SE_ERR_NOASSOC when there is no
+// opener. `operation`, `directory` and `show` are not used.
+HINSTANCE ShellExecute(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                       INT show);
+
+inline HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                               INT show) {
+  return ShellExecute(window, operation, file, parameters, directory, show);
+}
