@@ -1,0 +1,127 @@
+#include "mjrules/win_test.h"
+
+#include <cstring>
+
+#include "mjrules/claim_tests.h"
+#include "mjrules/special_hands.h"
+#include "mjrules/tile_codes.h"
+
+namespace {
+
+using Counters = int32_t[MJ_COUNTER_COUNT];
+
+using SpecialTest = int32_t (*)(const int32_t*, int32_t, int32_t, int32_t, int32_t, int32_t, DWORD,
+                                DWORD, MJHuDetail*);
+
+struct SpecialHand {
+  DWORD bit;
+  SpecialTest test;
+};
+// The order in which the special hands are tried.
+constexpr SpecialHand kSpecialHands[] = {{0x10, &MJ_CheckSevenPairs},
+                                         {0x20, &MJ_CheckAllSeparatedEx},
+                                         {0x40, &MJ_CheckSevenHonorsEx},
+                                         {0x80, &MJ_CheckAllHonorsEx},
+                                         {0x1000000, &MJ_CheckAll258}};
+
+int32_t TestWithJokers(const int32_t* counts, int32_t tile, int32_t joker1, int32_t joker2,
+                       int32_t* joker1CountOut, int32_t* joker2CountOut, int32_t* tileIndexOut,
+                       DWORD flags, DWORD specialFlags, MJHuDetail* detail, DWORD mode,
+                       bool wild) {
+  if (!counts) return 0;
+  Counters copy;
+  std::memcpy(copy, counts, sizeof copy);
+  int32_t tileIndex = 0;
+  int32_t pool2 = 0;
+  const int32_t pool1 =
+      MJ_TakeJokers(copy, tile, joker1, joker2, &tileIndex, flags, wild ? 0 : 1, &pool2);
+  if (joker1CountOut) *joker1CountOut = pool1;
+  if (joker2CountOut) *joker2CountOut = pool2;
+  if (tileIndexOut) *tileIndexOut = tileIndex;
+  if (wild)
+    return MJ_CanHu(copy, pool1, pool2, joker1, joker2, tileIndex, flags, specialFlags, detail,
+                    mode);
+  return MJ_CanHu(copy, 0, 0, -1, -1, tileIndex, flags, specialFlags, detail, mode);
+}
+
+}  // namespace
+
+int32_t MJ_TestHuJokersWild(const int32_t* counts, int32_t tile, int32_t joker1, int32_t joker2,
+                            int32_t* joker1CountOut, int32_t* joker2CountOut,
+                            int32_t* tileIndexOut, DWORD flags, DWORD specialFlags,
+                            MJHuDetail* detail, DWORD mode) {
+  return TestWithJokers(counts, tile, joker1, joker2, joker1CountOut, joker2CountOut,
+                        tileIndexOut, flags, specialFlags, detail, mode, true);
+}
+
+int32_t MJ_TestHuJokersNatural(const int32_t* counts, int32_t tile, int32_t joker1,
+                               int32_t joker2, int32_t* joker1CountOut, int32_t* joker2CountOut,
+                               int32_t* tileIndexOut, DWORD flags, DWORD specialFlags,
+                               MJHuDetail* detail, DWORD mode) {
+  return TestWithJokers(counts, tile, joker1, joker2, joker1CountOut, joker2CountOut,
+                        tileIndexOut, flags, specialFlags, detail, mode, false);
+}
+
+int32_t MJ_TestHuBase(const int32_t* counts, int32_t tile, int32_t joker1, int32_t joker2,
+                      DWORD flags, DWORD specialFlags, MJHuDetail* detail, DWORD mode) {
+  if (!counts) return 0;
+  if ((flags & 0x200) && (mode & 0x1)) return 0;
+  if ((flags & 0x400) && (mode & 0x4)) return 0;
+  int32_t pool1 = 0, pool2 = 0, tileIndex = 0;
+  if (!(flags & 0x1)) {
+    Counters copy;
+    std::memcpy(copy, counts, sizeof copy);
+    MJ_TakeJokers(copy, tile, joker1, joker2, &tileIndex, flags, 0, &pool2);
+    return MJ_CanHu(copy, 0, 0, -1, -1, tileIndex, flags, specialFlags, detail, mode);
+  }
+  const bool tileIsJoker = MJ_IsJokerID(tile, joker1, joker2, flags) != 0;
+  const bool fromOther = (mode & (0x1 | 0x4)) != 0;
+  int32_t extra = 0;
+  const int32_t held = MJ_CountJokers(counts, joker1, joker2, flags, &extra) + extra;
+
+  if (!tileIsJoker) {
+    if ((flags & 0x8) && held >= 1 &&
+        MJ_TestHuJokersNatural(counts, tile, joker1, joker2, &pool1, &pool2, &tileIndex, flags,
+                               specialFlags, detail, mode))
+      return 8;
+    return MJ_TestHuJokersWild(counts, tile, joker1, joker2, &pool1, &pool2, &tileIndex, flags,
+                               specialFlags, detail, mode);
+  }
+  if (flags & 0x8) {
+    if (MJ_TestHuJokersNatural(counts, tile, joker1, joker2, &pool1, &pool2, &tileIndex, flags,
+                               specialFlags, detail, mode))
+      return 8;
+    if (fromOther) return 0;
+    return MJ_TestHuJokersWild(counts, tile, joker1, joker2, &pool1, &pool2, &tileIndex, flags,
+                               specialFlags, detail, mode);
+  }
+  // A joker thrown by another player never completes a hand.
+  if (fromOther) return 0;
+  return MJ_TestHuJokersWild(counts, tile, joker1, joker2, &pool1, &pool2, &tileIndex, flags,
+                             specialFlags, detail, mode);
+}
+
+int32_t MJ_CanHu(const int32_t* counts, int32_t joker1Count, int32_t joker2Count, int32_t joker1,
+                 int32_t joker2, int32_t tileIndex, DWORD flags, DWORD specialFlags,
+                 MJHuDetail* detail, DWORD mode) {
+  if (!counts) return 0;
+  Counters copy;
+  std::memcpy(copy, counts, sizeof copy);
+  if (MJ_CountFlowers(copy, joker1, joker2, flags) > 0) return 0;
+  int32_t joker1Index = 0, joker2Index = 0;
+  MJ_GetIndexPair(joker1, joker2, flags, &joker1Index, &joker2Index);
+  MJHuDetail scratch;
+  if (!detail) detail = &scratch;
+  std::memset(detail, 0, sizeof *detail);
+
+  const DWORD asked = mode & (0x10 | 0x20 | 0x40 | 0x80 | 0x1000000);
+  for (const SpecialHand& hand : kSpecialHands) {
+    if (asked && !(asked & hand.bit)) continue;
+    const int32_t won = hand.test(copy, joker1Count, joker2Count, joker1Index, joker2Index,
+                                  tileIndex, flags, specialFlags, detail);
+    if (won) return 8;
+    if (asked) return 0;  // only the first asked hand decides
+  }
+  return MJ_CanHuGeneral(copy, &joker1Count, &joker2Count, joker1Index, joker2Index, tileIndex,
+                         flags, specialFlags, detail, 0);
+}
