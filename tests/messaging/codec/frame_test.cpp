@@ -4,6 +4,7 @@
 #include "messaging/codec/wire_fixture.h"
 #include "messaging/byte_order.h"
 #include "messaging/crc32.h"
+#include "messaging/frame_reader.h"
 #include "messaging/ozl_log.h"
 #include "messaging/pieces.h"
 
@@ -114,4 +115,39 @@ TEST(TransportFrame, LayoutAndCrcOverTheWholeFrame) {
   EXPECT_EQ(ReadLe32(plain.GetAt(12)), 0u);
   plain.GetAt(60)[0] ^= 1;
   EXPECT_TRUE(OzlCheckFrameCrc(plain.GetAt(0), 61));  // no CRC, no test
+}
+
+TEST(OzlCutFrames, TakesWholeFramesAndRefusesBadLengthsBeforeWaiting) {
+  OzlTransportHead head;
+  head.dwFrameType = OZL_FRAME_MESSAGE;
+  const BYTE piece[10] = {};
+  COzlBuffer received;
+  OzlAppendFrame(received, head, piece, 10, true);
+  OzlAppendFrame(received, head, piece, 10, true);
+  std::vector<BYTE> partial(20, 0);
+  WriteLe32(partial.data(), 66);
+  received.Append(partial.data(), 20);  // start of a third frame
+  int seen = 0;
+  auto count = [&](BYTE* frame, UINT length) {
+    ++seen;
+    return length == 66 && OzlCheckFrameCrc(frame - 4, length);
+  };
+  EXPECT_EQ(OzlCutFrames(received, 4000, count), OzlFrameStatus::kNeedMore);
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(received.GetSize(), 20u);
+
+  // A length no sender makes is refused at once, not waited for.
+  COzlBuffer huge;
+  BYTE word[8] = {};
+  WriteLe32(word, 1000000000);
+  huge.Append(word, 8);
+  EXPECT_EQ(OzlCutFrames(huge, 4000, count), OzlFrameStatus::kBadLength);
+  EXPECT_EQ(huge.GetSize(), 8u);
+
+  // A refused frame is discarded and the cut stops behind it.
+  COzlBuffer two;
+  OzlAppendFrame(two, head, piece, 10, false);
+  OzlAppendFrame(two, head, piece, 10, false);
+  EXPECT_EQ(OzlCutFrames(two, 4000, [](BYTE*, UINT) { return false; }), OzlFrameStatus::kRefused);
+  EXPECT_EQ(two.GetSize(), 70u);
 }
