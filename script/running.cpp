@@ -1,0 +1,147 @@
+// Running instances: the run loop, calls from a script, starting a script
+// by name, and the engine events that resume or start instances.
+#include <algorithm>
+
+#include "script/script_interpreter.h"
+#include "script/statement_execution.h"
+#include "script/text_readers.h"
+
+namespace {
+
+int SerialDepth(const ScriptRecord* instance) {
+  int depth = 0;
+  for (const ScriptRecord* p = instance; p; p = p->caller) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+ScriptRecord* ScriptInterpreter::NewInstance(const ScriptRecord& compiled) {
+  auto instance = std::make_unique<ScriptRecord>(compiled);
+  instance->run_id = NextRunId();
+  running_.push_back(std::move(instance));
+  return running_.back().get();
+}
+
+bool ScriptInterpreter::IsRunning(const ScriptRecord* instance) const {
+  return std::any_of(running_.begin(), running_.end(),
+                     [instance](const std::unique_ptr<ScriptRecord>& p) { return p.get() == instance; });
+}
+
+uint32_t ScriptInterpreter::RunScript(ScriptRecord* instance) {
+  // Serial calls, resumed callers and scripts started from scripts all nest
+  // runs on the stack; too deep a nest is a script error, not a crash.
+  if (run_depth_ >= kMaxRunDepth) {
+    instance->error_text = ScriptValue::Text(FormatMessage("脚本%s嵌套运行过深,已被终止!", instance->name.View()));
+    instance->status = kScriptError;
+    ReportError(instance->error_text);
+    return kScriptError;
+  }
+  ++run_depth_;
+  uint32_t result = RunStatements(instance);
+  --run_depth_;
+  return result;
+}
+
+uint32_t ScriptInterpreter::RunStatements(ScriptRecord* instance) {
+  uint64_t executed = 0;
+  while (true) {
+    if (++executed > statement_limit_) {
+      instance->error_text = ScriptValue::Text(FormatMessage("脚本%s执行的语句过多,已被终止!", instance->name.View()));
+      instance->status = kScriptError;
+      ReportError(instance->error_text);
+      return kScriptError;
+    }
+    uint32_t result = ExecuteStatement(*instance);
+    if (result == kScriptError) {
+      instance->status = kScriptError;
+      ReportError(instance->error_text);
+      return kScriptError;
+    }
+    if (result == kScriptCallWanted) {
+      uint32_t call = CallFunction(instance);
+      if (call == kScriptSuspended || call == kScriptReserved) return call;
+      if (call == kScriptError) {
+        instance->status = kScriptError;
+        ReportError(instance->error_text);
+        return kScriptError;
+      }
+      continue;
+    }
+    if (result == kScriptEnded) {
+      EndInstance(instance);
+      return kScriptEnded;
+    }
+  }
+}
+
+void ScriptInterpreter::EndInstance(ScriptRecord* instance) {
+  ScriptRecord* caller = instance->caller;
+  uint32_t run_id = instance->run_id;
+  if (caller && !IsRunning(caller)) caller = nullptr;
+  if (caller) caller->SetValuesFromText(instance->JoinValues());
+  running_.erase(std::remove_if(running_.begin(), running_.end(),
+                                [instance](const std::unique_ptr<ScriptRecord>& p) { return p.get() == instance; }),
+                 running_.end());
+  if (caller && caller->awaited_run_id != 0 && caller->awaited_run_id == run_id) {
+    caller->awaited_run_id = 0;
+    RunScript(caller);
+  }
+}
+
+uint32_t ScriptInterpreter::CallFunction(ScriptRecord* instance) {
+  uint32_t result = CallBuiltinFunction(instance);
+  if (result != kScriptNotHandled) return result;
+  result = CallExtensionFunction(instance);
+  if (result != kScriptNotHandled) return result;
+
+  auto it = scripts_.find(instance->called_function.View());
+  if (it == scripts_.end()) {
+    ReportError(ScriptValue::Text(FormatMessage(
+        "<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>调用了一个不支持的函数<rgb=0,255,0>%s",
+        instance->name.View(), instance->called_function.View())));
+    return kScriptError;
+  }
+  bool parallel = instance->parallel_count > 0;
+  if (!parallel && SerialDepth(instance) >= kMaxSerialCallDepth) return ReportCallFailure(instance, 30);
+
+  ScriptRecord* callee = NewInstance(it->second);
+  callee->ClearValues();
+  callee->SetValuesFromText(instance->JoinValues());
+  instance->ClearValues();
+  if (parallel) {
+    --instance->parallel_count;
+    host_.PostScriptEvent(kScriptEventStartParallel, callee);
+    return kScriptGoOn;
+  }
+  callee->caller = instance;
+  uint32_t run = RunScript(callee);
+  if (run == kScriptError || run == kScriptReserved) return run;
+  if (run == kScriptSuspended) {
+    instance->awaited_run_id = callee->run_id;
+    instance->status = kScriptSuspended;
+    return kScriptSuspended;
+  }
+  return kScriptGoOn;
+}
+
+uint32_t ScriptInterpreter::StartScript(const ScriptValue& name, const ScriptValue& args) {
+  auto it = scripts_.find(name.View());
+  if (it == scripts_.end()) {
+    ReportError(ScriptValue::Text(FormatMessage("<break;break;>   脚本运行错误,%s不存在!<break;break>", name.View())));
+    return kScriptError;
+  }
+  ScriptRecord* instance = NewInstance(it->second);
+  if (args.Length() > 0) {
+    instance->ClearValues();
+    instance->SetValuesFromText(args.View());
+  }
+  return RunScript(instance);
+}
+
+uint32_t ScriptInterpreter::HandleScriptEvent(uint32_t event_id, ScriptRecord* instance) {
+  if (event_id != kScriptEventResume && event_id != kScriptEventStartParallel) return 1;
+  // Only a live instance that has not failed goes on; a stale event is dropped.
+  if (IsRunning(instance) && instance->status != kScriptError) RunScript(instance);
+  return 0;
+}

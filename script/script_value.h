@@ -1,0 +1,94 @@
+// ScriptValue: the one value type of the script language. A GBK byte text
+// with a type code beside it; numbers live as their decimal text and are
+// parsed again on every use. The LEFT operand's type decides how an operator
+// treats both sides.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class ScriptValue {
+ public:
+  // Type codes.
+  static constexpr uint8_t kNone = 0;
+  static constexpr uint8_t kText = 5;
+  static constexpr uint8_t kInteger = 10;
+  static constexpr uint8_t kBoolean = 20;
+  static constexpr uint8_t kDecimal = 30;
+  static constexpr uint8_t kUnsigned = 40;
+
+  ScriptValue() = default;
+  ScriptValue(std::string text, uint8_t type, uint8_t flag = 0)
+      : text_(std::move(text)), type_(type), flag_(flag) {}
+
+  static ScriptValue FromInt(int value, uint8_t flag = 0);
+  static ScriptValue FromBool(bool value, uint8_t flag = 0);
+  static ScriptValue FromDouble(double value, uint8_t flag = 0);
+  static ScriptValue FromUnsigned(unsigned value, uint8_t flag = 0);
+  // A text value (type 5, flag 0).
+  static ScriptValue Text(std::string_view text) { return ScriptValue(std::string(text), kText); }
+  // The C string followed by the value's text; type 5, flag 0.
+  static ScriptValue Concat(const char* text, const ScriptValue& value);
+
+  // Text only; type and flag stay.
+  ScriptValue& Assign(const char* text);
+  uint8_t SetType(uint8_t type, uint8_t flag) {
+    type_ = type;
+    flag_ = flag;
+    return type_;
+  }
+  void ClearType() { type_ = kNone; }
+  ScriptValue& AssignText(std::string_view text);    // type 5, flag 0
+  ScriptValue& AssignCString(const char* text);      // type 5, flag kept
+  ScriptValue& Append(const ScriptValue& other);     // takes other's type and flag
+  ScriptValue& AppendCString(const char* text);      // type 5
+  ScriptValue& AppendInt(int value);                 // type 10
+  ScriptValue& AppendDouble(double value);           // type 30
+  ScriptValue& AppendUnsigned(unsigned value);       // type 40
+
+  std::string GetText() const { return text_; }
+  const std::string& Text() const { return text_; }
+  std::string_view View() const { return text_; }
+  const char* CStr() const { return text_.c_str(); }
+  size_t Length() const { return text_.size(); }
+  uint8_t Type() const { return type_; }
+  uint8_t Flag() const { return flag_; }
+  // The byte at i; i may be the index of the terminating zero.
+  char CharAt(size_t i) const { return text_.c_str()[i]; }
+
+  int AsInt() const;        // C atoi
+  double AsDouble() const;  // C atof
+  int AsBool() const;       // "TRUE" 1, "FALSE" 0, else AsInt
+  void DetectType();
+  // Index of ch at or after start outside double quotes; the text's length
+  // when there is none.
+  size_t FindOutsideQuotes(char ch, size_t start) const;
+  bool EqualsText(std::string_view text) const { return text_ == text; }
+  bool NotEqualsText(std::string_view text) const { return text_ != text; }
+
+ private:
+  std::string text_;
+  uint8_t type_ = kNone;
+  uint8_t flag_ = 0;
+};
+
+// The three operator classes of the left operand's type.
+enum class ScriptValueClass { kInteger, kDecimal, kText };
+ScriptValueClass ClassOf(uint8_t type);
+
+ScriptValue Add(const ScriptValue& a, const ScriptValue& b);
+ScriptValue Subtract(const ScriptValue& a, const ScriptValue& b);
+ScriptValue Multiply(const ScriptValue& a, const ScriptValue& b);
+// Integer division by 0 and INT_MIN / -1 have no result: they give 0 here;
+// the executor refuses them before they get this far.
+ScriptValue Divide(const ScriptValue& a, const ScriptValue& b);
+bool Equals(const ScriptValue& a, const ScriptValue& b);
+bool NotEquals(const ScriptValue& a, const ScriptValue& b);
+bool Less(const ScriptValue& a, const ScriptValue& b);
+bool GreaterOrEqual(const ScriptValue& a, const ScriptValue& b);
+bool GreaterThanDouble(const ScriptValue& a, double d);
+
+// True when an integer quotient or remainder a / b has no 32-bit result.
+bool IntegerDivisionUndefined(int a, int b);
