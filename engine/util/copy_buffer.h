@@ -10,11 +10,11 @@
 
 // New capacity = capacity + extra when extra is not 0, else capacity x 2
 // (at least 1, so an empty array does not stay empty). The new array is
-// zeroed and starts with the old capacity's elements. On overflow or when
-// memory runs out, null is returned and `capacity` is left as it was; the
-// old array is then still released.
+// zeroed and starts with the old capacity's elements; the caller replaces
+// the old array with it. On overflow or when memory runs out, null is
+// returned and `capacity` and the old array are left as they were.
 template <class T>
-std::unique_ptr<T[]> CopyBuffer(std::unique_ptr<T[]> old, uint32_t& capacity, uint32_t extra) {
+std::unique_ptr<T[]> CopyBuffer(const T* old, uint32_t& capacity, uint32_t extra) {
   static_assert(std::is_trivially_copyable_v<T>);
   uint64_t grown = extra != 0 ? uint64_t(capacity) + extra : uint64_t(capacity) * 2;
   if (grown == 0) grown = 1;
@@ -22,7 +22,7 @@ std::unique_ptr<T[]> CopyBuffer(std::unique_ptr<T[]> old, uint32_t& capacity, ui
   std::unique_ptr<T[]> fresh(new (std::nothrow) T[grown]);
   if (!fresh) return nullptr;
   std::memset(static_cast<void*>(fresh.get()), 0, grown * sizeof(T));
-  if (old && capacity) std::memcpy(static_cast<void*>(fresh.get()), old.get(), capacity * sizeof(T));
+  if (old && capacity) std::memcpy(static_cast<void*>(fresh.get()), old, capacity * sizeof(T));
   capacity = static_cast<uint32_t>(grown);
   return fresh;
 }

@@ -7,11 +7,11 @@ TEST(CopyBuffer, DoublesOrGrowsByExtraAndZeroesTheRest) {
   uint32_t capacity = 10;
   std::unique_ptr<uint32_t[]> data(new uint32_t[10]);
   for (uint32_t i = 0; i < 10; ++i) data[i] = i + 1;
-  data = CopyBuffer(std::move(data), capacity, 0);
+  data = CopyBuffer(data.get(), capacity, 0);
   ASSERT_EQ(capacity, 20u);
   for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(data[i], i + 1);
   for (uint32_t i = 10; i < 20; ++i) EXPECT_EQ(data[i], 0u);
-  data = CopyBuffer(std::move(data), capacity, 5);
+  data = CopyBuffer(data.get(), capacity, 5);
   EXPECT_EQ(capacity, 25u);
   EXPECT_EQ(data[9], 10u);
 }
