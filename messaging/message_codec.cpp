@@ -8,10 +8,10 @@
 BOOL OzlPackMessage(const OzlMsgRecord& record, const OzlTransformSettings& settings,
                     UINT max_piece, COzlBuffer& pieces) {
   COzlBuffer image;
-  image.Clear();
+  LONG length = record.pBody && record.nBodyLen > 0 ? record.nBodyLen : 0;
+  image.Reserve(OZL_IMAGE_HEAD_SIZE + UINT(length));
   BYTE head[OZL_IMAGE_HEAD_SIZE];
   for (int i = 0; i < 6; ++i) ozl::WriteLe32(head + 4 * i, record.dwHead[i]);
-  LONG length = record.pBody && record.nBodyLen > 0 ? record.nBodyLen : 0;
   ozl::WriteLe32(head + OZL_MSG_HEAD_SIZE, DWORD(length));
   image.Append(head, sizeof head);
   if (length > 0 && image.Append(record.pBody, UINT(length)) != UINT(length)) return FALSE;

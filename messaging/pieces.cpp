@@ -1,5 +1,8 @@
 #include "messaging/pieces.h"
 
+#include <algorithm>
+
+#include "messaging/buffer_growth.h"
 #include "messaging/byte_order.h"
 #include "messaging/message_limits.h"
 #include "messaging/ozl_log.h"
@@ -9,6 +12,8 @@ UINT SplitPieces(COzlBuffer& source, COzlBuffer& destination, UINT max_piece) {
   destination.Clear();
   if (max_piece == 0 || max_piece > OZL_MAX_PIECE_SIZE) return 0;
   std::span<const BYTE> bytes = source.View();
+  uint64_t pieces = (bytes.size() + max_piece - 1) / max_piece;
+  OzlReserveForAppend(destination, UINT(std::min<uint64_t>(bytes.size() + 4 * pieces, UINT32_MAX / 2)));
   UINT count = 0;
   BYTE length[4];
   while (!bytes.empty()) {
@@ -38,6 +43,7 @@ UINT JoinPieces(std::span<const BYTE> source, COzlBuffer& destination, UINT max_
       OzlLog("packet decompose error! len = %ld", long(n));
       return 0;
     }
+    OzlReserveForAppend(destination, UINT(n));
     destination.Append(source.data(), UINT(n));
     source = source.subspan(size_t(n));
     ++count;
