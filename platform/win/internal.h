@@ -1,0 +1,176 @@
+// Shared by the window layer's own files: the per-thread queue, the window
+// objects and their registry. Not for use outside platform/win and
+// platform/net.
+//
+// Locks: the registry lock (windows, tree, geometry, classes) may be held
+// while taking a queue's lock, never the other way round. No lock is held
+// while a window procedure, a hook or a source runs.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/kernel_object.h"
+#include "platform/win/extension.h"
+#include "platform/win/queue.h"
+#include "platform/win/window.h"
+
+namespace win::detail {
+
+// Internal queue bit: the reply to this thread's cross-thread send arrived.
+constexpr DWORD QS_SMRESULT = 0x8000;
+constexpr size_t kPostLimit = 10000;
+constexpr DWORD kHungAfterMs = 5000;
+
+// Signalled when input of the kinds in `mask` arrived since the thread armed
+// its queue; consumed by the wait that sees it.
+class QueueWake final : public plat::KernelObject {
+ public:
+  bool IsSignaled() const override { return (bits & mask) != 0; }
+  void OnWaitSatisfied() override { bits = 0; }
+  DWORD bits = 0;  // under the dispatcher lock
+  DWORD mask = QS_ALLINPUT;
+};
+
+struct MessageQueue;
+
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wparam = 0;
+  LPARAM lparam = 0;
+  std::shared_ptr<MessageQueue> sender;
+  std::atomic<bool> done{false};
+  LRESULT result = 0;  // written before `done`
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT interval = 0;
+  TIMERPROC proc = nullptr;
+  ULONGLONG next_due = 0;  // GetTickCount64 time
+};
+
+struct MessageQueue {
+  explicit MessageQueue(DWORD tid) : thread_id(tid), wake(std::make_shared<QueueWake>()) {}
+
+  const DWORD thread_id;
+  std::mutex mutex;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> incoming;
+  std::vector<Timer> timers;
+  bool quit = false;
+  int quit_code = 0;
+  bool alive = true;
+  bool armed = false;         // the owner looks again only after a signal
+  DWORD signaled_bits = 0;    // kinds signalled since it armed
+  ULONGLONG last_look = 0;    // when the owner last looked (hang test)
+  std::shared_ptr<QueueWake> wake;
+
+  // Owner thread only.
+  LONG message_time = 0;
+  std::vector<SentMessage*> handling;  // sent messages being handled, innermost last
+};
+
+// The calling thread's queue, made on first use.
+MessageQueue& CurrentQueue();
+std::shared_ptr<MessageQueue> CurrentQueueShared();
+// The queue of a thread that has one, else null.
+std::shared_ptr<MessageQueue> FindQueue(DWORD thread_id);
+
+// Under q.mutex: whether a signal of `kind` must follow (outside the lock).
+bool NeedSignalLocked(MessageQueue& q, DWORD kind);
+void SignalWake(MessageQueue& q, DWORD kind);
+void Signal(MessageQueue& q, DWORD kind);
+// From now on new input of the kinds in `mask` wakes the owner.
+void Arm(MessageQueue& q, DWORD mask);
+// Waits for the wake with a time-out in ms; true when woken.
+bool WaitWake(MessageQueue& q, DWORD timeout_ms);
+
+// Handles every message sent to this thread from others; true if any.
+bool HandleIncomingSends(MessageQueue& q);
+// Completes a sent message and wakes its sender.
+void CompleteSend(SentMessage& sent, LRESULT result);
+
+// Pushes a posted message; false with the last error set on failure.
+bool PostToQueueLocked(MessageQueue& q, const MSG& msg, bool* signal);
+
+// ---- timers (timers.cpp) ----
+// Under q.mutex: the due timer message that the filter accepts.
+bool TakeDueTimerLocked(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* out);
+// Under q.mutex: ms until the next timer falls due (INFINITE when none).
+DWORD MsUntilNextTimerLocked(MessageQueue& q);
+void DropWindowTimersLocked(MessageQueue& q, HWND hwnd);
+
+// ---- hooks (hooks.cpp) ----
+bool AskSources(MessageBand band, DWORD thread_id, const MessageFilter& filter, bool remove,
+                MSG& out);
+DWORD RunPump(DWORD thread_id);  // max ms to sleep before pumping again
+void Notify(HWND hwnd, WindowChange change);
+ForeignWindowRouter* Router();
+bool RunDefaultProcHooks(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+KeyTranslator Translator();
+
+// ---- windows (windows.cpp) ----
+struct WindowClass {
+  std::string name;
+  ATOM atom = 0;
+  WNDCLASS info;  // lpszClassName points into `name`
+  std::string menu_name;
+  int windows = 0;
+};
+
+struct Window {
+  HWND hwnd = nullptr;
+  DWORD thread_id = 0;
+  std::shared_ptr<MessageQueue> queue;
+  std::shared_ptr<WindowClass> window_class;
+  WNDPROC proc = nullptr;
+  HWND parent = nullptr;  // WS_CHILD windows only
+  HWND owner = nullptr;   // pop-ups and overlapped windows
+  bool message_only = false;
+  std::vector<HWND> children;  // z order, topmost first
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  RECT rect{};  // in the parent's client coordinates (screen for top level)
+  std::string text;
+  LONG_PTR user_data = 0;
+  LONG_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  std::vector<uint8_t> extra;
+  bool destroying = false;
+  std::array<std::unique_ptr<WindowExtension>, size_t(ExtensionSlot::kCount)> extensions;
+};
+
+struct Registry {
+  std::shared_mutex mutex;
+  std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
+  std::vector<HWND> top_level;  // z order, topmost first
+  std::unordered_map<std::string, std::shared_ptr<WindowClass>> classes;  // key: lower-case name
+  uintptr_t next_handle = 0x10010;
+  ATOM next_atom = 0xC000;
+};
+
+Registry& Windows();
+std::string ClassKey(std::string_view name);
+bool IsAtom(LPCSTR name);
+// Under the registry lock.
+std::shared_ptr<WindowClass> FindClassLocked(LPCSTR name);
+// Under the registry lock (shared or exclusive).
+Window* FindLocked(HWND hwnd);
+std::shared_ptr<Window> Find(HWND hwnd);
+// Calls the window's current procedure (no lock held).
+LRESULT CallProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// Removes every window of a thread that is ending, without messages.
+void DropThreadWindows(DWORD thread_id);
+
+}  // namespace win::detail

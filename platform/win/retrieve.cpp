@@ -1,0 +1,223 @@
+// Posting and retrieving: PostMessage, PostThreadMessage, PostQuitMessage,
+// GetMessage, PeekMessage, WaitMessage, DispatchMessage, TranslateMessage.
+#include <algorithm>
+
+#include "platform/core/time.h"
+#include "platform/win/internal.h"
+
+namespace win::detail {
+namespace {
+
+const HWND kThreadOnly = reinterpret_cast<HWND>(intptr_t(-1));
+
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  MSG msg;
+  msg.hwnd = hwnd;
+  msg.message = message;
+  msg.wParam = wparam;
+  msg.lParam = lparam;
+  msg.time = GetTickCount();
+  return msg;
+}
+
+// One look at the queue in Windows' order; true with *out filled.
+bool LookOnce(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* out) {
+  for (;;) {
+    std::unique_lock<std::mutex> lock(q.mutex);
+    q.last_look = GetTickCount64();
+    if (!q.incoming.empty()) {
+      lock.unlock();
+      HandleIncomingSends(q);
+      continue;
+    }
+    auto it = std::find_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) {
+      return m.message == WM_QUIT || filter.Accepts(m.hwnd, m.message);
+    });
+    if (it != q.posted.end()) {
+      *out = *it;
+      if (remove) q.posted.erase(it);
+      return true;
+    }
+    break;
+  }
+  if (AskSources(MessageBand::kInput, q.thread_id, filter, remove, *out)) return true;
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (q.quit) {
+      *out = MakeMessage(nullptr, WM_QUIT, WPARAM(q.quit_code), 0);
+      if (remove) q.quit = false;
+      return true;
+    }
+  }
+  if (AskSources(MessageBand::kPaint, q.thread_id, filter, remove, *out)) return true;
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return TakeDueTimerLocked(q, filter, remove, out);
+}
+
+bool ValidFilter(HWND window) {
+  if (!window || window == kThreadOnly) return true;
+  auto w = Find(window);
+  return w && w->thread_id == GetCurrentThreadId();
+}
+
+}  // namespace
+
+// Retrieves a message; with `wait`, blocks until there is one.
+bool Retrieve(MSG* out, const MessageFilter& filter, bool remove, bool wait) {
+  MessageQueue& q = CurrentQueue();
+  for (;;) {
+    DWORD pump_ms = RunPump(q.thread_id);
+    bool found = LookOnce(q, filter, remove, out);
+    if (!found && wait) {
+      // Arm, then look again, so nothing that arrives from here on is missed.
+      Arm(q, QS_ALLINPUT);
+      found = LookOnce(q, filter, remove, out);
+      if (found) {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        q.armed = false;
+      }
+    }
+    if (found) {
+      if (remove) q.message_time = LONG(out->time);
+      return true;
+    }
+    if (!wait) return false;
+    DWORD timeout;
+    {
+      std::lock_guard<std::mutex> lock(q.mutex);
+      timeout = std::min(MsUntilNextTimerLocked(q), pump_ms);
+    }
+    WaitWake(q, timeout);
+  }
+}
+
+}  // namespace win::detail
+
+using namespace win;
+using namespace win::detail;
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COPYDATA) {
+    SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+    return FALSE;
+  }
+  if (!window) return PostThreadMessage(GetCurrentThreadId(), message, wparam, lparam);
+  MSG msg;
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wparam;
+  msg.lParam = lparam;
+  msg.time = GetTickCount();
+  std::shared_ptr<MessageQueue> q;
+  bool signal = false;
+  {
+    std::shared_lock<std::shared_mutex> lock(Windows().mutex);
+    Window* w = FindLocked(window);
+    if (w) {
+      q = w->queue;
+      std::lock_guard<std::mutex> queue_lock(q->mutex);
+      if (!PostToQueueLocked(*q, msg, &signal)) return FALSE;
+    }
+  }
+  if (!q) {
+    if (ForeignWindowRouter* router = Router(); router && router->IsWindow(window)) {
+      return router->Post(window, message, wparam, lparam) ? TRUE : FALSE;
+    }
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (signal) SignalWake(*q, QS_POSTMESSAGE);
+  return TRUE;
+}
+
+BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COPYDATA) {
+    SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+    return FALSE;
+  }
+  auto q = FindQueue(thread_id);
+  if (!q) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  MSG msg;
+  msg.message = message;
+  msg.wParam = wparam;
+  msg.lParam = lparam;
+  msg.time = GetTickCount();
+  bool signal = false;
+  {
+    std::lock_guard<std::mutex> lock(q->mutex);
+    if (!PostToQueueLocked(*q, msg, &signal)) return FALSE;
+  }
+  if (signal) SignalWake(*q, QS_POSTMESSAGE);
+  return TRUE;
+}
+
+void PostQuitMessage(int exit_code) {
+  MessageQueue& q = CurrentQueue();
+  bool signal;
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.quit = true;
+    q.quit_code = exit_code;
+    signal = NeedSignalLocked(q, QS_POSTMESSAGE);
+  }
+  if (signal) SignalWake(q, QS_POSTMESSAGE);
+}
+
+BOOL GetMessage(LPMSG msg, HWND window, UINT min_filter, UINT max_filter) {
+  if (!msg || !ValidFilter(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return -1;
+  }
+  Retrieve(msg, MessageFilter{window, min_filter, max_filter}, true, true);
+  return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND window, UINT min_filter, UINT max_filter, UINT remove) {
+  if (!msg) return FALSE;
+  return Retrieve(msg, MessageFilter{window, min_filter, max_filter}, (remove & PM_REMOVE) != 0,
+                  false)
+             ? TRUE
+             : FALSE;
+}
+
+BOOL WaitMessage() {
+  MessageQueue& q = CurrentQueue();
+  for (;;) {
+    DWORD pump_ms = RunPump(q.thread_id);
+    Arm(q, QS_ALLINPUT);
+    HandleIncomingSends(q);
+    MSG probe;
+    MessageFilter all;
+    if (LookOnce(q, all, false, &probe)) break;
+    DWORD timeout;
+    {
+      std::lock_guard<std::mutex> lock(q.mutex);
+      timeout = std::min(MsUntilNextTimerLocked(q), pump_ms);
+    }
+    if (WaitWake(q, timeout)) break;
+  }
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.armed = false;
+  return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam != 0) {
+    auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+    proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
+  if (!msg->hwnd || !IsWindow(msg->hwnd)) return 0;
+  return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  KeyTranslator translator = Translator();
+  return translator && msg ? translator(msg) : FALSE;
+}
+
+LONG GetMessageTime() { return CurrentQueue().message_time; }

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "recorder.h"
+
+namespace {
+
+using wintest::MakeWindow;
+using wintest::Recorder;
+using wintest::WindowThread;
+
+constexpr UINT WM_ASK = WM_USER + 10;
+constexpr UINT WM_ASK_BACK = WM_USER + 11;
+
+TEST(SendMessage, SameThreadIsADirectCall) {
+  Recorder recorder;
+  recorder.handler = [](HWND, UINT m, WPARAM w, LPARAM, LRESULT* r) {
+    if (m != WM_ASK) return false;
+    *r = LRESULT(w * 2);
+    return true;
+  };
+  HWND window = MakeWindow(&recorder);
+  EXPECT_EQ(SendMessage(window, WM_ASK, 21, 0), 42);
+  EXPECT_FALSE(InSendMessage());
+  DestroyWindow(window);
+  EXPECT_EQ(SendMessage(window, WM_ASK, 21, 0), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+TEST(SendMessage, OtherThreadHandlesItOnItsOwnThreadAndReturnsTheResult) {
+  Recorder recorder;
+  std::atomic<BOOL> in_send{FALSE};
+  recorder.handler = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    if (m != WM_ASK) return false;
+    in_send = InSendMessage();
+    *r = LRESULT(w + l);
+    return true;
+  };
+  WindowThread owner(&recorder);
+  EXPECT_EQ(SendMessage(owner.window(), WM_ASK, 40, 2), 42);
+  EXPECT_TRUE(in_send);
+  std::lock_guard<std::mutex> lock(recorder.mutex);
+  EXPECT_EQ(recorder.seen.back().thread, owner.id());
+}
+
+TEST(SendMessage, TwoThreadsSendingToEachOtherDoNotDeadlock) {
+  Recorder a_recorder, b_recorder;
+  auto answer = [](UINT base) {
+    return [base](HWND, UINT m, WPARAM w, LPARAM, LRESULT* r) {
+      if (m != WM_ASK) return false;
+      *r = LRESULT(base + w);
+      return true;
+    };
+  };
+  a_recorder.handler = answer(1000);
+  b_recorder.handler = answer(2000);
+  std::atomic<HWND> a_window{nullptr}, b_window{nullptr};
+  std::atomic<int> at_barrier{0};
+  LRESULT a_got = 0, b_got = 0;
+  auto run = [&](Recorder* mine, std::atomic<HWND>* my_window, std::atomic<HWND>* their_window,
+                 LRESULT* got) {
+    *my_window = MakeWindow(mine);
+    ++at_barrier;
+    while (at_barrier < 2 || !*their_window) std::this_thread::yield();
+    for (int i = 0; i < 200; ++i) *got += SendMessage(*their_window, WM_ASK, 1, 0);
+    // Stay responsive until the other side is done too.
+    ++at_barrier;
+    wintest::PumpUntil([&] { return at_barrier >= 4; });
+    DestroyWindow(*my_window);
+  };
+  std::thread a(run, &a_recorder, &a_window, &b_window, &a_got);
+  std::thread b(run, &b_recorder, &b_window, &a_window, &b_got);
+  a.join();
+  b.join();
+  EXPECT_EQ(a_got, 200 * 2001);
+  EXPECT_EQ(b_got, 200 * 1001);
+}
+
+TEST(SendMessage, AHandlerMaySendBackToItsBlockedSender) {
+  Recorder mine, theirs;
+  mine.handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_ASK_BACK) return false;
+    *r = 5;
+    return true;
+  };
+  HWND my_window = MakeWindow(&mine);
+  theirs.handler = [my_window](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_ASK) return false;
+    *r = 10 * SendMessage(my_window, WM_ASK_BACK, 0, 0);  // back to the blocked sender
+    return true;
+  };
+  {
+    WindowThread owner(&theirs);
+    EXPECT_EQ(SendMessage(owner.window(), WM_ASK, 0, 0), 50);
+  }
+  EXPECT_EQ(mine.Count(WM_ASK_BACK), 1u);
+  DestroyWindow(my_window);
+}
+
+TEST(SendMessage, TimeoutReturnsWhileTheOwnerIsBusyAndTheLateReplyIsHarmless) {
+  Recorder recorder;
+  recorder.handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_ASK) return false;
+    *r = 7;
+    return true;
+  };
+  HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<HWND> window{nullptr};
+  std::thread owner([&] {
+    window = MakeWindow(&recorder);
+    WaitForSingleObject(release, INFINITE);  // not looking at its queue
+    wintest::PumpUntil([&] { return recorder.Count(WM_ASK) == 1; });
+    DestroyWindow(window);
+  });
+  while (!window) Sleep(1);
+  DWORD_PTR result = 99;
+  EXPECT_EQ(SendMessageTimeout(window, WM_ASK, 0, 0, SMTO_NORMAL, 50, &result), 0);
+  EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+  EXPECT_EQ(result, 99u);
+  SetEvent(release);
+  owner.join();  // handled the abandoned message without touching this frame
+  CloseHandle(release);
+}
+
+TEST(SendMessage, TimeoutSucceedsWhenTheOwnerAnswers) {
+  Recorder recorder;
+  recorder.handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_ASK) return false;
+    *r = 8;
+    return true;
+  };
+  WindowThread owner(&recorder);
+  DWORD_PTR result = 0;
+  EXPECT_NE(SendMessageTimeout(owner.window(), WM_ASK, 0, 0, SMTO_ABORTIFHUNG, 10000, &result), 0);
+  EXPECT_EQ(result, 8u);
+}
+
+TEST(SendMessage, SenderIsReleasedWhenTheOwnerThreadEnds) {
+  Recorder recorder;
+  HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<HWND> window{nullptr};
+  std::thread owner([&] {
+    window = MakeWindow(&recorder);
+    WaitForSingleObject(release, INFINITE);  // ends without taking messages
+  });
+  while (!window) Sleep(1);
+  std::thread releaser([&] {
+    Sleep(30);
+    SetEvent(release);
+  });
+  EXPECT_EQ(SendMessage(window, WM_ASK, 0, 0), 0);
+  owner.join();
+  releaser.join();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(recorder.Count(WM_ASK), 0u);
+  CloseHandle(release);
+}
+
+TEST(SendMessage, ReplyMessageReleasesTheSenderEarly) {
+  Recorder recorder;
+  HANDLE proceed = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  recorder.handler = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_ASK) return false;
+    EXPECT_TRUE(ReplyMessage(3));
+    WaitForSingleObject(proceed, 10000);  // goes on only once the sender has its answer
+    *r = 4;  // too late to matter
+    return true;
+  };
+  WindowThread owner(&recorder);
+  EXPECT_EQ(SendMessage(owner.window(), WM_ASK, 0, 0), 3);
+  SetEvent(proceed);
+  CloseHandle(proceed);
+}
+
+}  // namespace

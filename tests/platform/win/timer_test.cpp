@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "recorder.h"
+
+namespace {
+
+using wintest::MakeWindow;
+using wintest::Recorder;
+
+// Pumps for `ms` milliseconds, dispatching everything.
+void PumpFor(DWORD ms) {
+  DWORD start = GetTickCount();
+  MSG msg;
+  while (GetTickCount() - start < ms) {
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+}
+
+TEST(Timers, FastAndSlowTimersFireAtTheirRatesAndStopWhenKilled) {
+  Recorder recorder;
+  HWND window = MakeWindow(&recorder);
+  ASSERT_EQ(SetTimer(window, 0, 1, nullptr), 1u);  // id 0 is a valid id
+  ASSERT_EQ(SetTimer(window, 7, 1000, nullptr), 7u);
+  PumpFor(2300);
+  size_t fast = 0, slow = 0;
+  {
+    std::lock_guard<std::mutex> lock(recorder.mutex);
+    for (auto& s : recorder.seen) {
+      if (s.message != WM_TIMER) continue;
+      (s.wparam == 0 ? fast : slow) += 1;
+      EXPECT_TRUE(s.wparam == 0 || s.wparam == 7);
+    }
+    recorder.seen.clear();
+  }
+  // Wide bounds: the point is the order of magnitude, not the jitter.
+  EXPECT_GE(fast, 200u);
+  EXPECT_LE(fast, 2300u);
+  EXPECT_GE(slow, 1u);
+  EXPECT_LE(slow, 3u);
+
+  EXPECT_TRUE(KillTimer(window, 0));
+  EXPECT_TRUE(KillTimer(window, 7));
+  EXPECT_FALSE(KillTimer(window, 7));
+  PumpFor(50);
+  EXPECT_EQ(recorder.Count(WM_TIMER), 0u);
+  DestroyWindow(window);
+}
+
+TEST(Timers, MissedTicksDoNotPileUp) {
+  Recorder recorder;
+  HWND window = MakeWindow(&recorder);
+  SetTimer(window, 1, 200, nullptr);
+  Sleep(700);  // three ticks missed
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, UINT(WM_TIMER));
+  EXPECT_EQ(msg.hwnd, window);
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));  // only one outstanding
+  KillTimer(window, 1);
+  DestroyWindow(window);
+}
+
+TEST(Timers, TimerComesAfterPostedMessages) {
+  Recorder recorder;
+  HWND window = MakeWindow(&recorder);
+  SetTimer(window, 1, 1, nullptr);
+  Sleep(10);
+  PostMessage(window, WM_USER, 0, 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_USER);
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, UINT(WM_TIMER));
+  KillTimer(window, 1);
+  DestroyWindow(window);
+}
+
+std::atomic<int> g_thread_timer_calls{0};
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++g_thread_timer_calls; }
+
+TEST(Timers, ThreadTimerWithAProcIsCalledByDispatchMessage) {
+  UINT_PTR id = SetTimer(nullptr, 0, 5, CountTick);
+  ASSERT_NE(id, 0u);
+  MSG msg;
+  while (g_thread_timer_calls < 3) {
+    ASSERT_EQ(GetMessage(&msg, nullptr, 0, 0), TRUE);
+    if (msg.message == WM_TIMER) {
+      EXPECT_EQ(msg.wParam, id);
+    }
+    DispatchMessage(&msg);
+  }
+  EXPECT_TRUE(KillTimer(nullptr, id));
+}
+
+TEST(Timers, DestroyingTheWindowEndsItsTimers) {
+  Recorder recorder;
+  HWND window = MakeWindow(&recorder);
+  SetTimer(window, 3, 1, nullptr);
+  DestroyWindow(window);
+  Sleep(5);
+  MSG msg;
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+}
+
+}  // namespace
