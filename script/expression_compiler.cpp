@@ -111,8 +111,11 @@ int Precedence(std::string_view t) {
   return 15;
 }
 
-bool ComparePrecedence(std::string_view top, std::string_view incoming) {
-  return top != "(" && Precedence(top) >= Precedence(incoming);
+constexpr int kUnaryPrecedence = 20;
+
+bool ComparePrecedence(std::string_view top, bool top_unary, std::string_view incoming) {
+  if (top == "(") return false;
+  return (top_unary ? kUnaryPrecedence : Precedence(top)) >= Precedence(incoming);
 }
 
 }  // namespace
@@ -149,13 +152,23 @@ bool ScriptInterpreter::ToPostfix(const ScriptValue& token, int count) {
     ReportError(ScriptValue::Text("运算格式括号不匹配!"));
     return true;
   }
-  while (operator_count_ > 0 && ComparePrecedence(operator_stack_[operator_count_ - 1].token.View(), t)) {
+  while (operator_count_ > 0 && ComparePrecedence(operator_stack_[operator_count_ - 1].token.View(),
+                                                  operator_stack_[operator_count_ - 1].unary, t)) {
     PostfixEntry& top = operator_stack_[--operator_count_];
     if (!EmitPostfix(top.token, top.count)) return false;
   }
   if (t == ",") return true;
   if (operator_count_ >= kOperatorStackSize) return false;
   operator_stack_[operator_count_++] = PostfixEntry{token, count};
+  return true;
+}
+
+// A unary minus computes 0 minus its operand. It pops nothing and binds
+// tighter than every operator, so 'a * -b' is a times the negated b.
+bool ScriptInterpreter::PushUnaryMinus() {
+  if (!EmitPostfix(ScriptValue::Text("0"), -1)) return false;
+  if (operator_count_ >= kOperatorStackSize) return false;
+  operator_stack_[operator_count_++] = PostfixEntry{ScriptValue::Text("-"), 2, true};
   return true;
 }
 
@@ -188,8 +201,11 @@ ScriptValue ScriptInterpreter::CompileExpression(std::string_view expression) {
     ScriptValue token = ScriptValue::Text(t.text);
     bool ok = true;
     if (t.kind == TokenKind::kOperator || (t.kind == TokenKind::kWord && IsBareWord(t.text))) {
-      if (t.text == "-" && IsUnaryPosition(expression, pos + t.start)) ok = EmitPostfix(ScriptValue::Text("0"), -1);
-      ok = ok && ToPostfix(token, t.count);
+      if (t.text == "-" && IsUnaryPosition(expression, pos + t.start)) {
+        ok = PushUnaryMinus();
+      } else {
+        ok = ToPostfix(token, t.count);
+      }
     } else if (t.kind == TokenKind::kPunctuation) {
       ok = ToPostfix(token, 0);
     } else if (t.count >= 0) {

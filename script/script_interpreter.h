@@ -81,12 +81,14 @@ class ScriptInterpreter {
   struct PostfixEntry {
     ScriptValue token;
     int count = 0;  // -1 operand, 0 punctuation or bare word, else operands taken
+    bool unary = false;  // a unary minus: binds tighter than any operator
   };
 
   ScriptValue RewriteStatement(std::string_view statement);
   void ResetExpressionStacks();
   bool EmitPostfix(const ScriptValue& token, int count);
   bool ToPostfix(const ScriptValue& token, int count);
+  bool PushUnaryMinus();
   ScriptValue NewTempName() const;
   bool PushOperand(const ScriptValue& token);
   void FailExpression(std::string_view message, std::string_view expression);

@@ -49,6 +49,16 @@ Statement Classify(std::string_view word) {
   return Statement::kUnknown;
 }
 
+// The rewrite drops a loop's "{" and keeps its "}", so a forward scan for
+// matching braces counts the loop's start marker as its opening; otherwise
+// an inner loop's "}" would be taken for the end of the enclosing block.
+bool OpensBlock(std::string_view text, size_t p) {
+  if (text[p] == '{') return true;
+  if (text[p] != '%') return false;
+  std::string_view rest = text.substr(p);
+  return rest.starts_with("%WhileStart%") || rest.starts_with("%ForStart%");
+}
+
 // The handlers work on one instance and move its offset past what they read.
 class Executor {
  public:
@@ -364,7 +374,7 @@ bool Executor::SkipBraceBlock() {
     char c = text_[p];
     if (c == '"') {
       quoted = !quoted;
-    } else if (!quoted && c == '{') {
+    } else if (!quoted && OpensBlock(text_, p)) {
       ++depth;
     } else if (!quoted && c == '}' && --depth == 0) {
       r_.offset = PastSemicolon(p);
@@ -381,7 +391,7 @@ bool Executor::SkipToLoopEnd() {
     char c = text_[p];
     if (c == '"') {
       quoted = !quoted;
-    } else if (!quoted && c == '{') {
+    } else if (!quoted && OpensBlock(text_, p)) {
       ++depth;
     } else if (!quoted && c == '}') {
       if (depth == 0) {
@@ -460,7 +470,7 @@ uint32_t Executor::ExecuteBreak() {
     char c = text_[p];
     if (c == '"') {
       quoted = !quoted;
-    } else if (!quoted && c == '{') {
+    } else if (!quoted && OpensBlock(text_, p)) {
       ++inner;
     } else if (!quoted && c == '}') {
       if (inner > 0) {

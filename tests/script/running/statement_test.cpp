@@ -56,6 +56,16 @@ TEST(Statements, OperatorsOf运算) {
   });
 }
 
+TEST(Statements, UnaryMinusNegatesItsOperandWhereverItStands) {
+  RunCases({
+      {"a = 5; x = -a; 记录(x);", {"-5"}},
+      {"x = 5 * -2; 记录(x);", {"-10"}},
+      {"x = 5 - -2; 记录(x);", {"7"}},
+      {"b = 3; x = -b * 2 + 1; 记录(x);", {"-5"}},
+      {"x = 10 / -(2 + 3); 记录(x);", {"-2"}},
+  });
+}
+
 TEST(Statements, GlobalsAreSeenOnlyWhereNamesAreResolved) {
   RunCases({
       {"全局变量 g = 5; x = g + 1; 记录(x);", {"g1"}},
@@ -96,6 +106,10 @@ TEST(Statements, Loops) {
       {"从 (i = 0; i < 0; i = i + 1) { 记录(i); } 记录(\"after\");", {"after"}},
       {"n = 0; 当 (1) { n = n + 1; 如果 (n == 4) { 跳出; } } 记录(n);", {"4"}},
       {"跳出; 记录(\"no block: nothing happens\");", {"no block: nothing happens"}},
+      // Blocks skipped or left by a scan may hold whole loops.
+      {"如果 (0) { 当 (1) { } 记录(\"x\"); } 否则 { 记录(\"else\"); }", {"else"}},
+      {"当 (1) { 跳出; 从 (i = 0; i < 2; i = i + 1) { } 记录(\"x\"); } 记录(\"out\");", {"out"}},
+      {"n = 0; 当 (n < 2) { 当 (0) { } n = n + 1; } 记录(n);", {"2"}},
   });
 }
 
