@@ -21,6 +21,8 @@
 #include "engine/util/path_split.h"
 #include "engine/util/program_files.h"
 #include "engine/util/text.h"
+#include "engine/transform/pixel_target.h"
+#include "engine/transform/pixel_transform.h"
 
 // Engine operations that succeed without a useful value return this.
 constexpr uint32_t kEngineSuccess = 999999;
