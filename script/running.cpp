@@ -53,6 +53,7 @@ uint32_t ScriptInterpreter::RunStatements(ScriptRecord* instance) {
       return kScriptError;
     }
     uint32_t result = ExecuteStatement(*instance);
+    ++executed_statements_;
     if (result == kScriptError) {
       instance->status = kScriptError;
       ReportError(instance->error_text);

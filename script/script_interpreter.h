@@ -75,6 +75,8 @@ class ScriptInterpreter {
   const ScriptRecord* FindScript(std::string_view name) const;
   const ScriptVariables& Globals() const { return globals_; }
   void SetStatementLimit(uint64_t limit) { statement_limit_ = limit; }
+  // Statements executed by every run so far (for measurements).
+  uint64_t GetExecutedStatementCount() const { return executed_statements_; }
   ScriptHost& Host() { return host_; }
 
  private:
@@ -106,6 +108,7 @@ class ScriptInterpreter {
   std::array<std::unique_ptr<ScriptFunctionTable>, 4> tables_;
   uint64_t statement_limit_ = kDefaultStatementLimit;
   int run_depth_ = 0;
+  uint64_t executed_statements_ = 0;
 
   // Expression work areas, fixed in size; overflowing them fails the
   // expression with a message.
