@@ -2,6 +2,15 @@
 
 #include <cstring>
 
+OzlMsgRecord& OzlMsgRecord::operator=(OzlMsgRecord&& other) noexcept {
+  if (this == &other) return *this;
+  delete[] pBody;
+  std::memcpy(dwHead, other.dwHead, sizeof dwHead);
+  nBodyLen = std::exchange(other.nBodyLen, 0);
+  pBody = std::exchange(other.pBody, nullptr);
+  return *this;
+}
+
 void OzlMsgRecord::SetBody(const void* bytes, LONG length) {
   delete[] pBody;
   pBody = nullptr;

@@ -2,6 +2,8 @@
 // window message that hands them to the socket's owner.
 #pragma once
 
+#include <utility>
+
 #include "platform/core/wintypes.h"
 
 // Posted to the owner with wParam = heap OzlMsgContext, lParam = heap
@@ -24,6 +26,8 @@ struct OzlMsgRecord {
   OzlMsgRecord() = default;
   OzlMsgRecord(const OzlMsgRecord&) = delete;
   OzlMsgRecord& operator=(const OzlMsgRecord&) = delete;
+  OzlMsgRecord(OzlMsgRecord&& other) noexcept { *this = std::move(other); }
+  OzlMsgRecord& operator=(OzlMsgRecord&& other) noexcept;
   ~OzlMsgRecord() { delete[] pBody; }
 
   DWORD GetCode() const { return dwHead[1]; }
