@@ -1,0 +1,246 @@
+#include "platform/display/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/core/gbk.h"
+#include "platform/core/threads.h"
+#include "platform/gdi/screen.h"
+#include "platform/win/input.h"
+#include "platform/win/paint.h"
+#include "platform/win/win.h"
+
+namespace display {
+
+namespace {
+
+UINT VirtualKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return UINT('A' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return UINT('0' + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + UINT(k - SDLK_F1);
+  switch (k) {
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_BACKQUOTE: return VK_OEM_3;
+    default: return 0;
+  }
+}
+
+SDL_SystemCursor SystemCursor(int id) {
+  switch (id) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648: return SDL_SYSTEM_CURSOR_NO;
+    case 32649: return SDL_SYSTEM_CURSOR_HAND;
+    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+  }
+}
+
+// Window changes may come from any thread; SDL is driven only from the
+// thread that started it, so changes are noted and applied in the pump.
+class SdlBackend : public win::MessagePump, public win::WindowObserver {
+ public:
+  explicit SdlBackend(DWORD thread) : thread_(thread) {}
+
+  void OnWindowChanged(HWND w, win::WindowChange change) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (change == win::WindowChange::kDestroying) destroyed_.insert(w);
+    changed_.insert(w);
+    win::WakeQueue(thread_, QS_PAINT);
+  }
+
+  DWORD Pump(DWORD thread) override {
+    if (thread != thread_) return INFINITE;
+    ApplyChanges();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(e);
+    for (HWND top : win::TakeDrawnTopLevels()) Show(top);
+    UpdateCursor();
+    return 10;  // SDL does not wake the queue: look again soon
+  }
+
+  ~SdlBackend() override {
+    for (auto& [hwnd, window] : windows_) SDL_DestroyWindow(window);
+    for (auto& [id, cursor] : cursors_) SDL_FreeCursor(cursor);
+  }
+
+ private:
+  bool IsTopLevelShown(HWND w) {
+    DWORD style = DWORD(GetWindowLong(w, GWL_STYLE));
+    return IsWindow(w) && !(style & WS_CHILD) && (style & WS_VISIBLE);
+  }
+
+  void ApplyChanges() {
+    std::set<HWND> changed, destroyed;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      changed.swap(changed_);
+      destroyed.swap(destroyed_);
+    }
+    for (HWND w : changed) {
+      auto it = windows_.find(w);
+      if (destroyed.count(w) || !IsTopLevelShown(w)) {
+        if (it != windows_.end()) {
+          SDL_DestroyWindow(it->second);
+          windows_.erase(it);
+        }
+        continue;
+      }
+      RECT r{};
+      GetWindowRect(w, &r);
+      if (it == windows_.end()) {
+        char title[512] = {};
+        GetWindowText(w, title, sizeof title);
+        SDL_Window* sdl = SDL_CreateWindow(GbkToUtf8(title).c_str(), r.left, r.top, std::max<int>(1, r.right - r.left),
+                                           std::max<int>(1, r.bottom - r.top), SDL_WINDOW_SHOWN);
+        if (!sdl) continue;
+        windows_[w] = sdl;
+      } else {
+        SDL_SetWindowPosition(it->second, r.left, r.top);
+        SDL_SetWindowSize(it->second, std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top));
+      }
+      Show(w);
+    }
+  }
+
+  void Show(HWND w) {
+    auto it = windows_.find(w);
+    if (it == windows_.end()) return;
+    auto picture = win::TopLevelSurface(w);
+    SDL_Surface* target = SDL_GetWindowSurface(it->second);
+    if (!picture || !target) return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(picture->Row(0)), picture->width(), picture->height(), 32,
+        int(picture->stride() * 4), SDL_PIXELFORMAT_XRGB8888);
+    if (!source) return;
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(it->second);
+  }
+
+  HWND WindowOf(Uint32 sdl_id) {
+    for (auto& [hwnd, window] : windows_) {
+      if (SDL_GetWindowID(window) == sdl_id) return hwnd;
+    }
+    return nullptr;
+  }
+
+  POINT ToScreen(Uint32 sdl_id, int x, int y) {
+    HWND w = WindowOf(sdl_id);
+    RECT r{};
+    if (w) GetWindowRect(w, &r);
+    return POINT{r.left + x, r.top + y};
+  }
+
+  void Translate(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        pointer_ = ToScreen(e.motion.windowID, e.motion.x, e.motion.y);
+        win::InjectMouseMove(pointer_);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        win::MouseButton b = e.button.button == SDL_BUTTON_RIGHT    ? win::MouseButton::kRight
+                             : e.button.button == SDL_BUTTON_MIDDLE ? win::MouseButton::kMiddle
+                                                                     : win::MouseButton::kLeft;
+        pointer_ = ToScreen(e.button.windowID, e.button.x, e.button.y);
+        win::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, pointer_);
+        break;
+      }
+      case SDL_MOUSEWHEEL:
+        win::InjectMouseWheel(e.wheel.y * WHEEL_DELTA, pointer_);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (UINT vk = VirtualKey(e.key.keysym.sym)) win::InjectKey(vk, e.type == SDL_KEYDOWN);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          if (HWND w = WindowOf(e.window.windowID)) PostMessage(w, WM_CLOSE, 0, 0);
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          if (HWND w = WindowOf(e.window.windowID)) Show(w);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void UpdateCursor() {
+    int id = win::CursorId(win::CurrentCursor());
+    if (id == shown_cursor_) return;
+    shown_cursor_ = id;
+    SDL_Cursor*& c = cursors_[id];
+    if (!c) c = SDL_CreateSystemCursor(SystemCursor(id));
+    if (c) SDL_SetCursor(c);
+  }
+
+  DWORD thread_;
+  std::mutex lock_;
+  std::set<HWND> changed_, destroyed_;
+  std::map<HWND, SDL_Window*> windows_;
+  std::map<int, SDL_Cursor*> cursors_;
+  int shown_cursor_ = -1;
+  POINT pointer_{};
+};
+
+SdlBackend* g_backend = nullptr;
+
+}  // namespace
+
+bool StartSdlBackend() {
+  if (g_backend) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(0, &bounds) == 0) gdi::SetScreenSize(bounds.w, bounds.h);
+  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
+    gdi::SetWorkArea(RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h});
+  }
+  g_backend = new SdlBackend(GetCurrentThreadId());
+  win::AddWindowObserver(g_backend);
+  win::SetMessagePump(g_backend);
+  // Windows shown before the start appear too.
+  for (HWND t = GetTopWindow(nullptr); t; t = GetWindow(t, GW_HWNDNEXT)) g_backend->OnWindowChanged(t, win::WindowChange::kShown);
+  return true;
+}
+
+void StopSdlBackend() {
+  if (!g_backend) return;
+  win::SetMessagePump(nullptr);
+  win::RemoveWindowObserver(g_backend);
+  delete g_backend;
+  g_backend = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // also lets go of SDL's D-Bus link
+}
+
+}  // namespace display

@@ -1,0 +1,32 @@
+#include "platform/gdi/window_dc.h"
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+
+namespace gdi {
+
+HDC CreateWindowDc(std::shared_ptr<Surface> surface, POINT origin, RegionData visible, HWND window) {
+  if (!surface) return nullptr;
+  auto dc = std::make_shared<DcObject>(false);
+  dc->window_surface = std::move(surface);
+  dc->origin = origin;
+  dc->visible = std::move(visible);
+  dc->window = window;
+  DcAttributes& a = dc->attr;
+  a.pen = StockObject(BLACK_PEN);
+  a.pen_obj = LookupAs<PenObject>(a.pen);
+  a.brush = StockObject(WHITE_BRUSH);
+  a.brush_obj = LookupAs<BrushObject>(a.brush);
+  a.font = StockObject(SYSTEM_FONT);
+  a.font_obj = LookupAs<FontObjectData>(a.font);
+  return static_cast<HDC>(Register(dc));
+}
+
+HWND WindowOfDc(HDC dc) {
+  auto d = LookupDc(dc);
+  return d ? d->window : nullptr;
+}
+
+bool DestroyWindowDc(HDC dc) { return ::DeleteDC(dc) != FALSE; }
+
+}  // namespace gdi

@@ -1,0 +1,467 @@
+#include "platform/win/input.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/core/time.h"
+#include "platform/gdi/rect.h"
+#include "platform/win/internal.h"
+#include "platform/win/win.h"
+
+namespace {
+
+struct Cursor {
+  int id;
+};
+
+struct InputState {
+  std::mutex lock;
+  std::map<DWORD, std::deque<MSG>> queues;  // by thread
+  HWND capture = nullptr;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND tracked = nullptr;  // asked for WM_MOUSELEAVE
+  POINT pointer{};
+  bool keys[256] = {};
+  // The last button press, for double clicks.
+  HWND last_window = nullptr;
+  UINT last_message = 0;
+  DWORD last_time = 0;
+  POINT last_point{};
+  HCURSOR cursor = nullptr;
+  int cursor_shown = 0;
+  std::map<int, Cursor*> cursors;
+};
+
+InputState& State() {
+  static InputState* state = new InputState;  // reached from threads that may outlive main
+  return *state;
+}
+
+bool IsChildWindow(HWND w) { return (DWORD(GetWindowLong(w, GWL_STYLE)) & WS_CHILD) != 0; }
+
+void Queue(HWND target, const MSG& msg) {
+  DWORD thread = GetWindowThreadProcessId(target, nullptr);
+  if (!thread) return;
+  {
+    InputState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.queues[thread].push_back(msg);
+  }
+  win::WakeQueue(thread, QS_INPUT);
+}
+
+WPARAM KeyFlags(const InputState& s) {
+  WPARAM f = 0;
+  if (s.keys[VK_LBUTTON]) f |= MK_LBUTTON;
+  if (s.keys[VK_RBUTTON]) f |= MK_RBUTTON;
+  if (s.keys[VK_MBUTTON]) f |= MK_MBUTTON;
+  if (s.keys[VK_SHIFT]) f |= MK_SHIFT;
+  if (s.keys[VK_CONTROL]) f |= MK_CONTROL;
+  return f;
+}
+
+HWND Deepest(HWND w, POINT screen) {
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {  // topmost first
+    if (!(DWORD(GetWindowLong(c, GWL_STYLE)) & WS_VISIBLE)) continue;
+    RECT r{};
+    GetWindowRect(c, &r);
+    if (PtInRect(&r, screen)) return Deepest(c, screen);
+  }
+  return w;
+}
+
+MSG MouseMessage(HWND target, UINT message, WPARAM wparam, POINT screen) {
+  POINT client = screen;
+  ScreenToClient(target, &client);
+  MSG m{};
+  m.hwnd = target;
+  m.message = message;
+  m.wParam = wparam;
+  m.lParam = MAKELPARAM(WORD(SHORT(client.x)), WORD(SHORT(client.y)));
+  m.time = GetTickCount();
+  m.pt = screen;
+  return m;
+}
+
+// The window a mouse event at `screen` goes to, and WM_MOUSELEAVE for a
+// tracked window it leaves.
+HWND MouseTarget(POINT screen) {
+  InputState& s = State();
+  HWND target;
+  HWND leave = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.pointer = screen;
+    target = s.capture;
+  }
+  if (!target) target = WindowFromPoint(screen);
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.tracked && s.tracked != target) {
+      leave = s.tracked;
+      s.tracked = nullptr;
+    }
+  }
+  if (leave && IsWindow(leave)) PostMessage(leave, WM_MOUSELEAVE, 0, 0);
+  return target;
+}
+
+bool HasDoubleClicks(HWND w) {
+  auto window = win::detail::Find(w);
+  return window && window->window_class && (window->window_class->info.style & CS_DBLCLKS);
+}
+
+class InputSource : public win::MessageSource {
+ public:
+  bool Take(win::MessageBand band, DWORD thread_id, const win::MessageFilter& filter, bool remove,
+            MSG& out) override {
+    if (band != win::MessageBand::kInput) return false;
+    {
+      InputState& s = State();
+      std::lock_guard<std::mutex> hold(s.lock);
+      auto it = s.queues.find(thread_id);
+      if (it == s.queues.end()) return false;
+      auto& q = it->second;
+      auto m = std::find_if(q.begin(), q.end(), [&](const MSG& msg) { return filter.Accepts(msg.hwnd, msg.message); });
+      if (m == q.end()) return false;
+      out = *m;
+      if (remove) q.erase(m);
+    }
+    if (remove && IsWindow(out.hwnd) &&
+        (out.message == WM_MOUSEMOVE || out.message == WM_LBUTTONDOWN || out.message == WM_RBUTTONDOWN ||
+         out.message == WM_MBUTTONDOWN)) {
+      SendMessage(out.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(out.hwnd), MAKELPARAM(WORD(HTCLIENT), WORD(out.message)));
+    }
+    return true;
+  }
+};
+
+// Without a handler of its own a window asks its parent, then shows its
+// class cursor.
+bool DefaultInput(HWND w, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  if (message == WM_SETCURSOR) {
+    if (IsChildWindow(w)) {
+      if (HWND parent = GetParent(w); parent && SendMessage(parent, WM_SETCURSOR, wparam, lparam)) {
+        *result = TRUE;
+        return true;
+      }
+    }
+    auto window = win::detail::Find(w);
+    HCURSOR cursor = window && window->window_class ? window->window_class->info.hCursor : nullptr;
+    if (LOWORD(uintptr_t(lparam)) == HTCLIENT && cursor) SetCursor(cursor);
+    *result = FALSE;
+    return true;
+  }
+  if (message == WM_MOUSEWHEEL && IsChildWindow(w)) {  // unhandled wheel goes up the tree
+    if (HWND parent = GetParent(w)) {
+      *result = SendMessage(parent, message, wparam, lparam);
+      return true;
+    }
+  }
+  return false;
+}
+
+BOOL TranslateKeys(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN)) return FALSE;
+  UINT vk = UINT(msg->wParam);
+  bool shift = GetKeyState(VK_SHIFT) < 0;
+  int ch = 0;
+  if (vk >= 'A' && vk <= 'Z') ch = shift ? int(vk) : int(vk) + 32;
+  else if (vk >= '0' && vk <= '9' && !shift) ch = int(vk);
+  else if (vk == VK_SPACE) ch = ' ';
+  else if (vk == VK_RETURN) ch = '\r';
+  else if (vk == VK_BACK) ch = 8;
+  else if (vk == VK_TAB) ch = '\t';
+  else if (vk == VK_ESCAPE) ch = 27;
+  if (!ch) return FALSE;
+  PostMessage(msg->hwnd, WM_CHAR, WPARAM(ch), msg->lParam);
+  return TRUE;
+}
+
+class FocusObserver : public win::WindowObserver {
+ public:
+  void OnWindowChanged(HWND w, win::WindowChange change) override {
+    if (change != win::WindowChange::kDestroying && change != win::WindowChange::kHidden) return;
+    InputState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.capture == w) s.capture = nullptr;
+    if (s.tracked == w) s.tracked = nullptr;
+    if (change == win::WindowChange::kDestroying) {
+      if (s.focus == w) s.focus = nullptr;
+      if (s.active == w) s.active = nullptr;
+      if (s.last_window == w) s.last_window = nullptr;
+      for (auto& [thread, q] : s.queues) {
+        std::erase_if(q, [&](const MSG& m) { return m.hwnd == w; });
+      }
+    }
+  }
+};
+
+struct Installer {
+  Installer() {
+    static InputSource source;
+    static FocusObserver observer;
+    win::AddMessageSource(&source);
+    win::AddWindowObserver(&observer);
+    win::AddDefaultProcHook(&DefaultInput);
+    win::SetKeyTranslator(&TranslateKeys);
+  }
+};
+const Installer installer;
+
+}  // namespace
+
+HWND SetCapture(HWND w) {
+  HWND old;
+  {
+    InputState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    old = s.capture;
+    s.capture = IsWindow(w) ? w : nullptr;
+  }
+  if (old && old != w && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(w));
+  return old;
+}
+
+BOOL ReleaseCapture() {
+  HWND old;
+  {
+    InputState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    old = s.capture;
+    s.capture = nullptr;
+  }
+  if (old && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND GetCapture() {
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.capture;
+}
+
+HWND SetFocus(HWND w) {
+  if (w && !IsWindow(w)) return nullptr;
+  HWND old;
+  {
+    InputState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    old = s.focus;
+    if (old == w) return old;
+    s.focus = w;
+    if (w) {
+      HWND top = w;
+      while (IsChildWindow(top) && GetParent(top)) top = GetParent(top);
+      s.active = top;
+    }
+  }
+  if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(w), 0);
+  if (w) SendMessage(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  return old;
+}
+
+HWND GetFocus() {
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.focus;
+}
+
+HWND GetActiveWindow() {
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.active;
+}
+
+HWND SetActiveWindow(HWND w) {
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return std::exchange(s.active, w);
+}
+
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+BOOL SetForegroundWindow(HWND w) {
+  SetActiveWindow(w);
+  return IsWindow(w);
+}
+
+SHORT GetKeyState(int key) {
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return (key >= 0 && key < 256 && s.keys[key]) ? SHORT(-32768) : 0;
+}
+
+SHORT GetAsyncKeyState(int key) { return GetKeyState(key); }
+UINT GetDoubleClickTime() { return 500; }
+
+HWND WindowFromPoint(POINT p) {
+  for (HWND t = GetTopWindow(nullptr); t; t = GetWindow(t, GW_HWNDNEXT)) {
+    if (!(DWORD(GetWindowLong(t, GWL_STYLE)) & WS_VISIBLE)) continue;
+    RECT r{};
+    GetWindowRect(t, &r);
+    if (PtInRect(&r, p)) return Deepest(t, p);
+  }
+  return nullptr;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT client) {
+  POINT screen = client;
+  ClientToScreen(parent, &screen);
+  RECT r{};
+  GetWindowRect(parent, &r);
+  if (!PtInRect(&r, screen)) return nullptr;
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT cr{};
+    GetWindowRect(c, &cr);
+    if (PtInRect(&cr, screen)) return c;
+  }
+  return parent;
+}
+
+BOOL GetCursorPos(LPPOINT p) {
+  if (!p) return FALSE;
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  *p = s.pointer;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  win::InjectMouseMove(POINT{x, y});
+  return TRUE;
+}
+
+HCURSOR LoadCursor(HINSTANCE /*instance*/, LPCSTR name) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(name);
+  int id = v <= 0xFFFF ? int(v) : 32512;  // named cursor resources show as the arrow
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  Cursor*& c = s.cursors[id];
+  if (!c) c = new Cursor{id};  // cursors are shared and live for the process
+  return reinterpret_cast<HCURSOR>(c);
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return std::exchange(s.cursor, cursor);
+}
+
+HCURSOR GetCursor() {
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.cursor;
+}
+
+BOOL DestroyCursor(HCURSOR) { return TRUE; }
+
+int ShowCursor(BOOL show) {
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return show ? ++s.cursor_shown : --s.cursor_shown;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
+  if (!track) return FALSE;
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (track->dwFlags & TME_CANCEL) {
+    if (s.tracked == track->hwndTrack) s.tracked = nullptr;
+    return TRUE;
+  }
+  if (track->dwFlags & TME_LEAVE) s.tracked = track->hwndTrack;
+  return TRUE;
+}
+
+namespace win {
+
+void InjectMouseMove(POINT screen) {
+  HWND target = MouseTarget(screen);
+  if (!target) return;
+  WPARAM flags;
+  {
+    InputState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    flags = KeyFlags(s);
+  }
+  Queue(target, MouseMessage(target, WM_MOUSEMOVE, flags, screen));
+}
+
+void InjectMouseButton(MouseButton button, bool down, POINT screen) {
+  HWND target = MouseTarget(screen);
+  static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+  static const UINT kDouble[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+  static const int kKey[] = {int(VK_LBUTTON), int(VK_RBUTTON), int(VK_MBUTTON)};
+  int b = int(button);
+  UINT message = down ? kDown[b] : kUp[b];
+  WPARAM flags;
+  {
+    InputState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.keys[kKey[b]] = down;
+    flags = KeyFlags(s);
+    if (down && target) {
+      DWORD now = GetTickCount();
+      bool again = s.last_window == target && s.last_message == kDown[b] && now - s.last_time <= GetDoubleClickTime() &&
+                   std::abs(s.last_point.x - screen.x) <= 2 && std::abs(s.last_point.y - screen.y) <= 2;
+      if (again && HasDoubleClicks(target)) {
+        message = kDouble[b];
+        s.last_window = nullptr;  // a third press starts over
+      } else {
+        s.last_window = target;
+        s.last_message = kDown[b];
+        s.last_time = now;
+        s.last_point = screen;
+      }
+    }
+  }
+  if (target) Queue(target, MouseMessage(target, message, flags, screen));
+}
+
+void InjectMouseWheel(int delta, POINT screen) {
+  HWND target = MouseTarget(screen);
+  if (!target) return;
+  WPARAM flags;
+  {
+    InputState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    flags = KeyFlags(s);
+  }
+  MSG m = MouseMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(WORD(flags), WORD(SHORT(delta))), screen);
+  m.lParam = MAKELPARAM(WORD(SHORT(screen.x)), WORD(SHORT(screen.y)));  // the wheel reports screen points
+  Queue(target, m);
+}
+
+void InjectKey(UINT vk, bool down) {
+  HWND target;
+  LPARAM lparam = 1;  // repeat count
+  {
+    InputState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    bool was_down = vk < 256 && s.keys[vk];
+    if (vk < 256) s.keys[vk] = down;
+    if (was_down) lparam |= LPARAM(1) << 30;
+    if (!down) lparam |= LPARAM(3) << 30;
+    target = s.focus ? s.focus : s.active;
+  }
+  if (!target || !IsWindow(target)) return;
+  MSG m{};
+  m.hwnd = target;
+  m.message = down ? WM_KEYDOWN : WM_KEYUP;
+  m.wParam = vk;
+  m.lParam = lparam;
+  m.time = GetTickCount();
+  Queue(target, m);
+}
+
+int CursorId(HCURSOR cursor) { return cursor ? reinterpret_cast<Cursor*>(cursor)->id : 0; }
+
+HCURSOR CurrentCursor() { return GetCursor(); }
+
+}  // namespace win

@@ -1,0 +1,92 @@
+// A real SDL2 window under an X server (Xvfb in ./test): painted, clicked
+// through SDL, and read back. Skipped when no X display can be reached.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/core/time.h"
+#include "platform/display/display.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win/input.h"
+#include "platform/win/paint.h"
+#include "platform/win/win.h"
+
+namespace {
+
+int g_clicks = 0;
+POINT g_click{};
+
+LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    HBRUSH brush = CreateSolidBrush(RGB(255, 128, 0));
+    RECT all{};
+    GetClientRect(w, &all);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    EndPaint(w, &ps);
+    return 0;
+  }
+  if (message == WM_LBUTTONDOWN) {
+    ++g_clicks;
+    g_click = POINT{SHORT(LOWORD(uintptr_t(lparam))), SHORT(HIWORD(uintptr_t(lparam)))};
+    return 0;
+  }
+  return DefWindowProc(w, message, wparam, lparam);
+}
+
+void PumpFor(DWORD ms) {
+  DWORD end = GetTickCount() + ms;
+  MSG msg;
+  while (GetTickCount() < end) {
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    Sleep(5);
+  }
+}
+
+TEST(SdlDisplay, PaintsAWindowAndTakesAClick) {
+  const char* x = std::getenv("DISPLAY");
+  if (!x || !*x) GTEST_SKIP() << "no X display";
+  if (display::StartSdl() != display::Backend::kSdl) GTEST_SKIP() << "SDL cannot open the display";
+  WNDCLASS wc;
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = "SdlTest";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, "SdlTest", "麻将", WS_POPUP | WS_VISIBLE, 40, 30, 160, 120, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  PumpFor(300);
+
+  SDL_Window* sdl = SDL_GetWindowFromID(1);
+  ASSERT_NE(sdl, nullptr);
+  SDL_Surface* shown = SDL_GetWindowSurface(sdl);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(SDL_LockSurface(shown), 0);
+  uint32_t pixel = static_cast<uint32_t*>(shown->pixels)[(60 * shown->pitch) / 4 + 80];
+  SDL_UnlockSurface(shown);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(pixel, shown->format, &r, &g, &b);
+  EXPECT_EQ(r, 255);
+  EXPECT_EQ(g, 128);
+  EXPECT_EQ(b, 0);
+
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.windowID = SDL_GetWindowID(sdl);
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.state = SDL_PRESSED;
+  click.button.x = 12;
+  click.button.y = 34;
+  SDL_PushEvent(&click);
+  PumpFor(200);
+  EXPECT_EQ(g_clicks, 1);
+  EXPECT_EQ(g_click.x, 12);
+  EXPECT_EQ(g_click.y, 34);
+
+  DestroyWindow(w);
+  PumpFor(50);
+  display::Stop();
+}
+
+}  // namespace
