@@ -52,14 +52,14 @@ int32_t CMJTable::LoadTestDeal(std::vector<int32_t>& ids) {
   ids.clear();
   std::string text(buffer);
   size_t start = 0;
-  for (int32_t field = 0; field < kMaxFields && int32_t(ids.size()) < nTileCount; ++field) {
+  for (int32_t n = 0; n < kMaxFields && int32_t(ids.size()) < nTileCount; ++n) {
     if (start > text.size()) break;
     const size_t bar = text.find('|', start);
-    const std::string piece = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    if (piece.empty()) break;  // the first missing field ends the list
+    const std::string field = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    if (field.empty()) break;  // the first missing field ends the list
     int32_t id = 0;
-    if (!ParseId(piece, id)) {
-      Log("test.ini: [Card] Total holds a field that is no tile id: " + piece);
+    if (!ParseId(field, id)) {
+      Log("test.ini: [Card] Total holds a field that is no tile id: " + field);
       ids.clear();
       return -1;
     }

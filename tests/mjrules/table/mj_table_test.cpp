@@ -113,4 +113,11 @@ TEST(MJTable, BidsEndAtTheLimitAndTheListNeverOverflows) {
   EXPECT_EQ(t.table.AddBid(bid, &done), 0);
 }
 
+TEST(MJTable, PassingTheTurnWithNoTilesAnywhereEnds) {
+  PlainMJTable t;  // no round: nobody holds a tile
+  t.table.SetCurrentChair(0);
+  const int32_t next = t.table.PassTurn();
+  EXPECT_TRUE(t.table.IsValidChair(next));
+}
+
 }  // namespace
