@@ -122,6 +122,22 @@ __attribute__((optimize("tree-vectorize"))) void MixRows(const uint8_t* const* r
   }
 }
 
+struct Pair {
+  int a, b;
+  uint32_t wa, wb;
+};
+
+// Two source pixels per destination pixel, two 16-bit lanes per word.
+void MixPairs(const uint32_t* __restrict line, const Pair* __restrict pairs, int count, uint32_t* __restrict out) {
+  for (int i = 0; i < count; ++i) {
+    const Pair& t = pairs[i];
+    uint32_t p = line[t.a], q = line[t.b];
+    uint32_t rb = (p & 0xFF00FF) * t.wa + (q & 0xFF00FF) * t.wb;
+    uint32_t ga = ((p >> 8) & 0xFF00FF) * t.wa + ((q >> 8) & 0xFF00FF) * t.wb;
+    out[i] = (((rb + 0x800080) >> 8) & 0xFF00FF) | ((ga + 0x800080) & 0xFF00FF00);
+  }
+}
+
 // Few taps per pixel (scales above about 1/16): rows are mixed first, at
 // source width, then each destination pixel mixes its source pixels with
 // two 16-bit lanes per word.
@@ -134,6 +150,12 @@ void ScaleAreaAverageFast(const ScaleJob& job, const Taps& tx, const Taps& ty) {
   std::vector<const uint8_t*> rows(size_t(ty.count));
   std::vector<uint32_t> weights(size_t(ty.count));
   const int n = tx.count;
+  std::vector<Pair> pairs;
+  if (n == 2) {
+    for (int i = 0; i < job.ww; ++i) {
+      pairs.push_back(Pair{tx.index[size_t(2 * i)], tx.index[size_t(2 * i + 1)], wx[size_t(2 * i)], wx[size_t(2 * i + 1)]});
+    }
+  }
   for (int r = 0; r < job.wh; ++r) {
     int used = 0;
     for (int t = 0; t < ty.count; ++t) {
@@ -153,12 +175,7 @@ void ScaleAreaAverageFast(const ScaleJob& job, const Taps& tx, const Taps& ty) {
     const int* idx = tx.index.data();
     const uint32_t* w = wx.data();
     if (n == 2) {
-      for (int i = 0; i < job.ww; ++i, idx += 2, w += 2) {
-        uint32_t p = line[idx[0] - lo], q = line[idx[1] - lo];
-        uint32_t rb = (p & 0xFF00FF) * w[0] + (q & 0xFF00FF) * w[1];
-        uint32_t ga = ((p >> 8) & 0xFF00FF) * w[0] + ((q >> 8) & 0xFF00FF) * w[1];
-        out[i] = (((rb + 0x800080) >> 8) & 0xFF00FF) | ((ga + 0x800080) & 0xFF00FF00);
-      }
+      MixPairs(line - lo, pairs.data(), job.ww, out);
       continue;
     }
     for (int i = 0; i < job.ww; ++i, idx += n, w += n) {
