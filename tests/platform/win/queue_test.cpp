@@ -64,9 +64,10 @@ TEST(PostedMessages, EachPosterKeepsItsOrderAcrossThreads) {
 }
 
 TEST(PostedMessages, PeekWithoutRemoveLeavesTheMessageAndFiltersApply) {
+  MSG msg;
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // a thread has a queue only once it asks
   PostThreadMessage(GetCurrentThreadId(), WM_TEST, 1, 0);
   PostThreadMessage(GetCurrentThreadId(), WM_TEST + 5, 2, 0);
-  MSG msg;
   ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
   EXPECT_EQ(msg.wParam, 1u);
   ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_TEST + 5, WM_TEST + 5, PM_REMOVE));
