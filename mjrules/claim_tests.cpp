@@ -71,7 +71,7 @@ int32_t MJ_TakeJokers(int32_t* counts, int32_t tile, int32_t joker1, int32_t jok
   if (shape != -1 && value != 0) {
     const int32_t index = shape * 10 + value;
     if (MJ_IsCounterIndex(index)) {  // an unknown face is not counted
-      ++counts[index];
+      MJ_AddToCounter(counts[index], 1);
       if (tileIndexOut) *tileIndexOut = index;
     }
   }
@@ -85,7 +85,7 @@ int32_t MJ_TakeJokers(int32_t* counts, int32_t tile, int32_t joker1, int32_t jok
       counts[joker1Index] = 0;
     }
     if (joker2 >= 0 && MJ_IsCounterIndex(joker2Index)) {
-      if (joker2CountOut) *joker2CountOut += counts[joker2Index];
+      if (joker2CountOut) MJ_AddToCounter(*joker2CountOut, counts[joker2Index]);
       counts[joker2Index] = 0;
     }
   }

@@ -44,7 +44,7 @@ int32_t MJHuDetail::AddMeld(MJHuDetail* detail, int32_t kind, int32_t index, int
   int32_t left1 = fromPool1;
   int32_t left2 = fromPool2;
   auto joker = [&] { return -MJ_TakeFromSmaller(&left1, &left2, joker1Index, joker2Index); };
-  const int32_t n = fromPool1 + fromPool2;
+  const int64_t n = int64_t{fromPool1} + fromPool2;
   const int32_t i = index;
   int32_t t[4] = {0, 0, 0, 0};
   // Fill in the table's order so the jokers are named left to right.

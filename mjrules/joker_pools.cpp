@@ -1,6 +1,12 @@
 #include "mjrules/joker_pools.h"
 
-int32_t MJ_AddCounts(int32_t a, int32_t b) { return (a >= 0 && b >= 0) ? a + b : 0; }
+#include <climits>
+
+int32_t MJ_AddCounts(int32_t a, int32_t b) {
+  if (a < 0 || b < 0) return 0;
+  const int64_t sum = int64_t{a} + b;
+  return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
+}
 
 int32_t MJ_TakeFromSmaller(int32_t* count1, int32_t* count2, int32_t tag1, int32_t tag2) {
   const bool has1 = *count1 > 0;

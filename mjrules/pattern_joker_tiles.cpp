@@ -41,8 +41,8 @@ void Push(const Args& a, int32_t kind, int32_t t1, int32_t t2, int32_t t3) {
   if (a.detail) MJHuDetail::PushMeld(a.detail, kind, t1, t2, t3, 0);
 }
 
-int32_t NaturalTiles(const Hand& h) {
-  int32_t n = 0;
+int64_t NaturalTiles(const Hand& h) {
+  int64_t n = 0;
   for (int32_t i = 1; i < MJ_COUNTER_COUNT; ++i) n += h.c[i] > 0 ? h.c[i] : 0;
   return n;
 }

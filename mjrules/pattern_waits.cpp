@@ -375,5 +375,5 @@ int32_t MJ_CollectHonorGroup(const int32_t* counts, int32_t index, int32_t extra
     if (marks) marks[k] = present ? 1 : 0;
     if (present) ++marked;
   }
-  return marked + extra > 1 ? 1 : 0;
+  return int64_t{marked} + extra > 1 ? 1 : 0;
 }

@@ -65,7 +65,7 @@ int32_t MJ_CheckSevenPairs(const int32_t* counts, int32_t joker1Count, int32_t j
   for (int32_t i = 1; i < MJ_COUNTER_COUNT; ++i) {
     if (counts[i] == 1 || counts[i] == 3) ++odd;
   }
-  if (pool1 + pool2 < odd) return 0;
+  if (int64_t{pool1} + pool2 < odd) return 0;
   for (int32_t i = 1; i < MJ_COUNTER_COUNT; ++i) {
     const int32_t n = counts[i];
     if (n < 1 || n > 4) continue;
@@ -107,7 +107,7 @@ int32_t MJ_CheckSevenHonors(const int32_t* counts, int32_t joker1Count, int32_t 
   for (int32_t i = 31; i <= 37; ++i) {
     if (counts[i] != 0) continue;
     if (flags & 0x400000) return 0;
-    if (pool1 + pool2 < 1) return 0;
+    if (int64_t{pool1} + pool2 < 1) return 0;
     int32_t saved1 = 0, saved2 = 0;
     MJ_DrawFromTwoCounts(&saved1, &saved2, &pool1, &pool2, 1);
   }

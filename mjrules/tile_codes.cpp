@@ -72,7 +72,7 @@ int32_t MJ_CountTileIds(const int32_t* ids, int32_t n, int32_t* counts, DWORD fl
     if (ids[i] < 0) continue;
     const int32_t index = MJ_CalcIndex(ids[i], flags);
     if (!MJ_IsCounterIndex(index)) continue;
-    ++counts[index];
+    MJ_AddToCounter(counts[index], 1);
     ++counted;
   }
   return counted;
@@ -116,7 +116,7 @@ int32_t MJ_CountJokers(const int32_t* counts, int32_t joker1, int32_t joker2, DW
   const int32_t first = MJ_CounterAt(counts, FaceIndexOf(joker1, flags));
   if (joker2 >= 0 && extra) {
     const int32_t index2 = FaceIndexOf(joker2, flags);
-    if (index2 != 0) *extra += MJ_CounterAt(counts, index2);
+    if (index2 != 0) MJ_AddToCounter(*extra, MJ_CounterAt(counts, index2));
   }
   return first;
 }
@@ -132,7 +132,7 @@ int32_t MJ_CountFlowers(const int32_t* counts, int32_t joker1, int32_t joker2, D
   int32_t flowers = 0;
   for (int32_t index = 0; index < MJ_COUNTER_COUNT; ++index) {
     if (counts[index] > 0 && MJTileCallbacks.pfnIsFlowerIndex(index, joker1, joker2, flags)) {
-      flowers += counts[index];
+      MJ_AddToCounter(flowers, counts[index]);
     }
   }
   return flowers;

@@ -3,6 +3,7 @@
 // face. A hand is 64 signed counters indexed by tile index.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "platform/core/wintypes.h"
@@ -47,6 +48,12 @@ int32_t MJ_DefaultSubstituteIndex(int32_t joker1Index, int32_t joker2Index, DWOR
 int32_t MJ_IsSubstituteIndex(int32_t index, int32_t joker1, int32_t joker2, DWORD flags);
 int32_t MJ_IsSubstituteID(int32_t id, int32_t joker1, int32_t joker2, DWORD flags);
 BOOL MJ_IsJiang258(int32_t index);
+
+// Adds to a counter without passing the 32-bit limits.
+inline void MJ_AddToCounter(int32_t& counter, int64_t n) {
+  const int64_t sum = counter + n;
+  counter = sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}
 
 // Counter at an index, 0 for an index outside 1..63.
 inline int32_t MJ_CounterAt(const int32_t* counts, int32_t index) {

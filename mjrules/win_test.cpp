@@ -77,7 +77,7 @@ int32_t MJ_TestHuBase(const int32_t* counts, int32_t tile, int32_t joker1, int32
   const bool tileIsJoker = MJ_IsJokerID(tile, joker1, joker2, flags) != 0;
   const bool fromOther = (mode & (0x1 | 0x4)) != 0;
   int32_t extra = 0;
-  const int32_t held = MJ_CountJokers(counts, joker1, joker2, flags, &extra) + extra;
+  const int64_t held = int64_t{MJ_CountJokers(counts, joker1, joker2, flags, &extra)} + extra;
 
   if (!tileIsJoker) {
     if ((flags & 0x8) && held >= 1 &&
