@@ -120,4 +120,38 @@ TEST(Arbitration, ExposedGangWaitsWhileAnotherChairCouldRobIt) {
   EXPECT_EQ(table.ComputeWinFlags(), 0x4000000);
 }
 
+TEST(Arbitration, AddedGangMayBeRobbedWhileItsWindowIsOpen) {
+  auto t = MakeGameTable<ScoredTable>();
+  // Chair 2 pengs the 5 and adds the fourth; chair 3 waits on the 5 (4 and 6).
+  DealHands(t, 0,
+            {{{kX},
+              {},
+              {Suit(0, 5, 1), Suit(0, 5, 2), Suit(0, 5, 3)},
+              {Suit(0, 4), Suit(0, 6), Suit(1, 1), Suit(1, 2), Suit(1, 3), Suit(2, 4), Suit(2, 5),
+               Suit(2, 6), Honour(1), Honour(1, 1), Honour(1, 2), Honour(3), Honour(3, 1)}}},
+            {{34, Honour(7, 3)}});
+  CMJTableEx& table = *t.table;
+  ThrowTile(table, 0, kX);
+  // Chair 3 could win on the throw itself; its claim passes, chair 2 pengs.
+  table.OnPeng(Claim(2, 0, kX, Suit(0, 5, 1), Suit(0, 5, 2)));
+  t.clock->Set(20000);
+  const MJClaimRequest added = Claim(2, 2, Suit(0, 5, 3), Suit(0, 5, 1), Suit(0, 5, 2), kX, 2);
+  ASSERT_EQ(table.ValidatePnGang(added), 1);
+  table.SetSpecialOption(added);
+  EXPECT_EQ(table.MustWaitPnGang(added), 1);
+  MJClaimRequest rob = Claim(3, 2, Suit(0, 5, 3));
+  rob.nIds[0] = kHuRobGang;
+  rob.nIds[1] = 2;
+  EXPECT_EQ(table.ValidateHu(rob), 1);
+  MJClaimRequest own = rob;
+  own.nChair = 2;  // the declaring chair cannot rob itself
+  EXPECT_EQ(table.ValidateHu(own), 0);
+  t.clock->Advance(9000);
+  EXPECT_EQ(table.MustWaitPnGang(added), 0);
+  EXPECT_EQ(table.ResolveHuClaim(rob), 1);
+  EXPECT_EQ(table.GetWinner(), 3);
+  EXPECT_EQ(table.GetDiscarder(), 2);
+  EXPECT_FALSE(table.GetStatus() & kStatusRobPnGang);
+}
+
 }  // namespace

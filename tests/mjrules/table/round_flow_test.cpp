@@ -173,4 +173,26 @@ TEST(RoundFlow, BankerRunCountsEachRoundOnce) {
   EXPECT_EQ(t.table->GetBanker(), 2);
 }
 
+int32_t RecodedShape(int32_t id, DWORD flags) { return MJ_GetShape(id, flags); }
+int32_t RecodedValue(int32_t id, DWORD flags) { return MJ_GetValue(id, flags); }
+int32_t NoSubstitute(int32_t, int32_t, DWORD) { return 0; }
+
+TEST(RoundFlow, ConstructionInstallsTheSixTileCallbacksForGood) {
+  {
+    CMJTableEx table(-1, -1, 1, 4, kGameRuleFlags, 0, 3, 136, 4, 32, 0, 49, 10, 49, nullptr, 20, 5, 2,
+                     400, 0, 100, 10, 100, 0x3007, 0, &RecodedShape, &RecodedValue, &MJ_IsFlowerIndex,
+                     &MJ_IsHonorIndex, &MJ_IsJoker, &NoSubstitute);
+    EXPECT_EQ(MJTileCallbacks.pfnGetShape, &RecodedShape);
+    EXPECT_EQ(MJTileCallbacks.pfnGetValue, &RecodedValue);
+    EXPECT_EQ(MJTileCallbacks.pfnIsFlowerIndex, &MJ_IsFlowerIndex);
+    EXPECT_EQ(MJTileCallbacks.pfnIsHonorIndex, &MJ_IsHonorIndex);
+    EXPECT_EQ(MJTileCallbacks.pfnIsJokerIndex, &MJ_IsJoker);
+    EXPECT_EQ(MJTileCallbacks.pfnGetSubstituteIndex, &NoSubstitute);
+  }
+  // The temporary is gone; the callbacks stay.
+  EXPECT_EQ(MJTileCallbacks.pfnGetShape, &RecodedShape);
+  EXPECT_EQ(MJ_IsSubstituteID(114, -1, -1, 0), 0);
+  MJ_InstallTileCallbacks(MJ_DefaultTileCallbacks());
+}
+
 }  // namespace

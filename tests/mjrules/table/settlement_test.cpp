@@ -141,4 +141,21 @@ TEST(Settlement, StartListOnlyWhenEveryChairIsReady) {
   EXPECT_EQ(table.FillStartChairs(out, {}), 0);
 }
 
+TEST(Settlement, DepositLossAndSplitShares) {
+  SettlingTable table(0);
+  SeatFour(table, 500, 1000);
+  ASSERT_EQ(StartPlainRound(table), kStartOk);  // silver stake 8
+  int32_t share = -1;
+  EXPECT_EQ(table.CalcDepositLoss(0, 10, &share), 80);
+  EXPECT_EQ(share, 0);
+  table.GetChairUser(1)->nSilver = 30;
+  EXPECT_EQ(table.CalcDepositLoss(1, 10, &share), -30);  // all the chair holds, negated
+  EXPECT_EQ(table.CalcDepositLoss(9, 10, nullptr), 80);
+  // 10 split over the three chairs outside chair 0's group: the first after it gets the rest.
+  EXPECT_EQ(table.SplitAmount(3, 0, 10), 4);
+  EXPECT_EQ(table.SplitAmount(2, 0, 10), 3);
+  EXPECT_EQ(table.SplitAmount(0, 0, 10), 0);
+  EXPECT_EQ(table.SplitAmount(7, 0, 10), 0);
+}
+
 }  // namespace
