@@ -148,4 +148,28 @@ TEST(Claims, HostileRequestsAreRefusedWithoutWriting) {
   EXPECT_EQ(table.FillChairMelds(small), 0);
 }
 
+// Lets a test fill a chair's lists past what one round can hold.
+class CrowdedTable : public CMJTableEx {
+ public:
+  using CMJTableEx::CMJTableEx;
+  void Crowd(int32_t chair) {
+    for (int32_t i = 0; i < 50; ++i) thrown_[chair].push_back(i);
+    for (int32_t i = 0; i < 9; ++i) melds_[chair][kPengs].push_back(MJMeld{{i, i, i, -1}, 0, 0, 0});
+  }
+};
+
+TEST(Claims, ChairMeldsRecordKeepsEachChairInItsSlots) {
+  auto t = MakeGameTable<CrowdedTable>();
+  t.table->Crowd(1);
+  std::vector<int32_t> record(kChairMeldsWords, 123);
+  ASSERT_EQ(t.table->FillChairMelds(record), 1);
+  const int32_t pengBlock = kMJChairs * kMeldsPerKind * kMeldWords;
+  EXPECT_EQ(record[pengBlock + 1], kMeldsPerKind);            // chair 1's peng count, capped
+  EXPECT_EQ(record[2 * kMeldsPerKind * kMeldWords], -1);      // chair 2's first peng slot untouched
+  const int32_t thrownStart = 5 * (pengBlock + kMJChairs);
+  EXPECT_EQ(record[thrownStart + kThrownPerChair + 35], 35);  // chair 1's last thrown slot
+  EXPECT_EQ(record[thrownStart + 2 * kThrownPerChair], -1);   // chair 2's first thrown slot
+  EXPECT_EQ(record[thrownStart + kMJChairs * kThrownPerChair + 1], kThrownPerChair);
+}
+
 }  // namespace
