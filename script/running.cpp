@@ -38,7 +38,9 @@ uint32_t ScriptInterpreter::RunScript(ScriptRecord* instance) {
     return kScriptError;
   }
   ++run_depth_;
+  active_.push_back(instance);
   uint32_t result = RunStatements(instance);
+  active_.pop_back();
   --run_depth_;
   return result;
 }
@@ -142,7 +144,9 @@ uint32_t ScriptInterpreter::StartScript(const ScriptValue& name, const ScriptVal
 
 uint32_t ScriptInterpreter::HandleScriptEvent(uint32_t event_id, ScriptRecord* instance) {
   if (event_id != kScriptEventResume && event_id != kScriptEventStartParallel) return 1;
-  // Only a live instance that has not failed goes on; a stale event is dropped.
-  if (IsRunning(instance) && instance->status != kScriptError) RunScript(instance);
+  // Only a live instance that has neither failed nor is running right now
+  // goes on; a stale or re-entrant event is dropped.
+  bool active = std::find(active_.begin(), active_.end(), instance) != active_.end();
+  if (IsRunning(instance) && !active && instance->status != kScriptError) RunScript(instance);
   return 0;
 }

@@ -108,6 +108,7 @@ class ScriptInterpreter {
   std::array<std::unique_ptr<ScriptFunctionTable>, 4> tables_;
   uint64_t statement_limit_ = kDefaultStatementLimit;
   int run_depth_ = 0;
+  std::vector<ScriptRecord*> active_;  // instances whose run is on the stack
   uint64_t executed_statements_ = 0;
 
   // Expression work areas, fixed in size; overflowing them fails the

@@ -63,6 +63,7 @@ TEST(TextReaders, PrefixAndSuffix) {
   TextRead long_suffix = ReadSuffix(std::string(1025, 's') + ";x");
   EXPECT_EQ(long_suffix.value.Type(), ScriptValue::kNone);
   EXPECT_EQ(long_suffix.consumed, 1026u);
+  EXPECT_EQ(long_suffix.error.rfind("后缀超长:", 0), 0u);
 }
 
 TEST(TextReaders, Condition) {
@@ -74,6 +75,11 @@ TEST(TextReaders, Condition) {
   EXPECT_EQ(open.consumed, 0u);
   EXPECT_FALSE(open.error.empty());
   EXPECT_EQ(ReadCondition(" a {").consumed, 0u);
+  // An over-long condition is read past, as nothing.
+  TextRead long_condition = ReadCondition("(" + std::string(1025, 'c') + ") {");
+  EXPECT_EQ(long_condition.value.Type(), ScriptValue::kNone);
+  EXPECT_EQ(long_condition.consumed, 1027u);
+  EXPECT_EQ(long_condition.error.rfind("条件超长:", 0), 0u);
 }
 
 TEST(TextReaders, FindClosingParen) {

@@ -79,6 +79,44 @@ TEST(Calls, StaleOrForeignEventsAreIgnored) {
   EXPECT_EQ(f.Records().size(), 1u);
 }
 
+TEST(Calls, CallFailureMessages) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {1, "<color=255>脚本<rgb=0,0,255;>甲<rgb=255,255,255>调用函数<rgb=0,255,0>画<rgb=255,255,255>参数不足!"},
+      {10, "<color=255>脚本<rgb=0,0,255;>甲<rgb=255,255,255>调用函数<rgb=0,255,0>画<rgb=255,255,255>失败!"},
+      {20, "<color=255>脚本<rgb=0,0,255;>甲<rgb=255,255,255>调用函数<rgb=0,255,0>画<rgb=255,255,255>失败,参数不合法!"},
+      {30, "<color=255>调用脚本<rgb=0,0,255;>甲<rgb=255,255,255>失败,串行调用被打断!"},
+  };
+  for (const auto& [code, message] : cases) {
+    ScriptFixture f;
+    ScriptRecord record;
+    record.name = ScriptValue::Text("甲");
+    record.called_function = ScriptValue::Text("画");
+    EXPECT_EQ(f.interpreter.ReportCallFailure(&record, code), kScriptError);
+    EXPECT_EQ(f.host.popups, std::vector<std::string>{message}) << code;
+  }
+}
+
+TEST(Calls, AnEventForAnInstanceThatIsRunningIsDropped) {
+  // A host that delivers the event at once, inside the run that asked for it.
+  struct Reentrant : ScriptFunctionTable {
+    uint32_t Call(ScriptInterpreter& interpreter, ScriptRecord& instance) override {
+      if (!instance.called_function.EqualsText("自唤")) return kScriptNotHandled;
+      handled = interpreter.HandleScriptEvent(kScriptEventResume, &instance);
+      return kScriptGoOn;
+    }
+    uint32_t handled = 99;
+  };
+  ScriptFixture f;
+  auto table = std::make_unique<Reentrant>();
+  Reentrant* reentrant = table.get();
+  f.interpreter.SetFunctionTable(ScriptFunctionTableKind::kCreate, std::move(table));
+  f.interpreter.EnableCreateFunctions();
+  ASSERT_EQ(f.Compile("脚本开始 甲(); 自唤(); 记录(1); 脚本结束;"), 1);
+  EXPECT_EQ(f.Start("甲"), kScriptEnded);
+  EXPECT_EQ(reentrant->handled, 0u);
+  EXPECT_EQ(f.Records(), std::vector<std::string>{"1"});
+}
+
 TEST(Calls, FunctionTablesComeBeforeScriptsAndFollowTheirFlags) {
   struct Named : ScriptFunctionTable {
     explicit Named(const char* tag) : tag(tag) {}
