@@ -21,23 +21,25 @@ struct StatementWord {
   Statement statement;
 };
 
+// The words are distinct, so their order only matters for speed: the
+// statements the expression compiler emits most come first.
 constexpr StatementWord kStatementWords[] = {
+    {"传出", Statement::kOutput},          {"传入", Statement::kInput},
+    {"运算", Statement::kOperation},       {"函数", Statement::kCall},
+    {"", Statement::kEmpty},               {"}", Statement::kLeaveBlock},
+    {"{", Statement::kEnterBlock},         {"如果", Statement::kIf},
+    {"%ForIF%", Statement::kForCondition}, {"当", Statement::kWhile},
+    {"否则", Statement::kElse},            {"或者", Statement::kIf},
     {"变量", Statement::kVariable},        {"全局变量", Statement::kGlobalVariable},
-    {"传入", Statement::kInput},           {"传出", Statement::kOutput},
-    {"函数", Statement::kCall},            {"跳转", Statement::kJump},
-    {"标记", Statement::kLabel},           {"运算", Statement::kOperation},
+    {"跳转", Statement::kJump},            {"标记", Statement::kLabel},
     {"脚本开始", Statement::kScriptStart}, {"脚本结束", Statement::kScriptEnd},
     {"解释器", Statement::kVersion},       {"匹配", Statement::kMatch},
-    {"如果", Statement::kIf},              {"或者", Statement::kIf},
-    {"否则", Statement::kElse},            {"%WhileStart%", Statement::kWhileStart},
-    {"当", Statement::kWhile},             {"跳出", Statement::kBreak},
+    {"%WhileStart%", Statement::kWhileStart}, {"跳出", Statement::kBreak},
     {"%ForStart%", Statement::kForStart},  {"%ForBeGin%", Statement::kForBegin},
-    {"%ForIF%", Statement::kForCondition}, {"{", Statement::kEnterBlock},
-    {"}", Statement::kLeaveBlock},         {"返回", Statement::kReturn},
-    {"并行", Statement::kParallel},        {"默认类型", Statement::kTypeDefault},
-    {"整数", Statement::kTypeInteger},     {"小数", Statement::kTypeDecimal},
-    {"字符", Statement::kTypeText},        {"句柄", Statement::kTypeHandle},
-    {"", Statement::kEmpty},
+    {"返回", Statement::kReturn},          {"并行", Statement::kParallel},
+    {"默认类型", Statement::kTypeDefault}, {"整数", Statement::kTypeInteger},
+    {"小数", Statement::kTypeDecimal},     {"字符", Statement::kTypeText},
+    {"句柄", Statement::kTypeHandle},
     // Reached in sequence, the end of a 匹配 block just ends it.
     {"匹配完毕", Statement::kMatchEnd},
 };

@@ -1,13 +1,5 @@
 #include "script/text_readers.h"
 
-#include "platform/core/gbk.h"
-
-bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
-
-bool IsTokenEnd(char c) {
-  return c == ' ' || c == ';' || c == ',' || c == '(' || c == ')' || c == '=' || c == '\0';
-}
-
 bool IsOperatorChar(char c) {
   switch (c) {
     case '+': case '*': case '-': case '/': case '%': case '>': case '<':
@@ -34,13 +26,6 @@ bool IsBareWord(std::string_view t) {
     if (t == w) return true;
   }
   return false;
-}
-
-size_t NextCharIndex(std::string_view text, size_t i) {
-  if (IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() && text[i + 1] != '\0') {
-    return i + 2;
-  }
-  return i + 1;
 }
 
 size_t FindOutsideQuotes(std::string_view text, char ch, size_t start) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/gbk.h"
 #include "script/script_value.h"
 
 struct TextRead {
@@ -17,14 +18,23 @@ struct TextRead {
   std::string error;
 };
 
-bool IsBlank(char c);          // blank, line feed, carriage return
-bool IsTokenEnd(char c);       // blank ; , ( ) = or the zero byte
+// Blank, line feed, carriage return.
+inline bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
+// Blank ; , ( ) = or the zero byte.
+inline bool IsTokenEnd(char c) {
+  return c == ' ' || c == ';' || c == ',' || c == '(' || c == ')' || c == '=' || c == '\0';
+}
 bool IsOperatorChar(char c);   // + * - / % > < & | = !
 bool IsOperator(std::string_view text);
 bool IsBareWord(std::string_view text);
 
 // Index of the character after the one at i (2 for a GBK double-byte one).
-size_t NextCharIndex(std::string_view text, size_t i);
+inline size_t NextCharIndex(std::string_view text, size_t i) {
+  if (IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() && text[i + 1] != '\0') {
+    return i + 2;
+  }
+  return i + 1;
+}
 // Index of ch at or after start outside double quotes, or text.size().
 size_t FindOutsideQuotes(std::string_view text, char ch, size_t start);
 // The message with its first "%s" replaced by the argument (and the second
