@@ -16,11 +16,15 @@ CGameTable::CGameTable(int32_t tableNo, int32_t baseValue, int32_t levelFactor, 
       nRequestLimit(requestLimit),
       clock_(std::make_unique<SystemTableClock>()),
       random_(std::make_unique<SystemTableRandom>()) {
+  InitializeCriticalSection(&lock_);
   OnInitialize();
   Reset(1);
 }
 
-CGameTable::~CGameTable() { CGameTable::Reset(1); }
+CGameTable::~CGameTable() {
+  CGameTable::Reset(1);
+  DeleteCriticalSection(&lock_);
+}
 
 int32_t CGameTable::SeatUser(std::unique_ptr<TableUser> user, int32_t chair) {
   if (!user || !IsValidChair(chair) || users_.count(user->dwUserId)) return 0;

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <span>
 
 #include "mjrules/table/table_records.h"
+#include "platform/core/critical_section.h"
 #include "mjrules/table/table_sources.h"
 
 // Word offsets of the end-of-round record.
@@ -69,7 +69,8 @@ class CGameTable {
   int32_t SetChairFlags(int32_t chair, uint32_t flags, uint32_t flags2, int32_t value);
   void SetClock(std::unique_ptr<TableClock> clock);
   void SetRandom(std::unique_ptr<TableRandom> random);
-  std::mutex& GetLock() { return lock_; }
+  // Held by whoever shares the table between threads; no operation takes it.
+  LPCRITICAL_SECTION GetLock() { return &lock_; }
 
   virtual void OnInitialize();
   virtual void Reset(int32_t full);
@@ -245,7 +246,7 @@ class CGameTable {
   PerChair nRequestCounts{};
 
  private:
-  std::mutex lock_;
+  CRITICAL_SECTION lock_;
   std::unique_ptr<TableClock> clock_;
   std::unique_ptr<TableRandom> random_;
 };
