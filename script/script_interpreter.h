@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/script_interface.h"
 #include "script/script_host.h"
 #include "script/script_record.h"
 #include "script/script_status.h"
 #include "script/script_value.h"
 
-class ScriptInterpreter {
+class ScriptInterpreter : public ScriptInterpreterInterface {
  public:
   // Function-table flags.
   static constexpr uint32_t kCreateFunctions = 1;
@@ -35,7 +36,7 @@ class ScriptInterpreter {
   static constexpr uint64_t kDefaultStatementLimit = 100'000'000;
 
   explicit ScriptInterpreter(ScriptHost& host);
-  virtual ~ScriptInterpreter();
+  ~ScriptInterpreter() override;
   ScriptInterpreter(const ScriptInterpreter&) = delete;
   ScriptInterpreter& operator=(const ScriptInterpreter&) = delete;
 
@@ -43,11 +44,13 @@ class ScriptInterpreter {
   // blocks, or -1 after the first error, which has been reported), enable
   // the function tables, and the two counts of its system overlay.
   int Compile(const ScriptValue& source, unsigned reserved = 0);
-  void EnableCreateFunctions() { function_flags_ |= kCreateFunctions; }
-  void EnableEntityFunctions() { function_flags_ |= kEntityFunctions; }
-  void EnableResourceFunctions() { function_flags_ |= kResourceFunctions; }
-  uint32_t GetLoadedScriptCount() const { return static_cast<uint32_t>(scripts_.size()); }
-  uint32_t GetRunningScriptCount() const { return static_cast<uint32_t>(running_.size()); }
+  // The resource manager's form: the resource's bytes as a text value.
+  int32_t Compile(std::string_view source) override { return Compile(ScriptValue::Text(source)); }
+  void EnableCreateFunctions() override { function_flags_ |= kCreateFunctions; }
+  void EnableEntityFunctions() override { function_flags_ |= kEntityFunctions; }
+  void EnableResourceFunctions() override { function_flags_ |= kResourceFunctions; }
+  uint32_t GetLoadedScriptCount() const override { return static_cast<uint32_t>(scripts_.size()); }
+  uint32_t GetRunningScriptCount() const override { return static_cast<uint32_t>(running_.size()); }
   uint32_t GetFunctionFlags() const { return function_flags_; }
 
   // Starts a compiled script; args is a comma-separated text. The result of
