@@ -31,10 +31,11 @@ void PushMarker(MJHuDetail* detail, int32_t kind) {
 using BaseTest = int32_t (*)(const int32_t*, int32_t, int32_t, int32_t, int32_t, int32_t, DWORD,
                              DWORD, MJHuDetail*);
 
-int32_t WithSubstituteReading(BaseTest test, const int32_t* counts, int32_t joker1Count,
-                              int32_t joker2Count, int32_t joker1Index, int32_t joker2Index,
-                              int32_t tileIndex, DWORD flags, DWORD specialFlags,
-                              MJHuDetail* detail) {
+int32_t WithSubstituteReading(BaseTest test, DWORD bit, const int32_t* counts,
+                              int32_t joker1Count, int32_t joker2Count, int32_t joker1Index,
+                              int32_t joker2Index, int32_t tileIndex, DWORD flags,
+                              DWORD specialFlags, MJHuDetail* detail) {
+  if (!(specialFlags & bit)) return 0;  // both readings would refuse
   Counters copy;
   std::memcpy(copy, counts, sizeof copy);
   if (test(copy, joker1Count, joker2Count, joker1Index, joker2Index, tileIndex, flags,
@@ -144,7 +145,7 @@ int32_t MJ_CheckAllSeparatedEx(const int32_t* counts, int32_t joker1Count, int32
                                int32_t joker1Index, int32_t joker2Index, int32_t tileIndex,
                                DWORD flags, DWORD specialFlags, MJHuDetail* detail) {
   if (!counts) return 0;
-  return WithSubstituteReading(&MJ_CheckAllSeparated, counts, joker1Count, joker2Count,
+  return WithSubstituteReading(&MJ_CheckAllSeparated, 0x20, counts, joker1Count, joker2Count,
                                joker1Index, joker2Index, tileIndex, flags, specialFlags, detail);
 }
 
@@ -152,7 +153,7 @@ int32_t MJ_CheckSevenHonorsEx(const int32_t* counts, int32_t joker1Count, int32_
                               int32_t joker1Index, int32_t joker2Index, int32_t tileIndex,
                               DWORD flags, DWORD specialFlags, MJHuDetail* detail) {
   if (!counts) return 0;
-  return WithSubstituteReading(&MJ_CheckSevenHonors, counts, joker1Count, joker2Count,
+  return WithSubstituteReading(&MJ_CheckSevenHonors, 0x40, counts, joker1Count, joker2Count,
                                joker1Index, joker2Index, tileIndex, flags, specialFlags, detail);
 }
 
@@ -160,6 +161,6 @@ int32_t MJ_CheckAllHonorsEx(const int32_t* counts, int32_t joker1Count, int32_t 
                             int32_t joker1Index, int32_t joker2Index, int32_t tileIndex,
                             DWORD flags, DWORD specialFlags, MJHuDetail* detail) {
   if (!counts) return 0;
-  return WithSubstituteReading(&MJ_CheckAllHonors, counts, joker1Count, joker2Count,
+  return WithSubstituteReading(&MJ_CheckAllHonors, 0x80, counts, joker1Count, joker2Count,
                                joker1Index, joker2Index, tileIndex, flags, specialFlags, detail);
 }

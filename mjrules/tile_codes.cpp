@@ -130,7 +130,9 @@ int32_t MJ_IsFlowerID(int32_t id, int32_t joker1, int32_t joker2, DWORD flags) {
 int32_t MJ_CountFlowers(const int32_t* counts, int32_t joker1, int32_t joker2, DWORD flags) {
   if (!counts) return 0;
   int32_t flowers = 0;
-  for (int32_t index = 0; index < MJ_COUNTER_COUNT; ++index) {
+  // The default flower test holds from index 40 up: look only there.
+  const int32_t first = MJTileCallbacks.pfnIsFlowerIndex == &MJ_IsFlowerIndex ? 40 : 0;
+  for (int32_t index = first; index < MJ_COUNTER_COUNT; ++index) {
     if (counts[index] > 0 && MJTileCallbacks.pfnIsFlowerIndex(index, joker1, joker2, flags)) {
       MJ_AddToCounter(flowers, counts[index]);
     }

@@ -1,6 +1,7 @@
 // The general win search: split the natural tiles into sets and at most one
 // pair, spending jokers where tiles are missing. The lowest tile left is
 // always placed first, so each level only tries the sets that contain it.
+#include <climits>
 #include <cstdint>
 
 #include "mjrules/hu_detail.h"
@@ -31,6 +32,21 @@ constexpr HonorPair kHonorPairs[] = {
     {32, 34, MJ_JOKER_MIDDLE, MJ_RUN_PLAIN}, {33, 34, MJ_JOKER_LAST, MJ_RUN_PLAIN},
     {35, 36, MJ_JOKER_LAST, MJ_RUN_PLAIN},   {35, 37, MJ_JOKER_MIDDLE, MJ_RUN_PLAIN},
     {36, 37, MJ_JOKER_LAST, MJ_RUN_PLAIN}};
+
+// The pool operations of joker_pools.h, inlined for the search's inner loop.
+inline int32_t PoolJokers(int32_t a, int32_t b) {
+  if (a < 0 || b < 0) return 0;
+  const int64_t sum = int64_t{a} + b;
+  return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
+}
+
+inline void DrawJokers(int32_t* pool1, int32_t* pool2, int32_t n) {
+  for (; n > 0; --n) {
+    if (*pool1 > 0 && (*pool2 <= 0 || *pool1 <= *pool2)) --*pool1;
+    else if (*pool2 > 0) --*pool2;
+    else return;
+  }
+}
 
 class Search {
  public:
@@ -73,7 +89,7 @@ class Search {
   }
 
  private:
-  int32_t Jokers() const { return MJ_AddCounts(*p1_, *p2_); }
+  int32_t Jokers() const { return PoolJokers(*p1_, *p2_); }
 
   bool Record(int32_t kind, int32_t index, int32_t from1, int32_t from2,
               int32_t place = MJ_JOKER_FIRST, int32_t shape = MJ_RUN_PLAIN) {
@@ -86,10 +102,11 @@ class Search {
                      int32_t kind) {
     int32_t saved1 = 0, saved2 = 0;
     c_[i] -= tiles;
-    MJ_DrawFromTwoCounts(&saved1, &saved2, p1_, p2_, jokers);
+    saved1 = *p1_, saved2 = *p2_;
+    DrawJokers(p1_, p2_, jokers);
     const int32_t from1 = saved1 - *p1_, from2 = saved2 - *p2_;
     if (Run(i, pairAfter, natural - tiles)) return Record(kind, i, from1, from2);
-    MJ_SetTwoValues(saved1, saved2, p1_, p2_);
+    *p1_ = saved1, *p2_ = saved2;
     c_[i] += tiles;
     return false;
   }
@@ -99,16 +116,18 @@ class Search {
     if (jokers == 0) return true;  // sets only is complete too
     int32_t saved1 = 0, saved2 = 0;
     if (jokers >= 3) {
-      MJ_DrawFromTwoCounts(&saved1, &saved2, p1_, p2_, 3);
+      saved1 = *p1_, saved2 = *p2_;
+    DrawJokers(p1_, p2_, 3);
       const int32_t from1 = saved1 - *p1_, from2 = saved2 - *p2_;
       if (Run(MJ_COUNTER_COUNT, pairTaken, 0)) return RecordJokers(MJ_MELD_TRIPLET, from1, from2);
-      MJ_SetTwoValues(saved1, saved2, p1_, p2_);
+      *p1_ = saved1, *p2_ = saved2;
     }
     if (pairTaken || jokers < 2) return false;
-    MJ_DrawFromTwoCounts(&saved1, &saved2, p1_, p2_, 2);
+    saved1 = *p1_, saved2 = *p2_;
+    DrawJokers(p1_, p2_, 2);
     const int32_t from1 = saved1 - *p1_, from2 = saved2 - *p2_;
     if (Run(MJ_COUNTER_COUNT, true, 0)) return RecordJokers(MJ_MELD_PAIR, from1, from2);
-    MJ_SetTwoValues(saved1, saved2, p1_, p2_);
+    *p1_ = saved1, *p2_ = saved2;
     return false;
   }
 
@@ -132,11 +151,12 @@ class Search {
     if (c_[a] <= 0 || c_[b] <= 0 || Jokers() < 1) return false;
     int32_t saved1 = 0, saved2 = 0;
     --c_[a], --c_[b];
-    MJ_DrawFromTwoCounts(&saved1, &saved2, p1_, p2_, 1);
+    saved1 = *p1_, saved2 = *p2_;
+    DrawJokers(p1_, p2_, 1);
     const int32_t from1 = saved1 - *p1_, from2 = saved2 - *p2_;
     if (Run(i, pairTaken, natural - 2))
       return Record(MJ_MELD_SEQUENCE, record, from1, from2, place, shape);
-    MJ_SetTwoValues(saved1, saved2, p1_, p2_);
+    *p1_ = saved1, *p2_ = saved2;
     ++c_[a], ++c_[b];
     return false;
   }

@@ -17,16 +17,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mjrules/deal_generator.h"
 #include "mjrules/hand_fixture.h"
 
 using namespace mjtest;
+using namespace mjdeal;
 
 namespace {
-
-constexpr int kFaces = 34;
-using Faces = std::array<int32_t, kFaces>;  // counts per face 0..33
-
-int32_t FaceIndex(int face) { return (face / 9) * 10 + face % 9 + 1; }
 
 // --- The checker ---
 
@@ -134,109 +131,6 @@ class Oracle {
   GroupSplitter splitter_;
 };
 
-// --- Hand generation (fixed seed, our own reduction for portability) ---
-
-class Rng {
- public:
-  explicit Rng(uint32_t seed) : state_(seed) {}
-  uint32_t Below(uint32_t n) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_ % n;
-  }
-
- private:
-  uint32_t state_;
-};
-
-struct Deal {
-  Faces natural{};  // hand plus tile, natural tiles only
-  int wilds = 0;    // wild tiles in hand plus tile
-  int jokerFace = 0;
-};
-
-// Copies left of each face: four, three for the wild face (its fourth copy
-// is the indicator), and none may be dealt as a natural tile.
-bool CanAdd(const Deal& d, int face) { return face != d.jokerFace && d.natural[face] < 4; }
-
-bool AddSet(Deal& d, Rng& rng) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const bool run = rng.Below(2) == 0;
-    const int face = static_cast<int>(rng.Below(kFaces));
-    if (run) {
-      if (face >= 27 || face % 9 > 6) continue;
-      if (!CanAdd(d, face) || !CanAdd(d, face + 1) || !CanAdd(d, face + 2)) continue;
-      ++d.natural[face], ++d.natural[face + 1], ++d.natural[face + 2];
-      return true;
-    }
-    if (d.natural[face] > 1 || face == d.jokerFace) continue;
-    d.natural[face] += 3;
-    return true;
-  }
-  return false;
-}
-
-int Total(const Deal& d) {
-  int n = d.wilds;
-  for (int32_t x : d.natural) n += x;
-  return n;
-}
-
-// Replaces `wilds` natural tiles by wild ones, at random.
-void MakeWild(Deal& d, Rng& rng, int wilds) {
-  for (int k = 0; k < wilds; ++k) {
-    int face;
-    do face = static_cast<int>(rng.Below(kFaces));
-    while (d.natural[face] == 0);
-    --d.natural[face];
-    ++d.wilds;
-  }
-}
-
-Deal ConstructedWin(Rng& rng, int wilds) {
-  Deal d;
-  d.jokerFace = static_cast<int>(rng.Below(kFaces));
-  const int sets = rng.Below(4) == 0 ? 1 + static_cast<int>(rng.Below(3)) : 4;
-  for (int s = 0; s < sets; ++s) AddSet(d, rng);
-  for (;;) {
-    const int face = static_cast<int>(rng.Below(kFaces));
-    if (face != d.jokerFace && d.natural[face] <= 2) {
-      d.natural[face] += 2;
-      break;
-    }
-  }
-  MakeWild(d, rng, wilds);
-  return d;
-}
-
-Deal NearMiss(Rng& rng, int wilds) {
-  Deal d = ConstructedWin(rng, wilds);
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    const int from = static_cast<int>(rng.Below(kFaces));
-    if (d.natural[from] == 0) continue;
-    const int step = rng.Below(3) == 0 ? static_cast<int>(rng.Below(kFaces)) - from
-                                       : (rng.Below(2) ? 1 : -1);
-    const int to = from + step;
-    if (to < 0 || to >= kFaces || to == from || !CanAdd(d, to)) continue;
-    --d.natural[from];
-    ++d.natural[to];
-    break;
-  }
-  return d;
-}
-
-Deal RandomDeal(Rng& rng, int wilds) {
-  Deal d;
-  d.jokerFace = static_cast<int>(rng.Below(kFaces));
-  d.wilds = wilds;
-  while (Total(d) < 14) {
-    const int face = static_cast<int>(rng.Below(kFaces));
-    if (CanAdd(d, face)) ++d.natural[face];
-  }
-  return d;
-}
-
 struct Outcome {
   int32_t answer;
   MJHuDetail detail;
@@ -244,31 +138,11 @@ struct Outcome {
 
 // Picks the winning tile among the deal's tiles and asks the library.
 Outcome AskLibrary(const Deal& d, Rng& rng, bool* tileIsWild, DWORD mode) {
-  const int total = Total(d);
-  int pick = static_cast<int>(rng.Below(static_cast<uint32_t>(total)));
   Counts hand{};
-  const int32_t jokerIndex = FaceIndex(d.jokerFace);
-  hand[static_cast<size_t>(jokerIndex)] = d.wilds;
   int32_t tile = -1;
-  *tileIsWild = pick < d.wilds;
-  if (*tileIsWild) {
-    tile = Id(jokerIndex, 1);
-    --hand[static_cast<size_t>(jokerIndex)];
-    pick = -1;
-  } else {
-    pick -= d.wilds;
-  }
-  for (int face = 0; face < kFaces; ++face) {
-    int32_t n = d.natural[face];
-    if (pick >= 0 && pick < n) {
-      tile = Id(FaceIndex(face), n - 1);
-      --n;
-    }
-    pick -= d.natural[face];
-    hand[static_cast<size_t>(FaceIndex(face))] += n;
-  }
+  SplitDeal(d, rng, hand.data(), &tile, tileIsWild);
   Outcome out{};
-  out.answer = MJ_TestHuBase(hand.data(), tile, Id(jokerIndex, 0), -1, kGameFlags, kGameSpecial,
+  out.answer = MJ_TestHuBase(hand.data(), tile, JokerOf(d), -1, kGameFlags, kGameSpecial,
                              &out.detail, mode);
   return out;
 }
