@@ -65,7 +65,14 @@ struct MessageQueue {
 
   const DWORD thread_id;
   std::mutex mutex;
+  // Posted messages go into `posted` under the lock; the owner moves them in
+  // one go to `taken` (its own, read without the lock) once it has used up
+  // what it took before, so posters and the owner rarely meet on the lock.
   std::deque<MSG> posted;
+  size_t taken_at_collect = 0;          // size of `taken` when last collected (the limit)
+  std::vector<HWND> purged;             // destroyed windows whose taken messages must go
+  std::atomic<bool> posts_pending{false};
+  std::atomic<bool> urgent_pending{false};  // sent messages or purges: before anything else
   std::deque<std::shared_ptr<SentMessage>> incoming;
   std::vector<Timer> timers;
   bool quit = false;
@@ -73,13 +80,18 @@ struct MessageQueue {
   bool alive = true;
   bool armed = false;         // the owner looks again only after a signal
   DWORD signaled_bits = 0;    // kinds signalled since it armed
-  ULONGLONG last_look = 0;    // when the owner last looked (hang test)
+  std::atomic<ULONGLONG> last_look{0};  // when the owner last looked (hang test)
   std::shared_ptr<QueueWake> wake;
 
   // Owner thread only.
+  std::deque<MSG> taken;
   LONG message_time = 0;
   std::vector<SentMessage*> handling;  // sent messages being handled, innermost last
 };
+
+// GetTickCount's clock read coarsely (to the kernel's tick): cheap enough
+// to stamp every message with.
+ULONGLONG CoarseTicks();
 
 // The calling thread's queue, made on first use.
 MessageQueue& CurrentQueue();
@@ -96,6 +108,9 @@ void Arm(MessageQueue& q, DWORD mask);
 // Waits for the wake with a time-out in ms; true when woken.
 bool WaitWake(MessageQueue& q, DWORD timeout_ms);
 
+// Owner only, under q.mutex: moves newly posted messages to `taken` and
+// drops those of destroyed windows.
+void CollectLocked(MessageQueue& q);
 // Handles every message sent to this thread from others; true if any.
 bool HandleIncomingSends(MessageQueue& q);
 // Completes a sent message and wakes its sender.

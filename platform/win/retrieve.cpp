@@ -16,29 +16,40 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   msg.message = message;
   msg.wParam = wparam;
   msg.lParam = lparam;
-  msg.time = GetTickCount();
+  msg.time = DWORD(CoarseTicks());
   return msg;
 }
 
 // One look at the queue in Windows' order; true with *out filled.
+bool TakePosted(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* out) {
+  auto it = std::find_if(q.taken.begin(), q.taken.end(), [&](const MSG& m) {
+    return m.message == WM_QUIT || filter.Accepts(m.hwnd, m.message);
+  });
+  if (it == q.taken.end()) return false;
+  *out = *it;
+  if (remove) q.taken.erase(it);
+  return true;
+}
+
 bool LookOnce(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* out) {
-  for (;;) {
-    std::unique_lock<std::mutex> lock(q.mutex);
-    q.last_look = GetTickCount64();
-    if (!q.incoming.empty()) {
-      lock.unlock();
-      HandleIncomingSends(q);
-      continue;
+  q.last_look.store(CoarseTicks(), std::memory_order_relaxed);
+  while (q.urgent_pending.load(std::memory_order_acquire)) {
+    bool sends;
+    {
+      std::lock_guard<std::mutex> lock(q.mutex);
+      CollectLocked(q);
+      sends = !q.incoming.empty();
     }
-    auto it = std::find_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) {
-      return m.message == WM_QUIT || filter.Accepts(m.hwnd, m.message);
-    });
-    if (it != q.posted.end()) {
-      *out = *it;
-      if (remove) q.posted.erase(it);
-      return true;
+    if (!sends) break;
+    HandleIncomingSends(q);
+  }
+  if (TakePosted(q, filter, remove, out)) return true;
+  if (q.posts_pending.load(std::memory_order_acquire)) {
+    {
+      std::lock_guard<std::mutex> lock(q.mutex);
+      CollectLocked(q);
     }
-    break;
+    if (TakePosted(q, filter, remove, out)) return true;
   }
   if (AskSources(MessageBand::kInput, q.thread_id, filter, remove, *out)) return true;
   {
@@ -52,6 +63,21 @@ bool LookOnce(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* ou
   if (AskSources(MessageBand::kPaint, q.thread_id, filter, remove, *out)) return true;
   std::lock_guard<std::mutex> lock(q.mutex);
   return TakeDueTimerLocked(q, filter, remove, out);
+}
+
+// A short spin before going to sleep: a busy poster's next message usually
+// comes within microseconds, and waking a sleeping thread costs far more.
+bool SpinForArrival(MessageQueue& q) {
+  for (int i = 0; i < 200; ++i) {
+    if (q.posts_pending.load(std::memory_order_acquire) ||
+        q.urgent_pending.load(std::memory_order_acquire)) {
+      return true;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  return false;
 }
 
 bool ValidFilter(HWND window) {
@@ -68,6 +94,7 @@ bool Retrieve(MSG* out, const MessageFilter& filter, bool remove, bool wait) {
   for (;;) {
     DWORD pump_ms = RunPump(q.thread_id);
     bool found = LookOnce(q, filter, remove, out);
+    if (!found && wait && SpinForArrival(q)) found = LookOnce(q, filter, remove, out);
     if (!found && wait) {
       // Arm, then look again, so nothing that arrives from here on is missed.
       Arm(q, QS_ALLINPUT);
@@ -107,7 +134,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   msg.message = message;
   msg.wParam = wparam;
   msg.lParam = lparam;
-  msg.time = GetTickCount();
+  msg.time = DWORD(CoarseTicks());
   std::shared_ptr<MessageQueue> q;
   bool signal = false;
   {
@@ -135,20 +162,35 @@ BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpar
     SetLastError(ERROR_MESSAGE_SYNC_ONLY);
     return FALSE;
   }
-  auto q = FindQueue(thread_id);
-  if (!q) {
-    SetLastError(ERROR_INVALID_THREAD_ID);
-    return FALSE;
+  // The last queue this thread posted to, so a stream of posts to one thread
+  // skips the lookup; a queue that has ended is looked up again (and then
+  // not found, as thread ids are not reused).
+  thread_local DWORD t_last_id = 0;
+  thread_local std::shared_ptr<MessageQueue> t_last_queue;
+  if (t_last_id != thread_id || !t_last_queue) {
+    t_last_queue = FindQueue(thread_id);
+    t_last_id = thread_id;
   }
+  MessageQueue* q = t_last_queue.get();
   MSG msg;
   msg.message = message;
   msg.wParam = wparam;
   msg.lParam = lparam;
-  msg.time = GetTickCount();
+  msg.time = DWORD(CoarseTicks());
   bool signal = false;
-  {
+  bool ended = !q;
+  if (q) {
     std::lock_guard<std::mutex> lock(q->mutex);
-    if (!PostToQueueLocked(*q, msg, &signal)) return FALSE;
+    if (!q->alive) {
+      ended = true;
+    } else if (!PostToQueueLocked(*q, msg, &signal)) {
+      return FALSE;
+    }
+  }
+  if (ended) {
+    t_last_queue.reset();
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
   }
   if (signal) SignalWake(*q, QS_POSTMESSAGE);
   return TRUE;

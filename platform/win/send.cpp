@@ -49,10 +49,11 @@ SendOutcome Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT f
     std::lock_guard<std::mutex> lock(target->mutex);
     if (!target->alive) return SendOutcome::kNoWindow;
     if ((flags & SMTO_ABORTIFHUNG) && !target->armed &&
-        GetTickCount64() - target->last_look > kHungAfterMs) {
+        GetTickCount64() - target->last_look.load(std::memory_order_relaxed) > kHungAfterMs) {
       return SendOutcome::kHung;
     }
     target->incoming.push_back(sent);
+    target->urgent_pending.store(true, std::memory_order_release);
     signal = NeedSignalLocked(*target, QS_SENDMESSAGE);
   }
   if (signal) SignalWake(*target, QS_SENDMESSAGE);
@@ -159,7 +160,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     if (first && (flags & MWMO_INPUTAVAILABLE)) {
       MSG probe;
       std::unique_lock<std::mutex> lock(q.mutex);
-      bool waiting = !q.posted.empty() || !q.incoming.empty() || q.quit;
+      bool waiting = !q.taken.empty() || !q.posted.empty() || !q.incoming.empty() || q.quit;
       lock.unlock();
       if (waiting || (!wait_all && PeekMessage(&probe, nullptr, 0, 0, PM_NOREMOVE))) {
         std::lock_guard<std::mutex> relock(q.mutex);

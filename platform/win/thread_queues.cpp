@@ -1,7 +1,9 @@
 // One message queue per thread: made on first use, removed when the thread
 // ends (its windows go with it, and senders still waiting on it are
 // released with 0).
+#include <algorithm>
 #include <mutex>
+#include <ctime>
 #include <unordered_map>
 
 #include "platform/core/thread_exit.h"
@@ -12,7 +14,7 @@ namespace win::detail {
 namespace {
 
 struct QueueTable {
-  std::mutex mutex;
+  std::shared_mutex mutex;
   std::unordered_map<DWORD, std::shared_ptr<MessageQueue>> queues;
 };
 
@@ -38,7 +40,7 @@ void EndThreadQueue() {
   if (!q) return;
   DropThreadWindows(q->thread_id);
   {
-    std::lock_guard<std::mutex> lock(Queues().mutex);
+    std::unique_lock<std::shared_mutex> lock(Queues().mutex);
     Queues().queues.erase(q->thread_id);
   }
   std::deque<std::shared_ptr<SentMessage>> orphans;
@@ -46,6 +48,7 @@ void EndThreadQueue() {
     std::lock_guard<std::mutex> lock(q->mutex);
     q->alive = false;
     q->posted.clear();
+    q->taken.clear();  // this is the owner thread
     q->timers.clear();
     orphans.swap(q->incoming);
   }
@@ -59,7 +62,16 @@ void RegisterExitHookOnce() {
 
 }  // namespace
 
-MessageQueue& CurrentQueue() { return *CurrentQueueShared(); }
+ULONGLONG CoarseTicks() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return ULONGLONG(ts.tv_sec) * 1000u + ULONGLONG(ts.tv_nsec) / 1000000u;
+}
+
+MessageQueue& CurrentQueue() {
+  if (t_owner.queue) return *t_owner.queue;  // no reference-count traffic on the hot path
+  return *CurrentQueueShared();
+}
 
 std::shared_ptr<MessageQueue> CurrentQueueShared() {
   if (t_owner.queue) return t_owner.queue;
@@ -67,7 +79,7 @@ std::shared_ptr<MessageQueue> CurrentQueueShared() {
   auto q = std::make_shared<MessageQueue>(GetCurrentThreadId());
   q->last_look = GetTickCount64();
   {
-    std::lock_guard<std::mutex> lock(Queues().mutex);
+    std::unique_lock<std::shared_mutex> lock(Queues().mutex);
     Queues().queues[q->thread_id] = q;
   }
   t_owner.queue = q;
@@ -75,7 +87,7 @@ std::shared_ptr<MessageQueue> CurrentQueueShared() {
 }
 
 std::shared_ptr<MessageQueue> FindQueue(DWORD thread_id) {
-  std::lock_guard<std::mutex> lock(Queues().mutex);
+  std::shared_lock<std::shared_mutex> lock(Queues().mutex);
   auto it = Queues().queues.find(thread_id);
   return it == Queues().queues.end() ? nullptr : it->second;
 }
@@ -109,7 +121,7 @@ void Arm(MessageQueue& q, DWORD mask) {
   std::lock_guard<std::mutex> lock(q.mutex);
   q.armed = true;
   q.signaled_bits = 0;
-  q.last_look = GetTickCount64();
+  q.last_look.store(GetTickCount64(), std::memory_order_relaxed);
 }
 
 bool WaitWake(MessageQueue& q, DWORD timeout_ms) {
@@ -117,7 +129,7 @@ bool WaitWake(MessageQueue& q, DWORD timeout_ms) {
   bool woken = plat::WaitForObjects({&object, 1}, false, timeout_ms) == WAIT_OBJECT_0;
   std::lock_guard<std::mutex> lock(q.mutex);
   q.armed = false;
-  q.last_look = GetTickCount64();
+  q.last_look.store(GetTickCount64(), std::memory_order_relaxed);
   return woken;
 }
 
@@ -126,11 +138,16 @@ bool PostToQueueLocked(MessageQueue& q, const MSG& msg, bool* signal) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return false;
   }
-  if (q.posted.size() >= kPostLimit) {
+  // `taken_at_collect` only overstates what the owner still holds, so the
+  // limit is never passed.
+  if (q.posted.size() + q.taken_at_collect >= kPostLimit) {
     SetLastError(ERROR_NOT_ENOUGH_QUOTA);
     return false;
   }
   q.posted.push_back(msg);
+  if (!q.posts_pending.load(std::memory_order_relaxed)) {
+    q.posts_pending.store(true, std::memory_order_release);
+  }
   *signal = NeedSignalLocked(q, QS_POSTMESSAGE);
   return true;
 }
@@ -140,6 +157,24 @@ void CompleteSend(SentMessage& sent, LRESULT result) {
   sent.result = result;
   sent.done.store(true, std::memory_order_release);
   if (sent.sender) Signal(*sent.sender, QS_SMRESULT);
+}
+
+void CollectLocked(MessageQueue& q) {
+  if (q.taken.empty()) {
+    std::swap(q.taken, q.posted);  // the usual case: nothing left over
+  } else {
+    q.taken.insert(q.taken.end(), q.posted.begin(), q.posted.end());
+    q.posted.clear();
+  }
+  if (!q.purged.empty()) {
+    std::erase_if(q.taken, [&](const MSG& m) {
+      return m.hwnd && std::find(q.purged.begin(), q.purged.end(), m.hwnd) != q.purged.end();
+    });
+    q.purged.clear();
+  }
+  q.taken_at_collect = q.taken.size();
+  q.posts_pending.store(false, std::memory_order_relaxed);
+  q.urgent_pending.store(!q.incoming.empty(), std::memory_order_relaxed);
 }
 
 bool HandleIncomingSends(MessageQueue& q) {

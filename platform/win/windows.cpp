@@ -60,7 +60,10 @@ std::shared_ptr<Window> RemoveLocked(HWND hwnd) {
   {
     std::lock_guard<std::mutex> lock(w->queue->mutex);
     DropWindowTimersLocked(*w->queue, hwnd);
-    std::erase_if(w->queue->posted, [&](const MSG& m) { return m.hwnd == hwnd; });
+    MessageQueue& q = *w->queue;
+    std::erase_if(q.posted, [&](const MSG& m) { return m.hwnd == hwnd; });
+    q.purged.push_back(hwnd);  // the owner drops those it has already taken
+    q.urgent_pending.store(true, std::memory_order_release);
   }
   return w;
 }
