@@ -209,13 +209,10 @@ int32_t MJ_CanHuGeneral(int32_t* counts, int32_t* joker1Count, int32_t* joker2Co
                          int64_t{*joker2Count > 0 ? *joker2Count : 0};
   if (natural + jokers > MJ_MAX_SEARCH_TILES) return 0;
 
-  // The search reads one index past the last counter as a stop mark.
-  int32_t work[MJ_COUNTER_COUNT + 1];
-  for (int32_t i = 1; i < MJ_COUNTER_COUNT; ++i) work[i] = counts[i];
-  work[0] = 0;
-  work[MJ_COUNTER_COUNT] = 1;
-  Search search(work, joker1Count, joker2Count, joker1Index, joker2Index, flags, detail);
+  // Every counter below the lowest tile left is 0 and `natural` counts the
+  // tiles of 1..63, so the search never looks past the last counter. It
+  // restores what it takes on failure and leaves a success consumed.
+  Search search(counts, joker1Count, joker2Count, joker1Index, joker2Index, flags, detail);
   if (!search.Run(1, pairTaken != 0, static_cast<int32_t>(natural))) return 0;
-  for (int32_t i = 1; i < MJ_COUNTER_COUNT; ++i) counts[i] = work[i];
   return 8;
 }
