@@ -1,5 +1,7 @@
 #include "platform/core/kernel_object.h"
 
+#include "platform/core/thread_exit.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <optional>
@@ -93,6 +95,7 @@ bool RemoveHandle(HANDLE handle) {
 DWORD WaitForObjects(std::span<KernelObject* const> objects, bool wait_all,
                      DWORD milliseconds) {
   using Clock = std::chrono::steady_clock;
+  if (CurrentThreadTerminated()) ParkTerminatedThread();
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   std::unique_lock<std::mutex> lock(KernelObject::DispatcherMutex());
   if (auto done = TrySatisfy(objects, wait_all)) return *done;
@@ -115,6 +118,10 @@ DWORD WaitForObjects(std::span<KernelObject* const> objects, bool wait_all,
     }
   }
   for (KernelObject* object : objects) Dispatcher::Delist(*object, &block);
+  if (CurrentThreadTerminated()) {  // stopped while it waited: it never returns
+    lock.unlock();
+    ParkTerminatedThread();
+  }
   return result;
 }
 

@@ -29,12 +29,17 @@ class ThreadObject final : public plat::KernelObject {
   DWORD id() const { return id_; }
   DWORD exit_code() const { return exit_code_.load(); }
 
+  // The first end counts: a terminated thread that later returns changes
+  // nothing.
   void Finish(DWORD code) {
     ChangeState([&] {
+      if (ended_) return;
       exit_code_.store(code);
       ended_ = true;
     });
   }
+
+  std::atomic<bool> terminated{false};
 
   void WaitUntilResumed() {
     std::unique_lock<std::mutex> lock(gate_mutex_);
@@ -57,9 +62,12 @@ class ThreadObject final : public plat::KernelObject {
   DWORD suspend_count_;
 };
 
+thread_local ThreadObject* t_self = nullptr;  // threads started here
+
 struct ExitHooks {
   std::mutex mutex;
   std::vector<void (*)()> hooks;
+  std::vector<void (*)(DWORD)> terminate_hooks;
 };
 
 ExitHooks& Hooks() {
@@ -74,6 +82,7 @@ HANDLE StartThread(std::function<DWORD()> body, bool suspended, DWORD* id_out) {
   try {
     std::thread([thread, body = std::move(body)] {
       t_thread_id = thread->id();
+      t_self = thread.get();
       thread->WaitUntilResumed();
       DWORD code = body();
       plat::RunThreadExitHooks();
@@ -102,6 +111,19 @@ namespace plat {
 void AddThreadExitHook(void (*hook)()) {
   std::lock_guard<std::mutex> lock(Hooks().mutex);
   Hooks().hooks.push_back(hook);
+}
+
+void AddThreadTerminateHook(void (*hook)(DWORD thread_id)) {
+  std::lock_guard<std::mutex> lock(Hooks().mutex);
+  Hooks().terminate_hooks.push_back(hook);
+}
+
+bool CurrentThreadTerminated() {
+  return t_self && t_self->terminated.load(std::memory_order_acquire);
+}
+
+void ParkTerminatedThread() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
 }
 
 void RunThreadExitHooks() {
@@ -142,6 +164,21 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start_
 DWORD ResumeThread(HANDLE handle) {
   auto thread = ThreadOf(handle);
   return thread ? thread->Resume() : DWORD(-1);
+}
+
+BOOL TerminateThread(HANDLE handle, DWORD exit_code) {
+  auto thread = ThreadOf(handle);
+  if (!thread) return FALSE;
+  if (thread->terminated.exchange(true)) return TRUE;
+  std::vector<void (*)(DWORD)> hooks;
+  {
+    std::lock_guard<std::mutex> lock(Hooks().mutex);
+    hooks = Hooks().terminate_hooks;
+  }
+  for (auto hook : hooks) hook(thread->id());
+  thread->Finish(exit_code);
+  if (thread.get() == t_self) plat::ParkTerminatedThread();
+  return TRUE;
 }
 
 DWORD GetCurrentThreadId() {

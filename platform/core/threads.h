@@ -37,6 +37,14 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stack_size,
 // count, or (DWORD)-1 on a bad handle.
 DWORD ResumeThread(HANDLE thread);
 
+// A thread cannot be killed safely here, so termination is emulated: the
+// handle is signalled at once with `exit_code`, the thread's message queue
+// and windows end (the window layer's terminate hook), and the thread itself
+// is stopped for good at its next wait of this layer (WaitFor..., Sleep,
+// GetMessage...), or at once if it is waiting already. Code it runs before
+// reaching such a wait still runs; a thread that never waits is not stopped.
+BOOL TerminateThread(HANDLE thread, DWORD exit_code);
+
 DWORD GetCurrentThreadId();
 DWORD GetThreadId(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exit_code);

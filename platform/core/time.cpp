@@ -1,5 +1,7 @@
 #include "platform/core/time.h"
 
+#include "platform/core/thread_exit.h"
+
 #include <sched.h>
 
 #include <ctime>
@@ -72,4 +74,5 @@ void Sleep(DWORD milliseconds) {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  if (plat::CurrentThreadTerminated()) plat::ParkTerminatedThread();
 }

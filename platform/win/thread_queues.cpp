@@ -35,29 +35,45 @@ struct QueueOwner {
 
 thread_local QueueOwner t_owner;
 
-void EndThreadQueue() {
-  std::shared_ptr<MessageQueue> q = std::move(t_owner.queue);
-  if (!q) return;
+// Ends a queue: its windows go, posts and sends to it fail from now on,
+// and senders still waiting on it are released with 0.
+void EndQueue(const std::shared_ptr<MessageQueue>& q) {
   DropThreadWindows(q->thread_id);
   {
     std::unique_lock<std::shared_mutex> lock(Queues().mutex);
-    Queues().queues.erase(q->thread_id);
+    auto it = Queues().queues.find(q->thread_id);
+    if (it != Queues().queues.end() && it->second == q) Queues().queues.erase(it);
   }
   std::deque<std::shared_ptr<SentMessage>> orphans;
   {
     std::lock_guard<std::mutex> lock(q->mutex);
     q->alive = false;
     q->posted.clear();
-    q->taken.clear();  // this is the owner thread
     q->timers.clear();
     orphans.swap(q->incoming);
   }
   for (auto& sent : orphans) CompleteSend(*sent, 0);
 }
 
+void EndThreadQueue() {
+  std::shared_ptr<MessageQueue> q = std::move(t_owner.queue);
+  if (!q) return;
+  EndQueue(q);
+  q->taken.clear();  // this is the owner thread
+}
+
+// TerminateThread, on the terminating thread: the stopped thread will not
+// touch its queue again.
+void EndTerminatedQueue(DWORD thread_id) {
+  if (auto q = FindQueue(thread_id)) EndQueue(q);
+}
+
 void RegisterExitHookOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { plat::AddThreadExitHook(EndThreadQueue); });
+  std::call_once(once, [] {
+    plat::AddThreadExitHook(EndThreadQueue);
+    plat::AddThreadTerminateHook(EndTerminatedQueue);
+  });
 }
 
 }  // namespace

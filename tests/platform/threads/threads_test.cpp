@@ -179,3 +179,34 @@ TEST(CriticalSection, SerialisesAReadModifyWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Stuck {
+  HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> woke{false};
+};
+
+unsigned __stdcall StuckWorker(void* argument) {
+  auto* stuck = static_cast<Stuck*>(argument);
+  WaitForSingleObject(stuck->never, INFINITE);
+  stuck->woke = true;  // must never run once terminated
+  return 1;
+}
+
+TEST(Threads, TerminateSignalsTheHandleAndTheThreadNeverResumes) {
+  auto& stuck = *new Stuck;  // the parked thread keeps it for good
+  auto handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, StuckWorker, &stuck, 0, nullptr));
+  EXPECT_EQ(WaitForSingleObject(handle, 30), WAIT_TIMEOUT);
+  ASSERT_TRUE(TerminateThread(handle, 5));
+  EXPECT_EQ(WaitForSingleObject(handle, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(handle, &code);
+  EXPECT_EQ(code, 5u);
+  SetEvent(stuck.never);  // what it waited for comes, but it stays stopped
+  Sleep(50);
+  EXPECT_FALSE(stuck.woke);
+  CloseHandle(handle);
+}
+
+}  // namespace

@@ -231,3 +231,35 @@ TEST(MsgWait, ReportsAnEventOrNewInputOrTheTimeOut) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr UINT WM_STOP = 0x903C;
+
+unsigned __stdcall HungLoop(void* argument) {
+  auto* window = static_cast<std::atomic<HWND>*>(argument);
+  wintest::Recorder* none = nullptr;
+  *window = wintest::MakeWindow(none);
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_STOP) Sleep(INFINITE);  // hangs instead of stopping
+  }
+  return 0;
+}
+
+TEST(Terminate, ATerminatedThreadLosesItsQueueAndWindows) {
+  auto& window = *new std::atomic<HWND>{nullptr};  // the parked thread keeps it for good
+  unsigned id = 0;
+  auto thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, HungLoop, &window, 0, &id));
+  while (!window) Sleep(1);
+  ASSERT_TRUE(PostThreadMessage(id, WM_STOP, 0, 0));
+  EXPECT_EQ(WaitForSingleObject(thread, 100), WAIT_TIMEOUT);  // the stopper's wait runs out
+  ASSERT_TRUE(TerminateThread(thread, 0));
+  EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(PostThreadMessage(id, WM_USER, 0, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
+  CloseHandle(thread);
+}
+
+}  // namespace
