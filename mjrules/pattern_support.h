@@ -1,4 +1,4 @@
-// Shared pieces of the pattern win tests (internal to the library).
+// Helpers shared by the pattern win tests (internal to the library).
 #pragma once
 
 #include <cstdint>
