@@ -97,6 +97,10 @@ void SendNcDestroyAndRemove(HWND hwnd) {
     std::unique_lock<std::shared_mutex> lock(Windows().mutex);
     removed = RemoveLocked(hwnd);
   }
+  // Now, on this thread, whoever else still holds the object.
+  if (removed) {
+    for (auto& extension : removed->extensions) extension.reset();
+  }
 }
 
 }  // namespace
@@ -112,7 +116,9 @@ void DropThreadWindows(DWORD thread_id) {
     if (auto w = RemoveLocked(hwnd)) removed.push_back(std::move(w));
   }
   lock.unlock();
-  removed.clear();
+  for (auto& w : removed) {
+    for (auto& extension : w->extensions) extension.reset();
+  }
 }
 
 }  // namespace win::detail
