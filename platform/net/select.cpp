@@ -28,6 +28,10 @@ void ClassifyWrite(Entry& entry) {
       (state.connect == ConnectState::kNone && sys::IsStreamSocket(entry.fd) &&
        sys::PeerName(entry.fd, nullptr, nullptr) < 0)) {
     entry.write_dead = true;
+    // A connect that failed and has not been asked about yet.
+    if (state.connect == ConnectState::kFailed && state.connect_error != 0) {
+      entry.except_ready = entry.except;
+    }
   }
 }
 

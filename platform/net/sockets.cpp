@@ -5,6 +5,7 @@
 #include "platform/core/time.h"
 #include "platform/net/posix_socket.h"
 #include "platform/net/socket_table.h"
+#include "platform/win/queue.h"
 
 namespace net::detail {
 
@@ -47,6 +48,11 @@ int FdOf(SOCKET s) {
   std::lock_guard<std::mutex> lock(Sockets().mutex);
   SocketState* state = FindLocked(s);
   return state ? state->fd : -1;
+}
+
+bool IsConnectionFailure(int error) {
+  return error == WSAECONNREFUSED || error == WSAENETUNREACH || error == WSAEHOSTUNREACH ||
+         error == WSAETIMEDOUT || error == WSAECONNRESET;
 }
 
 bool ValidAddress(const sockaddr* name, int length) {
@@ -125,6 +131,20 @@ int connect(SOCKET s, const sockaddr* name, int name_length) {
       state->write_armed = true;  // FD_WRITE follows a connect
     } else if (error == WSAEWOULDBLOCK && nonblocking) {
       state->connect = ConnectState::kPending;
+    } else if (nonblocking && IsConnectionFailure(error)) {
+      // Failed at once (loopback can refuse within the call). Winsock still
+      // says WSAEWOULDBLOCK and reports the failure later.
+      state->connect = ConnectState::kFailed;
+      state->connect_error = error;
+      if (state->window && !state->close_sent) {
+        state->close_sent = true;
+        long event = (state->events & FD_CONNECT) ? FD_CONNECT : (state->events & FD_CLOSE) ? FD_CLOSE : 0;
+        if (event) {
+          PostMessage(state->window, state->message, WPARAM(s),
+                      WSAMAKESELECTREPLY(WORD(event), WORD(error)));
+        }
+      }
+      error = WSAEWOULDBLOCK;
     } else {
       state->connect = ConnectState::kFailed;
     }

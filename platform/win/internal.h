@@ -78,6 +78,7 @@ struct MessageQueue {
   bool quit = false;
   int quit_code = 0;
   bool alive = true;
+  DWORD new_bits = 0;         // kinds arrived since the owner last looked (MsgWait's "new")
   bool armed = false;         // the owner looks again only after a signal
   DWORD signaled_bits = 0;    // kinds signalled since it armed
   std::atomic<ULONGLONG> last_look{0};  // when the owner last looked (hang test)

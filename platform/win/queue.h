@@ -73,8 +73,9 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 
 // Waits for any (or all) of the handles, or for new input in the calling
 // thread's queue of the kinds in `wake_mask` (QS_*): input that arrived
-// since the thread last looked at its queue, or any waiting input with
-// MWMO_INPUTAVAILABLE. Returns WAIT_OBJECT_0 + count for input.
+// since the thread last looked at its queue with GetMessage or PeekMessage
+// (so input left there by an earlier look does not count), or any waiting
+// input with MWMO_INPUTAVAILABLE. Returns WAIT_OBJECT_0 + count for input.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
                                 DWORD milliseconds, DWORD wake_mask);
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,

@@ -62,7 +62,9 @@ bool LookOnce(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* ou
   }
   if (AskSources(MessageBand::kPaint, q.thread_id, filter, remove, *out)) return true;
   std::lock_guard<std::mutex> lock(q.mutex);
-  return TakeDueTimerLocked(q, filter, remove, out);
+  if (TakeDueTimerLocked(q, filter, remove, out)) return true;
+  q.new_bits = 0;  // looked at everything: nothing is new any more
+  return false;
 }
 
 // A short spin before going to sleep: a busy poster's next message usually

@@ -156,6 +156,12 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
   const ULONGLONG deadline = milliseconds == INFINITE ? ~0ull : GetTickCount64() + milliseconds;
   for (bool first = true;; first = false) {
     DWORD pump_ms = RunPump(q.thread_id);
+    if (!wait_all) {
+      // Input that came since the thread last looked at its queue counts,
+      // even if it came before this call.
+      std::lock_guard<std::mutex> lock(q.mutex);
+      if (q.new_bits & wake_mask) return WAIT_OBJECT_0 + count;
+    }
     Arm(q, wake_mask);
     if (first && (flags & MWMO_INPUTAVAILABLE)) {
       MSG probe;

@@ -109,6 +109,7 @@ std::shared_ptr<MessageQueue> FindQueue(DWORD thread_id) {
 }
 
 bool NeedSignalLocked(MessageQueue& q, DWORD kind) {
+  q.new_bits |= kind;
   if (!q.armed || (q.signaled_bits & kind) == kind) return false;
   q.signaled_bits |= kind;
   return true;
@@ -189,6 +190,7 @@ void CollectLocked(MessageQueue& q) {
     q.purged.clear();
   }
   q.taken_at_collect = q.taken.size();
+  q.new_bits = 0;  // the owner has now seen all that was posted
   q.posts_pending.store(false, std::memory_order_relaxed);
   q.urgent_pending.store(!q.incoming.empty(), std::memory_order_relaxed);
 }

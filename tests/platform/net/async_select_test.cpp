@@ -102,7 +102,8 @@ TEST(AsyncSelect, EveryChunkLeadsToReadsUntilAllBytesAreInThenOneClose) {
   });
   peer.join();
   ASSERT_TRUE(sink.PumpUntil([&] { return received.size() == sent.size(); }));
-  EXPECT_EQ(received, sent);
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent);
   EXPECT_EQ(sink.Count(FD_CLOSE), 0u);
 
   closesocket(pair.server);

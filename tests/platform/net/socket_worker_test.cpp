@@ -87,7 +87,7 @@ TEST(SocketWorker, HandshakeRelayCloseAndQuit) {
   int closes = 0;
   DWORD start = GetTickCount();
   while (closes == 0 && GetTickCount() - start < 10000) {
-    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT) == WAIT_TIMEOUT) continue;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message != WM_RELAY) continue;
       if (msg.wParam == WPARAM(FD_READ)) {
@@ -100,7 +100,8 @@ TEST(SocketWorker, HandshakeRelayCloseAndQuit) {
     }
   }
   EXPECT_EQ(closes, 1);
-  EXPECT_EQ(received, sent);
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent);
 
   ASSERT_TRUE(PostMessage(worker.window, WM_QUIT, 0, 0));
   EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);

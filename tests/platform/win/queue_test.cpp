@@ -206,6 +206,15 @@ TEST(Quit, GetMessageBlocksUntilAnotherThreadPosts) {
   EXPECT_EQ(got, 1);
 }
 
+TEST(MsgWait, InputPostedBeforeTheWaitButAfterTheLastLookCounts) {
+  MSG msg;
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  DWORD me = GetCurrentThreadId();
+  std::thread([me] { PostThreadMessage(me, WM_TEST, 0, 0); }).join();
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_ALLINPUT), WAIT_OBJECT_0);
+  EXPECT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
 TEST(MsgWait, ReportsAnEventOrNewInputOrTheTimeOut) {
   HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   MSG msg;
@@ -219,7 +228,10 @@ TEST(MsgWait, ReportsAnEventOrNewInputOrTheTimeOut) {
   });
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 10000, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
   poster.join();
-  // The message was there before this wait began: not new.
+  // Not looked at yet: still new.
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+  // A look makes it old, though it stays in the queue.
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 20, QS_ALLINPUT), WAIT_TIMEOUT);
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
             WAIT_OBJECT_0 + 1);
