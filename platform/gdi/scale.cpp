@@ -1,7 +1,12 @@
 #include "platform/gdi/scale.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace gdi {
 
@@ -86,120 +91,293 @@ void ScaleNearest(const ScaleJob& job) {
   }
 }
 
+// The separable filter used for all but extreme reductions. A source row is
+// filtered across into 16-bit channels holding value * 256; destination rows
+// then mix those rows. Weights are in 1/65536 and each product is rounded
+// down, so the vector kernels and the portable ones give the same pixels.
 namespace {
 
-// Weights in 1/256 for the fast path; the largest share takes the rest.
-std::vector<uint32_t> NarrowWeights(const Taps& t) {
-  std::vector<uint32_t> w(t.weight.size());
-  for (size_t base = 0; base < w.size(); base += size_t(t.count)) {
-    uint32_t sum = 0;
-    size_t best = base;
-    for (size_t i = base; i < base + size_t(t.count); ++i) {
-      w[i] = (t.weight[i] + 128) >> 8;
-      sum += w[i];
-      if (t.weight[i] > t.weight[best]) best = i;
-    }
-    w[best] = w[best] + 256 - sum;
-  }
-  return w;
-}
+// More taps than this and the rounding down could drift by a whole step:
+// such reductions take the wide path below.
+constexpr int kMaxTaps = 32;
 
-// Mixes source rows byte by byte: out = sum(w * row) / 256. Written so the
-// compiler turns it into vector code.
-__attribute__((optimize("tree-vectorize"))) void MixRows(const uint8_t* const* rows, const uint32_t* w,
-                                                         int n, size_t bytes, uint8_t* out) {
-  if (n == 2) {
-    const uint8_t* a = rows[0];
-    const uint8_t* b = rows[1];
-    const uint16_t wa = uint16_t(w[0]), wb = uint16_t(w[1]);
-    for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t((a[i] * wa + b[i] * wb + 128) >> 8);
-    return;
-  }
-  for (size_t i = 0; i < bytes; ++i) {
-    uint32_t acc = 128;
-    for (int t = 0; t < n; ++t) acc += rows[t][i] * w[t];
-    out[i] = uint8_t(acc >> 8);
-  }
-}
+int TapBound(int sn, int dn) { return int((int64_t(sn) + dn - 1) / dn) + 1; }
 
-struct Pair {
-  int a, b;
-  uint32_t wa, wb;
+// For each destination index of the window, a run of consecutive source
+// indices (the edge pixel counted once however often the area repeats it)
+// and their weights; a whole pixel weighs 65535 so a weight fits 16 bits.
+struct Filter {
+  int stride = 0;  // weights kept per index
+  int taps = 0;    // longest run
+  std::vector<int> first;
+  std::vector<int> count;
+  std::vector<uint16_t> weight;
 };
 
-// Two source pixels per destination pixel, two 16-bit lanes per word.
-void MixPairs(const uint32_t* __restrict line, const Pair* __restrict pairs, int count, uint32_t* __restrict out) {
-  for (int i = 0; i < count; ++i) {
-    const Pair& t = pairs[i];
-    uint32_t p = line[t.a], q = line[t.b];
-    uint32_t rb = (p & 0xFF00FF) * t.wa + (q & 0xFF00FF) * t.wb;
-    uint32_t ga = ((p >> 8) & 0xFF00FF) * t.wa + ((q >> 8) & 0xFF00FF) * t.wb;
-    out[i] = (((rb + 0x800080) >> 8) & 0xFF00FF) | ((ga + 0x800080) & 0xFF00FF00);
+Filter AreaFilter(int s0, int sn, int dn, bool mirror, int w0, int wn, int limit) {
+  Filter f;
+  f.stride = TapBound(sn, dn);
+  f.first.assign(size_t(wn), 0);
+  f.count.assign(size_t(wn), 0);
+  f.weight.assign(size_t(wn) * size_t(f.stride), 0);
+  std::vector<int> index(size_t(f.stride));
+  std::vector<int64_t> amount(size_t(f.stride));
+  std::vector<uint32_t> share(size_t(f.stride));
+  for (int i = 0; i < wn; ++i) {
+    int j = w0 + i;
+    if (mirror) j = dn - 1 - j;
+    // Destination pixel j covers [a, b) in units of 1/dn source pixel.
+    const int64_t a = int64_t(j) * sn, b = a + sn;
+    int n = 0;
+    for (int64_t k = a / dn; k * dn < b; ++k) {
+      int c = int(std::clamp<int64_t>(s0 + k, 0, limit - 1));
+      int64_t overlap = std::min((k + 1) * dn, b) - std::max(k * dn, a);
+      if (n && index[size_t(n - 1)] == c) {
+        amount[size_t(n - 1)] += overlap;
+      } else {
+        index[size_t(n)] = c;
+        amount[size_t(n++)] = overlap;
+      }
+    }
+    // Rounding the running total keeps the sum exact and each share close.
+    int64_t total = 0;
+    uint32_t before = 0;
+    for (int t = 0; t < n; ++t) {
+      total += amount[size_t(t)];
+      uint32_t upto = uint32_t((total * 65536 + sn / 2) / sn);
+      share[size_t(t)] = upto - before;
+      before = upto;
+    }
+    int t0 = 0, t1 = n - 1;
+    while (share[size_t(t0)] == 0) ++t0;
+    while (share[size_t(t1)] == 0) --t1;
+    f.first[size_t(i)] = index[size_t(t0)];
+    f.count[size_t(i)] = t1 - t0 + 1;
+    f.taps = std::max(f.taps, t1 - t0 + 1);
+    for (int t = t0; t <= t1; ++t) {
+      f.weight[size_t(i) * size_t(f.stride) + size_t(t - t0)] = uint16_t(std::min<uint32_t>(share[size_t(t)], 65535));
+    }
+  }
+  return f;
+}
+
+// One source row filtered across: out[4 * i + c] for channel c of pixel i.
+void FilterRowPortable(const uint32_t* src, const Filter& fx, uint16_t* out) {
+  for (size_t i = 0; i < fx.first.size(); ++i) {
+    const uint32_t* p = src + fx.first[i];
+    const uint16_t* w = &fx.weight[i * size_t(fx.stride)];
+    uint32_t acc[4] = {0, 0, 0, 0};
+    for (int t = 0; t < fx.count[i]; ++t) {
+      for (int c = 0; c < 4; ++c) acc[c] += ((((p[t] >> (8 * c)) & 0xFF) << 8) * w[t]) >> 16;
+    }
+    for (int c = 0; c < 4; ++c) out[4 * i + size_t(c)] = uint16_t(acc[c]);
   }
 }
 
-// Few taps per pixel (scales above about 1/16): rows are mixed first, at
-// source width, then each destination pixel mixes its source pixels with
-// two 16-bit lanes per word.
-void ScaleAreaAverageFast(const ScaleJob& job, const Taps& tx, const Taps& ty) {
-  std::vector<uint32_t> wx = NarrowWeights(tx), wy = NarrowWeights(ty);
-  int lo = *std::min_element(tx.index.begin(), tx.index.end());
-  int hi = *std::max_element(tx.index.begin(), tx.index.end());
-  size_t span = size_t(hi - lo + 1);
-  std::vector<uint32_t> mixed(span);
-  std::vector<const uint8_t*> rows(size_t(ty.count));
-  std::vector<uint32_t> weights(size_t(ty.count));
-  const int n = tx.count;
-  std::vector<Pair> pairs;
-  if (n == 2) {
-    for (int i = 0; i < job.ww; ++i) {
-      pairs.push_back(Pair{tx.index[size_t(2 * i)], tx.index[size_t(2 * i + 1)], wx[size_t(2 * i)], wx[size_t(2 * i + 1)]});
+// Channels [begin, end) of a destination row from `n` filtered rows.
+void MixRowsPortable(const uint16_t* const* rows, const uint16_t* w, int n, size_t begin, size_t end,
+                     uint8_t* out) {
+  for (size_t k = begin; k < end; ++k) {
+    uint32_t acc = rows[0][k];
+    if (n > 1) {
+      acc = 0;
+      for (int t = 0; t < n; ++t) acc += (uint32_t(rows[t][k]) * w[t]) >> 16;
+    }
+    out[k] = uint8_t(std::min<uint32_t>(255, (acc + 128) >> 8));
+  }
+}
+
+bool g_portable_only = false;
+
+#if defined(__x86_64__)
+#define MJ_AVX2 __attribute__((target("avx2")))
+
+struct alignas(32) Lanes {
+  uint8_t mask[32];
+  uint16_t weight[16];
+};
+
+// The filter across recast for 256-bit shuffles: each 128-bit lane makes two
+// destination pixels from a window of four source pixels; per tap, a byte
+// shuffle lifts that tap's pixel into the high bytes of 16-bit channels to
+// be scaled by its weight.
+struct Windows {
+  int taps = 0;
+  std::vector<int> start;   // window start per lane, two lanes per group
+  std::vector<Lanes> lane;  // `taps` per group of four pixels
+};
+
+// False when some pair of neighbours reaches past four source pixels.
+bool MakeWindows(const Filter& fx, int width, Windows* out) {
+  const int n = int(fx.first.size());
+  if (width < 4 || fx.taps > 4) return false;
+  const int groups = (n + 3) / 4;
+  out->taps = fx.taps;
+  out->start.assign(size_t(groups) * 2, 0);
+  Lanes blank{};
+  std::fill(std::begin(blank.mask), std::end(blank.mask), 0x80);  // 0x80 shuffles in a zero
+  out->lane.assign(size_t(groups) * size_t(fx.taps), blank);
+  for (int g = 0; g < groups; ++g) {
+    for (int half = 0; half < 2; ++half) {
+      const int i0 = 4 * g + 2 * half;
+      int s = width - 4;
+      for (int i = i0; i < std::min(i0 + 2, n); ++i) s = std::min(s, fx.first[size_t(i)]);
+      out->start[size_t(2 * g + half)] = s;
+      for (int i = i0; i < std::min(i0 + 2, n); ++i) {
+        if (fx.first[size_t(i)] + fx.count[size_t(i)] - s > 4) return false;
+        for (int t = 0; t < fx.count[size_t(i)]; ++t) {
+          Lanes& l = out->lane[size_t(g) * size_t(fx.taps) + size_t(t)];
+          const int from = 4 * (fx.first[size_t(i)] + t - s);
+          for (int c = 0; c < 4; ++c) {
+            const int u = 8 * half + 4 * (i - i0) + c;  // 16-bit channel within the group
+            l.mask[2 * u + 1] = uint8_t(from + c);
+            l.weight[u] = fx.weight[size_t(i) * size_t(fx.stride) + size_t(t)];
+          }
+        }
+      }
     }
   }
+  return true;
+}
+
+// kTaps is fixed so the tap loop unrolls and nothing is reloaded per group.
+template <int kTaps>
+MJ_AVX2 void FilterGroupsAvx2(const uint32_t* src, const int* start, const Lanes* l, size_t groups,
+                              uint16_t* out) {
+  for (size_t g = 0; g < groups; ++g, l += kTaps) {
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + start[2 * g]));
+    __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + start[2 * g + 1]));
+    __m256i pixels = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    __m256i acc = _mm256_setzero_si256();
+    for (int t = 0; t < kTaps; ++t) {
+      __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(l[t].mask));
+      __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(l[t].weight));
+      acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(_mm256_shuffle_epi8(pixels, m), w));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * g), acc);
+  }
+}
+
+void FilterRowAvx2(const uint32_t* src, const Windows& win, size_t groups, uint16_t* out) {
+  const int* start = win.start.data();
+  const Lanes* l = win.lane.data();
+  switch (win.taps) {
+    case 1: FilterGroupsAvx2<1>(src, start, l, groups, out); break;
+    case 2: FilterGroupsAvx2<2>(src, start, l, groups, out); break;
+    case 3: FilterGroupsAvx2<3>(src, start, l, groups, out); break;
+    default: FilterGroupsAvx2<4>(src, start, l, groups, out); break;
+  }
+}
+
+// Sixteen channels of MixRowsPortable, before packing to bytes; kTaps is
+// fixed for the common counts (0: any count, n).
+template <int kTaps>
+MJ_AVX2 inline __m256i Mix16(const uint16_t* const* rows, const __m256i* w, int n, size_t k) {
+  if (kTaps) n = kTaps;
+  __m256i acc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + k));
+  if (n > 1) {
+    acc = _mm256_setzero_si256();
+    for (int t = 0; t < n; ++t) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + k));
+      acc = _mm256_add_epi16(acc, _mm256_mulhi_epu16(v, w[t]));
+    }
+  }
+  return _mm256_srli_epi16(_mm256_add_epi16(acc, _mm256_set1_epi16(128)), 8);
+}
+
+template <int kTaps>
+MJ_AVX2 size_t MixAvx2(const uint16_t* const* source, const __m256i* w, int n, size_t channels, uint8_t* out) {
+  const uint16_t* rows[kMaxTaps];
+  for (int t = 0; t < n; ++t) rows[t] = source[t];  // local, so stores cannot alias them
+  size_t k = 0;
+  for (; k + 32 <= channels; k += 32) {
+    // Packing works per 128-bit lane; the permute puts the pixels back in order.
+    __m256i bytes = _mm256_packus_epi16(Mix16<kTaps>(rows, w, n, k), Mix16<kTaps>(rows, w, n, k + 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_permute4x64_epi64(bytes, 0xD8));
+  }
+  return k;
+}
+
+MJ_AVX2 void MixRowsAvx2(const uint16_t* const* rows, const uint16_t* w, int n, size_t channels,
+                         uint8_t* out) {
+  __m256i wide[kMaxTaps];
+  for (int t = 0; t < n; ++t) wide[t] = _mm256_set1_epi16(int16_t(w[t]));
+  size_t done = n == 1   ? MixAvx2<1>(rows, wide, n, channels, out)
+                : n == 2 ? MixAvx2<2>(rows, wide, n, channels, out)
+                : n == 3 ? MixAvx2<3>(rows, wide, n, channels, out)
+                         : MixAvx2<0>(rows, wide, n, channels, out);
+  MixRowsPortable(rows, w, n, done, channels, out);
+}
+
+bool HasAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
+void ScaleSeparable(const ScaleJob& job, const Filter& fx, const Filter& fy) {
+#if defined(__x86_64__)
+  const bool avx2 = HasAvx2() && !g_portable_only;
+  Windows windows;
+  const bool shuffled = avx2 && MakeWindows(fx, job.src.width, &windows);
+#endif
+  // Rows are padded to whole groups of four pixels for the shuffling kernel.
+  const size_t groups = (size_t(job.ww) + 3) / 4;
+  const size_t row_size = groups * 16;
+  const int slots = fy.taps;
+  std::vector<uint16_t> cache(size_t(slots) * row_size);
+  std::vector<int> key(size_t(slots), -1);
+
+  // Source row y filtered across, reusing a slot that rows [lo, hi) do not need.
+  auto filtered = [&](int y, int lo, int hi) -> const uint16_t* {
+    int slot = 0;
+    for (int s = 0; s < slots; ++s) {
+      if (key[size_t(s)] == y) return &cache[size_t(s) * row_size];
+      if (key[size_t(s)] < lo || key[size_t(s)] >= hi) slot = s;
+    }
+    key[size_t(slot)] = y;
+    uint16_t* out = &cache[size_t(slot) * row_size];
+#if defined(__x86_64__)
+    if (shuffled) {
+      FilterRowAvx2(job.src.Row(y), windows, groups, out);
+      return out;
+    }
+#endif
+    FilterRowPortable(job.src.Row(y), fx, out);
+    return out;
+  };
+
+  const uint16_t* rows[kMaxTaps];
+  const size_t channels = size_t(job.ww) * 4;
   for (int r = 0; r < job.wh; ++r) {
-    int used = 0;
-    for (int t = 0; t < ty.count; ++t) {
-      uint32_t w = wy[size_t(r) * size_t(ty.count) + size_t(t)];
-      if (!w) continue;
-      rows[size_t(used)] = reinterpret_cast<const uint8_t*>(job.src.Row(ty.index[size_t(r) * size_t(ty.count) + size_t(t)]) + lo);
-      weights[size_t(used++)] = w;
-    }
-    const uint32_t* line;
-    if (used == 1) {
-      line = reinterpret_cast<const uint32_t*>(rows[0]);
-    } else {
-      MixRows(rows.data(), weights.data(), used, span * 4, reinterpret_cast<uint8_t*>(mixed.data()));
-      line = mixed.data();
-    }
-    uint32_t* out = job.out + job.out_stride * r;
-    const int* idx = tx.index.data();
-    const uint32_t* w = wx.data();
-    if (n == 2) {
-      MixPairs(line - lo, pairs.data(), job.ww, out);
+    const int first = fy.first[size_t(r)], n = fy.count[size_t(r)];
+    for (int t = 0; t < n; ++t) rows[t] = filtered(first + t, first, first + n);
+    const uint16_t* w = &fy.weight[size_t(r) * size_t(fy.stride)];
+    uint8_t* out = reinterpret_cast<uint8_t*>(job.out + job.out_stride * r);
+#if defined(__x86_64__)
+    if (avx2) {
+      MixRowsAvx2(rows, w, n, channels, out);
       continue;
     }
-    for (int i = 0; i < job.ww; ++i, idx += n, w += n) {
-      uint32_t rb = 0, ga = 0;
-      for (int t = 0; t < n; ++t) {
-        uint32_t p = line[idx[t] - lo];
-        rb += (p & 0xFF00FF) * w[t];
-        ga += ((p >> 8) & 0xFF00FF) * w[t];
-      }
-      out[i] = (((rb + 0x800080) >> 8) & 0xFF00FF) | ((ga + 0x800080) & 0xFF00FF00);
-    }
+#endif
+    MixRowsPortable(rows, w, n, 0, channels, out);
   }
 }
 
 }  // namespace
 
+void SetScaleKernels(ScaleKernels kernels) { g_portable_only = kernels == ScaleKernels::kPortable; }
+
 void ScaleAreaAverage(const ScaleJob& job) {
-  Taps tx = AreaTaps(job.sx, job.sw, job.dw, job.mirror_x, job.wx, job.ww, job.src.width);
-  Taps ty = AreaTaps(job.sy, job.sh, job.dh, job.mirror_y, job.wy, job.wh, job.src.height);
   if (job.ww <= 0 || job.wh <= 0) return;
-  if (tx.count <= 16 && ty.count <= 16) {
-    ScaleAreaAverageFast(job, tx, ty);
+  if (TapBound(job.sw, job.dw) <= kMaxTaps && TapBound(job.sh, job.dh) <= kMaxTaps) {
+    ScaleSeparable(job, AreaFilter(job.sx, job.sw, job.dw, job.mirror_x, job.wx, job.ww, job.src.width),
+                   AreaFilter(job.sy, job.sh, job.dh, job.mirror_y, job.wy, job.wh, job.src.height));
     return;
   }
+  // Extreme reductions: every weight kept to 1/65536 in 64-bit lanes.
+  Taps tx = AreaTaps(job.sx, job.sw, job.dw, job.mirror_x, job.wx, job.ww, job.src.width);
+  Taps ty = AreaTaps(job.sy, job.sh, job.dh, job.mirror_y, job.wy, job.wh, job.src.height);
   const size_t ww = size_t(job.ww);
   const int ntx = tx.count;
 

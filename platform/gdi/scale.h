@@ -30,4 +30,9 @@ struct ScaleJob {
 void ScaleNearest(const ScaleJob& job);
 void ScaleAreaAverage(const ScaleJob& job);
 
+// Which row kernels ScaleAreaAverage uses: the fastest this CPU has, or the
+// portable ones (both give the same pixels; tests check that they do).
+enum class ScaleKernels { kFastest, kPortable };
+void SetScaleKernels(ScaleKernels kernels);
+
 }  // namespace gdi
