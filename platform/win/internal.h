@@ -7,6 +7,8 @@
 // while a window procedure, a hook or a source runs.
 #pragma once
 
+#include <pthread.h>
+
 #include <array>
 #include <atomic>
 #include <deque>
@@ -42,6 +44,29 @@ class QueueWake final : public plat::KernelObject {
 
 struct MessageQueue;
 
+// A mutex that spins a little before sleeping: the queue's critical
+// sections are a few instructions long, and sleeping on a futex costs far
+// more than waiting them out.
+class AdaptiveMutex {
+ public:
+  AdaptiveMutex() {
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&mutex_, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+  }
+  ~AdaptiveMutex() { pthread_mutex_destroy(&mutex_); }
+  AdaptiveMutex(const AdaptiveMutex&) = delete;
+  AdaptiveMutex& operator=(const AdaptiveMutex&) = delete;
+  void lock() { pthread_mutex_lock(&mutex_); }
+  bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
+  void unlock() { pthread_mutex_unlock(&mutex_); }
+
+ private:
+  pthread_mutex_t mutex_;
+};
+
 struct SentMessage {
   HWND hwnd = nullptr;
   UINT message = 0;
@@ -64,7 +89,7 @@ struct MessageQueue {
   explicit MessageQueue(DWORD tid) : thread_id(tid), wake(std::make_shared<QueueWake>()) {}
 
   const DWORD thread_id;
-  std::mutex mutex;
+  AdaptiveMutex mutex;
   // Posted messages go into `posted` under the lock; the owner moves them in
   // one go to `taken` (its own, read without the lock) once it has used up
   // what it took before, so posters and the owner rarely meet on the lock.
@@ -81,9 +106,11 @@ struct MessageQueue {
   DWORD new_bits = 0;         // kinds arrived since the owner last looked (MsgWait's "new")
   bool armed = false;         // the owner looks again only after a signal
   DWORD signaled_bits = 0;    // kinds signalled since it armed
-  std::atomic<ULONGLONG> last_look{0};  // when the owner last looked (hang test)
   std::shared_ptr<QueueWake> wake;
 
+  // Written by the owner on every look; on a cache line of their own so
+  // posters do not pay for them.
+  alignas(64) std::atomic<ULONGLONG> last_look{0};  // when the owner last looked (hang test)
   // Owner thread only.
   std::deque<MSG> taken;
   LONG message_time = 0;

@@ -27,7 +27,13 @@ bool TakePosted(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* 
   });
   if (it == q.taken.end()) return false;
   *out = *it;
-  if (remove) q.taken.erase(it);
+  if (remove) {
+    if (it == q.taken.begin()) {
+      q.taken.pop_front();
+    } else {
+      q.taken.erase(it);
+    }
+  }
   return true;
 }
 
@@ -36,7 +42,7 @@ bool LookOnce(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* ou
   while (q.urgent_pending.load(std::memory_order_acquire)) {
     bool sends;
     {
-      std::lock_guard<std::mutex> lock(q.mutex);
+      std::lock_guard<AdaptiveMutex> lock(q.mutex);
       CollectLocked(q);
       sends = !q.incoming.empty();
     }
@@ -46,14 +52,14 @@ bool LookOnce(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* ou
   if (TakePosted(q, filter, remove, out)) return true;
   if (q.posts_pending.load(std::memory_order_acquire)) {
     {
-      std::lock_guard<std::mutex> lock(q.mutex);
+      std::lock_guard<AdaptiveMutex> lock(q.mutex);
       CollectLocked(q);
     }
     if (TakePosted(q, filter, remove, out)) return true;
   }
   if (AskSources(MessageBand::kInput, q.thread_id, filter, remove, *out)) return true;
   {
-    std::lock_guard<std::mutex> lock(q.mutex);
+    std::lock_guard<AdaptiveMutex> lock(q.mutex);
     if (q.quit) {
       *out = MakeMessage(nullptr, WM_QUIT, WPARAM(q.quit_code), 0);
       if (remove) q.quit = false;
@@ -61,7 +67,7 @@ bool LookOnce(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* ou
     }
   }
   if (AskSources(MessageBand::kPaint, q.thread_id, filter, remove, *out)) return true;
-  std::lock_guard<std::mutex> lock(q.mutex);
+  std::lock_guard<AdaptiveMutex> lock(q.mutex);
   if (TakeDueTimerLocked(q, filter, remove, out)) return true;
   q.new_bits = 0;  // looked at everything: nothing is new any more
   return false;
@@ -102,7 +108,7 @@ bool Retrieve(MSG* out, const MessageFilter& filter, bool remove, bool wait) {
       Arm(q, QS_ALLINPUT);
       found = LookOnce(q, filter, remove, out);
       if (found) {
-        std::lock_guard<std::mutex> lock(q.mutex);
+        std::lock_guard<AdaptiveMutex> lock(q.mutex);
         q.armed = false;
       }
     }
@@ -113,7 +119,7 @@ bool Retrieve(MSG* out, const MessageFilter& filter, bool remove, bool wait) {
     if (!wait) return false;
     DWORD timeout;
     {
-      std::lock_guard<std::mutex> lock(q.mutex);
+      std::lock_guard<AdaptiveMutex> lock(q.mutex);
       timeout = std::min(MsUntilNextTimerLocked(q), pump_ms);
     }
     WaitWake(q, timeout);
@@ -144,7 +150,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     Window* w = FindLocked(window);
     if (w) {
       q = w->queue;
-      std::lock_guard<std::mutex> queue_lock(q->mutex);
+      std::lock_guard<AdaptiveMutex> queue_lock(q->mutex);
       if (!PostToQueueLocked(*q, msg, &signal)) return FALSE;
     }
   }
@@ -182,7 +188,7 @@ BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpar
   bool signal = false;
   bool ended = !q;
   if (q) {
-    std::lock_guard<std::mutex> lock(q->mutex);
+    std::lock_guard<AdaptiveMutex> lock(q->mutex);
     if (!q->alive) {
       ended = true;
     } else if (!PostToQueueLocked(*q, msg, &signal)) {
@@ -202,7 +208,7 @@ void PostQuitMessage(int exit_code) {
   MessageQueue& q = CurrentQueue();
   bool signal;
   {
-    std::lock_guard<std::mutex> lock(q.mutex);
+    std::lock_guard<AdaptiveMutex> lock(q.mutex);
     q.quit = true;
     q.quit_code = exit_code;
     signal = NeedSignalLocked(q, QS_POSTMESSAGE);
@@ -238,12 +244,12 @@ BOOL WaitMessage() {
     if (LookOnce(q, all, false, &probe)) break;
     DWORD timeout;
     {
-      std::lock_guard<std::mutex> lock(q.mutex);
+      std::lock_guard<AdaptiveMutex> lock(q.mutex);
       timeout = std::min(MsUntilNextTimerLocked(q), pump_ms);
     }
     if (WaitWake(q, timeout)) break;
   }
-  std::lock_guard<std::mutex> lock(q.mutex);
+  std::lock_guard<AdaptiveMutex> lock(q.mutex);
   q.armed = false;
   return TRUE;
 }

@@ -46,7 +46,7 @@ SendOutcome Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT f
   sent->sender = me;
   bool signal;
   {
-    std::lock_guard<std::mutex> lock(target->mutex);
+    std::lock_guard<AdaptiveMutex> lock(target->mutex);
     if (!target->alive) return SendOutcome::kNoWindow;
     if ((flags & SMTO_ABORTIFHUNG) && !target->armed &&
         GetTickCount64() - target->last_look.load(std::memory_order_relaxed) > kHungAfterMs) {
@@ -66,19 +66,19 @@ SendOutcome Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT f
     Arm(*me, QS_SMRESULT | (block ? 0 : QS_SENDMESSAGE));
     if (sent->done.load(std::memory_order_acquire)) break;
     {
-      std::lock_guard<std::mutex> lock(me->mutex);
+      std::lock_guard<AdaptiveMutex> lock(me->mutex);
       if (!block && !me->incoming.empty()) continue;
     }
     ULONGLONG now = GetTickCount64();
     if (now >= deadline) {
-      std::lock_guard<std::mutex> lock(me->mutex);
+      std::lock_guard<AdaptiveMutex> lock(me->mutex);
       me->armed = false;
       return SendOutcome::kTimedOut;  // the owner may still handle it later
     }
     WaitWake(*me, deadline == ~0ull ? INFINITE : DWORD(deadline - now));
   }
   {
-    std::lock_guard<std::mutex> lock(me->mutex);
+    std::lock_guard<AdaptiveMutex> lock(me->mutex);
     me->armed = false;
   }
   *result = sent->result;
@@ -159,28 +159,28 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     if (!wait_all) {
       // Input that came since the thread last looked at its queue counts,
       // even if it came before this call.
-      std::lock_guard<std::mutex> lock(q.mutex);
+      std::lock_guard<AdaptiveMutex> lock(q.mutex);
       if (q.new_bits & wake_mask) return WAIT_OBJECT_0 + count;
     }
     Arm(q, wake_mask);
     if (first && (flags & MWMO_INPUTAVAILABLE)) {
       MSG probe;
-      std::unique_lock<std::mutex> lock(q.mutex);
+      std::unique_lock<AdaptiveMutex> lock(q.mutex);
       bool waiting = !q.taken.empty() || !q.posted.empty() || !q.incoming.empty() || q.quit;
       lock.unlock();
       if (waiting || (!wait_all && PeekMessage(&probe, nullptr, 0, 0, PM_NOREMOVE))) {
-        std::lock_guard<std::mutex> relock(q.mutex);
+        std::lock_guard<AdaptiveMutex> relock(q.mutex);
         q.armed = false;
         return WAIT_OBJECT_0 + count;
       }
     }
     DWORD timer_ms;
     {
-      std::lock_guard<std::mutex> lock(q.mutex);
+      std::lock_guard<AdaptiveMutex> lock(q.mutex);
       timer_ms = (wake_mask & QS_TIMER) ? MsUntilNextTimerLocked(q) : INFINITE;
     }
     if (timer_ms == 0 && !wait_all) {
-      std::lock_guard<std::mutex> lock(q.mutex);
+      std::lock_guard<AdaptiveMutex> lock(q.mutex);
       q.armed = false;
       return WAIT_OBJECT_0 + count;
     }
@@ -189,7 +189,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     DWORD step = std::min({left, pump_ms, timer_ms});
     DWORD result = plat::WaitForObjects(objects, wait_all, step);
     {
-      std::lock_guard<std::mutex> lock(q.mutex);
+      std::lock_guard<AdaptiveMutex> lock(q.mutex);
       q.armed = false;
     }
     if (result != WAIT_TIMEOUT) return result;

@@ -46,7 +46,7 @@ void EndQueue(const std::shared_ptr<MessageQueue>& q) {
   }
   std::deque<std::shared_ptr<SentMessage>> orphans;
   {
-    std::lock_guard<std::mutex> lock(q->mutex);
+    std::lock_guard<AdaptiveMutex> lock(q->mutex);
     q->alive = false;
     q->posted.clear();
     q->timers.clear();
@@ -122,7 +122,7 @@ void SignalWake(MessageQueue& q, DWORD kind) {
 void Signal(MessageQueue& q, DWORD kind) {
   bool need;
   {
-    std::lock_guard<std::mutex> lock(q.mutex);
+    std::lock_guard<AdaptiveMutex> lock(q.mutex);
     need = NeedSignalLocked(q, kind);
   }
   if (need) SignalWake(q, kind);
@@ -135,7 +135,7 @@ void Arm(MessageQueue& q, DWORD mask) {
     q.wake->bits = 0;
     q.wake->mask = mask;
   });
-  std::lock_guard<std::mutex> lock(q.mutex);
+  std::lock_guard<AdaptiveMutex> lock(q.mutex);
   q.armed = true;
   q.signaled_bits = 0;
   q.last_look.store(GetTickCount64(), std::memory_order_relaxed);
@@ -144,7 +144,7 @@ void Arm(MessageQueue& q, DWORD mask) {
 bool WaitWake(MessageQueue& q, DWORD timeout_ms) {
   plat::KernelObject* object = q.wake.get();
   bool woken = plat::WaitForObjects({&object, 1}, false, timeout_ms) == WAIT_OBJECT_0;
-  std::lock_guard<std::mutex> lock(q.mutex);
+  std::lock_guard<AdaptiveMutex> lock(q.mutex);
   q.armed = false;
   q.last_look.store(GetTickCount64(), std::memory_order_relaxed);
   return woken;
@@ -200,7 +200,7 @@ bool HandleIncomingSends(MessageQueue& q) {
   for (;;) {
     std::shared_ptr<SentMessage> sent;
     {
-      std::lock_guard<std::mutex> lock(q.mutex);
+      std::lock_guard<AdaptiveMutex> lock(q.mutex);
       if (q.incoming.empty()) return any;
       sent = std::move(q.incoming.front());
       q.incoming.pop_front();

@@ -66,7 +66,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
   UINT interval = std::max<UINT>(elapse_ms, 1);
   UINT_PTR result;
   {
-    std::lock_guard<std::mutex> lock(q->mutex);
+    std::lock_guard<AdaptiveMutex> lock(q->mutex);
     auto it = std::find_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) {
       return t.hwnd == window && t.id == id && (window || id != 0);
     });
@@ -89,7 +89,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
 BOOL KillTimer(HWND window, UINT_PTR id) {
   auto q = TimerQueue(window);
   if (!q) return FALSE;
-  std::lock_guard<std::mutex> lock(q->mutex);
+  std::lock_guard<AdaptiveMutex> lock(q->mutex);
   auto removed = std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == window && t.id == id; });
   if (removed == 0) {
     SetLastError(ERROR_TIMER_NOT_FOUND);

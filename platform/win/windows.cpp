@@ -58,7 +58,7 @@ std::shared_ptr<Window> RemoveLocked(HWND hwnd) {
   }
   --w->window_class->windows;
   {
-    std::lock_guard<std::mutex> lock(w->queue->mutex);
+    std::lock_guard<AdaptiveMutex> lock(w->queue->mutex);
     DropWindowTimersLocked(*w->queue, hwnd);
     MessageQueue& q = *w->queue;
     std::erase_if(q.posted, [&](const MSG& m) { return m.hwnd == hwnd; });
