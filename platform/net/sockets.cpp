@@ -81,20 +81,17 @@ SOCKET socket(int af, int type, int protocol) {
 }
 
 int closesocket(SOCKET s) {
-  int fd;
-  {
-    std::lock_guard<std::mutex> lock(Sockets().mutex);
-    SocketState* state = FindLocked(s);
-    if (!state) return SOCKET_ERROR;
-    fd = state->fd;
-    bool registered = state->window != nullptr;
-    Sockets().sockets.erase(s);
-    // Closed under the lock, so the descriptor cannot be reused by a socket
-    // the table does not know yet.
-    int result = sys::Close(fd);
-    if (registered) WakePoller();
-    return result < 0 ? SOCKET_ERROR : 0;
-  }
+  std::lock_guard<std::mutex> lock(Sockets().mutex);
+  SocketState* state = FindLocked(s);
+  if (!state) return SOCKET_ERROR;
+  int fd = state->fd;
+  bool registered = state->window != nullptr;
+  Sockets().sockets.erase(s);
+  // Closed under the lock, so the descriptor cannot come back as a new
+  // socket before the table has forgotten the old one.
+  int result = sys::Close(fd);
+  if (registered) WakePoller();
+  return result < 0 ? SOCKET_ERROR : 0;
 }
 
 int connect(SOCKET s, const sockaddr* name, int name_length) {
