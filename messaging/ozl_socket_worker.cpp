@@ -1,0 +1,120 @@
+// The worker thread: socket events, reading and cutting frames.
+#include "messaging/byte_order.h"
+#include "messaging/frame_reader.h"
+#include "messaging/ozl_log.h"
+#include "messaging/ozl_socket.h"
+#include "platform/core/sync.h"
+
+DWORD COzlSocket::ThreadMain() {
+  HWND window = CreateSocketWindow();
+  if (!window) return 0;
+  m_hSocketWnd = window;
+  if (WSAAsyncSelect(m_hSocket, window, WM_OZL_SOCKET, FD_READ | FD_WRITE | FD_CLOSE) == 0) {
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_OZL_THREADSTART) {
+        SetEvent(m_hThreadReadyEvent);
+      } else if (msg.message == WM_OZL_SOCKET) {
+        WORD event = WSAGETSELECTEVENT(msg.lParam);
+        if (WSAGETSELECTERROR(msg.lParam) != 0) {
+          OnError();
+        } else if (event == FD_READ) {
+          if (!OnRead()) OnError();
+        } else if (event == FD_WRITE) {
+          OnWrite();
+        } else if (event == FD_CLOSE) {
+          OnClose();
+        }
+      } else {
+        DispatchMessage(&msg);
+      }
+    }
+    WSAAsyncSelect(m_hSocket, window, 0, 0);
+  }
+  m_hSocketWnd = nullptr;
+  DestroyWindow(window);
+  return 0;
+}
+
+BOOL COzlSocket::OnWrite() {
+  SetEvent(m_hWriteEvent);
+  return TRUE;
+}
+
+int COzlSocket::Recv(SOCKET socket, BYTE* buffer, int length, CString*, int*) {
+  return recv(socket, reinterpret_cast<char*>(buffer), length, 0);
+}
+
+BOOL COzlSocket::OnRawData(COzlConnection&, const BYTE*, UINT) { return FALSE; }
+
+UINT COzlSocket::ReadAll(std::map<CString, OzlConnectionPtr>& touched) {
+  UINT total = 0;
+  while (UINT chunk_size = GetRecvChunkSize()) {
+    auto chunk = std::make_unique<BYTE[]>(chunk_size);
+    CString host;
+    int port = 0;
+    int got = Recv(m_hSocket, chunk.get(), int(chunk_size), &host, &port);
+    if (got <= 0) {
+      if (got < 0) WSAGetLastError();  // would-block ends the drain; others show up as FD_CLOSE
+      break;
+    }
+    total += UINT(got);
+    CString key;
+    OzlConnectionPtr connection = FindConnection(host, port, &key);
+    if (!connection) connection = GetFirstConnection(&key);
+    if (!connection) continue;  // records already freed: the bytes have nowhere to go
+    if (!OnRawData(*connection, chunk.get(), UINT(got))) {
+      if (connection->m_bStreamLost) continue;
+      connection->m_recvBuffer.Append(chunk.get(), UINT(got));
+    }
+    touched[key] = connection;
+  }
+  return total;
+}
+
+BOOL COzlSocket::OnRead() {
+  ++m_nReadCount;
+  std::map<CString, OzlConnectionPtr> touched;
+  m_nBytesRead += ReadAll(touched);
+  BOOL ok = TRUE;
+  for (auto& [key, connection] : touched) {
+    if (m_nReadCount == 1 && OnFirstData(*connection)) {
+      connection->m_recvBuffer.Clear();  // the first data only completes the connect
+      continue;
+    }
+    if (connection->m_bStreamLost) continue;
+    OzlFrameHandler handler = [this, &connection](BYTE* frame, UINT length) {
+      return ValidateFrame(frame, length, *connection) && HandleFrame(frame, length, *connection);
+    };
+    for (;;) {
+      OzlFrameStatus status = OzlCutFrames(connection->m_recvBuffer, m_nMaxPiece, handler);
+      if (status == OzlFrameStatus::kNeedMore) break;
+      ok = FALSE;
+      if (status == OzlFrameStatus::kBadLength) {
+        // No frame boundary can be found again: drop the rest of the stream.
+        OzlLog("bad frame length %ld, rest of the stream dropped",
+               long(LONG(ozl::ReadLe32(connection->m_recvBuffer.GetAt(0)))));
+        connection->m_bStreamLost = true;
+        connection->m_recvBuffer.Clear();
+        break;
+      }
+      // A refused frame was discarded; the frames behind it still count.
+    }
+  }
+  return ok;
+}
+
+BOOL COzlSocket::OnFirstData(COzlConnection& connection) {
+  if (m_nMode == 0) return FALSE;
+  SetEvent(connection.m_hResponseEvent);
+  return TRUE;
+}
+
+BOOL COzlSocket::WaitConnectionEvent(DWORD wait_ms, const char* host, int port) {
+  OzlConnectionPtr connection = FindOrFirst(host, port);
+  if (!connection) return FALSE;
+  HANDLE handles[2] = {m_hExitEvent, connection->m_hResponseEvent};
+  if (WaitForMultipleObjects(2, handles, FALSE, wait_ms) != WAIT_OBJECT_0 + 1) return FALSE;
+  ResetEvent(connection->m_hResponseEvent);
+  return TRUE;
+}
