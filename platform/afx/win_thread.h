@@ -1,0 +1,76 @@
+// CWinThread: a thread with MFC's life cycle. A worker thread runs its
+// function; a user-interface thread runs InitInstance, then its message loop
+// (Run) until WM_QUIT or AfxEndThread, and deletes its object at the end
+// when m_bAutoDelete is set.
+//
+// Thread messages (posted with PostThreadMessage, no window) go to
+// OnThreadMessage, which stands for MFC's thread message map: a derived
+// thread answers TRUE for the messages it handles.
+#pragma once
+
+#include "platform/afx/runtime_class.h"
+#include "platform/core/handles.h"
+#include "platform/win/queue.h"
+
+class CWnd;
+
+using AFX_THREADPROC = UINT (*)(LPVOID parameter);
+
+class CWinThread : public CObject {
+ public:
+  CWinThread();
+  CWinThread(AFX_THREADPROC proc, LPVOID parameter);
+  ~CWinThread() override;
+  CWinThread(const CWinThread&) = delete;
+  CWinThread& operator=(const CWinThread&) = delete;
+
+  // Starts the thread (CREATE_SUSPENDED: it waits for ResumeThread). Once
+  // running, the thread has its message queue, so it can be posted to.
+  BOOL CreateThread(DWORD create_flags = 0, UINT stack_size = 0);
+  DWORD ResumeThread();
+  BOOL PostThreadMessage(UINT message, WPARAM wparam, LPARAM lparam);
+
+  virtual BOOL InitInstance();
+  virtual int Run();
+  virtual int ExitInstance();
+  virtual BOOL PreTranslateMessage(MSG* msg);
+  virtual BOOL OnThreadMessage(const MSG& msg);
+  // Deletes the object when m_bAutoDelete is set.
+  virtual void Delete();
+
+  HANDLE m_hThread = nullptr;
+  DWORD m_nThreadID = 0;
+  BOOL m_bAutoDelete = TRUE;
+  CWnd* m_pMainWnd = nullptr;
+
+ private:
+  friend void AfxEndThread(UINT exit_code, BOOL delete_thread);
+  static unsigned ThreadEntry(void* thread);
+
+  AFX_THREADPROC proc_ = nullptr;
+  LPVOID parameter_ = nullptr;
+  HANDLE started_ = nullptr;
+  bool end_requested_ = false;
+  bool delete_on_end_ = true;
+  UINT end_code_ = 0;
+};
+
+// A worker thread running `proc`, or a user-interface thread of the class
+// (which must be DECLARE_DYNCREATE and derive from CWinThread). Null on
+// failure. The priority is accepted and ignored.
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter, int priority = 0,
+                           UINT stack_size = 0, DWORD create_flags = 0,
+                           LPSECURITY_ATTRIBUTES security = nullptr);
+CWinThread* AfxBeginThread(const CRuntimeClass* thread_class, int priority = 0,
+                           UINT stack_size = 0, DWORD create_flags = 0,
+                           LPSECURITY_ATTRIBUTES security = nullptr);
+
+// Ends the calling thread. A thread cannot be cut short safely here, so the
+// thread ends as soon as the handler that called this returns (a worker
+// thread: when its function returns), with `exit_code`; with
+// `delete_thread` its object is deleted then. ExitInstance is not called.
+void AfxEndThread(UINT exit_code, BOOL delete_thread = TRUE);
+
+// The thread object of the calling thread; null for a thread not started
+// through AfxBeginThread.
+CWinThread* AfxGetThread();
