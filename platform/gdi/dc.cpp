@@ -129,12 +129,7 @@ HDC CreateCompatibleDC(HDC /*dc*/) {
   DcAttributes& a = dc->attr;
   a.bitmap = StockObject(-1);
   a.bitmap_obj = LookupAs<BitmapObject>(a.bitmap);
-  a.pen = StockObject(BLACK_PEN);
-  a.pen_obj = LookupAs<PenObject>(a.pen);
-  a.brush = StockObject(WHITE_BRUSH);
-  a.brush_obj = LookupAs<BrushObject>(a.brush);
-  a.font = StockObject(SYSTEM_FONT);
-  a.font_obj = LookupAs<FontObjectData>(a.font);
+  SelectDefaultObjects(a);
   return static_cast<HDC>(Register(dc));
 }
 

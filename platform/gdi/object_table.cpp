@@ -145,4 +145,13 @@ HBRUSH SysColorBrush(int index, COLORREF color) {
 
 std::shared_ptr<DcObject> LookupDc(HDC dc) { return LookupAs<DcObject>(dc); }
 
+void SelectDefaultObjects(DcAttributes& a) {
+  a.pen = StockObject(BLACK_PEN);
+  a.pen_obj = LookupAs<PenObject>(a.pen);
+  a.brush = StockObject(WHITE_BRUSH);
+  a.brush_obj = LookupAs<BrushObject>(a.brush);
+  a.font = StockObject(SYSTEM_FONT);
+  a.font_obj = LookupAs<FontObjectData>(a.font);
+}
+
 }  // namespace gdi

@@ -105,5 +105,7 @@ HGDIOBJ StockObject(int id);
 // One brush per system colour, made on first use and never deleted.
 HBRUSH SysColorBrush(int index, COLORREF color);
 std::shared_ptr<DcObject> LookupDc(HDC dc);
+// A new DC's pen, brush and font: the stock black pen, white brush and system font.
+void SelectDefaultObjects(DcAttributes& a);
 
 }  // namespace gdi

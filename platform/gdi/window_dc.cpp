@@ -12,13 +12,7 @@ HDC CreateWindowDc(std::shared_ptr<Surface> surface, POINT origin, RegionData vi
   dc->origin = origin;
   dc->visible = std::move(visible);
   dc->window = window;
-  DcAttributes& a = dc->attr;
-  a.pen = StockObject(BLACK_PEN);
-  a.pen_obj = LookupAs<PenObject>(a.pen);
-  a.brush = StockObject(WHITE_BRUSH);
-  a.brush_obj = LookupAs<BrushObject>(a.brush);
-  a.font = StockObject(SYSTEM_FONT);
-  a.font_obj = LookupAs<FontObjectData>(a.font);
+  SelectDefaultObjects(dc->attr);
   return static_cast<HDC>(Register(dc));
 }
 
