@@ -1,5 +1,7 @@
 #include "messaging/crc32.h"
 
+#include <zlib.h>
+
 namespace {
 constexpr DWORD kPolynomial = 0x04C11DB7;
 }
@@ -14,11 +16,18 @@ DWORD CCrc32::Reflect(DWORD value, int bits) {
 }
 
 void CCrc32::BuildTable() {
-  for (DWORD i = 0; i < 256; ++i) {
-    DWORD crc = Reflect(i, 8) << 24;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc << 1) ^ ((crc & 0x80000000u) ? kPolynomial : 0);
-    table_[i] = Reflect(crc, 32);
-  }
+  struct Table {
+    DWORD entries[256];
+    Table() {
+      for (DWORD i = 0; i < 256; ++i) {
+        DWORD crc = Reflect(i, 8) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc << 1) ^ ((crc & 0x80000000u) ? kPolynomial : 0);
+        entries[i] = Reflect(crc, 32);
+      }
+    }
+  };
+  static const Table table;
+  table_ = table.entries;
 }
 
 void CCrc32::Update(const BYTE* bytes, UINT length, DWORD& crc) const {
@@ -29,7 +38,6 @@ void CCrc32::Update(const BYTE* bytes, UINT length, DWORD& crc) const {
 
 DWORD CCrc32::Compute(const BYTE* bytes, UINT length) const {
   if (!bytes || length == 0) return 0;
-  DWORD crc = 0xFFFFFFFFu;
-  Update(bytes, length, crc);
-  return ~crc;
+  // The same CRC as Update's table walk; zlib's runs several bytes a step.
+  return DWORD(crc32(0, bytes, length));
 }

@@ -85,6 +85,14 @@ TEST(CCrc32, IsZlibsCrc) {
   const char* check = "123456789";
   EXPECT_EQ(crc.Compute(reinterpret_cast<const BYTE*>(check), 9), 0xCBF43926u);
   EXPECT_EQ(crc.Compute(nullptr, 5), 0u);
+  // The table walk and the finished CRC agree on any data.
+  std::vector<BYTE> data(5000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = BYTE(i * 7 + (i >> 8));
+  for (UINT n : {1u, 3u, 64u, 4060u, 5000u}) {
+    DWORD running = 0xFFFFFFFFu;
+    crc.Update(data.data(), n, running);
+    EXPECT_EQ(~running, crc.Compute(data.data(), n)) << n;
+  }
   EXPECT_EQ(CCrc32::Reflect(0x1, 8), 0x80u);
   EXPECT_EQ(CCrc32::Reflect(0x04C11DB7, 32), 0xEDB88320u);
 }
