@@ -12,6 +12,9 @@
 //   pack_transform.h    CPackTransform: zlib step and AES step with step heads
 //   rijndael.h          CRijndael, AES-128/192/256 and the buffer cipher
 //   pack_cipher.h, pack_compressor.h, zlib_streams.h: the steps' holders
+//   ozl_socket.h        COzlSocket, the TCP client end with its worker thread
+//   ozl_connection.h    COzlConnection, one connection's state
+//   net_utils.h         address resolution, the connected test
 //   ozl_log.h           the daily file log
 //   text_path.h, module_path.h, random_id.h, os_version_flags.h,
 //   connection_key.h    path, text, id and system helpers
@@ -21,6 +24,8 @@
 // of a connection, so a server can use them too.
 #pragma once
 
+#include <sys/types.h>
+
 #include "messaging/connection_key.h"
 #include "messaging/crc32.h"
 #include "messaging/frame_reader.h"
@@ -28,9 +33,11 @@
 #include "messaging/message_codec.h"
 #include "messaging/module_path.h"
 #include "messaging/msg_record.h"
+#include "messaging/net_utils.h"
 #include "messaging/os_version_flags.h"
 #include "messaging/ozl_buffer.h"
 #include "messaging/ozl_log.h"
+#include "messaging/ozl_socket.h"
 #include "messaging/pack_transform.h"
 #include "messaging/pieces.h"
 #include "messaging/random_id.h"

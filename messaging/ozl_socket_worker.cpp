@@ -77,7 +77,8 @@ BOOL COzlSocket::OnRead() {
   std::map<CString, OzlConnectionPtr> touched;
   m_nBytesRead += ReadAll(touched);
   BOOL ok = TRUE;
-  for (auto& [key, connection] : touched) {
+  for (auto& entry : touched) {
+    OzlConnectionPtr& connection = entry.second;
     if (m_nReadCount == 1 && OnFirstData(*connection)) {
       connection->m_recvBuffer.Clear();  // the first data only completes the connect
       continue;
