@@ -1,8 +1,13 @@
 // The general win search: split the natural tiles into sets and at most one
 // pair, spending jokers where tiles are missing. The lowest tile left is
 // always placed first, so each level only tries the sets that contain it.
+#include <bit>
 #include <climits>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "mjrules/hu_detail.h"
 #include "mjrules/joker_pools.h"
@@ -48,48 +53,96 @@ inline void DrawJokers(int32_t* pool1, int32_t* pool2, int32_t n) {
   }
 }
 
+// Works on the caller's counters in place. A bit per counter 1..63 says
+// which hold tiles, so the lowest tile left is one bit scan away.
 class Search {
  public:
-  Search(int32_t* counts, int32_t* pool1, int32_t* pool2, int32_t joker1Index,
+  Search(int32_t* counts, uint64_t occupied, int32_t pool1, int32_t pool2, int32_t joker1Index,
          int32_t joker2Index, DWORD flags, MJHuDetail* detail)
-      : c_(counts), p1_(pool1), p2_(pool2), j1_(joker1Index), j2_(joker2Index), flags_(flags),
-        detail_(detail) {}
+      : c_(counts), occ_(occupied), p1_(pool1), p2_(pool2), j1_(joker1Index), j2_(joker2Index),
+        flags_(flags), detail_(detail) {}
 
-  bool Run(int32_t from, bool pairTaken, int32_t natural) {
-    if (natural == 0) return RunJokersOnly(pairTaken);
-    int32_t i = from;
-    while (c_[i] == 0) ++i;  // natural > 0, so a tile lies at or above `from`
+  // A necessary condition, so it only cuts branches that cannot succeed.
+  // Group the tiles left into clusters no meld crosses. Every meld takes 3
+  // tiles (natural and joker), the one pair 2, a gang 4 naturals; so a
+  // cluster of t tiles without a four needs (3 - t % 3) % 3 jokers, one
+  // less if it holds the pair; and all tiles plus jokers leave 0 mod 3, or
+  // 2 with the pair still free, unless a four may yet be a gang.
+  bool MayWin(bool pairTaken) const {
+    static constexpr int32_t kNeed[3] = {0, 2, 1};
+    const int32_t jokers = Jokers();
+    int32_t need = 0, total = 0, t = 0, prev = 0;
+    bool four = false, anyFour = false;
+    for (uint64_t rest = occ_; rest; rest &= rest - 1) {
+      const int32_t i = std::countr_zero(rest);
+      const int32_t n = c_[i];
+      if (t && !Linked(prev, i)) {
+        if (!four) need += kNeed[t % 3];
+        t = 0, four = false;
+      }
+      t += n, total += n, prev = i;
+      four |= n >= 4;
+      anyFour |= n >= 4;
+    }
+    if (!four) need += kNeed[t % 3];
+    if (need - (pairTaken ? 0 : 1) > jokers) return false;
+    const int32_t left = (total + jokers) % 3;
+    return anyFour || left == 0 || (left == 2 && !pairTaken);
+  }
+
+  int32_t Pool1() const { return p1_; }
+  int32_t Pool2() const { return p2_; }
+
+  bool Run(bool pairTaken) {
+    if (occ_ == 0) return RunJokersOnly(pairTaken);
+    const int32_t i = std::countr_zero(occ_);
     const int32_t n = c_[i];
 
     if (n == 4) {
-      c_[i] = 0;
-      if (Run(i, pairTaken, natural - 4)) return Record(MJ_MELD_GANG, i, 0, 0);
-      c_[i] = 4;
+      Take(i, 4);
+      if (Run(pairTaken)) return Record(MJ_MELD_GANG, i, 0, 0);
+      Put(i, 4);
     }
     if (n >= 3) {
-      c_[i] -= 3;
-      if (Run(i, pairTaken, natural - 3)) return Record(MJ_MELD_TRIPLET, i, 0, 0);
-      c_[i] += 3;
+      Take(i, 3);
+      if (Run(pairTaken)) return Record(MJ_MELD_TRIPLET, i, 0, 0);
+      Put(i, 3);
     }
-    if (n >= 2 && Jokers() >= 1 && TryWithJokers(i, 2, 1, pairTaken, natural, MJ_MELD_TRIPLET))
-      return true;
-    if (n >= 1 && Jokers() >= 2 && TryWithJokers(i, 1, 2, pairTaken, natural, MJ_MELD_TRIPLET))
-      return true;
+    const int32_t jokers = Jokers();
+    if (n >= 2 && jokers >= 1 && TryWithJokers(i, 2, 1, pairTaken, MJ_MELD_TRIPLET)) return true;
+    if (jokers >= 2 && TryWithJokers(i, 1, 2, pairTaken, MJ_MELD_TRIPLET)) return true;
     if (!pairTaken) {
       if (n >= 2) {
-        c_[i] -= 2;
-        if (Run(i, true, natural - 2)) return Record(MJ_MELD_PAIR, i, 0, 0);
-        c_[i] += 2;
+        Take(i, 2);
+        if (Run(true)) return Record(MJ_MELD_PAIR, i, 0, 0);
+        Put(i, 2);
       }
-      if (n >= 1 && Jokers() >= 1 && TryWithJokers(i, 1, 1, true, natural, MJ_MELD_PAIR))
-        return true;
+      if (jokers >= 1 && TryWithJokers(i, 1, 1, true, MJ_MELD_PAIR)) return true;
     }
-    return i >= 30 ? RunHonorSequences(i, pairTaken, natural)
-                   : RunSuitSequences(i, pairTaken, natural);
+    return i >= 30 ? RunHonorSequences(i, pairTaken) : RunSuitSequences(i, pairTaken);
   }
 
  private:
-  int32_t Jokers() const { return PoolJokers(*p1_, *p2_); }
+  int32_t Jokers() const { return PoolJokers(p1_, p2_); }
+
+  // Can a melds of tiles i and j (i < j) hold both? Suit runs span at most
+  // two steps within one ten; honour runs, when allowed, stay among the
+  // winds or among the dragons.
+  bool Linked(int32_t i, int32_t j) const {
+    if (i < 30) return j - i <= 2 && i / 10 == j / 10;
+    if (!(flags_ & 0x20)) return false;
+    return (i >= 31 && j <= 34) || (i >= 35 && j <= 37);
+  }
+
+
+  void Take(int32_t i, int32_t n) {
+    c_[i] -= n;
+    occ_ &= ~(uint64_t{c_[i] == 0} << i);
+  }
+  void Put(int32_t i, int32_t n) {
+    c_[i] += n;
+    occ_ |= uint64_t{1} << i;
+  }
 
   bool Record(int32_t kind, int32_t index, int32_t from1, int32_t from2,
               int32_t place = MJ_JOKER_FIRST, int32_t shape = MJ_RUN_PLAIN) {
@@ -98,36 +151,33 @@ class Search {
   }
 
   // Takes `tiles` of index i plus `jokers` jokers as a set of `kind`.
-  bool TryWithJokers(int32_t i, int32_t tiles, int32_t jokers, bool pairAfter, int32_t natural,
-                     int32_t kind) {
-    int32_t saved1 = 0, saved2 = 0;
-    c_[i] -= tiles;
-    saved1 = *p1_, saved2 = *p2_;
-    DrawJokers(p1_, p2_, jokers);
-    const int32_t from1 = saved1 - *p1_, from2 = saved2 - *p2_;
-    if (Run(i, pairAfter, natural - tiles)) return Record(kind, i, from1, from2);
-    *p1_ = saved1, *p2_ = saved2;
-    c_[i] += tiles;
+  bool TryWithJokers(int32_t i, int32_t tiles, int32_t jokers, bool pairAfter, int32_t kind) {
+    Take(i, tiles);
+    const int32_t saved1 = p1_, saved2 = p2_;
+    DrawJokers(&p1_, &p2_, jokers);
+    const int32_t from1 = saved1 - p1_, from2 = saved2 - p2_;  // before deeper draws
+    if (Run(pairAfter)) return Record(kind, i, from1, from2);
+    p1_ = saved1, p2_ = saved2;
+    Put(i, tiles);
     return false;
   }
 
   bool RunJokersOnly(bool pairTaken) {
     const int32_t jokers = Jokers();
     if (jokers == 0) return true;  // sets only is complete too
-    int32_t saved1 = 0, saved2 = 0;
     if (jokers >= 3) {
-      saved1 = *p1_, saved2 = *p2_;
-    DrawJokers(p1_, p2_, 3);
-      const int32_t from1 = saved1 - *p1_, from2 = saved2 - *p2_;
-      if (Run(MJ_COUNTER_COUNT, pairTaken, 0)) return RecordJokers(MJ_MELD_TRIPLET, from1, from2);
-      *p1_ = saved1, *p2_ = saved2;
+      const int32_t saved1 = p1_, saved2 = p2_;
+      DrawJokers(&p1_, &p2_, 3);
+      const int32_t from1 = saved1 - p1_, from2 = saved2 - p2_;
+      if (Run(pairTaken)) return RecordJokers(MJ_MELD_TRIPLET, from1, from2);
+      p1_ = saved1, p2_ = saved2;
     }
     if (pairTaken || jokers < 2) return false;
-    saved1 = *p1_, saved2 = *p2_;
-    DrawJokers(p1_, p2_, 2);
-    const int32_t from1 = saved1 - *p1_, from2 = saved2 - *p2_;
-    if (Run(MJ_COUNTER_COUNT, true, 0)) return RecordJokers(MJ_MELD_PAIR, from1, from2);
-    *p1_ = saved1, *p2_ = saved2;
+    const int32_t saved1 = p1_, saved2 = p2_;
+    DrawJokers(&p1_, &p2_, 2);
+    const int32_t from1 = saved1 - p1_, from2 = saved2 - p2_;
+    if (Run(true)) return RecordJokers(MJ_MELD_PAIR, from1, from2);
+    p1_ = saved1, p2_ = saved2;
     return false;
   }
 
@@ -136,61 +186,93 @@ class Search {
     return true;
   }
 
-  bool TakeRun(int32_t i, int32_t a, int32_t b, int32_t c, bool pairTaken, int32_t natural,
-               int32_t record, int32_t shape) {
+  bool TakeRun(int32_t a, int32_t b, int32_t c, bool pairTaken, int32_t record, int32_t shape) {
     if (c_[a] <= 0 || c_[b] <= 0 || c_[c] <= 0) return false;
-    --c_[a], --c_[b], --c_[c];
-    if (Run(i, pairTaken, natural - 3))
-      return Record(MJ_MELD_SEQUENCE, record, 0, 0, MJ_JOKER_FIRST, shape);
-    ++c_[a], ++c_[b], ++c_[c];
+    Take(a, 1), Take(b, 1), Take(c, 1);
+    if (Run(pairTaken)) return Record(MJ_MELD_SEQUENCE, record, 0, 0, MJ_JOKER_FIRST, shape);
+    Put(a, 1), Put(b, 1), Put(c, 1);
     return false;
   }
 
-  bool TakeRunWithJoker(int32_t i, int32_t a, int32_t b, bool pairTaken, int32_t natural,
-                        int32_t record, int32_t place, int32_t shape) {
+  bool TakeRunWithJoker(int32_t a, int32_t b, bool pairTaken, int32_t record, int32_t place,
+                        int32_t shape) {
     if (c_[a] <= 0 || c_[b] <= 0 || Jokers() < 1) return false;
-    int32_t saved1 = 0, saved2 = 0;
-    --c_[a], --c_[b];
-    saved1 = *p1_, saved2 = *p2_;
-    DrawJokers(p1_, p2_, 1);
-    const int32_t from1 = saved1 - *p1_, from2 = saved2 - *p2_;
-    if (Run(i, pairTaken, natural - 2))
-      return Record(MJ_MELD_SEQUENCE, record, from1, from2, place, shape);
-    *p1_ = saved1, *p2_ = saved2;
-    ++c_[a], ++c_[b];
+    Take(a, 1), Take(b, 1);
+    const int32_t saved1 = p1_, saved2 = p2_;
+    DrawJokers(&p1_, &p2_, 1);
+    const int32_t from1 = saved1 - p1_, from2 = saved2 - p2_;
+    if (Run(pairTaken)) return Record(MJ_MELD_SEQUENCE, record, from1, from2, place, shape);
+    p1_ = saved1, p2_ = saved2;
+    Put(a, 1), Put(b, 1);
     return false;
   }
 
-  bool RunHonorSequences(int32_t i, bool pairTaken, int32_t natural) {
+  bool RunHonorSequences(int32_t i, bool pairTaken) {
+    (void)i;
     if (!(flags_ & 0x20)) return false;
     for (const HonorRun& r : kHonorRuns) {
-      if (TakeRun(i, r.a, r.b, r.c, pairTaken, natural, r.a, r.shape)) return true;
+      if (TakeRun(r.a, r.b, r.c, pairTaken, r.a, r.shape)) return true;
     }
     for (const HonorPair& p : kHonorPairs) {
-      if (TakeRunWithJoker(i, p.a, p.b, pairTaken, natural, p.a, p.place, p.shape)) return true;
+      if (TakeRunWithJoker(p.a, p.b, pairTaken, p.a, p.place, p.shape)) return true;
     }
     return false;
   }
 
-  bool RunSuitSequences(int32_t i, bool pairTaken, int32_t natural) {
+  bool RunSuitSequences(int32_t i, bool pairTaken) {
     const int32_t v = i % 10;
-    if (v <= 7 && TakeRun(i, i, i + 1, i + 2, pairTaken, natural, i, MJ_RUN_PLAIN)) return true;
-    if (v <= 8 &&
-        TakeRunWithJoker(i, i, i + 1, pairTaken, natural, i, MJ_JOKER_LAST, MJ_RUN_PLAIN))
+    if (v <= 7 && TakeRun(i, i + 1, i + 2, pairTaken, i, MJ_RUN_PLAIN)) return true;
+    if (v <= 8 && TakeRunWithJoker(i, i + 1, pairTaken, i, MJ_JOKER_LAST, MJ_RUN_PLAIN))
       return true;
-    if (v <= 7 &&
-        TakeRunWithJoker(i, i, i + 2, pairTaken, natural, i, MJ_JOKER_MIDDLE, MJ_RUN_PLAIN))
+    if (v <= 7 && TakeRunWithJoker(i, i + 2, pairTaken, i, MJ_JOKER_MIDDLE, MJ_RUN_PLAIN))
       return true;
     return false;
   }
 
   int32_t* c_;
-  int32_t* p1_;
-  int32_t* p2_;
+  uint64_t occ_;  // bit i set while counter i (1..63) holds tiles
+  int32_t p1_, p2_;
   int32_t j1_, j2_;
   DWORD flags_;
   MJHuDetail* detail_;
 };
+
+// Checks counters 1..63 are within 0..MJ_MAX_SEARCH_TILES; gives their sum
+// and a bit per counter that holds tiles.
+bool ScanCounters(const int32_t* counts, uint64_t* occupied, int32_t* natural) {
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi32(MJ_MAX_SEARCH_TILES);
+  __m128i bad = _mm_setzero_si128(), sum = _mm_setzero_si128();
+  uint64_t occ = 0;
+  for (int32_t g = 0; g < MJ_COUNTER_COUNT / 4; ++g) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + 4 * g));
+    if (g == 0) v = _mm_and_si128(v, _mm_set_epi32(-1, -1, -1, 0));  // counter 0 is never counted
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpgt_epi32(v, limit),
+                                         _mm_cmplt_epi32(v, _mm_setzero_si128())));
+    sum = _mm_add_epi32(sum, v);
+    const int empty = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_setzero_si128())));
+    occ |= static_cast<uint64_t>(~empty & 0xF) << (4 * g);
+  }
+  if (_mm_movemask_epi8(bad)) return false;
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+  *occupied = occ;
+  *natural = _mm_cvtsi128_si32(sum);
+  return true;
+#else
+  uint64_t occ = 0;
+  int32_t total = 0;
+  bool bad = false;
+  for (int32_t i = 1; i < MJ_COUNTER_COUNT; ++i) {
+    bad |= counts[i] < 0 || counts[i] > MJ_MAX_SEARCH_TILES;
+    total += bad ? 0 : counts[i];
+    occ |= uint64_t{counts[i] != 0} << i;
+  }
+  *occupied = occ;
+  *natural = total;
+  return !bad;
+#endif
+}
 
 }  // namespace
 
@@ -199,20 +281,21 @@ int32_t MJ_CanHuGeneral(int32_t* counts, int32_t* joker1Count, int32_t* joker2Co
                         DWORD flags, DWORD /*specialFlags*/, MJHuDetail* detail,
                         int32_t pairTaken) {
   if (!counts || !joker1Count || !joker2Count) return 0;
-  // Bad counters would make the search run away: refuse them.
-  int64_t natural = 0;
-  for (int32_t i = 1; i < MJ_COUNTER_COUNT; ++i) {
-    if (counts[i] < 0) return 0;
-    natural += counts[i];
-  }
+  // Bad counters would make the search run away: refuse them. A counter
+  // above MJ_MAX_SEARCH_TILES (or below 0) alone makes the hand too large.
+  uint64_t occupied = 0;
+  int32_t natural = 0;
+  if (!ScanCounters(counts, &occupied, &natural)) return 0;
   const int64_t jokers = int64_t{*joker1Count > 0 ? *joker1Count : 0} +
                          int64_t{*joker2Count > 0 ? *joker2Count : 0};
   if (natural + jokers > MJ_MAX_SEARCH_TILES) return 0;
 
-  // Every counter below the lowest tile left is 0 and `natural` counts the
-  // tiles of 1..63, so the search never looks past the last counter. It
-  // restores what it takes on failure and leaves a success consumed.
-  Search search(counts, joker1Count, joker2Count, joker1Index, joker2Index, flags, detail);
-  if (!search.Run(1, pairTaken != 0, static_cast<int32_t>(natural))) return 0;
-  return 8;
+  // The search restores what it takes on failure and leaves a success
+  // consumed, pools included.
+  Search search(counts, occupied, *joker1Count, *joker2Count, joker1Index, joker2Index, flags,
+                detail);
+  const bool won = search.MayWin(pairTaken != 0) && search.Run(pairTaken != 0);
+  *joker1Count = search.Pool1();
+  *joker2Count = search.Pool2();
+  return won ? 8 : 0;
 }

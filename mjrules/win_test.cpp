@@ -24,6 +24,10 @@ constexpr SpecialHand kSpecialHands[] = {{0x10, &MJ_CheckSevenPairs},
                                          {0x80, &MJ_CheckAllHonorsEx},
                                          {0x1000000, &MJ_CheckAll258}};
 
+int32_t CanHuOwned(int32_t* counts, int32_t joker1Count, int32_t joker2Count, int32_t joker1,
+                   int32_t joker2, int32_t tileIndex, DWORD flags, DWORD specialFlags,
+                   MJHuDetail* detail, DWORD mode);
+
 int32_t TestWithJokers(const int32_t* counts, int32_t tile, int32_t joker1, int32_t joker2,
                        int32_t* joker1CountOut, int32_t* joker2CountOut, int32_t* tileIndexOut,
                        DWORD flags, DWORD specialFlags, MJHuDetail* detail, DWORD mode,
@@ -39,9 +43,35 @@ int32_t TestWithJokers(const int32_t* counts, int32_t tile, int32_t joker1, int3
   if (joker2CountOut) *joker2CountOut = pool2;
   if (tileIndexOut) *tileIndexOut = tileIndex;
   if (wild)
-    return MJ_CanHu(copy, pool1, pool2, joker1, joker2, tileIndex, flags, specialFlags, detail,
-                    mode);
-  return MJ_CanHu(copy, 0, 0, -1, -1, tileIndex, flags, specialFlags, detail, mode);
+    return CanHuOwned(copy, pool1, pool2, joker1, joker2, tileIndex, flags, specialFlags, detail,
+                      mode);
+  return CanHuOwned(copy, 0, 0, -1, -1, tileIndex, flags, specialFlags, detail, mode);
+}
+
+// MJ_CanHu on counters the caller lets it consume.
+int32_t CanHuOwned(int32_t* counts, int32_t joker1Count, int32_t joker2Count, int32_t joker1,
+                   int32_t joker2, int32_t tileIndex, DWORD flags, DWORD specialFlags,
+                   MJHuDetail* detail, DWORD mode) {
+  if (MJ_CountFlowers(counts, joker1, joker2, flags) > 0) return 0;
+  int32_t joker1Index = 0, joker2Index = 0;
+  MJ_GetIndexPair(joker1, joker2, flags, &joker1Index, &joker2Index);
+  MJHuDetail scratch;
+  if (!detail) detail = &scratch;
+  std::memset(detail, 0, sizeof *detail);
+
+  const DWORD asked = mode & (0x10 | 0x20 | 0x40 | 0x80 | 0x1000000);
+  for (const SpecialHand& hand : kSpecialHands) {
+    if (asked && !(asked & hand.bit)) continue;
+    // Each test answers 0 at once when its hand is not allowed: skip the call.
+    const int32_t won = (specialFlags & hand.bit)
+                            ? hand.test(counts, joker1Count, joker2Count, joker1Index,
+                                        joker2Index, tileIndex, flags, specialFlags, detail)
+                            : 0;
+    if (won) return 8;
+    if (asked) return 0;  // only the first asked hand decides
+  }
+  return MJ_CanHuGeneral(counts, &joker1Count, &joker2Count, joker1Index, joker2Index, tileIndex,
+                         flags, specialFlags, detail, 0);
 }
 
 }  // namespace
@@ -76,11 +106,12 @@ int32_t MJ_TestHuBase(const int32_t* counts, int32_t tile, int32_t joker1, int32
   }
   const bool tileIsJoker = MJ_IsJokerID(tile, joker1, joker2, flags) != 0;
   const bool fromOther = (mode & (0x1 | 0x4)) != 0;
-  int32_t extra = 0;
-  const int64_t held = int64_t{MJ_CountJokers(counts, joker1, joker2, flags, &extra)} + extra;
 
   if (!tileIsJoker) {
-    if ((flags & 0x8) && held >= 1 &&
+    // The held jokers matter only with claimable jokers: count them then.
+    int32_t extra = 0;
+    if ((flags & 0x8) &&
+        int64_t{MJ_CountJokers(counts, joker1, joker2, flags, &extra)} + extra >= 1 &&
         MJ_TestHuJokersNatural(counts, tile, joker1, joker2, &pool1, &pool2, &tileIndex, flags,
                                specialFlags, detail, mode))
       return 8;
@@ -107,21 +138,6 @@ int32_t MJ_CanHu(const int32_t* counts, int32_t joker1Count, int32_t joker2Count
   if (!counts) return 0;
   Counters copy;
   std::memcpy(copy, counts, sizeof copy);
-  if (MJ_CountFlowers(copy, joker1, joker2, flags) > 0) return 0;
-  int32_t joker1Index = 0, joker2Index = 0;
-  MJ_GetIndexPair(joker1, joker2, flags, &joker1Index, &joker2Index);
-  MJHuDetail scratch;
-  if (!detail) detail = &scratch;
-  std::memset(detail, 0, sizeof *detail);
-
-  const DWORD asked = mode & (0x10 | 0x20 | 0x40 | 0x80 | 0x1000000);
-  for (const SpecialHand& hand : kSpecialHands) {
-    if (asked && !(asked & hand.bit)) continue;
-    const int32_t won = hand.test(copy, joker1Count, joker2Count, joker1Index, joker2Index,
-                                  tileIndex, flags, specialFlags, detail);
-    if (won) return 8;
-    if (asked) return 0;  // only the first asked hand decides
-  }
-  return MJ_CanHuGeneral(copy, &joker1Count, &joker2Count, joker1Index, joker2Index, tileIndex,
-                         flags, specialFlags, detail, 0);
+  return CanHuOwned(copy, joker1Count, joker2Count, joker1, joker2, tileIndex, flags,
+                    specialFlags, detail, mode);
 }
