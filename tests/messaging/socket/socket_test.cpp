@@ -397,3 +397,68 @@ TEST_F(SocketTest, WithoutHelloTheServersFirstDataCompletesTheConnect) {
   EXPECT_TRUE(accept.get());
   EXPECT_EQ(socket.GetSocket(), INVALID_SOCKET);
 }
+
+TEST_F(SocketTest, EachOwnerGetsItsOwnCopyAndAFailedPostFreesIt) {
+  // A window and a thread both set: two posts, two records, each freed once
+  // by its receiver. (The sanitizer build checks the "once".)
+  WNDCLASS window_class{};
+  window_class.lpfnWndProc = DefWindowProc;
+  window_class.lpszClassName = "Ozl Test Owner";
+  RegisterClass(&window_class);
+  HWND window = CreateWindowEx(0, "Ozl Test Owner", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  Peer peer;
+  COzlSocket socket(kKey, 128, OZL_CIPHER_AES, 0, FALSE, 4000);
+  auto server = std::async(std::launch::async, [&] {
+    return peer.Accept() && peer.ReadHello() && peer.SendMessage(OZL_FRAME_MESSAGE, 1, 211020, Body(300));
+  });
+  ASSERT_TRUE(socket.Open("127.0.0.1", peer.port(), 5, window, owner_, 0,
+                          reinterpret_cast<const BYTE*>(kHello), sizeof kHello - 1, 0));
+  ASSERT_TRUE(server.get());
+  std::vector<Posted> posted = DrainOwner(2, 3000);
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_NE(posted[0].record.get(), posted[1].record.get());
+  EXPECT_NE(posted[0].record->pBody, posted[1].record->pBody);
+  for (auto& p : posted) EXPECT_TRUE(SameBody(*p.record, Body(300)));
+  socket.Close();
+  DestroyWindow(window);
+
+  // An owner thread that has no queue: the post fails and the socket frees
+  // what it could not hand over.
+  Peer second;
+  COzlSocket orphan(kKey, 128, OZL_CIPHER_AES, 0, FALSE, 4000);
+  auto server2 = std::async(std::launch::async, [&] {
+    return second.Accept() && second.ReadHello() && second.SendMessage(OZL_FRAME_MESSAGE, 1, 211020, Body(300));
+  });
+  ASSERT_TRUE(orphan.Open("127.0.0.1", second.port(), 5, nullptr, 0x7FFFFFF0, 0,
+                          reinterpret_cast<const BYTE*>(kHello), sizeof kHello - 1, 0));
+  ASSERT_TRUE(server2.get());
+  Sleep(200);
+  orphan.Close();
+}
+
+TEST_F(SocketTest, AttachTakesOverAConnectedSocket) {
+  Peer peer;
+  auto server = std::async(std::launch::async, [&] {
+    if (!peer.Accept() || peer.ReadHello() != std::string(kHello)) return false;
+    auto request = peer.ReadMessage();
+    return request && peer.SendMessage(OZL_FRAME_RESPONSE, request->lastHead.dwMsgId, 9, Body(5));
+  });
+  // Connected elsewhere (as a proxy connection is), then handed over.
+  SOCKET connected = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(u_short(peer.port()));
+  ASSERT_EQ(connect(connected, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  COzlSocket ozl(kKey, 128, OZL_CIPHER_AES, 0, FALSE, 4000);
+  ASSERT_TRUE(ozl.Attach(connected, nullptr, owner_, 0, reinterpret_cast<const BYTE*>(kHello),
+                         sizeof kHello - 1, 0, nullptr, 0, 5));
+  OzlMsgContext context = WantsReply();
+  OzlMsgRecord message = Message(201020, {}), reply;
+  BOOL timed_out = FALSE;
+  EXPECT_TRUE(ozl.SendRequest(&context, &message, &reply, &timed_out, 5000, 0, 0, FALSE, nullptr, 0));
+  EXPECT_EQ(reply.GetCode(), 9u);
+  EXPECT_TRUE(server.get());
+  ozl.Close();
+}
