@@ -1,0 +1,45 @@
+// What the notification sink needs of the main frame and its panes. The
+// frame, the chat pane, the player list and the table view implement these
+// when they exist.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "framework/table_records.h"
+#include "platform/win/messages.h"
+
+class CGameChatPane {
+ public:
+  virtual ~CGameChatPane() = default;
+  // The chat notification's record (128 bytes: sender word 0, text at 48).
+  virtual void ShowChat(std::span<const uint8_t> record) = 0;
+  // The call notification's record (40 bytes: caller word 0, called user at 16).
+  virtual void ShowCall(std::span<const uint8_t> record) = 0;
+  virtual void ShowWatcherLeave(const PlayerRecord& record) = 0;
+};
+
+class CGamePlayerPane {
+ public:
+  virtual ~CGamePlayerPane() = default;
+  // The player-data notification's body, whole.
+  virtual void UpdateUserData(std::span<const uint8_t> body) = 0;
+  // Removes the user's row and zeroes the record.
+  virtual void RemoveUser(PlayerRecord& record) = 0;
+};
+
+class CGameTableViewLink {
+ public:
+  virtual ~CGameTableViewLink() = default;
+  virtual void OnGameOver() = 0;
+};
+
+class CGameFrameLink {
+ public:
+  virtual ~CGameFrameLink() = default;
+  virtual HWND GetSafeHwnd() = 0;
+  virtual CGameChatPane* GetChatView() = 0;  // may be null
+  virtual CGamePlayerPane* GetPlayerView() = 0;
+  virtual CGameTableViewLink* GetTableView() = 0;
+  virtual void SetTableOpen(BOOL open) = 0;
+};

@@ -1,0 +1,139 @@
+// mj_gameserver: the stand-in game server as a program.
+//
+//   mj_gameserver [--port N] [--bind ADDRESS] [--quiet]
+//
+// Listens on 127.0.0.1:21394 unless told otherwise and logs every hello,
+// request and notification on standard output. Commands on standard input,
+// one a line:
+//   notify CODE [HEX]          a notification with the body in hex
+//   notify-words CODE W...     a notification whose body is 32-bit words
+//   version MAJOR MINOR        what the version check answers
+//   running 0|1                what the game-running check answers
+//   enter CODE                 the enter-game reply code (200500 enters)
+//   close                      drop every connection
+//   sessions                   how many clients are connected
+//   quit                       end the server
+// When standard input ends the server keeps running until it is signalled.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "messaging/byte_order.h"
+#include "peers/gameserver/server/game_server.h"
+#include "platform/core/time.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) { g_stop = true; }
+
+void PrintLine(const std::string& line) {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  std::printf("%02d:%02d:%02d.%03d %s\n", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, line.c_str());
+  std::fflush(stdout);
+}
+
+bool ParseHex(const std::string& text, std::vector<uint8_t>& out) {
+  if (text.size() % 2) return false;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    char* end = nullptr;
+    std::string pair = text.substr(i, 2);
+    unsigned long v = std::strtoul(pair.c_str(), &end, 16);
+    if (*end) return false;
+    out.push_back(uint8_t(v));
+  }
+  return true;
+}
+
+bool ParseNumber(const std::string& text, long long& out) {
+  char* end = nullptr;
+  out = std::strtoll(text.c_str(), &end, 0);
+  return !text.empty() && !*end;
+}
+
+// One command line; false for "quit".
+bool RunCommand(gameserver::GameServer& server, const std::string& line) {
+  std::istringstream in(line);
+  std::string verb;
+  in >> verb;
+  std::vector<std::string> args;
+  for (std::string a; in >> a;) args.push_back(a);
+  long long n = 0, m = 0;
+  if (verb.empty()) return true;
+  if (verb == "quit") return false;
+  if (verb == "notify" && !args.empty() && ParseNumber(args[0], n)) {
+    std::vector<uint8_t> body;
+    if (args.size() > 1 && !ParseHex(args[1], body)) {
+      PrintLine("bad hex body");
+      return true;
+    }
+    server.Notify(uint32_t(n), body);
+  } else if (verb == "notify-words" && !args.empty() && ParseNumber(args[0], n)) {
+    std::vector<uint8_t> body(4 * (args.size() - 1));
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (!ParseNumber(args[i], m)) {
+        PrintLine("bad word " + args[i]);
+        return true;
+      }
+      ozl::WriteLe32(body.data() + 4 * (i - 1), uint32_t(m));
+    }
+    server.Notify(uint32_t(n), body);
+  } else if (verb == "version" && args.size() == 2 && ParseNumber(args[0], n) && ParseNumber(args[1], m)) {
+    server.platform().Update([&](gameserver::PlatformBehaviour& b) {
+      b.versionReply = gameserver::PlatformBehaviour::VersionReply(int32_t(n), int32_t(m));
+    });
+  } else if (verb == "running" && args.size() == 1 && ParseNumber(args[0], n)) {
+    server.platform().Update([&](gameserver::PlatformBehaviour& b) { b.gameRunning = n != 0; });
+  } else if (verb == "enter" && args.size() == 1 && ParseNumber(args[0], n)) {
+    server.platform().Update([&](gameserver::PlatformBehaviour& b) { b.enterCode = uint32_t(n); });
+  } else if (verb == "close") {
+    PrintLine(std::to_string(server.CloseSessions()) + " session(s) closed");
+  } else if (verb == "sessions") {
+    PrintLine(std::to_string(server.OpenSessions()) + " session(s) open");
+  } else {
+    PrintLine("unknown command: " + line);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = gameserver::kDefaultPort;
+  std::string address = "127.0.0.1";
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
+      port = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--bind") && i + 1 < argc) {
+      address = argv[++i];
+    } else if (!std::strcmp(argv[i], "--quiet")) {
+      quiet = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--port N] [--bind ADDRESS] [--quiet]\n", argv[0]);
+      return 2;
+    }
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  gameserver::GameServer server(quiet ? gameserver::Session::Logger{} : PrintLine);
+  if (!server.Start(port, address.c_str())) {
+    std::fprintf(stderr, "cannot listen on %s:%d\n", address.c_str(), port);
+    return 1;
+  }
+  std::string line;
+  while (!g_stop && std::getline(std::cin, line))
+    if (!RunCommand(server, line)) g_stop = true;
+  while (!g_stop) Sleep(100);
+  server.Stop();
+  return 0;
+}

@@ -1,0 +1,18 @@
+// What the server does with a request: modules are asked in turn until one
+// takes it. The platform's requests have their module; the game itself
+// plugs in as another module in front of it.
+#pragma once
+
+#include "peers/gameserver/server/session.h"
+
+namespace gameserver {
+
+class GameModule {
+ public:
+  virtual ~GameModule() = default;
+  // True when the module took the request (and answered it when an answer
+  // is awaited).
+  virtual bool OnRequest(Session& session, const Request& request) = 0;
+};
+
+}  // namespace gameserver

@@ -1,0 +1,43 @@
+// The platform's own requests: version check, enter game, game running,
+// start record, and the requests that await no reply. How it answers can be
+// changed while it runs, so tests and scripts can play a busy, outdated or
+// failing server.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "peers/gameserver/server/game_module.h"
+
+namespace gameserver {
+
+struct PlatformBehaviour {
+  // The version reply's body: seven words, the major and minor version first.
+  std::vector<uint8_t> versionReply = VersionReply(2, 1);
+  uint32_t enterCode = 200500;
+  std::vector<uint8_t> enterBody;
+  bool gameRunning = false;
+  // Answered with code 10 when not empty.
+  std::vector<uint8_t> startRecord = std::vector<uint8_t>(196, 0);
+  // Requests that get no answer, and requests on which the connection is
+  // dropped without an answer.
+  std::set<uint32_t> silent;
+  std::set<uint32_t> closeOn;
+
+  static std::vector<uint8_t> VersionReply(int32_t major, int32_t minor);
+};
+
+class PlatformModule : public GameModule {
+ public:
+  bool OnRequest(Session& session, const Request& request) override;
+  void Update(const std::function<void(PlatformBehaviour&)>& change);
+
+ private:
+  std::mutex lock_;
+  PlatformBehaviour behaviour_;
+};
+
+}  // namespace gameserver
