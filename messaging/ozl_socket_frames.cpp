@@ -28,8 +28,11 @@ BOOL COzlSocket::HandleFrame(BYTE* frame, UINT length, COzlConnection& connectio
   OzlTransportHead head = OzlTransportHead::Decode(frame);
   LONG id = LONG(head.dwMsgId), index = LONG(head.dwPieceIndex);
   if ((head.dwFrameType != OZL_FRAME_MESSAGE && head.dwFrameType != OZL_FRAME_RESPONSE) ||
-      id <= 0 || index <= 0)
+      id <= 0 || index <= 0) {
+    OzlLog("frame of type %lu, id %ld, piece %ld refused", static_cast<unsigned long>(head.dwFrameType),
+           long(id), long(index));
     return FALSE;
+  }
   std::span<const BYTE> piece(frame + OZL_FRAME_OVERHEAD, length - OZL_FRAME_OVERHEAD);
 
   if (head.dwFrameType == OZL_FRAME_MESSAGE) {
@@ -60,9 +63,14 @@ BOOL COzlSocket::HandleFrame(BYTE* frame, UINT length, COzlConnection& connectio
     COzlLock lock(connection.m_responseLock);
     LONG expected = connection.m_nExpectedResponse;
     LONG last = connection.m_nLastResponseIndex;
-    if (expected == 0) return FALSE;
+    if (expected == 0) {
+      OzlLog("response %ld while no request waits, refused", long(id));
+      return FALSE;
+    }
     if (id < expected) return TRUE;  // the late answer of an earlier request
     if (id > expected || index > last + 1) {
+      OzlLog("response %ld piece %ld out of order (waiting for %ld piece %ld), refused", long(id),
+             long(index), long(expected), long(last + 1));
       connection.m_nExpectedResponse = 0;
       connection.m_nLastResponseIndex = 0;
       connection.m_responseBuffer.Clear();
