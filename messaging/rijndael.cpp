@@ -1,7 +1,13 @@
 #include "messaging/rijndael.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define OZL_HAVE_AESNI 1
+#endif
 
 namespace {
 
@@ -99,7 +105,45 @@ uint32_t InvMixWord(const AesTables& t, uint32_t w) {
          t.td[2][t.sbox[(w >> 16) & 0xFF]] ^ t.td[3][t.sbox[w >> 24]];
 }
 
+std::atomic<bool> g_hardware_allowed{true};
+
+bool CpuHasAes() {
+#if OZL_HAVE_AESNI
+  static const bool has = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
+  return has;
+#else
+  return false;
+#endif
+}
+
+#if OZL_HAVE_AESNI
+// The round keys are stored as the cipher's bytes in little-endian words,
+// so they load straight into the instructions' registers; the decryption
+// keys are already those of the equivalent inverse cipher that AESDEC uses.
+__attribute__((target("aes,sse2"))) void HardwareEncrypt(const uint32_t* keys, int rounds,
+                                                         const uint8_t* in, uint8_t* out) {
+  const __m128i* k = reinterpret_cast<const __m128i*>(keys);
+  __m128i s = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_loadu_si128(k));
+  for (int r = 1; r < rounds; ++r) s = _mm_aesenc_si128(s, _mm_loadu_si128(k + r));
+  s = _mm_aesenclast_si128(s, _mm_loadu_si128(k + rounds));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), s);
+}
+
+__attribute__((target("aes,sse2"))) void HardwareDecrypt(const uint32_t* keys, int rounds,
+                                                         const uint8_t* in, uint8_t* out) {
+  const __m128i* k = reinterpret_cast<const __m128i*>(keys);
+  __m128i s = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_loadu_si128(k));
+  for (int r = 1; r < rounds; ++r) s = _mm_aesdec_si128(s, _mm_loadu_si128(k + r));
+  s = _mm_aesdeclast_si128(s, _mm_loadu_si128(k + rounds));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), s);
+}
+#endif
+
 }  // namespace
+
+bool CRijndael::UsesHardware() { return CpuHasAes() && g_hardware_allowed.load(std::memory_order_relaxed); }
+
+void CRijndael::SetHardwareAllowed(bool allowed) { g_hardware_allowed = allowed; }
 
 BOOL CRijndael::MakeKey(const BYTE* key, int key_bits) {
   if (!key || (key_bits != 128 && key_bits != 192 && key_bits != 256)) return FALSE;
@@ -130,6 +174,9 @@ BOOL CRijndael::MakeKey(const BYTE* key, int key_bits) {
 }
 
 void CRijndael::EncryptBlock(const BYTE* in, BYTE* out) const {
+#if OZL_HAVE_AESNI
+  if (UsesHardware()) return HardwareEncrypt(encrypt_keys_, rounds_, in, out);
+#endif
   const AesTables& t = Tables();
   const uint32_t* k = encrypt_keys_;
   uint32_t s0 = LoadWord(in) ^ k[0], s1 = LoadWord(in + 4) ^ k[1];
@@ -159,6 +206,9 @@ void CRijndael::EncryptBlock(const BYTE* in, BYTE* out) const {
 }
 
 void CRijndael::DecryptBlock(const BYTE* in, BYTE* out) const {
+#if OZL_HAVE_AESNI
+  if (UsesHardware()) return HardwareDecrypt(decrypt_keys_, rounds_, in, out);
+#endif
   const AesTables& t = Tables();
   const uint32_t* k = decrypt_keys_;
   uint32_t s0 = LoadWord(in) ^ k[0], s1 = LoadWord(in + 4) ^ k[1];

@@ -33,6 +33,12 @@ class CRijndael {
 
   int GetRounds() const { return rounds_; }
 
+  // Whether blocks go through the processor's AES instructions (when it has
+  // them); the table code is the same cipher. Tests switch it off to check
+  // that both agree.
+  static bool UsesHardware();
+  static void SetHardwareAllowed(bool allowed);
+
  private:
   int rounds_ = 0;
   uint32_t encrypt_keys_[60] = {};

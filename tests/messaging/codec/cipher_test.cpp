@@ -16,7 +16,17 @@ std::vector<BYTE> Hex(const std::string& text) {
 
 }  // namespace
 
-TEST(CRijndael, PassesTheFipsExampleVectors) {
+// Runs a check with the processor's AES instructions and with the tables.
+class CipherPaths : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { CRijndael::SetHardwareAllowed(GetParam()); }
+  void TearDown() override { CRijndael::SetHardwareAllowed(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(CRijndael, CipherPaths, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Hardware" : "Tables"; });
+
+TEST_P(CipherPaths, PassesTheFipsExampleVectors) {
   struct Vector {
     const char* key;
     const char* plain;
@@ -52,7 +62,7 @@ TEST(CRijndael, RefusesOtherKeyLengths) {
   EXPECT_FALSE(aes.MakeKey(nullptr, 128));
 }
 
-TEST(CRijndael, BufferCipherAddsOneBlockOfZeroPadding) {
+TEST_P(CipherPaths, BufferCipherAddsOneBlockOfZeroPadding) {
   std::vector<BYTE> key = Hex("000102030405060708090a0b0c0d0e0f");
   CRijndael aes;
   ASSERT_TRUE(aes.MakeKey(key.data(), 128));
@@ -77,6 +87,27 @@ TEST(CRijndael, BufferCipherAddsOneBlockOfZeroPadding) {
     EXPECT_TRUE(std::equal(input.begin(), input.end(), back.begin())) << n;
     // The padding deciphers to zeros, never to leftover memory.
     for (UINT i = n; i < length; ++i) ASSERT_EQ(back[i], 0) << n << " at " << i;
+  }
+}
+
+TEST(CRijndael, BothPathsAgreeOnEveryKeyLength) {
+  std::vector<BYTE> data(4096);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = BYTE(i * 31 + (i >> 5));
+  for (int bits : {128, 192, 256}) {
+    CRijndael aes;
+    ASSERT_TRUE(aes.MakeKey(data.data() + bits, bits));
+    std::vector<BYTE> sealed[2], opened[2];
+    for (int hardware = 0; hardware < 2; ++hardware) {
+      CRijndael::SetHardwareAllowed(hardware == 1);
+      sealed[hardware].resize(data.size() + 16);
+      opened[hardware].resize(data.size() + 32);
+      aes.EncryptBuffer(data.data(), UINT(data.size()), sealed[hardware].data(), nullptr);
+      aes.DecryptBuffer(sealed[hardware].data(), UINT(sealed[hardware].size()), opened[hardware].data(), nullptr);
+    }
+    CRijndael::SetHardwareAllowed(true);
+    EXPECT_EQ(sealed[0], sealed[1]) << bits;
+    EXPECT_EQ(opened[0], opened[1]) << bits;
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), opened[0].begin())) << bits;
   }
 }
 
