@@ -74,7 +74,8 @@ void Session::Serve(const RequestHandler& on_request) {
     while (TakeFrames(on_request) && ReadSome()) {
     }
   }
-  open_ = false;
+  // Shut down, not closed: another thread may still be sending on it.
+  Close();
   log_("session " + std::to_string(id_) + ": closed");
 }
 

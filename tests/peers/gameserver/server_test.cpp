@@ -1,0 +1,264 @@
+// The stand-in game server seen from a raw client: what it answers, and
+// that malformed input is refused without taking the server down.
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <optional>
+
+#include "messaging/byte_order.h"
+#include "messaging/frame_reader.h"
+#include "messaging/message_assembler.h"
+#include "messaging/message_codec.h"
+#include "messaging/transform_flags.h"
+#include "messaging/transport_frame.h"
+#include "peers/gameserver/server/game_server.h"
+#include "platform/core/time.h"
+#include "platform/net/winsock.h"  // after <sys/types.h>
+
+using gameserver::GameServer;
+using gameserver::kChannelKey;
+
+namespace {
+
+struct Reply {
+  uint32_t type = 0;
+  uint32_t msgId = 0;
+  uint32_t code = 0;
+  std::vector<uint8_t> body;
+};
+
+class RawClient {
+ public:
+  explicit RawClient(int port) {
+    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    connected_ = connect(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawClient() { closesocket(socket_); }
+  bool connected() const { return connected_; }
+
+  void Hello(uint32_t declared, const std::string& text) {
+    std::vector<uint8_t> b(4);
+    ozl::WriteLe32(b.data(), declared);
+    b.insert(b.end(), text.begin(), text.end());
+    Write(b);
+  }
+  // One message as frames; `mangle` may spoil the frames before they go.
+  void Request(uint32_t code, const std::vector<uint8_t>& body, bool need_reply,
+               void (*mangle)(std::vector<uint8_t>&) = nullptr) {
+    OzlMsgRecord record;
+    record.SetCode(code);
+    record.SetBody(body.data(), LONG(body.size()));
+    COzlBuffer pieces;
+    OzlPackMessage(record, OzlTransformSettings{kChannelKey, 128, OZL_CIPHER_AES, 0}, 4000, pieces);
+    COzlBuffer out;
+    OzlTransportHead head;
+    head.dwFrameType = OZL_FRAME_MESSAGE;
+    head.dwMsgId = ++id_;
+    head.dwNeedResponse = need_reply;
+    std::span<const BYTE> s = pieces.View();
+    while (s.size() > 4) {
+      uint32_t n = ozl::ReadLe32(s.data());
+      s = s.subspan(4);
+      head.dwSerial = ++serial_;
+      ++head.dwPieceIndex;
+      head.dwLastPiece = s.size() - n < 5;
+      OzlAppendFrame(out, head, s.data(), n, true);
+      s = s.subspan(n);
+    }
+    std::vector<uint8_t> bytes(out.View().begin(), out.View().end());
+    if (mangle) mangle(bytes);
+    Write(bytes);
+  }
+  void Write(const std::vector<uint8_t>& b) { send(socket_, reinterpret_cast<const char*>(b.data()), int(b.size()), 0); }
+
+  std::optional<Reply> Read(int timeout_ms = 3000) {
+    DWORD start = GetTickCount();
+    for (;;) {
+      OzlCutFrames(in_, 4000, [&](BYTE* frame, UINT length) {
+        OzlTransportHead head = OzlTransportHead::Decode(frame);
+        OzlMessageAssembler& assembler = head.dwFrameType == 2 ? responses_ : messages_;
+        OzlTransportHead as_message = head;
+        as_message.dwFrameType = 1;
+        if (assembler.Offer(as_message, {frame + 56, length - 56}, {}) != OzlMessageAssembler::Result::kComplete)
+          return true;
+        std::unique_ptr<OzlMsgContext> context;
+        std::unique_ptr<OzlMsgRecord> record;
+        const COzlBuffer& b = assembler.Buffer();
+        if (OzlUnpackMessage(b.GetAt(0), b.GetSize(), context, record, kChannelKey, 128, OZL_CIPHER_AES, 0, 4000)) {
+          got_.push_back(Reply{head.dwFrameType, head.dwMsgId, record->GetCode(),
+                               std::vector<uint8_t>(record->pBody, record->pBody + record->nBodyLen)});
+        }
+        assembler.Reset();
+        return true;
+      });
+      if (!got_.empty()) {
+        Reply first = got_.front();
+        got_.erase(got_.begin());
+        return first;
+      }
+      int left = timeout_ms - int(GetTickCount() - start);
+      if (left <= 0) return std::nullopt;
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(socket_, &set);
+      timeval t{0, 20 * 1000};
+      if (select(0, &set, nullptr, nullptr, &t) != 1) continue;
+      char chunk[8192];
+      int n = recv(socket_, chunk, sizeof chunk, 0);
+      if (n <= 0) return std::nullopt;
+      in_.Append(chunk, UINT(n));
+    }
+  }
+  // True when the server has closed this connection.
+  bool ClosedByServer(int timeout_ms = 3000) {
+    DWORD start = GetTickCount();
+    while (int(GetTickCount() - start) < timeout_ms) {
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(socket_, &set);
+      timeval t{0, 20 * 1000};
+      if (select(0, &set, nullptr, nullptr, &t) != 1) continue;
+      char chunk[256];
+      if (recv(socket_, chunk, sizeof chunk, 0) <= 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  SOCKET socket_;
+  bool connected_ = false;
+  uint32_t id_ = 0, serial_ = 0;
+  COzlBuffer in_;
+  OzlMessageAssembler messages_, responses_;
+  std::vector<Reply> got_;
+};
+
+const std::string kGreeting("Hello! Game Channel.", 21);
+
+class StandInServer : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server.Start(0)); }
+  GameServer server;
+};
+
+TEST_F(StandInServer, AnswersThePlatformRequestsWithTheirIds) {
+  RawClient client(server.port());
+  ASSERT_TRUE(client.connected());
+  client.Hello(21, kGreeting);
+  client.Request(201001, {}, true);
+  auto version = client.Read();
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->type, 2u);
+  EXPECT_EQ(version->msgId, 1u);
+  ASSERT_EQ(version->body.size(), 28u);
+  EXPECT_EQ(ozl::ReadLe32(version->body.data()), 2u);
+  EXPECT_EQ(ozl::ReadLe32(version->body.data() + 4), 1u);
+
+  client.Request(201020, std::vector<uint8_t>(16), false);  // no answer
+  client.Request(200110, std::vector<uint8_t>(208), true);
+  auto entered = client.Read();
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(entered->msgId, 3u);
+  EXPECT_EQ(entered->code, 200500u);
+  client.Request(201140, std::vector<uint8_t>(32), true);
+  auto start = client.Read();
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->code, 10u);
+  EXPECT_EQ(start->body.size(), 196u);
+  client.Request(299999, {}, true);
+  auto unknown = client.Read();
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->code, 10000u);
+  EXPECT_EQ(server.Hellos(), std::vector<std::string>{kGreeting});
+}
+
+TEST_F(StandInServer, NotificationsAreMessagesWithTheirOwnIds) {
+  RawClient client(server.port());
+  client.Hello(21, kGreeting);
+  ASSERT_TRUE(server.WaitForSessions(1, 3000));
+  const std::vector<uint8_t> big(9000, 0x42);  // three pieces
+  ASSERT_EQ(server.Notify(211030, std::vector<uint8_t>(20)), 1);
+  ASSERT_EQ(server.Notify(201210, big), 1);
+  auto first = client.Read();
+  auto second = client.Read();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->type, 1u);
+  EXPECT_EQ(first->msgId, 1u);
+  EXPECT_EQ(first->code, 211030u);
+  EXPECT_EQ(second->msgId, 2u);
+  EXPECT_EQ(second->body, big);
+}
+
+TEST_F(StandInServer, AGameModuleIsAskedFirst) {
+  struct Discards : gameserver::GameModule {
+    bool OnRequest(gameserver::Session& s, const gameserver::Request& r) override {
+      if (r.code != 221080 && r.code != 201001) return false;
+      s.Reply(r, 42);
+      return true;
+    }
+  };
+  GameServer with_game;
+  with_game.AddModule(std::make_unique<Discards>());
+  ASSERT_TRUE(with_game.Start(0));
+  RawClient client(with_game.port());
+  client.Hello(21, kGreeting);
+  client.Request(201001, {}, true);
+  auto reply = client.Read();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->code, 42u);
+}
+
+void SpoilCrc(std::vector<uint8_t>& frames) { frames[16] ^= 0xFF; }
+void SpoilType(std::vector<uint8_t>& frames) {
+  frames[4] = 7;
+  ozl::WriteLe32(frames.data() + 8, 0);  // no CRC, so the type is what is refused
+}
+void SpoilPieceLength(std::vector<uint8_t>& frames) {
+  ozl::WriteLe32(frames.data() + 8, 0);
+  ozl::WriteLe32(frames.data() + 56, ozl::ReadLe32(frames.data() + 56) + 1);
+}
+
+TEST_F(StandInServer, MalformedFramesAreRefusedAndTheConnectionGoesOn) {
+  RawClient client(server.port());
+  client.Hello(21, kGreeting);
+  for (auto spoil : {SpoilCrc, SpoilType, SpoilPieceLength}) client.Request(201001, {}, true, spoil);
+  client.Request(201130, std::vector<uint8_t>(32), true);
+  auto reply = client.Read();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->msgId, 4u);  // only the last one was answered
+  EXPECT_EQ(server.Received().size(), 1u);
+}
+
+TEST_F(StandInServer, BrokenStreamsAreDroppedAndTheServerLivesOn) {
+  {
+    RawClient huge_hello(server.port());
+    huge_hello.Hello(1u << 30, "x");
+    EXPECT_TRUE(huge_hello.ClosedByServer());
+  }
+  {
+    RawClient bad_length(server.port());
+    bad_length.Hello(21, kGreeting);
+    bad_length.Write({0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4, 5});
+    EXPECT_TRUE(bad_length.ClosedByServer());
+  }
+  RawClient good(server.port());
+  good.Hello(21, kGreeting);
+  good.Request(201001, {}, true);
+  EXPECT_TRUE(good.Read());
+}
+
+TEST_F(StandInServer, CloseOnARequestDropsTheConnection) {
+  server.platform().Update([](gameserver::PlatformBehaviour& b) { b.closeOn = {201120}; });
+  RawClient client(server.port());
+  client.Hello(21, kGreeting);
+  client.Request(201120, std::vector<uint8_t>(96), false);
+  EXPECT_TRUE(client.ClosedByServer());
+  EXPECT_TRUE(server.WaitForRequest(201120, 1000));
+}
+
+}  // namespace
