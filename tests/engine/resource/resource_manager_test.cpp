@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ const std::string& TestFolder() {
   return folder;
 }
 const bool kFolderSet = !TestFolder().empty();
+
+// Removes the folder when the test program ends.
+struct FolderRemover {
+  ~FolderRemover() { std::filesystem::remove_all(TestFolder()); }
+} const kRemoveFolder;
 
 // Registration lower-cases the stored path, base directory included.
 std::string LowerFolder() {

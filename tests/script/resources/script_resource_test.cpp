@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -38,7 +39,7 @@ TEST(ScriptResources, LoadingAScriptResourceCompilesItIntoTheInterpreter) {
   EXPECT_EQ(interpreter.GetLoadedScriptCount(), 2u);
   EXPECT_EQ(manager.AddResource("broken.xys", nullptr, ".script", 1, 1), 0u);
   EXPECT_EQ(reports.size(), 1u);
-  std::system(("rm -rf " + folder).c_str());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
