@@ -14,11 +14,21 @@ using proxy_test::TestProxy;
 
 namespace {
 
+// Polls for up to 3 s: the test proxies run on threads of their own.
+template <class Check>
+bool Eventually(Check check) {
+  for (int i = 0; i < 300; ++i) {
+    if (check()) return true;
+    Sleep(10);
+  }
+  return check();
+}
+
 class ProxyConnect : public ServerTest {
  protected:
   // The hall's settings file with a [PROXY] section.
   void UseProxy(int kind, int port, const char* user, const char* password) {
-    ini_ = ::testing::TempDir() + "proxy_" + std::to_string(GetCurrentThreadId()) + ".ini";
+    ini_ = ::testing::TempDir() + "proxy_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
     std::remove(ini_.c_str());
     WritePrivateProfileString("PROXY", "Need", "1", ini_.c_str());
     WritePrivateProfileString("PROXY", "Port", std::to_string(port).c_str(), ini_.c_str());
@@ -84,7 +94,7 @@ TEST_F(ProxyConnect, EveryKindReachesTheServerAndPassesTheVersionCheck) {
 }
 
 TEST_F(ProxyConnect, RefusingAndSilentProxiesFailByTheWait) {
-  channel.proxy_wait_ms = 400;
+  channel.proxy_wait_ms = 1000;
   const Case cases[] = {
       {"socks4 refuses", 1, {Kind::kSocks4, Answer::kRefuse}, "", "", ""},
       {"socks5 refuses", 3, {Kind::kSocks5, Answer::kRefuse}, "", "", ""},
@@ -101,13 +111,13 @@ TEST_F(ProxyConnect, RefusingAndSilentProxiesFailByTheWait) {
     EXPECT_FALSE(channel.Connect("", "127.0.0.1", server.port(), &proxy_failed));
     EXPECT_TRUE(proxy_failed);
     EXPECT_EQ(channel.GetProxyHost(), "127.0.0.1");
-    EXPECT_TRUE(proxy.accepted());
+    EXPECT_TRUE(Eventually([&] { return proxy.accepted(); }));
     EXPECT_TRUE(server.Hellos().empty());
   }
 }
 
 TEST_F(ProxyConnect, ProxySettingsDefaultsAndDirectConnectWithoutNeed) {
-  std::string ini = ::testing::TempDir() + "noproxy.ini";
+  std::string ini = ::testing::TempDir() + "proxy_defaults.ini";
   std::remove(ini.c_str());
   WritePrivateProfileString("PROXY", "Host", "10.1.2.3", ini.c_str());
   WritePrivateProfileString("PROXY", "User", "a-user-name-that-is-far-too-long-for-the-field", ini.c_str());
@@ -134,8 +144,9 @@ TEST(ProxyConnector, Socks4aAndSocks5SendTheNameTheyCannotResolve) {
     TestProxy proxy({kind == 2 ? Kind::kSocks4 : Kind::kSocks5, Answer::kRefuse});
     CProxyConnector connector;
     EXPECT_FALSE(connector.ConnectViaMs("no-such-host.invalid", 80, kind, "127.0.0.1", UINT(proxy.port()),
-                                        "", "", 400));
-    EXPECT_NE(proxy.handshake().find("no-such-host.invalid"), std::string::npos) << kind;
+                                        "", "", 1000));
+    EXPECT_TRUE(Eventually([&] { return proxy.handshake().find("no-such-host.invalid") != std::string::npos; }))
+        << kind;
   }
 }
 
