@@ -96,8 +96,10 @@ void Handle(SocketState& s, unsigned got, std::vector<Post>& posts) {
         s.read_armed = false;
         acted = true;
       }
-    } else if (available == 0 || !(s.events & FD_READ)) {
-      // The end of the stream, after every byte was read.
+    } else if ((got & (sys::kRdHup | sys::kHup)) && (available == 0 || !(s.events & FD_READ))) {
+      // The end of the stream, after every byte was read. Readable with
+      // nothing waiting and no hang-up only means the owner's recv took the
+      // bytes after poll saw them: nothing to report.
       Queue(posts, s, FD_CLOSE, error);
       s.close_sent = true;
       s.read_armed = false;

@@ -36,6 +36,7 @@
 #pragma once
 
 #include <sys/select.h>
+#include <sys/types.h>  // u_char, u_short, u_int, u_long
 
 #include <cstdint>
 

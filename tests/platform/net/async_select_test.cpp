@@ -117,6 +117,35 @@ TEST(AsyncSelect, EveryChunkLeadsToReadsUntilAllBytesAreInThenOneClose) {
   EXPECT_GE(sink.Count(FD_WRITE), 1u);  // writable when registered
 }
 
+// A reader that drains the socket in each FD_READ races the poller: data it
+// saw a moment ago is gone when the poller looks again. That must never read
+// as the end of the stream.
+TEST(AsyncSelect, DataDrainedBetweenPollAndCheckIsNoClose) {
+  Listener listener;
+  Pair pair(listener);
+  SocketWindow sink;
+  size_t received = 0;
+  sink.on_event = [&](const Event& e) {
+    if (e.event != FD_READ) return;
+    char buffer[256];
+    int n;
+    while ((n = recv(e.socket, buffer, sizeof buffer, 0)) > 0) received += size_t(n);
+  };
+  ASSERT_EQ(WSAAsyncSelect(pair.client, sink.window, WM_SOCKET_EVENT, FD_READ | FD_CLOSE), 0);
+  u_long non_blocking = 1;
+  ioctlsocket(pair.client, FIONBIO, &non_blocking);
+
+  constexpr size_t kChunks = 3000, kChunkSize = 37;
+  std::thread peer([&] {
+    std::string piece(kChunkSize, 'x');
+    for (size_t i = 0; i < kChunks; ++i) send(pair.server, piece.data(), int(piece.size()), 0);
+  });
+  ASSERT_TRUE(sink.PumpUntil([&] { return received == kChunks * kChunkSize || sink.Count(FD_CLOSE); }));
+  peer.join();
+  EXPECT_EQ(sink.Count(FD_CLOSE), 0u);
+  EXPECT_EQ(received, kChunks * kChunkSize);
+}
+
 TEST(AsyncSelect, DataLeftUnreadWhenThePeerClosesComesBeforeTheClose) {
   Listener listener;
   Pair pair(listener);
