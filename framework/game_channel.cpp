@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/afx/wait_cursor.h"
 #include "platform/core/events.h"
 #include "platform/core/gbk.h"
 #include "platform/core/profile.h"
@@ -55,6 +56,7 @@ void CGameChannel::Close() {
 }
 
 BOOL CGameChannel::Connect(const char* label, const char* host, int port, BOOL* proxy_failed) {
+  CWaitCursor wait;
   COzlSocket::Close();
   m_bLost = false;
   const auto* hello = reinterpret_cast<const BYTE*>(kGameChannelGreeting);
@@ -109,6 +111,7 @@ void CGameChannel::GetErrorText(CString& error, DWORD reply_code) {
 
 BOOL CGameChannel::Request(CString& error, DWORD request_id, LONG& length, const BYTE* body,
                            DWORD& reply_code, std::unique_ptr<BYTE[]>& reply_body, BOOL need_reply) {
+  CWaitCursor wait;
   reply_body.reset();
   if (m_bLost || !IsConnected()) {
     reply_code = REPLY_NOT_CONNECTED;

@@ -6,8 +6,10 @@
 //   runtime_class.h  CRuntimeClass, DECLARE_DYNCREATE, RUNTIME_CLASS
 //   win_thread.h     CWinThread and the thread functions
 //   async_socket.h   CAsyncSocket
+//   wait_cursor.h    CWaitCursor
 #pragma once
 
 #include "platform/afx/async_socket.h"
 #include "platform/afx/runtime_class.h"
+#include "platform/afx/wait_cursor.h"
 #include "platform/afx/win_thread.h"
