@@ -88,7 +88,10 @@ void CGameNotifySink::OnHallForward(std::span<const uint8_t> body) {
   if (!HasBytes(kHallForward, body, 4)) return;
   CGameFrameLink* frame = GetMainFrame();
   HWND frame_window = frame ? frame->GetSafeHwnd() : nullptr;
-  PostMessage(m_pApp->GetHallWnd(), WM_HALL_RELAY, WPARAM(frame_window), LPARAM(Word(body, 0)));
+  // A null window would post to this very thread: without a hall, drop it.
+  HWND hall = m_pApp->GetHallWnd();
+  if (!hall || !PostMessage(hall, WM_HALL_RELAY, WPARAM(frame_window), LPARAM(Word(body, 0))))
+    OzlLog("notification %u: no hall window to relay to", unsigned(kHallForward));
 }
 
 void CGameNotifySink::OnWatcherLeft(std::span<const uint8_t> body) {
@@ -106,7 +109,8 @@ void CGameNotifySink::ShowGameEndNotice(std::span<const uint8_t> body, const cha
   text.Format(format, m_pApp->GetNameByUserId(Word(body, 0)).GetString());
   m_pApp->CountdownMessageBox(text, "确定", "取消", 5, 0);
   // Whatever the answer, the table's game is over for this client.
-  if (CGameFrameLink* frame = GetMainFrame()) PostMessage(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  CGameFrameLink* frame = GetMainFrame();
+  if (frame && frame->GetSafeHwnd()) PostMessage(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
 }
 
 void CGameNotifySink::OnSilverShort(std::span<const uint8_t> body) {

@@ -81,6 +81,15 @@ TEST_F(ChannelServer, OneWayRequestsReachTheServer) {
   EXPECT_TRUE(channel.SendCall(501));
   EXPECT_TRUE(channel.Request201180(5));
   EXPECT_TRUE(channel.ReportLeave(app.user, app.chair));
+  // Without a reply awaited: no length, no code, no body.
+  LONG length = 4;
+  BYTE four[4] = {1, 2, 3, 4};
+  DWORD code = 77;
+  std::unique_ptr<BYTE[]> reply;
+  EXPECT_TRUE(channel.Request(error, 201020, length, four, code, reply, FALSE));
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(reply, nullptr);
   const std::pair<uint32_t, size_t> expected[] = {{201160, 32}, {201020, 16}, {201210, 128},
                                                   {201200, 40}, {201180, 36}, {201120, 96}};
   for (auto [code, size] : expected) {

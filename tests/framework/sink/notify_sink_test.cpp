@@ -192,6 +192,12 @@ TEST_F(NotifySink, AWatcherWhoLeavesIsShownAndRemoved) {
   EXPECT_EQ(app.FindUserRecord(8080), nullptr);
 }
 
+TEST_F(NotifySink, HallForwardWithoutAHallPostsNothingHere) {
+  sink.Dispatch(211025, Words({0xBEEF}));
+  MSG msg;
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
 TEST_F(NotifySink, HallForwardPostsTheValueToTheHall) {
   app.hall = MakeWindow();
   panes.window = MakeWindow();
