@@ -14,11 +14,19 @@ constexpr int kAttachTimeoutS = 5;
 constexpr DWORD kFirstDataWaitMs = 10000;
 constexpr size_t kProxyTextMax = 31;
 
+constexpr size_t kLabelMax = 31;
+constexpr size_t kHostMax = 103;
+
+// A text kept in a fixed-size field: cut, never inside a character.
+CString CutText(const char* text, size_t max_bytes) {
+  std::string_view t(text ? text : "");
+  return CString(t.substr(0, GbkCutLength(t, max_bytes)));
+}
+
 CString ReadProxyText(const char* key, const char* ini_path) {
   char buffer[64] = {};
   GetPrivateProfileString("PROXY", key, "", buffer, sizeof buffer, ini_path);
-  std::string_view text(buffer);
-  return CString(text.substr(0, GbkCutLength(text, kProxyTextMax)));
+  return CutText(buffer, kProxyTextMax);
 }
 
 }  // namespace
@@ -78,9 +86,8 @@ BOOL CGameChannel::Connect(const char* label, const char* host, int port, BOOL* 
   }
   if (connected) {
     m_nServerPort = port;
-    m_strLabel = CString(label ? label : "").Left(31);
-    std::string_view h(host ? host : "");
-    m_strHost = CString(h.substr(0, GbkCutLength(h, 103)));
+    m_strLabel = CutText(label, kLabelMax);
+    m_strHost = CutText(host, kHostMax);
   }
   return connected;
 }

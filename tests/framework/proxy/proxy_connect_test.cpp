@@ -121,12 +121,15 @@ TEST_F(ProxyConnect, ProxySettingsDefaultsAndDirectConnectWithoutNeed) {
   std::remove(ini.c_str());
   WritePrivateProfileString("PROXY", "Host", "10.1.2.3", ini.c_str());
   WritePrivateProfileString("PROXY", "User", "a-user-name-that-is-far-too-long-for-the-field", ini.c_str());
+  // 30 bytes, then a two-byte character that would be split at byte 31.
+  WritePrivateProfileString("PROXY", "pwd", (std::string(30, 'p') + "密码").c_str(), ini.c_str());
   channel.LoadProxySettings(ini.c_str());
   std::remove(ini.c_str());
   EXPECT_FALSE(channel.UsesProxy());
   EXPECT_EQ(channel.GetProxyPort(), 1080u);
   EXPECT_EQ(channel.GetProxyKind(), 3);
   EXPECT_EQ(channel.GetProxyUser().GetLength(), 31);
+  EXPECT_EQ(channel.GetProxyPassword(), std::string(30, 'p'));
   BOOL proxy_failed = FALSE;
   EXPECT_TRUE(channel.Connect("", "127.0.0.1", server.port(), &proxy_failed));
 }
