@@ -97,11 +97,16 @@ BOOL COzlSocket::ConnectWait(const char* host, int port, int timeout_s, BOOL ski
   u_long non_blocking = 1;
   ioctlsocket(m_hSocket, FIONBIO, &non_blocking);
   connect(m_hSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  fd_set writable;
+  // A refused connect shows in the exception set at once, so a closed port
+  // fails without waiting out the time-out.
+  fd_set writable, failed;
   FD_ZERO(&writable);
+  FD_ZERO(&failed);
   FD_SET(m_hSocket, &writable);
+  FD_SET(m_hSocket, &failed);
   timeval timeout{timeout_s < 0 ? 0 : timeout_s, 0};
-  bool connected = select(0, nullptr, &writable, nullptr, &timeout) == 1 && FD_ISSET(m_hSocket, &writable);
+  bool connected = select(0, nullptr, &writable, &failed, &timeout) > 0 && FD_ISSET(m_hSocket, &writable) &&
+                   !FD_ISSET(m_hSocket, &failed);
   u_long blocking = 0;
   ioctlsocket(m_hSocket, FIONBIO, &blocking);
   return connected;

@@ -214,8 +214,10 @@ TEST_F(SocketTest, ConnectingToAClosedPortFails) {
     port = closed.port();
   }
   COzlSocket socket(kKey, 128, OZL_CIPHER_AES, 0, FALSE, 4000);
-  EXPECT_FALSE(socket.Open("127.0.0.1", port, 2, nullptr, owner_, 0,
+  const DWORD start = GetTickCount();
+  EXPECT_FALSE(socket.Open("127.0.0.1", port, 10, nullptr, owner_, 0,
                            reinterpret_cast<const BYTE*>(kHello), sizeof kHello - 1, 0));
+  EXPECT_LT(GetTickCount() - start, 5000u) << "a refused connect must not wait out its time-out";
   EXPECT_EQ(socket.GetSocket(), INVALID_SOCKET);
   EXPECT_EQ(socket.GetConnectionId(), 0u);
   OzlMsgContext context = WantsReply();
