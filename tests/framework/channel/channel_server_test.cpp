@@ -178,6 +178,15 @@ TEST_F(ChannelServer, NotConnectedFailsAtOnce) {
   EXPECT_TRUE(server.Received().empty());
 }
 
+TEST_F(ChannelServer, AServerThatIsNotThereFailsTheConnectWithoutAProxyFailure) {
+  const int port = server.port();
+  server.Stop();
+  BOOL proxy_failed = FALSE;
+  EXPECT_FALSE(channel.Connect("", "127.0.0.1", port, &proxy_failed));
+  EXPECT_FALSE(proxy_failed);
+  EXPECT_FALSE(channel.IsConnected());
+}
+
 TEST_F(ChannelServer, NotificationsArriveAtTheNotifyThread) {
   ASSERT_TRUE(ConnectDirect());
   CString error;
