@@ -1,5 +1,6 @@
 #include "engine/util/system_calls.h"
 
+#include "platform/afx/wnd.h"
 #include "platform/core/cstring.h"
 #include "platform/core/error_text.h"
 #include "platform/gdi/blit.h"
@@ -21,4 +22,9 @@ void BlitRects(HDC destination, HDC source, std::span<const RECT> rects) {
     if (r.right <= r.left || r.bottom <= r.top) continue;
     BitBlt(destination, r.left, r.top, r.right - r.left, r.bottom - r.top, source, r.left, r.top, SRCCOPY);
   }
+}
+
+bool IsMainWindowVisible() {
+  CWnd* main = AfxGetMainWnd();
+  return main && main->IsWindowVisible();
 }

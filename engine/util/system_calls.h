@@ -14,3 +14,6 @@ void ReportLastError(const char* operation);
 // Copies each rectangle (left, top, right, bottom) from `source` to the same
 // place in `destination`; empty or inverted rectangles are skipped.
 void BlitRects(HDC destination, HDC source, std::span<const RECT> rects);
+
+// Whether the application's main window exists and is visible.
+bool IsMainWindowVisible();

@@ -1,5 +1,7 @@
 #include "platform/afx/win_thread.h"
 
+#include "platform/afx/wnd.h"
+
 #include "platform/core/events.h"
 #include "platform/core/threads.h"
 #include "platform/win/queue.h"
@@ -139,3 +141,8 @@ void AfxEndThread(UINT exit_code, BOOL delete_thread) {
 }
 
 CWinThread* AfxGetThread() { return current_thread; }
+
+CWnd* AfxGetMainWnd() {
+  CWinThread* thread = AfxGetThread();
+  return thread ? thread->m_pMainWnd : nullptr;
+}

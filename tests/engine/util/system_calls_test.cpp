@@ -59,3 +59,45 @@ TEST(SystemCalls, BlitRectsCopiesOnlyTheListedRectangles) {
 }
 
 }  // namespace
+
+#include "platform/afx/afx.h"
+
+namespace {
+
+// A user-interface thread whose main window the test shows and hides.
+class WindowThread : public CWinThread {
+ public:
+  BOOL InitInstance() override {
+    static bool registered = [] {
+      WNDCLASS wc{};
+      wc.lpfnWndProc = DefWindowProc;
+      wc.lpszClassName = "Main Window Test";
+      return RegisterClass(&wc) != 0;
+    }();
+    main_.m_hWnd = CreateWindowEx(0, "Main Window Test", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    m_pMainWnd = &main_;
+    results.push_back(registered && IsMainWindowVisible());
+    ShowWindow(main_.m_hWnd, SW_SHOW);
+    results.push_back(IsMainWindowVisible());
+    DestroyWindow(main_.m_hWnd);
+    m_pMainWnd = nullptr;
+    results.push_back(IsMainWindowVisible());
+    return FALSE;  // ends the thread
+  }
+  std::vector<bool> results;
+
+ private:
+  CWnd main_;
+};
+
+TEST(SystemCalls, MainWindowVisibilityFollowsTheThreadsMainWindow) {
+  EXPECT_FALSE(IsMainWindowVisible());  // no thread object here
+  WindowThread thread;
+  thread.m_bAutoDelete = FALSE;
+  ASSERT_TRUE(thread.CreateThread());
+  WaitForSingleObject(thread.m_hThread, 5000);
+  EXPECT_EQ(thread.results, (std::vector<bool>{false, true, false}));
+}
+
+}  // namespace
