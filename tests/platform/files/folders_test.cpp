@@ -12,21 +12,6 @@
 
 namespace {
 
-// Sets an environment variable for one test and restores it afterwards.
-class EnvVar {
- public:
-  EnvVar(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvVar() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-
 std::string ExeName() { return std::filesystem::read_symlink("/proc/self/exe").filename().string(); }
 
 TEST(GetModuleFileName, ProgramFileAndFolderOverride) {
