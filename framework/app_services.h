@@ -49,7 +49,7 @@ class CGameAppServices {
   // The user-interface thread's main frame, or null before there is one.
   virtual CGameFrameLink* GetMainFrame() = 0;
 
-  // Lookups of the table state the Parts call on the application.
+  // Lookups of the table state that the channel and the sink make through the application.
   int32_t GetChairByUserId(uint32_t user) { return GetTableState().GetChairByUserId(user); }
   CString GetNameByUserId(uint32_t user) { return GetTableState().GetNameByUserId(user); }
   PlayerRecord* FindUserRecord(uint32_t user) { return GetTableState().FindUserRecord(user); }

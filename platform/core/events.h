@@ -4,7 +4,7 @@
 
 #include "platform/core/handles.h"
 
-// Names are accepted and ignored: no Part shares an event between processes.
+// Names are accepted and ignored: the program never shares an event between processes.
 HANDLE CreateEvent(LPSECURITY_ATTRIBUTES attributes, BOOL manual_reset, BOOL initial_state,
                    LPCSTR name);
 BOOL SetEvent(HANDLE event);
