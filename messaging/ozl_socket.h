@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "messaging/message_codec.h"
 #include "messaging/msg_record.h"
@@ -145,6 +146,7 @@ class COzlSocket {
   HWND m_hSocketWnd = nullptr;
   HANDLE m_hThreadReadyEvent = nullptr;
   ULONGLONG m_nBytesRead = 0;
+  std::vector<BYTE> m_recvChunk;  // worker thread only
   DWORD m_nReadCount = 0;
   COzlCriticalSection m_mapLock;
   std::map<CString, OzlConnectionPtr> m_connections;

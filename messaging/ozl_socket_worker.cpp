@@ -50,10 +50,11 @@ BOOL COzlSocket::OnRawData(COzlConnection&, const BYTE*, UINT) { return FALSE; }
 UINT COzlSocket::ReadAll(std::map<CString, OzlConnectionPtr>& touched) {
   UINT total = 0;
   while (UINT chunk_size = GetRecvChunkSize()) {
-    auto chunk = std::make_unique<BYTE[]>(chunk_size);
+    if (m_recvChunk.size() < chunk_size) m_recvChunk.resize(chunk_size);  // kept: no allocation per read
+    BYTE* chunk = m_recvChunk.data();
     CString host;
     int port = 0;
-    int got = Recv(m_hSocket, chunk.get(), int(chunk_size), &host, &port);
+    int got = Recv(m_hSocket, chunk, int(chunk_size), &host, &port);
     if (got <= 0) {
       if (got < 0) WSAGetLastError();  // would-block ends the drain; others show up as FD_CLOSE
       break;
@@ -63,9 +64,9 @@ UINT COzlSocket::ReadAll(std::map<CString, OzlConnectionPtr>& touched) {
     OzlConnectionPtr connection = FindConnection(host, port, &key);
     if (!connection) connection = GetFirstConnection(&key);
     if (!connection) continue;  // records already freed: the bytes have nowhere to go
-    if (!OnRawData(*connection, chunk.get(), UINT(got))) {
+    if (!OnRawData(*connection, chunk, UINT(got))) {
       if (connection->m_bStreamLost) continue;
-      connection->m_recvBuffer.Append(chunk.get(), UINT(got));
+      connection->m_recvBuffer.Append(chunk, UINT(got));
     }
     touched[key] = connection;
   }
