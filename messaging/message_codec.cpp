@@ -2,7 +2,7 @@
 
 #include "messaging/byte_order.h"
 #include "messaging/pack_transform.h"
-#include "messaging/pieces.h"
+#include "messaging/split_join.h"
 #include "messaging/transform_flags.h"
 
 BOOL OzlPackMessage(const OzlMsgRecord& record, const OzlTransformSettings& settings,

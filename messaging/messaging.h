@@ -5,7 +5,7 @@
 //   msg_record.h        OzlMsgRecord, OzlMsgContext, WM_OZL_MESSAGE
 //   transport_frame.h   the 52-byte transport head and frames with CRC-32
 //   crc32.h             CCrc32 (zlib's CRC-32)
-//   pieces.h            cutting a message into pieces and joining them
+//   split_join.h        cutting a message into pieces and joining them
 //   frame_reader.h      cutting received bytes into frames
 //   message_assembler.h joining the pieces of incoming messages
 //   message_codec.h     record <-> pieces, through the transform
@@ -39,7 +39,7 @@
 #include "messaging/ozl_log.h"
 #include "messaging/ozl_socket.h"
 #include "messaging/pack_transform.h"
-#include "messaging/pieces.h"
+#include "messaging/split_join.h"
 #include "messaging/random_id.h"
 #include "messaging/rijndael.h"
 #include "messaging/sync_guards.h"

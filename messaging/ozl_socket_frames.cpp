@@ -5,7 +5,7 @@
 #include "messaging/message_limits.h"
 #include "messaging/ozl_log.h"
 #include "messaging/ozl_socket.h"
-#include "messaging/pieces.h"
+#include "messaging/split_join.h"
 #include "platform/core/sync.h"
 
 BOOL COzlSocket::ValidateFrame(BYTE* frame, UINT length, COzlConnection&) {

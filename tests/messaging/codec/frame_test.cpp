@@ -6,7 +6,7 @@
 #include "messaging/crc32.h"
 #include "messaging/frame_reader.h"
 #include "messaging/ozl_log.h"
-#include "messaging/pieces.h"
+#include "messaging/split_join.h"
 
 using ozl::ReadLe32;
 using ozl::WriteLe32;

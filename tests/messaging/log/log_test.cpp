@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "messaging/ozl_log.h"
-#include "messaging/pieces.h"
+#include "messaging/split_join.h"
 #include "platform/core/time.h"
 
 namespace fs = std::filesystem;

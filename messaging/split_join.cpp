@@ -1,4 +1,4 @@
-#include "messaging/pieces.h"
+#include "messaging/split_join.h"
 
 #include <algorithm>
 
