@@ -78,6 +78,8 @@ TEST_F(ProxyConnect, EveryKindReachesTheServerAndPassesTheVersionCheck) {
     CString error;
     int required = 0, newer = 0;
     EXPECT_TRUE(channel.CheckVersion(error, required, newer)) << error.str();
+    // The proxy's thread records what it read; give it the moment it may need.
+    Eventually([&] { return proxy.handshake().size() >= c.handshake_start.size(); });
     std::string handshake = proxy.handshake();
     EXPECT_EQ(handshake.substr(0, c.handshake_start.size()), c.handshake_start);
     if (c.sock == 4) {
