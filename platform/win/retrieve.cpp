@@ -69,7 +69,9 @@ bool LookOnce(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* ou
   if (AskSources(MessageBand::kPaint, q.thread_id, filter, remove, *out)) return true;
   std::lock_guard<AdaptiveMutex> lock(q.mutex);
   if (TakeDueTimerLocked(q, filter, remove, out)) return true;
-  q.new_bits = 0;  // looked at everything: nothing is new any more
+  // Looked at everything; but a message posted since the last collect has
+  // not been seen, and stays new for MsgWaitForMultipleObjects.
+  if (q.posted.empty() && q.incoming.empty()) q.new_bits = 0;
   return false;
 }
 

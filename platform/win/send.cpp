@@ -163,6 +163,15 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
       if (q.new_bits & wake_mask) return WAIT_OBJECT_0 + count;
     }
     Arm(q, wake_mask);
+    if (!wait_all) {
+      // Input posted between the look above and the arming set its bit
+      // without signalling: look once more now that every post signals.
+      std::lock_guard<AdaptiveMutex> lock(q.mutex);
+      if (q.new_bits & wake_mask) {
+        q.armed = false;
+        return WAIT_OBJECT_0 + count;
+      }
+    }
     if (first && (flags & MWMO_INPUTAVAILABLE)) {
       MSG probe;
       std::unique_lock<AdaptiveMutex> lock(q.mutex);

@@ -275,3 +275,43 @@ TEST(Terminate, ATerminatedThreadLosesItsQueueAndWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The proxy connector's loop: take every message, then wait for new input.
+// A message posted between the look and the wait must end the wait; before
+// the fix it could sit unseen until the wait's time-out.
+TEST(MsgWait, AMessagePostedJustAfterTheLookEndsTheWait) {
+  constexpr int kRounds = 400;
+  std::atomic<DWORD> owner_id{0};
+  std::atomic<int> acked{0};
+  int missed = 0;
+  std::thread owner([&] {
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    owner_id = GetCurrentThreadId();
+    int seen = 0;
+    while (seen < kRounds) {
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ++seen;
+        acked = seen;
+      }
+      if (seen == kRounds) break;
+      if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 2000, QS_ALLINPUT) == WAIT_TIMEOUT &&
+          PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        ++missed;  // timed out with a message waiting: its post woke nobody
+      }
+    }
+  });
+  while (!owner_id) Sleep(1);
+  for (int i = 0; i < kRounds; ++i) {
+    PostThreadMessage(owner_id, WM_TEST, WPARAM(i), 0);
+    while (acked.load() <= i) {
+      // spin: post the next one the moment the owner has looked
+    }
+  }
+  owner.join();
+  EXPECT_EQ(missed, 0);
+}
+
+}  // namespace
