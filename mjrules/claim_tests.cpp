@@ -151,28 +151,33 @@ int32_t MJ_CanChi(const int32_t* counts, int32_t tile, int32_t joker1, int32_t j
 
 // --- Id-list forms ---
 
-int32_t MJ_CanPengCards(const int32_t* ids, int32_t n, int32_t tile, int32_t joker1,
-                        int32_t joker2, DWORD flags, int32_t* out) {
+namespace {
+
+// The id-list form of a claim on a thrown tile: counts the ids, asks the
+// counter test, and on success lists `take` ids of the tile's face.
+template <typename CounterTest>
+int32_t ClaimOnIds(const int32_t* ids, int32_t n, int32_t tile, int32_t joker1, int32_t joker2,
+                   DWORD flags, int32_t* out, int32_t take, CounterTest test) {
   if (!ids || !out) return 0;
   n = std::max(n, 0);
   FillInvalidOut(out, n);
   int32_t counts[MJ_COUNTER_COUNT] = {};
   MJ_CountTileIds(ids, n, counts, flags);
-  const int32_t result = MJ_CanPeng(counts, tile, joker1, joker2, flags);
-  if (result) MJ_CollectSameIndex(ids, n, tile, out, 2, flags);
+  const int32_t result = test(counts, tile, joker1, joker2, flags);
+  if (result) MJ_CollectSameIndex(ids, n, tile, out, take, flags);
   return result;
+}
+
+}  // namespace
+
+int32_t MJ_CanPengCards(const int32_t* ids, int32_t n, int32_t tile, int32_t joker1,
+                        int32_t joker2, DWORD flags, int32_t* out) {
+  return ClaimOnIds(ids, n, tile, joker1, joker2, flags, out, 2, MJ_CanPeng);
 }
 
 int32_t MJ_CanMnGangCards(const int32_t* ids, int32_t n, int32_t tile, int32_t joker1,
                           int32_t joker2, DWORD flags, int32_t* out) {
-  if (!ids || !out) return 0;
-  n = std::max(n, 0);
-  FillInvalidOut(out, n);
-  int32_t counts[MJ_COUNTER_COUNT] = {};
-  MJ_CountTileIds(ids, n, counts, flags);
-  const int32_t result = MJ_CanMnGang(counts, tile, joker1, joker2, flags);
-  if (result) MJ_CollectSameIndex(ids, n, tile, out, 3, flags);
-  return result;
+  return ClaimOnIds(ids, n, tile, joker1, joker2, flags, out, 3, MJ_CanMnGang);
 }
 
 int32_t MJ_CanAnGangCards(const int32_t* ids, int32_t n, int32_t tile, int32_t joker1,
