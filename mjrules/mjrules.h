@@ -10,7 +10,7 @@
 //   lists; joker removal (MJ_TakeJokers) and the sequence test.
 // - win_test.h: the win test with jokers (MJ_TestHuBase, MJ_CanHu and the
 //   general search).
-// - special_hands.h: seven pairs, all separated, seven honours, all honours,
+// - irregular_hands.h: seven pairs, all separated, seven honours, all honours,
 //   all 2/5/8.
 // - pattern_wins.h: how the winning tile completed the hand (single,
 //   triplet, closed, edge, open wait, joker pair) and the special-hand marks.
@@ -30,7 +30,7 @@
 #include "mjrules/joker_pools.h"
 #include "mjrules/pattern_wins.h"
 #include "mjrules/rule_flags.h"
-#include "mjrules/special_hands.h"
+#include "mjrules/irregular_hands.h"
 #include "mjrules/table_utils.h"
 #include "mjrules/tile_callbacks.h"
 #include "mjrules/tile_codes.h"

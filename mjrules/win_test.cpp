@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "mjrules/claim_tests.h"
-#include "mjrules/special_hands.h"
+#include "mjrules/irregular_hands.h"
 #include "mjrules/tile_codes.h"
 
 namespace {

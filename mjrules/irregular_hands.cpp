@@ -1,4 +1,4 @@
-#include "mjrules/special_hands.h"
+#include "mjrules/irregular_hands.h"
 
 #include <cstring>
 
