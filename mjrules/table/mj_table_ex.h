@@ -282,5 +282,10 @@ class CMJTableEx : public CMJTable {
   int32_t nWinningTile = -1;
 
  private:
+  // Pong and chow alike: the two held ids and the thrown tile become a meld
+  // of `kind`, and the claimer's turn opens.
+  void MeldThrownTile(const MJClaimRequest& request, MeldKind kind, int32_t held_state,
+                      int32_t thrown_state);
+
   bool bankerRunCounted_ = false;
 };

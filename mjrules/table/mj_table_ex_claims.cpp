@@ -244,48 +244,37 @@ bool SaneClaim(const CMJTableEx& table, const MJClaimRequest& r, int32_t handIds
 }
 }  // namespace
 
-int32_t CMJTableEx::OnPeng(const MJClaimRequest& r) {
-  if (!SaneClaim(*this, r, 2)) return 0;
+void CMJTableEx::MeldThrownTile(const MJClaimRequest& r, MeldKind kind, int32_t held_state,
+                                int32_t thrown_state) {
   nAfterGangCount = 0;
   ClearSpecialOptions();
   ClearClaimOptions();
-  SetTileState(r.nIds[0], kTilePeng);
-  SetTileState(r.nIds[1], kTilePeng);
-  SetTileState(r.nTile, kTileClaimedPeng);
+  SetTileState(r.nIds[0], held_state);
+  SetTileState(r.nIds[1], held_state);
+  SetTileState(r.nTile, thrown_state);
   MJMeld meld;
   meld.nIds[0] = r.nIds[0];
   meld.nIds[1] = r.nIds[1];
   meld.nIds[2] = r.nTile;
   meld.nSource = r.nSource;
-  melds_[r.nChair][kPengs].push_back(meld);
+  melds_[r.nChair][kind].push_back(meld);
   RemoveFromThrown(r.nSource, r.nTile);
   LoseIds(r.nChair, std::span<const int32_t>(r.nIds, 2));
   OpenOwnTurn(r.nChair);
   GiveTurn(r.nChair);
-  ++nClaimCounts[kPengs][r.nSource][r.nChair];
+  ++nClaimCounts[kind][r.nSource][r.nChair];
+}
+
+int32_t CMJTableEx::OnPeng(const MJClaimRequest& r) {
+  if (!SaneClaim(*this, r, 2)) return 0;
+  MeldThrownTile(r, kPengs, kTilePeng, kTileClaimedPeng);
   AfterPeng(r);
   return 0;
 }
 
 int32_t CMJTableEx::OnChi(const MJClaimRequest& r) {
   if (!SaneClaim(*this, r, 2)) return 0;
-  nAfterGangCount = 0;
-  ClearSpecialOptions();
-  ClearClaimOptions();
-  SetTileState(r.nIds[0], kTileChi);
-  SetTileState(r.nIds[1], kTileChi);
-  SetTileState(r.nTile, kTileClaimedChi);
-  MJMeld meld;
-  meld.nIds[0] = r.nIds[0];
-  meld.nIds[1] = r.nIds[1];
-  meld.nIds[2] = r.nTile;
-  meld.nSource = r.nSource;
-  melds_[r.nChair][kChis].push_back(meld);
-  RemoveFromThrown(r.nSource, r.nTile);
-  LoseIds(r.nChair, std::span<const int32_t>(r.nIds, 2));
-  OpenOwnTurn(r.nChair);
-  GiveTurn(r.nChair);
-  ++nClaimCounts[kChis][r.nSource][r.nChair];
+  MeldThrownTile(r, kChis, kTileChi, kTileClaimedChi);
   AfterChi(r);
   return 0;
 }
