@@ -1,19 +1,75 @@
 # Helpers shared by every folder's CMakeLists.
 
-# mj_library(name [DIRS sub...] [LIBS lib...] [PKG pkg-config-module...])
+# MJ_LAYERS: the library folders, lowest layer first, from cmake/layers.txt.
+# MJ_FOLDERS: their top-level folders in the same order, for tests/, bench/
+# and fuzz/, which keep one folder per top-level source folder.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/layers.txt mj_layer_lines REGEX "^[a-z]")
+set(MJ_LAYERS)
+set(MJ_FOLDERS)
+foreach(line ${mj_layer_lines})
+  string(REGEX MATCH "^[^ \t]+" layer "${line}")
+  string(REGEX MATCH "^[^/]+" folder "${layer}")
+  list(APPEND MJ_LAYERS ${layer})
+  list(APPEND MJ_FOLDERS ${folder})
+endforeach()
+list(REMOVE_DUPLICATES MJ_FOLDERS)
+
+# mj_add_layers(): adds every layer folder that exists, in order. A platform
+# sub-folder without a CMakeLists.txt of its own becomes a library linking
+# every platform layer before it; `platform` links them all, for the tests
+# and benchmarks of the platform itself.
+function(mj_add_layers)
+  set(platform_layers)
+  foreach(layer ${MJ_LAYERS})
+    string(REPLACE "/" "_" target ${layer})
+    file(GLOB layer_srcs ${CMAKE_SOURCE_DIR}/${layer}/*.cpp)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${layer}/CMakeLists.txt)
+      add_subdirectory(${layer})
+    elseif(layer MATCHES "^platform/" AND layer_srcs)
+      mj_library(${target} DIRS ${layer} LIBS Threads::Threads ${platform_layers})
+    elseif(layer_srcs AND layer MATCHES "/")
+      message(FATAL_ERROR "${layer} holds sources but no CMakeLists.txt saying what it links")
+    endif()
+    if(layer MATCHES "^platform/" AND TARGET ${target})
+      list(APPEND platform_layers ${target})
+    endif()
+  endforeach()
+  add_library(platform INTERFACE)
+  target_link_libraries(platform INTERFACE ${platform_layers})
+endfunction()
+
+# mj_library(name [DIRS sub...] [LIBS lib...])
 # One static library made of every .cpp under the folder (or the listed
-# sub-folders), with the project root as include root.
+# sub-folders), with the project root as include root. Sub-folders that are
+# layers of their own (framework/uikit in framework) are left to their own
+# target.
 function(mj_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
-  set(globs)
+  set(dirs)
   if(ARG_DIRS)
     foreach(d ${ARG_DIRS})
-      list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+      list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${d})
     endforeach()
   else()
-    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${globs})
+  set(srcs)
+  foreach(dir ${dirs})
+    file(GLOB_RECURSE dir_srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    foreach(layer ${MJ_LAYERS})
+      set(nested ${CMAKE_SOURCE_DIR}/${layer}/)
+      string(FIND "${nested}" "${dir}/" at)
+      if(at EQUAL 0 AND NOT nested STREQUAL "${dir}/")
+        foreach(src ${dir_srcs})
+          string(FIND "${src}" "${nested}" in_nested)
+          if(in_nested EQUAL 0)
+            list(REMOVE_ITEM dir_srcs ${src})
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+    list(APPEND srcs ${dir_srcs})
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})

@@ -7,7 +7,7 @@
 #include "platform/display/png_writer.h"
 #include "platform/display/sdl_backend.h"
 #include "platform/gdi/screen.h"
-#include "platform/win/paint.h"
+#include "platform/gdi/paint.h"
 
 namespace display {
 

@@ -1,9 +1,11 @@
 // What platform/gdi offers: device contexts over 32-bit software surfaces,
 // bitmaps and DIB sections, block transfers and stretching, pens, brushes
 // and shapes, regions and clipping, fonts and GBK text through FreeType and
-// fontconfig, screen metrics, and MFC's GDI wrapper classes.
+// fontconfig, screen metrics, MFC's GDI wrapper classes, and the painting
+// of windows (update regions, WM_PAINT, window device contexts).
 #pragma once
 
+#include "platform/core/rect.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -11,7 +13,7 @@
 #include "platform/gdi/gdi_classes.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/gdi/geometry.h"
-#include "platform/gdi/rect.h"
+#include "platform/gdi/paint.h"
 #include "platform/gdi/regions.h"
 #include "platform/gdi/screen.h"
 #include "platform/gdi/text.h"

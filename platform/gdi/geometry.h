@@ -1,7 +1,7 @@
 // CPoint, CSize and CRect: MFC's value types over POINT, SIZE and RECT.
 #pragma once
 
-#include "platform/gdi/rect.h"
+#include "platform/core/rect.h"
 
 class CSize : public SIZE {
  public:

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/core/rect.h"
 #include "platform/core/time.h"
-#include "platform/gdi/rect.h"
 #include "platform/win/internal.h"
 #include "platform/win/win.h"
 
@@ -112,8 +112,7 @@ HWND MouseTarget(POINT screen) {
 }
 
 bool HasDoubleClicks(HWND w) {
-  auto window = win::detail::Find(w);
-  return window && window->window_class && (window->window_class->info.style & CS_DBLCLKS);
+  return (GetClassLongPtr(w, GCL_STYLE) & CS_DBLCLKS) != 0;
 }
 
 class InputSource : public win::MessageSource {
@@ -151,8 +150,7 @@ bool DefaultInput(HWND w, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* r
         return true;
       }
     }
-    auto window = win::detail::Find(w);
-    HCURSOR cursor = window && window->window_class ? window->window_class->info.hCursor : nullptr;
+    HCURSOR cursor = reinterpret_cast<HCURSOR>(GetClassLongPtr(w, GCLP_HCURSOR));
     if (LOWORD(uintptr_t(lparam)) == HTCLIENT && cursor) SetCursor(cursor);
     *result = FALSE;
     return true;

@@ -1,6 +1,6 @@
 // The window layer: a headless stand-in for the Windows user interface's
-// windows and messages, on which the painting, input and display layers are
-// built. Nothing here draws.
+// windows and messages, on which painting (platform/gdi/paint.h), input
+// (input.h) and the display are built. Nothing here draws.
 //
 //   messages.h   MSG, WNDPROC, message numbers and flags
 //   window.h     classes, windows, per-window data, tree and geometry

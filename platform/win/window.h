@@ -61,6 +61,12 @@ ATOM RegisterClassEx(const WNDCLASSEX* window_class);
 BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* out);
 int GetClassName(HWND window, LPSTR buffer, int size);
+constexpr int GCLP_HBRBACKGROUND = -10;
+constexpr int GCLP_HCURSOR = -12;
+constexpr int GCL_STYLE = -26;
+// A field of the window's class (0 with the last error set for a bad
+// window or index).
+DWORD_PTR GetClassLongPtr(HWND window, int index);
 inline LPCSTR MAKEINTATOM(ATOM atom) { return reinterpret_cast<LPCSTR>(uintptr_t(atom)); }
 
 // ---- Styles ----

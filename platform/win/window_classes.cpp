@@ -1,4 +1,4 @@
-// Window classes: RegisterClass, UnregisterClass, GetClassInfo.
+// Window classes: RegisterClass, UnregisterClass, GetClassInfo, GetClassLongPtr.
 #include <cctype>
 
 #include "platform/win/internal.h"
@@ -115,4 +115,21 @@ int GetClassName(HWND window, LPSTR buffer, int size) {
   w->window_class->name.copy(buffer, n);
   buffer[n] = '\0';
   return int(n);
+}
+
+DWORD_PTR GetClassLongPtr(HWND window, int index) {
+  std::shared_lock<std::shared_mutex> lock(Windows().mutex);
+  Window* w = FindLocked(window);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  const WNDCLASS& info = w->window_class->info;
+  switch (index) {
+    case GCLP_HBRBACKGROUND: return reinterpret_cast<DWORD_PTR>(info.hbrBackground);
+    case GCLP_HCURSOR: return reinterpret_cast<DWORD_PTR>(info.hCursor);
+    case GCL_STYLE: return info.style;
+  }
+  SetLastError(ERROR_INVALID_INDEX);
+  return 0;
 }

@@ -10,7 +10,7 @@
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/input.h"
-#include "platform/win/paint.h"
+#include "platform/gdi/paint.h"
 #include "platform/win/win.h"
 
 namespace {

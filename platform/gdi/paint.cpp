@@ -1,4 +1,4 @@
-#include "platform/win/paint.h"
+#include "platform/gdi/paint.h"
 
 #include <algorithm>
 #include <mutex>
@@ -8,7 +8,6 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/window_dc.h"
-#include "platform/win/internal.h"
 #include "platform/win/win.h"
 
 using gdi::RegionData;
@@ -301,8 +300,7 @@ bool DefaultPaint(HWND w, UINT message, WPARAM wparam, LPARAM /*lparam*/, LRESUL
     return true;
   }
   if (message == WM_ERASEBKGND) {
-    auto window = win::detail::Find(w);
-    HBRUSH brush = window && window->window_class ? window->window_class->info.hbrBackground : nullptr;
+    HBRUSH brush = reinterpret_cast<HBRUSH>(GetClassLongPtr(w, GCLP_HBRBACKGROUND));
     *result = 0;
     if (brush) {
       RECT r = ClientRect(w);

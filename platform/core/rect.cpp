@@ -1,4 +1,4 @@
-#include "platform/gdi/rect.h"
+#include "platform/core/rect.h"
 
 #include <algorithm>
 
