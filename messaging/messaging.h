@@ -24,8 +24,6 @@
 // of a connection, so a server can use them too.
 #pragma once
 
-#include <sys/types.h>
-
 #include "messaging/connection_key.h"
 #include "messaging/crc32.h"
 #include "messaging/frame_reader.h"

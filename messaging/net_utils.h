@@ -1,9 +1,7 @@
 // Host name resolution and the test whether a socket is still connected.
 #pragma once
 
-#include <sys/types.h>
-
-#include "platform/net/winsock.h"  // after <sys/types.h>: it uses the C library's u_short and u_long
+#include "platform/net/winsock.h"
 
 // An IPv4 address: the empty (or null) host gives the any-address, a dotted
 // address is taken as it is, anything else is looked up and its first

@@ -6,8 +6,6 @@
 // WM_OZL_MESSAGE. The game channel derives from it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,7 +17,7 @@
 #include "messaging/sync_guards.h"
 #include "messaging/transport_frame.h"
 #include "platform/core/cstring.h"
-#include "platform/net/winsock.h"  // after <sys/types.h>: it uses the C library's u_short and u_long
+#include "platform/net/winsock.h"
 #include "platform/win/win.h"
 
 // What WSAAsyncSelect posts to the socket window.

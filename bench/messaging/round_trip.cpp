@@ -2,7 +2,6 @@
 // AES, worker thread, waiting request) against a bare TCP echo of the same
 // bytes, in the same run. Compare the medians.
 #include <benchmark/benchmark.h>
-#include <sys/types.h>
 
 #include <atomic>
 #include <thread>
@@ -15,7 +14,7 @@
 #include "messaging/ozl_log.h"
 #include "messaging/ozl_socket.h"
 #include "messaging/transform_flags.h"
-#include "platform/net/winsock.h"  // after <sys/types.h>: it uses the C library's u_short and u_long
+#include "platform/net/winsock.h"
 
 namespace {
 

@@ -5,10 +5,8 @@
 // message loop, so a socket's handlers run on the thread that made it.
 #pragma once
 
-#include <sys/types.h>
-
 #include "platform/afx/runtime_class.h"
-#include "platform/net/winsock.h"  // after <sys/types.h>: it uses the C library's u_short and u_long
+#include "platform/net/winsock.h"
 
 // The message WSAAsyncSelect posts to a thread's socket window.
 constexpr UINT WM_SOCKET_NOTIFY = 0x0373;

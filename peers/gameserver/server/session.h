@@ -6,8 +6,6 @@
 // frames any more is closed. Sends may come from any thread.
 #pragma once
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -18,7 +16,7 @@
 
 #include "messaging/message_assembler.h"
 #include "messaging/ozl_buffer.h"
-#include "platform/net/winsock.h"  // after <sys/types.h>: it uses the C library's u_short and u_long
+#include "platform/net/winsock.h"
 
 namespace gameserver {
 

@@ -3,15 +3,13 @@
 // or stays silent), then relays bytes between the client and the target.
 #pragma once
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/net/winsock.h"  // after <sys/types.h>: it uses the C library's u_short and u_long
+#include "platform/net/winsock.h"
 
 namespace proxy_test {
 

@@ -3,8 +3,6 @@
 // writes responses and notifications as the game server would.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +15,7 @@
 #include "messaging/transform_flags.h"
 #include "messaging/transport_frame.h"
 #include "platform/core/time.h"
-#include "platform/net/winsock.h"  // after <sys/types.h>: it uses the C library's u_short and u_long
+#include "platform/net/winsock.h"
 
 namespace test_peer {
 

@@ -2,8 +2,6 @@
 // that malformed input is refused without taking the server down.
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
-
 #include <optional>
 
 #include "messaging/byte_order.h"
@@ -14,7 +12,7 @@
 #include "messaging/transport_frame.h"
 #include "peers/gameserver/server/game_server.h"
 #include "platform/core/time.h"
-#include "platform/net/winsock.h"  // after <sys/types.h>
+#include "platform/net/winsock.h"
 
 using gameserver::GameServer;
 using gameserver::kChannelKey;
