@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mjrules/rule_flags.h"
 #include "mjrules/tile_callbacks.h"
 #include "mjrules/tile_codes.h"
 
 namespace {
 
 bool JokerRefused(int32_t tile, int32_t joker1, int32_t joker2, DWORD flags) {
-  return (flags & 0x1) && MJ_IsJokerID(tile, joker1, joker2, flags) && !(flags & 0x8);
+  return (flags & MJ_RULE_JOKERS) && MJ_IsJokerID(tile, joker1, joker2, flags) && !(flags & MJ_RULE_JOKER_CLAIMABLE);
 }
 
 int32_t TileCounter(const int32_t* counts, int32_t tile, DWORD flags) {
@@ -39,7 +40,7 @@ int32_t MJ_CanAnGang(const int32_t* counts, int32_t, int32_t joker1, int32_t jok
                      int32_t* indexOut) {
   if (indexOut) *indexOut = 0;
   if (!counts) return 0;
-  const bool skipJokers = (flags & 0x1) && !(flags & 0x8);
+  const bool skipJokers = (flags & MJ_RULE_JOKERS) && !(flags & MJ_RULE_JOKER_CLAIMABLE);
   for (int32_t index = 1; index < MJ_COUNTER_COUNT; ++index) {
     if (counts[index] != 4) continue;
     if (skipJokers && MJTileCallbacks.pfnIsJokerIndex(index, joker1, joker2, flags)) continue;
@@ -77,9 +78,9 @@ int32_t MJ_TakeJokers(int32_t* counts, int32_t tile, int32_t joker1, int32_t jok
   }
   if (joker2CountOut) *joker2CountOut = 0;
   int32_t taken = 0;
-  if (!(flags & 0x1)) return 0;
+  if (!(flags & MJ_RULE_JOKERS)) return 0;
 
-  if (!((flags & 0x8) && keepClaimableJokers)) {
+  if (!((flags & MJ_RULE_JOKER_CLAIMABLE) && keepClaimableJokers)) {
     if (joker1 >= 0 && MJ_IsCounterIndex(joker1Index)) {
       taken = counts[joker1Index];
       counts[joker1Index] = 0;
@@ -89,7 +90,7 @@ int32_t MJ_TakeJokers(int32_t* counts, int32_t tile, int32_t joker1, int32_t jok
       counts[joker2Index] = 0;
     }
   }
-  if (flags & 0x4) {
+  if (flags & MJ_RULE_SUBSTITUTE) {
     const int32_t substitute = MJ_GetSubstituteIndex(joker1, joker2, flags);
     if (MJ_IsCounterIndex(joker1Index) && MJ_IsCounterIndex(substitute)) {
       counts[joker1Index] = counts[substitute];
@@ -110,7 +111,7 @@ int32_t MJ_HasSuitSequence(const int32_t* counts, int32_t index, int32_t, int32_
 }
 
 int32_t MJ_HasHonorSequence(const int32_t* counts, int32_t index, int32_t, int32_t, DWORD flags) {
-  if (!counts || !(flags & 0x20)) return 0;
+  if (!counts || !(flags & MJ_RULE_HONOR_SEQUENCES)) return 0;
   const bool wind = index >= 31 && index <= 34;
   const int32_t first = wind ? 31 : 35;
   const int32_t last = wind ? 34 : 37;
@@ -124,22 +125,22 @@ int32_t MJ_HasHonorSequence(const int32_t* counts, int32_t index, int32_t, int32
 int32_t MJ_CanChiIndex(const int32_t* counts, int32_t index, int32_t joker1, int32_t joker2,
                        DWORD flags) {
   if (!counts) return 0;
-  if ((flags & 0x4) && index == MJ_GetSubstituteIndex(joker1, joker2, flags)) {
+  if ((flags & MJ_RULE_SUBSTITUTE) && index == MJ_GetSubstituteIndex(joker1, joker2, flags)) {
     index = MJ_MakeIndex(MJTileCallbacks.pfnGetShape(joker1, flags),
                          MJTileCallbacks.pfnGetValue(joker1, flags));
   }
   if (MJTileCallbacks.pfnIsHonorIndex(index, joker1, joker2, flags)) {
-    return (flags & 0x20) ? MJ_HasHonorSequence(counts, index, joker1, joker2, flags) : 0;
+    return (flags & MJ_RULE_HONOR_SEQUENCES) ? MJ_HasHonorSequence(counts, index, joker1, joker2, flags) : 0;
   }
   return MJ_HasSuitSequence(counts, index, joker1, joker2, flags);
 }
 
 int32_t MJ_CanChi(const int32_t* counts, int32_t tile, int32_t joker1, int32_t joker2,
                   DWORD flags) {
-  if (!counts || (flags & 0x100)) return 0;
+  if (!counts || (flags & MJ_RULE_NO_CHI)) return 0;
   if (JokerRefused(tile, joker1, joker2, flags)) return 0;
-  if ((flags & 0x20) && (flags & 0x4)) return 0;
-  if (!(flags & 0x1) && (flags & (0x4 | 0x8))) return 0;
+  if ((flags & MJ_RULE_HONOR_SEQUENCES) && (flags & MJ_RULE_SUBSTITUTE)) return 0;
+  if (!(flags & MJ_RULE_JOKERS) && (flags & (MJ_RULE_SUBSTITUTE | MJ_RULE_JOKER_CLAIMABLE))) return 0;
   int32_t copy[MJ_COUNTER_COUNT];
   std::memcpy(copy, counts, sizeof copy);
   int32_t tileIndex = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mjrules/joker_pools.h"
+#include "mjrules/rule_flags.h"
 #include "mjrules/tile_callbacks.h"
 #include "mjrules/tile_codes.h"
 
@@ -41,7 +42,7 @@ int32_t WithSubstituteReading(BaseTest test, DWORD bit, const int32_t* counts,
   if (test(copy, joker1Count, joker2Count, joker1Index, joker2Index, tileIndex, flags,
            specialFlags, detail))
     return 8;
-  if (!(flags & 0x4) || MJ_CounterAt(copy, joker1Index) != 1) return 0;
+  if (!(flags & MJ_RULE_SUBSTITUTE) || MJ_CounterAt(copy, joker1Index) != 1) return 0;
   const int32_t substitute =
       MJTileCallbacks.pfnGetSubstituteIndex(joker1Index, joker2Index, flags);
   if (!MJ_IsCounterIndex(substitute)) return 0;
@@ -58,7 +59,7 @@ int32_t WithSubstituteReading(BaseTest test, DWORD bit, const int32_t* counts,
 int32_t MJ_CheckSevenPairs(const int32_t* counts, int32_t joker1Count, int32_t joker2Count,
                            int32_t joker1Index, int32_t joker2Index, int32_t, DWORD,
                            DWORD specialFlags, MJHuDetail* detail) {
-  if (!counts || !(specialFlags & 0x10)) return 0;
+  if (!counts || !(specialFlags & MJ_SPECIAL_SEVEN_PAIRS)) return 0;
   int32_t pool1 = PoolSize(joker1Count), pool2 = PoolSize(joker2Count);
   const int64_t total = Total(counts, pool1, pool2);
   if (total != 12 && total != 14) return 0;
@@ -87,7 +88,7 @@ int32_t MJ_CheckSevenPairs(const int32_t* counts, int32_t joker1Count, int32_t j
 int32_t MJ_CheckAllSeparated(const int32_t* counts, int32_t joker1Count, int32_t joker2Count,
                              int32_t joker1Index, int32_t joker2Index, int32_t, DWORD flags,
                              DWORD specialFlags, MJHuDetail* detail) {
-  if (!counts || !(specialFlags & 0x20)) return 0;
+  if (!counts || !(specialFlags & MJ_SPECIAL_ALL_SEPARATED)) return 0;
   if (Total(counts, joker1Count, joker2Count) != 14) return 0;
   for (int32_t i = 1; i < MJ_COUNTER_COUNT; ++i) {
     if (counts[i] > 1) return 0;
@@ -103,11 +104,11 @@ int32_t MJ_CheckAllSeparated(const int32_t* counts, int32_t joker1Count, int32_t
 int32_t MJ_CheckSevenHonors(const int32_t* counts, int32_t joker1Count, int32_t joker2Count,
                             int32_t, int32_t, int32_t, DWORD flags, DWORD specialFlags,
                             MJHuDetail* detail) {
-  if (!counts || !(specialFlags & 0x40)) return 0;
+  if (!counts || !(specialFlags & MJ_SPECIAL_SEVEN_HONORS)) return 0;
   int32_t pool1 = PoolSize(joker1Count), pool2 = PoolSize(joker2Count);
   for (int32_t i = 31; i <= 37; ++i) {
     if (counts[i] != 0) continue;
-    if (flags & 0x400000) return 0;
+    if (flags & MJ_RULE_NO_JOKER_FOR_HONOR) return 0;
     if (int64_t{pool1} + pool2 < 1) return 0;
     int32_t saved1 = 0, saved2 = 0;
     MJ_DrawFromTwoCounts(&saved1, &saved2, &pool1, &pool2, 1);
@@ -119,7 +120,7 @@ int32_t MJ_CheckSevenHonors(const int32_t* counts, int32_t joker1Count, int32_t 
 int32_t MJ_CheckAllHonors(const int32_t* counts, int32_t joker1Count, int32_t joker2Count,
                           int32_t joker1Index, int32_t joker2Index, int32_t, DWORD flags,
                           DWORD specialFlags, MJHuDetail* detail) {
-  if (!counts || !(specialFlags & 0x80)) return 0;
+  if (!counts || !(specialFlags & MJ_SPECIAL_ALL_HONORS)) return 0;
   if (Total(counts, joker1Count, joker2Count) == 0) return 0;
   for (int32_t i = 1; i < MJ_COUNTER_COUNT; ++i) {
     if (counts[i] > 0 && !IsHonor(i, joker1Index, joker2Index, flags)) return 0;
@@ -131,7 +132,7 @@ int32_t MJ_CheckAllHonors(const int32_t* counts, int32_t joker1Count, int32_t jo
 int32_t MJ_CheckAll258(const int32_t* counts, int32_t joker1Count, int32_t joker2Count,
                        int32_t joker1Index, int32_t joker2Index, int32_t, DWORD flags,
                        DWORD specialFlags, MJHuDetail* detail) {
-  if (!counts || !(specialFlags & 0x1000000)) return 0;
+  if (!counts || !(specialFlags & MJ_SPECIAL_ALL_258)) return 0;
   if (Total(counts, joker1Count, joker2Count) == 0) return 0;
   for (int32_t i = 1; i < MJ_COUNTER_COUNT; ++i) {
     if (counts[i] <= 0) continue;
@@ -145,7 +146,7 @@ int32_t MJ_CheckAllSeparatedEx(const int32_t* counts, int32_t joker1Count, int32
                                int32_t joker1Index, int32_t joker2Index, int32_t tileIndex,
                                DWORD flags, DWORD specialFlags, MJHuDetail* detail) {
   if (!counts) return 0;
-  return WithSubstituteReading(&MJ_CheckAllSeparated, 0x20, counts, joker1Count, joker2Count,
+  return WithSubstituteReading(&MJ_CheckAllSeparated, MJ_SPECIAL_ALL_SEPARATED, counts, joker1Count, joker2Count,
                                joker1Index, joker2Index, tileIndex, flags, specialFlags, detail);
 }
 
@@ -153,7 +154,7 @@ int32_t MJ_CheckSevenHonorsEx(const int32_t* counts, int32_t joker1Count, int32_
                               int32_t joker1Index, int32_t joker2Index, int32_t tileIndex,
                               DWORD flags, DWORD specialFlags, MJHuDetail* detail) {
   if (!counts) return 0;
-  return WithSubstituteReading(&MJ_CheckSevenHonors, 0x40, counts, joker1Count, joker2Count,
+  return WithSubstituteReading(&MJ_CheckSevenHonors, MJ_SPECIAL_SEVEN_HONORS, counts, joker1Count, joker2Count,
                                joker1Index, joker2Index, tileIndex, flags, specialFlags, detail);
 }
 
@@ -161,6 +162,6 @@ int32_t MJ_CheckAllHonorsEx(const int32_t* counts, int32_t joker1Count, int32_t 
                             int32_t joker1Index, int32_t joker2Index, int32_t tileIndex,
                             DWORD flags, DWORD specialFlags, MJHuDetail* detail) {
   if (!counts) return 0;
-  return WithSubstituteReading(&MJ_CheckAllHonors, 0x80, counts, joker1Count, joker2Count,
+  return WithSubstituteReading(&MJ_CheckAllHonors, MJ_SPECIAL_ALL_HONORS, counts, joker1Count, joker2Count,
                                joker1Index, joker2Index, tileIndex, flags, specialFlags, detail);
 }

@@ -19,7 +19,7 @@ int32_t MJ_CheckAllSeparated(MJ_SPECIAL_HAND_ARGS);
 int32_t MJ_CheckSevenHonors(MJ_SPECIAL_HAND_ARGS);
 int32_t MJ_CheckAllHonors(MJ_SPECIAL_HAND_ARGS);
 int32_t MJ_CheckAll258(MJ_SPECIAL_HAND_ARGS);
-// The base test, then (rule bit 0x4, one tile at joker 1's face) once more
+// The base test, then (MJ_RULE_SUBSTITUTE, one tile at joker 1's face) once more
 // with that tile read back as the substitute.
 int32_t MJ_CheckAllSeparatedEx(MJ_SPECIAL_HAND_ARGS);
 int32_t MJ_CheckSevenHonorsEx(MJ_SPECIAL_HAND_ARGS);

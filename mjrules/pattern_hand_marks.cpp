@@ -33,12 +33,12 @@ int32_t MJ_TestHuSevenHonorsMark(MJ_PATTERN_PARAMS) {
 }
 
 int32_t MJ_TestHuAllHonorsMark(MJ_PATTERN_PARAMS, DWORD mask) {
-  if (mask != 0 && !(mask & 0x1)) return 0;
+  if (mask != 0 && !(mask & MJ_MELDS_ONE_SHAPE)) return 0;
   return SpecialMark(MJ_PATTERN_ARGS, MJ_SPECIAL_ALL_HONORS);
 }
 
 int32_t MJ_TestHuAll258Mark(MJ_PATTERN_PARAMS, DWORD mask) {
-  if (mask != 0 && !(mask & 0x2)) return 0;
+  if (mask != 0 && !(mask & MJ_MELDS_ALL_258)) return 0;
   return SpecialMark(MJ_PATTERN_ARGS, MJ_SPECIAL_ALL_258);
 }
 

@@ -3,6 +3,7 @@
 // leaves a complete hand, the drawn joker standing as the missing face.
 #include "mjrules/pattern_support.h"
 #include "mjrules/pattern_wins.h"
+#include "mjrules/rule_flags.h"
 
 using mj_pattern::Args;
 using mj_pattern::Hand;
@@ -142,7 +143,7 @@ int32_t MJ_JokerOpenAny(MJ_PATTERN_PARAMS) {
         return 8;
     }
   }
-  if (!(flags & 0x20)) return 0;
+  if (!(flags & MJ_RULE_HONOR_SEQUENCES)) return 0;
   static constexpr int32_t kHonorPairs[][2] = {{31, 32}, {31, 33}, {31, 34}, {32, 33}, {32, 34},
                                                {33, 34}, {35, 36}, {35, 37}, {36, 37}};
   for (const auto& p : kHonorPairs) {

@@ -8,6 +8,7 @@
 #include "mjrules/claim_tests.h"
 #include "mjrules/hu_detail.h"
 #include "mjrules/joker_pools.h"
+#include "mjrules/rule_flags.h"
 #include "mjrules/tile_callbacks.h"
 #include "mjrules/tile_codes.h"
 #include "mjrules/win_test.h"
@@ -24,10 +25,10 @@ struct Args {
   MJHuDetail* detail;
   DWORD mode;
 
-  bool JokersOn() const { return (flags & 0x1) != 0; }
+  bool JokersOn() const { return (flags & MJ_RULE_JOKERS) != 0; }
   bool TileIsJoker() const { return JokersOn() && MJ_IsJokerID(tile, joker1, joker2, flags); }
-  bool SelfDrawn() const { return (mode & 0x2) != 0; }
-  bool FromOther() const { return (mode & (0x1 | 0x4)) != 0; }
+  bool SelfDrawn() const { return (mode & MJ_MODE_SELF_DRAWN) != 0; }
+  bool FromOther() const { return (mode & MJ_MODE_FROM_OTHER) != 0; }
   int32_t TileIndex() const { return tile < 0 ? 0 : MJ_CalcIndex(tile, flags); }
   bool IsHonor(int32_t index) const {
     return MJTileCallbacks.pfnIsHonorIndex(index, joker1, joker2, flags) != 0;

@@ -1,9 +1,10 @@
 // The six wait tests. Each first requires the hand plus the tile to win,
 // then looks for the reading it names: natural partners first, then (where
 // the rules allow) a joker for a missing partner. A joker tile is read at
-// its own face (rule bit 0x8) or, drawn by the player, as any face.
+// its own face (MJ_RULE_JOKER_CLAIMABLE) or, drawn by the player, as any face.
 #include "mjrules/pattern_support.h"
 #include "mjrules/pattern_wins.h"
+#include "mjrules/rule_flags.h"
 
 using mj_pattern::Args;
 using mj_pattern::Hand;
@@ -48,7 +49,7 @@ int32_t JokerTile(const Args& a, NaturalReading natural,
                   int32_t (*any)(const int32_t*, int32_t, int32_t, int32_t, DWORD, DWORD,
                                  MJHuDetail*, DWORD),
                   DWORD mark) {
-  if ((a.flags & 0x8) && natural()) return 8;
+  if ((a.flags & MJ_RULE_JOKER_CLAIMABLE) && natural()) return 8;
   if (!a.SelfDrawn()) return 0;
   if (!any(a.counts, a.tile, a.joker1, a.joker2, a.flags, a.specialFlags, a.detail, a.mode))
     return 0;
@@ -58,7 +59,7 @@ int32_t JokerTile(const Args& a, NaturalReading natural,
 
 // The index a tile is read at: the substitute plays joker 1's face.
 int32_t ReadIndex(const Args& a, int32_t t) {
-  if (a.JokersOn() && (a.flags & 0x4) && MJ_IsSubstituteID(a.tile, a.joker1, a.joker2, a.flags)) {
+  if (a.JokersOn() && (a.flags & MJ_RULE_SUBSTITUTE) && MJ_IsSubstituteID(a.tile, a.joker1, a.joker2, a.flags)) {
     const int32_t face = MJ_MakeIndex(MJTileCallbacks.pfnGetShape(a.joker1, a.flags),
                                       MJTileCallbacks.pfnGetValue(a.joker1, a.flags));
     if (MJ_IsCounterIndex(face)) return face;
@@ -107,8 +108,8 @@ int32_t SingleWait(const Args& a) {
   if (a.TileIsJoker()) return JokerTile(a, natural, &MJ_JokerPairAny, MJ_PATTERN_SINGLE_WAIT);
   if (MJ_CounterAt(a.counts, t) >= 1) return natural() ? 8 : 0;
   if (!a.JokersOn()) return 0;
-  if ((a.flags & 0x1000000) && !a.SelfDrawn()) return 0;
-  if ((a.flags & 0x4000) && (a.mode & 0x4)) return 0;
+  if ((a.flags & MJ_RULE_JOKER_SINGLE_SELF_DRAWN) && !a.SelfDrawn()) return 0;
+  if ((a.flags & MJ_RULE_NO_JOKER_SINGLE_ON_ROB) && (a.mode & MJ_MODE_ROBBED_GANG)) return 0;
   Hand h(a);
   if (h.Jokers() < 1) return 0;
   int32_t from1 = 0, from2 = 0, saved1 = 0, saved2 = 0;
@@ -136,7 +137,7 @@ int32_t TripletWait(const Args& a) {
   if (have >= 2) return natural() ? 8 : 0;
   if (!a.JokersOn()) return 0;
   const int32_t need = 2 - (have > 0 ? have : 0);
-  if (need == 2 && (a.flags & 0x2000000) && !a.SelfDrawn()) return 0;
+  if (need == 2 && (a.flags & MJ_RULE_JOKER_TRIPLET_SELF_DRAWN) && !a.SelfDrawn()) return 0;
   Hand h(a);
   if (h.Jokers() < need) return 0;
   if (need == 1) {
@@ -178,7 +179,7 @@ int32_t ClosedWait(const Args& a) {
   }
   if (!low && !high) return 0;
   if (!a.JokersOn()) return 0;
-  if ((a.flags & 0x4000000) && !a.SelfDrawn()) return 0;
+  if ((a.flags & MJ_RULE_JOKER_CLOSED_SELF_DRAWN) && !a.SelfDrawn()) return 0;
   int32_t from1 = 0, from2 = 0;
   if (!RunWithOneJoker(a, h, t, low ? t - 1 : t + 1, &from1, &from2)) return 0;
   if (low) return RecordRunWithJoker(a, h, t - 1, from1, from2, MJ_JOKER_LAST, MJ_PATTERN_CLOSED_WAIT);
@@ -340,7 +341,7 @@ int32_t MJ_TestHuJokerPair(MJ_PATTERN_PARAMS) {
 
 int32_t MJ_IsJokerThreeBelow(int32_t shape, int32_t value, int32_t joker1, int32_t joker2,
                              DWORD flags) {
-  if (!(flags & 0x1) || (flags & 0x4)) return 0;
+  if (!(flags & MJ_RULE_JOKERS) || (flags & MJ_RULE_SUBSTITUTE)) return 0;
   for (int32_t joker : {joker1, joker2}) {
     if (joker < 0) continue;
     if (MJTileCallbacks.pfnGetShape(joker, flags) == shape &&
@@ -352,7 +353,7 @@ int32_t MJ_IsJokerThreeBelow(int32_t shape, int32_t value, int32_t joker1, int32
 
 int32_t MJ_IsJokerThreeAbove(int32_t shape, int32_t value, int32_t joker1, int32_t joker2,
                              DWORD flags) {
-  if (!(flags & 0x1) || (flags & 0x4)) return 0;
+  if (!(flags & MJ_RULE_JOKERS) || (flags & MJ_RULE_SUBSTITUTE)) return 0;
   for (int32_t joker : {joker1, joker2}) {
     if (joker < 0) continue;
     if (MJTileCallbacks.pfnGetShape(joker, flags) == shape &&
@@ -364,7 +365,7 @@ int32_t MJ_IsJokerThreeAbove(int32_t shape, int32_t value, int32_t joker1, int32
 
 int32_t MJ_CollectHonorGroup(const int32_t* counts, int32_t index, int32_t extra, DWORD flags,
                              int32_t* marks, int32_t* firstOut, int32_t* lastOut) {
-  if (!counts || !(flags & 0x20)) return 0;
+  if (!counts || !(flags & MJ_RULE_HONOR_SEQUENCES)) return 0;
   const bool wind = index >= 31 && index <= 34;
   const int32_t first = wind ? 31 : 35, last = wind ? 34 : 37;
   if (firstOut) *firstOut = first;

@@ -18,6 +18,12 @@ constexpr DWORD MJ_PATTERN_TRIPLET_WAIT = 0x20;
 constexpr DWORD MJ_PATTERN_CLOSED_WAIT = 0x40;
 constexpr DWORD MJ_PATTERN_EDGE_WAIT = 0x80;
 constexpr DWORD MJ_PATTERN_OPEN_WAIT = 0x100;
+constexpr DWORD MJ_PATTERN_JOKER_THROW = 0x2;  // set by the table's joker-throw check
+
+// The melds' shape marks, the mask of the hand marks below.
+constexpr DWORD MJ_MELDS_ONE_SHAPE = 0x1;
+constexpr DWORD MJ_MELDS_ALL_258 = 0x2;
+constexpr DWORD MJ_MELDS_NEITHER = 0x10000000;
 
 #define MJ_PATTERN_ARGS                                                                   \
   const int32_t *counts, int32_t tile, int32_t joker1, int32_t joker2, DWORD flags,     \
@@ -33,8 +39,8 @@ int32_t MJ_TestHuOpenWait(MJ_PATTERN_ARGS);
 int32_t MJ_TestHuSevenPairsMark(MJ_PATTERN_ARGS);
 int32_t MJ_TestHuAllSeparatedMark(MJ_PATTERN_ARGS);
 int32_t MJ_TestHuSevenHonorsMark(MJ_PATTERN_ARGS);
-// A non-zero mask (the melds' shape marks) allows all honours only with its
-// bit 0x1, all 2/5/8 only with its bit 0x2.
+// A non-zero mask (the melds' shape marks) allows all honours only with
+// MJ_MELDS_ONE_SHAPE, all 2/5/8 only with MJ_MELDS_ALL_258.
 int32_t MJ_TestHuAllHonorsMark(MJ_PATTERN_ARGS, DWORD mask);
 int32_t MJ_TestHuAll258Mark(MJ_PATTERN_ARGS, DWORD mask);
 // The eleven tests above in order; 8 at the first that holds.

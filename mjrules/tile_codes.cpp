@@ -1,5 +1,6 @@
 #include "mjrules/tile_codes.h"
 
+#include "mjrules/rule_flags.h"
 #include "mjrules/tile_callbacks.h"
 
 namespace {
@@ -101,7 +102,7 @@ void MJ_ClearMeld4(int32_t* p) {
 }
 
 int32_t MJ_IsJoker(int32_t index, int32_t joker1, int32_t joker2, DWORD flags) {
-  if (index <= 0 || !(flags & 0x1) || joker1 == -1) return 0;
+  if (index <= 0 || !(flags & MJ_RULE_JOKERS) || joker1 == -1) return 0;
   return (IsJokerFace(index, joker1, flags) || IsJokerFace(index, joker2, flags)) ? 1 : 0;
 }
 
@@ -112,7 +113,7 @@ int32_t MJ_IsJokerID(int32_t id, int32_t joker1, int32_t joker2, DWORD flags) {
 
 int32_t MJ_CountJokers(const int32_t* counts, int32_t joker1, int32_t joker2, DWORD flags,
                        int32_t* extra) {
-  if (!counts || !(flags & 0x1) || joker1 == -1) return 0;
+  if (!counts || !(flags & MJ_RULE_JOKERS) || joker1 == -1) return 0;
   const int32_t first = MJ_CounterAt(counts, FaceIndexOf(joker1, flags));
   if (joker2 >= 0 && extra) {
     const int32_t index2 = FaceIndexOf(joker2, flags);

@@ -11,6 +11,7 @@
 
 #include "mjrules/hu_detail.h"
 #include "mjrules/joker_pools.h"
+#include "mjrules/rule_flags.h"
 #include "mjrules/tile_codes.h"
 #include "mjrules/win_test.h"
 
@@ -130,7 +131,7 @@ class Search {
   // winds or among the dragons.
   bool Linked(int32_t i, int32_t j) const {
     if (i < 30) return j - i <= 2 && i / 10 == j / 10;
-    if (!(flags_ & 0x20)) return false;
+    if (!(flags_ & MJ_RULE_HONOR_SEQUENCES)) return false;
     return (i >= 31 && j <= 34) || (i >= 35 && j <= 37);
   }
 
@@ -209,7 +210,7 @@ class Search {
 
   bool RunHonorSequences(int32_t i, bool pairTaken) {
     (void)i;
-    if (!(flags_ & 0x20)) return false;
+    if (!(flags_ & MJ_RULE_HONOR_SEQUENCES)) return false;
     for (const HonorRun& r : kHonorRuns) {
       if (TakeRun(r.a, r.b, r.c, pairTaken, r.a, r.shape)) return true;
     }

@@ -4,6 +4,7 @@
 
 #include "mjrules/claim_tests.h"
 #include "mjrules/irregular_hands.h"
+#include "mjrules/rule_flags.h"
 #include "mjrules/tile_codes.h"
 
 namespace {
@@ -18,11 +19,11 @@ struct SpecialHand {
   SpecialTest test;
 };
 // The order in which the special hands are tried.
-constexpr SpecialHand kSpecialHands[] = {{0x10, &MJ_CheckSevenPairs},
-                                         {0x20, &MJ_CheckAllSeparatedEx},
-                                         {0x40, &MJ_CheckSevenHonorsEx},
-                                         {0x80, &MJ_CheckAllHonorsEx},
-                                         {0x1000000, &MJ_CheckAll258}};
+constexpr SpecialHand kSpecialHands[] = {{MJ_SPECIAL_SEVEN_PAIRS, &MJ_CheckSevenPairs},
+                                         {MJ_SPECIAL_ALL_SEPARATED, &MJ_CheckAllSeparatedEx},
+                                         {MJ_SPECIAL_SEVEN_HONORS, &MJ_CheckSevenHonorsEx},
+                                         {MJ_SPECIAL_ALL_HONORS, &MJ_CheckAllHonorsEx},
+                                         {MJ_SPECIAL_ALL_258, &MJ_CheckAll258}};
 
 int32_t CanHuOwned(int32_t* counts, int32_t joker1Count, int32_t joker2Count, int32_t joker1,
                    int32_t joker2, int32_t tileIndex, DWORD flags, DWORD specialFlags,
@@ -59,7 +60,7 @@ int32_t CanHuOwned(int32_t* counts, int32_t joker1Count, int32_t joker2Count, in
   if (!detail) detail = &scratch;
   std::memset(detail, 0, sizeof *detail);
 
-  const DWORD asked = mode & (0x10 | 0x20 | 0x40 | 0x80 | 0x1000000);
+  const DWORD asked = mode & MJ_SPECIAL_ANY;
   for (const SpecialHand& hand : kSpecialHands) {
     if (asked && !(asked & hand.bit)) continue;
     // Each test answers 0 at once when its hand is not allowed: skip the call.
@@ -95,22 +96,22 @@ int32_t MJ_TestHuJokersNatural(const int32_t* counts, int32_t tile, int32_t joke
 int32_t MJ_TestHuBase(const int32_t* counts, int32_t tile, int32_t joker1, int32_t joker2,
                       DWORD flags, DWORD specialFlags, MJHuDetail* detail, DWORD mode) {
   if (!counts) return 0;
-  if ((flags & 0x200) && (mode & 0x1)) return 0;
-  if ((flags & 0x400) && (mode & 0x4)) return 0;
+  if ((flags & MJ_RULE_NO_DISCARD_HU) && (mode & MJ_MODE_DISCARD)) return 0;
+  if ((flags & MJ_RULE_NO_ROB_GANG_HU) && (mode & MJ_MODE_ROBBED_GANG)) return 0;
   int32_t pool1 = 0, pool2 = 0, tileIndex = 0;
-  if (!(flags & 0x1)) {
+  if (!(flags & MJ_RULE_JOKERS)) {
     Counters copy;
     std::memcpy(copy, counts, sizeof copy);
     MJ_TakeJokers(copy, tile, joker1, joker2, &tileIndex, flags, 0, &pool2);
     return MJ_CanHu(copy, 0, 0, -1, -1, tileIndex, flags, specialFlags, detail, mode);
   }
   const bool tileIsJoker = MJ_IsJokerID(tile, joker1, joker2, flags) != 0;
-  const bool fromOther = (mode & (0x1 | 0x4)) != 0;
+  const bool fromOther = (mode & MJ_MODE_FROM_OTHER) != 0;
 
   if (!tileIsJoker) {
     // The held jokers matter only with claimable jokers: count them then.
     int32_t extra = 0;
-    if ((flags & 0x8) &&
+    if ((flags & MJ_RULE_JOKER_CLAIMABLE) &&
         int64_t{MJ_CountJokers(counts, joker1, joker2, flags, &extra)} + extra >= 1 &&
         MJ_TestHuJokersNatural(counts, tile, joker1, joker2, &pool1, &pool2, &tileIndex, flags,
                                specialFlags, detail, mode))
@@ -118,7 +119,7 @@ int32_t MJ_TestHuBase(const int32_t* counts, int32_t tile, int32_t joker1, int32
     return MJ_TestHuJokersWild(counts, tile, joker1, joker2, &pool1, &pool2, &tileIndex, flags,
                                specialFlags, detail, mode);
   }
-  if (flags & 0x8) {
+  if (flags & MJ_RULE_JOKER_CLAIMABLE) {
     if (MJ_TestHuJokersNatural(counts, tile, joker1, joker2, &pool1, &pool2, &tileIndex, flags,
                                specialFlags, detail, mode))
       return 8;

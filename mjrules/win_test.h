@@ -25,7 +25,7 @@ int32_t MJ_TestHuJokersWild(const int32_t* counts, int32_t tile, int32_t joker1,
                             int32_t* joker1CountOut, int32_t* joker2CountOut,
                             int32_t* tileIndexOut, DWORD flags, DWORD specialFlags,
                             MJHuDetail* detail, DWORD mode);
-// No joker is wild; with rule bit 0x8 they stay as their own face.
+// No joker is wild; with MJ_RULE_JOKER_CLAIMABLE they stay as their own face.
 int32_t MJ_TestHuJokersNatural(const int32_t* counts, int32_t tile, int32_t joker1,
                                int32_t joker2, int32_t* joker1CountOut, int32_t* joker2CountOut,
                                int32_t* tileIndexOut, DWORD flags, DWORD specialFlags,

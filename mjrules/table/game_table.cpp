@@ -181,7 +181,7 @@ int32_t CGameTable::StartRound(int32_t* badChair, int32_t p2, int32_t p3, int32_
   dwRoundStart = Now();
   nLevelAmount = CalcLevelAmount(p12);
   bAllFlag2 = AllHaveFlag(dwChairFlags.data(), Chairs(), 0x2);
-  bAllFlag4 = AllHaveFlag(dwChairFlags.data(), Chairs(), 0x4);
+  bAllFlag4 = AllHaveFlag(dwChairFlags.data(), Chairs(), kChairPlaysSilver);
   bAllFlag4000 = AllHaveFlag(dwChairFlags.data(), Chairs(), 0x4000);
   nRoundArgs = {p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p13, p14};
 
@@ -191,7 +191,7 @@ int32_t CGameTable::StartRound(int32_t* badChair, int32_t p2, int32_t p3, int32_
     --nRoundCount;
     return refuse(code, chair);
   };
-  if (bAllFlag4 && !(dwRuleFlags & 0x400000)) {
+  if (bAllFlag4 && !(dwRuleFlags & MJ_RULE_NO_SILVER_STAKE)) {
     nSilverStake = CalcBaseStake(p2);
     for (int32_t c = 0; c < Chairs(); ++c)
       if (pChairUsers[c]->nSilver < p3) return refuseCounted(kStartTooLittleSilver, c);
@@ -225,7 +225,7 @@ int32_t CGameTable::InitRoundState(PrevRecord prev) {
 }
 
 int32_t CGameTable::MarkChair(int32_t chair) {
-  if (IsValidChair(chair)) nChairStates[chair] |= 0x2;
+  if (IsValidChair(chair)) nChairStates[chair] |= kChairMarked;
   return chair;
 }
 
@@ -440,16 +440,16 @@ int32_t CGameTable::GetScoreBonus(int32_t chair, int32_t winner, int32_t value) 
 int32_t CGameTable::GetLoseValue(int32_t x) const { return -x; }
 
 int32_t CGameTable::HasFlag100000() const {
-  return (dwRuleFlags & 0x1000000) || AnyHasFlag(dwChairFlags.data(), Chairs(), 0x100000);
+  return (dwRuleFlags & MJ_RULE_CHAIR_TEST_HOLDS) || AnyHasFlag(dwChairFlags.data(), Chairs(), 0x100000);
 }
 
 int32_t CGameTable::IsNotAllSilver() const {
-  return !AllHaveFlag(dwChairFlags.data(), Chairs(), 0x4);
+  return !AllHaveFlag(dwChairFlags.data(), Chairs(), kChairPlaysSilver);
 }
 
 int32_t CGameTable::IsThresholdReached(std::span<const int32_t> silverDeltas) const {
   const int32_t threshold = RoundArg(7);
-  if (!(dwRuleFlags & 0x2000000) || !threshold) return 0;
+  if (!(dwRuleFlags & MJ_RULE_SILVER_THRESHOLD) || !threshold) return 0;
   const int32_t n = std::min<int32_t>(Chairs(), int32_t(silverDeltas.size()));
   for (int32_t c = 0; c < n; ++c)
     if (silverDeltas[c] >= threshold) return 1;

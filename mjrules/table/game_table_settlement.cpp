@@ -170,7 +170,7 @@ int32_t CGameTable::SettleDeposits(std::span<const int32_t> deposits, std::span<
     if (scores[c] > 0) winnings += scores[c];
   }
   for (int32_t c = 0; c < n; ++c) {
-    const int32_t cap = (dwRuleFlags & 0x4000000) ? deposits[c] : smallest;
+    const int32_t cap = (dwRuleFlags & MJ_RULE_CAP_AT_OWN_DEPOSIT) ? deposits[c] : smallest;
     if (scores[c] >= 0 || scores[c] + cap >= 0) continue;
     const int64_t shortfall = -(int64_t(scores[c]) + cap);
     scores[c] = -cap;
@@ -351,8 +351,8 @@ int32_t CGameTable::FillResultHead(Record record, int32_t a, int32_t, int32_t ro
   head[0] = nChairCount;
   head[1] = nTableNo;
   head[2] = roundValue;
-  head[4] = (IsNotAllSilver() ? 0x1 : 0) |
-            (IsThresholdReached(record.subspan(EndWord::kSilverDelta, kMaxTableChairs)) ? 0x2 : 0);
+  head[4] = (IsNotAllSilver() ? kHeadNotAllSilver : 0) |
+            (IsThresholdReached(record.subspan(EndWord::kSilverDelta, kMaxTableChairs)) ? kHeadThresholdReached : 0);
   for (int32_t c = 0; c < Chairs(); ++c) {
     chairRecords[c * kChairResultWords + 1] = nTableNo;
     chairRecords[c * kChairResultWords + 4] = roundValue;
@@ -369,7 +369,7 @@ int32_t CGameTable::AddPlayTime(std::span<const int32_t> chairRecords) {
 
 int32_t CGameTable::FillStartChairs(std::span<int32_t> out, const LevelTitleMap& titles) const {
   for (int32_t c = 0; c < Chairs(); ++c)
-    if (!(nChairStates[c] & 0x1)) return 0;
+    if (!(nChairStates[c] & kChairReady)) return 0;
   if (!Fits(out, kStartListHead + Chairs() * kStartListChairWords)) return 0;
   out[0] = nChairCount;
   for (int32_t c = 0; c < Chairs(); ++c) {

@@ -452,13 +452,13 @@ int32_t CMJTable::AddBid(const MJClaimRequest& request, int32_t* done) {
     return 0;
   }
   bids_[nBidCount++] = MJBid{chair, pass, amount, {}};
-  const bool lowest = dwRuleFlags & 0x200000;
+  const bool lowest = dwRuleFlags & MJ_RULE_LOWEST_BID_WINS;
   const bool endsAtOnce = !pass && (lowest ? amount <= nBidFloor : amount >= nBidLimit);
   if (endsAtOnce) {
     nBanker = chair;
     nBidAmount = amount;
     finished = 1;
-  } else if ((dwRuleFlags & 0x100000) && nBidCount >= Chairs()) {
+  } else if ((dwRuleFlags & MJ_RULE_BIDS_END_WITH_ALL_CHAIRS) && nBidCount >= Chairs()) {
     finished = 1;
     int32_t winner = -1;
     int32_t best = nBidAmount;

@@ -93,7 +93,7 @@ int32_t CMJTableEx::InitRoundState(PrevRecord prev) {
 
 int32_t CMJTableEx::ThrowDice() {
   Random().Dice(0, nDice[0], nDice[1]);
-  if (dwRuleFlags & 0x10000000)
+  if (dwRuleFlags & MJ_RULE_SECOND_DICE)
     Random().Dice(1, nDice[2], nDice[3]);
   else
     nDice[2] = nDice[3] = 0;
@@ -140,15 +140,15 @@ int32_t CMJTableEx::CalcBreakPosition() {
 }
 
 int32_t CMJTableEx::CalcJokerPosition() {
-  if (!(dwRuleFlags & 0x1)) return -1;
+  if (!(dwRuleFlags & MJ_RULE_JOKERS)) return -1;
   const int32_t s = nDice[0] + nDice[1];
   return WrapPosition(nBreakPosition - 2 * s);
 }
 
 int32_t CMJTableEx::GetJokerTile() {
-  if (!(dwRuleFlags & 0x1) || nJokerPosition < 0) return -1;
+  if (!(dwRuleFlags & MJ_RULE_JOKERS) || nJokerPosition < 0) return -1;
   const int32_t indicator = GetWallTileId(nJokerPosition);
-  return (dwRuleFlags & 0x2) ? GetNextTileId(indicator) : indicator;
+  return (dwRuleFlags & MJ_RULE_JOKER_AFTER_INDICATOR) ? GetNextTileId(indicator) : indicator;
 }
 
 int32_t CMJTableEx::GetNextTileId(int32_t id) const {
@@ -162,7 +162,7 @@ int32_t CMJTableEx::GetNextTileId(int32_t id) const {
   }
 }
 
-int32_t CMJTableEx::GetDealCount() const { return (dwRuleFlags & 0x10) ? 16 : 13; }
+int32_t CMJTableEx::GetDealCount() const { return (dwRuleFlags & MJ_RULE_SIXTEEN_TILE_DEAL) ? 16 : 13; }
 
 int32_t CMJTableEx::DealHands() {
   if (wall_.empty()) return 0;
@@ -278,7 +278,7 @@ int32_t CMJTableEx::ThrowCards(int32_t chair, std::span<const int32_t> ids) {
       continue;
     }
     MJHuDetail detail{};
-    nClaimOptions[c] = GetClaimOptions(c, tile, &detail, c == GetNextChair(chair) ? 0xF : 0xB);
+    nClaimOptions[c] = GetClaimOptions(c, tile, &detail, c == GetNextChair(chair) ? MJ_OPTIONS_NEXT_CHAIR : MJ_OPTIONS_OTHER_CHAIR);
   }
   for (int32_t c = 0; c < MJChairs(); ++c)
     if (CanClaimAlone(c, chair)) nClaimFlags[c] |= kClaimAlone;
@@ -288,7 +288,7 @@ int32_t CMJTableEx::ThrowCards(int32_t chair, std::span<const int32_t> ids) {
 int32_t CMJTableEx::OnThrowJoker(int32_t chair, int32_t) {
   if (!InChairs(chair)) return 0;
   ++nJokerThrows[chair];
-  if (dwRuleFlags & 0x20000) {
+  if (dwRuleFlags & MJ_RULE_JOKER_THROW_LOCK) {
     if (nTrackedChair == -1) {
       nTrackedChair = chair;
       nTrackedCount = 1;
@@ -300,7 +300,7 @@ int32_t CMJTableEx::OnThrowJoker(int32_t chair, int32_t) {
 }
 
 int32_t CMJTableEx::OnThrowOther(int32_t chair, int32_t) {
-  if ((dwRuleFlags & 0x20000) && nTrackedChair == chair) {
+  if ((dwRuleFlags & MJ_RULE_JOKER_THROW_LOCK) && nTrackedChair == chair) {
     nTrackedChair = -1;
     nTrackedCount = 0;
   }
@@ -416,7 +416,7 @@ int32_t CMJTableEx::FillStatusInfo(Record record) {
   record[22] = bAllFlag4000;
   for (int32_t i = 0; i < 4; ++i) record[23 + i] = nDice[i];
   record[27] = nAnyChairValue1;
-  record[28] = !(dwRuleFlags & 0x100);
+  record[28] = !(dwRuleFlags & MJ_RULE_NO_CHI);
   record[29] = (dwRuleFlags & 0x20000000) != 0;
   record[30] = (dwRuleFlags & 0x40000000) != 0;
   record[31] = (dwRuleFlags & 0x80000000) != 0;

@@ -21,6 +21,25 @@ inline constexpr int32_t kChairMeldsWords =
 inline constexpr int32_t kTableExInfoWords = 2679;
 inline constexpr int32_t kTableExEndWords = 208;
 
+// Hu-check bits: the win types CMJTableEx::ScoreHuTypes checks, each
+// marked with its own bit in detail word 0.
+inline constexpr DWORD kHuHeavenly = 0x100;
+inline constexpr DWORD kHuEarthly = 0x200;
+inline constexpr DWORD kHuBanker = 0x800;
+inline constexpr DWORD kHuAllTriplets = 0x1000;
+inline constexpr DWORD kHuOneSuit = 0x2000;
+inline constexpr DWORD kHuSuitAndHonours = 0x4000;
+inline constexpr DWORD kHuHonoursOnly = 0x8000;
+inline constexpr DWORD kHuNoJoker = 0x10000;
+inline constexpr DWORD kHuNaturalJoker = 0x20000;
+inline constexpr DWORD kHuThreeJokers = 0x40000;
+inline constexpr DWORD kHuFourJokers = 0x80000;
+inline constexpr DWORD kHuAfterGang = 0x100000;
+inline constexpr DWORD kHuSingleWait = 0x200000;
+inline constexpr DWORD kHuLastTile = 0x400000;
+inline constexpr DWORD kHuConcealed = 0x10000000;
+inline constexpr DWORD kHuSingleTile = 0x20000000;
+
 // Extra words of the end-of-round record.
 namespace EndWord {
 inline constexpr int32_t kMnGangCounts = 145;

@@ -91,7 +91,7 @@ int32_t CMJTableEx::CanHuSelfDrawn(int32_t chair, int32_t source, int32_t tile) 
 }
 
 int32_t CMJTableEx::CanRobMnGang(int32_t chair, int32_t source, int32_t tile) {
-  if (!(dwRuleFlags & 0x1000) || !(dwStatus & kStatusClaimsOpen) || !InChairs(chair) ||
+  if (!(dwRuleFlags & MJ_RULE_ROB_EXPOSED_GANG) || !(dwStatus & kStatusClaimsOpen) || !InChairs(chair) ||
       GetTileOwner(tile) != source || GetTileState(tile) != kTileThrown)
     return 0;
   if (!(dwStatus & kStatusRobMnGang) || nSpecialTile != tile || nSpecialSource != source ||
@@ -102,7 +102,7 @@ int32_t CMJTableEx::CanRobMnGang(int32_t chair, int32_t source, int32_t tile) {
 }
 
 int32_t CMJTableEx::CanRobPnGang(int32_t chair, int32_t source, int32_t tile) {
-  if (!(dwRuleFlags & 0x2000) || !(dwStatus & kStatusOwnTurn) || !InChairs(chair) ||
+  if (!(dwRuleFlags & MJ_RULE_ROB_ADDED_GANG) || !(dwStatus & kStatusOwnTurn) || !InChairs(chair) ||
       GetTileOwner(tile) != source || GetTileState(tile) != kTileHeld)
     return 0;
   if (!(dwStatus & kStatusRobPnGang) || nSpecialTile != tile || nSpecialSource != source ||
@@ -144,7 +144,7 @@ int32_t CMJTableEx::CollectWinnersFor(int32_t discarder, int32_t tile, int32_t m
     for (int32_t c = 0; c < MJChairs(); ++c) n += nHuValues[c] > 0;
     return n;
   };
-  if (countWinners() > 1 && !(dwRuleFlags & 0x40000)) {
+  if (countWinners() > 1 && !(dwRuleFlags & MJ_RULE_SEVERAL_WINNERS)) {
     bool kept = false;
     for (int32_t c = GetNextChair(discarder), i = 0; i < MJChairs(); c = GetNextChair(c), ++i) {
       if (!InChairs(c) || nHuValues[c] <= 0) continue;

@@ -4,11 +4,6 @@
 
 #include "mjrules/table/mj_table_ex.h"
 
-namespace {
-constexpr int32_t kNoChiRule = 0x100;
-constexpr int32_t kNoDiscardHuRule = 0x200;
-}  // namespace
-
 bool CMJTableEx::OnDiscard(int32_t claimer, int32_t source, int32_t tile) const {
   return (dwStatus & kStatusClaimsOpen) && InChairs(claimer) && InChairs(source) &&
          claimer != source && GetTileOwner(tile) == source && GetTileState(tile) == kTileThrown;
@@ -20,7 +15,7 @@ bool CMJTableEx::OnOwnTurn(int32_t claimer, int32_t source, int32_t tile) const 
 }
 
 bool CMJTableEx::JokerThrowLocked() const {
-  return (dwRuleFlags & 0x20000) && nTrackedChair != -1 && nTrackedCount != 0;
+  return (dwRuleFlags & MJ_RULE_JOKER_THROW_LOCK) && nTrackedChair != -1 && nTrackedCount != 0;
 }
 
 bool CMJTableEx::ValidClaimIds(std::span<const int32_t> ids) const {
@@ -69,8 +64,8 @@ int32_t CMJTableEx::GetClaimOptions(int32_t chair, int32_t tile, MJHuDetail* det
   int32_t options = 0;
   if (mode & 1) options |= CanPeng(chair, tile);
   if (mode & 2) options |= CanGang(chair, tile, 1);
-  if ((mode & 4) && !(dwRuleFlags & kNoChiRule)) options |= CanChi(chair, tile);
-  if ((mode & 8) && !(dwRuleFlags & kNoDiscardHuRule)) options |= CheckHu(chair, tile, detail, 1);
+  if ((mode & 4) && !(dwRuleFlags & MJ_RULE_NO_CHI)) options |= CanChi(chair, tile);
+  if ((mode & 8) && !(dwRuleFlags & MJ_RULE_NO_DISCARD_HU)) options |= CheckHu(chair, tile, detail, 1);
   return options;
 }
 

@@ -6,9 +6,6 @@
 #include "mjrules/table/mj_table_ex.h"
 
 namespace {
-constexpr DWORD kJokerRule = 0x1;
-constexpr DWORD kSubstituteRule = 0x4;
-
 bool IsMarker(int32_t kind) { return kind == 32 || kind == 64 || kind == 128 || kind == 256; }
 }  // namespace
 
@@ -45,7 +42,7 @@ int32_t CMJTableEx::EvaluateHu(int32_t chair, int32_t tile, MJHuDetail* detail, 
   if (!InChairs(chair) || !detail) return 0;
   const DWORD mask = MeldMask(chair);
   Counters counts = HandCopy(chair, tile, mode);
-  detail->dwFlags[0] |= DWORD(mode) & 0x7;
+  detail->dwFlags[0] |= DWORD(mode) & MJ_MODE_ANY;
 
   using PatternTest = int32_t (*)(const int32_t*, int32_t, int32_t, int32_t, DWORD, DWORD,
                                   MJHuDetail*, DWORD);
@@ -93,14 +90,22 @@ int32_t CMJTableEx::ScoreHuTypes(int32_t chair, int32_t tile, MJHuDetail* detail
     DWORD bit;
     Check check;
   } kChecks[] = {
-      {0x100, &CMJTableEx::CheckHeavenlyHu},        {0x200, &CMJTableEx::CheckEarthlyHu},
-      {0x800, &CMJTableEx::CheckBankerHu},          {0x1000, &CMJTableEx::CheckAllTripletsHu},
-      {0x2000, &CMJTableEx::CheckOneSuitHu},        {0x4000, &CMJTableEx::CheckSuitAndHonoursHu},
-      {0x8000, &CMJTableEx::CheckHonoursOnlyHu},    {0x10000, &CMJTableEx::CheckNoJokerHu},
-      {0x20000, &CMJTableEx::CheckNaturalJokerHu},  {0x40000, &CMJTableEx::CheckThreeJokersHu},
-      {0x80000, &CMJTableEx::CheckFourJokersHu},    {0x100000, &CMJTableEx::CheckAfterGangHu},
-      {0x200000, &CMJTableEx::CheckSingleWaitHu},   {0x400000, &CMJTableEx::CheckLastTileHu},
-      {0x10000000, &CMJTableEx::CheckConcealedHu},  {0x20000000, &CMJTableEx::CheckSingleTileHu},
+      {kHuHeavenly, &CMJTableEx::CheckHeavenlyHu},
+      {kHuEarthly, &CMJTableEx::CheckEarthlyHu},
+      {kHuBanker, &CMJTableEx::CheckBankerHu},
+      {kHuAllTriplets, &CMJTableEx::CheckAllTripletsHu},
+      {kHuOneSuit, &CMJTableEx::CheckOneSuitHu},
+      {kHuSuitAndHonours, &CMJTableEx::CheckSuitAndHonoursHu},
+      {kHuHonoursOnly, &CMJTableEx::CheckHonoursOnlyHu},
+      {kHuNoJoker, &CMJTableEx::CheckNoJokerHu},
+      {kHuNaturalJoker, &CMJTableEx::CheckNaturalJokerHu},
+      {kHuThreeJokers, &CMJTableEx::CheckThreeJokersHu},
+      {kHuFourJokers, &CMJTableEx::CheckFourJokersHu},
+      {kHuAfterGang, &CMJTableEx::CheckAfterGangHu},
+      {kHuSingleWait, &CMJTableEx::CheckSingleWaitHu},
+      {kHuLastTile, &CMJTableEx::CheckLastTileHu},
+      {kHuConcealed, &CMJTableEx::CheckConcealedHu},
+      {kHuSingleTile, &CMJTableEx::CheckSingleTileHu},
   };
   if (!detail) return 0;
   for (const auto& c : kChecks)
@@ -121,7 +126,7 @@ int32_t CMJTableEx::CheckHeavenlyHu(int32_t chair, int32_t, MJHuDetail* detail, 
   for (int32_t c = 0; c < MJChairs(); ++c)
     if (HasMelds(c) || !thrown_[c].empty()) return 0;
   if (chair != nBanker || !flowers_[chair].empty()) return 0;
-  return Mark(detail, 0x100);
+  return Mark(detail, kHuHeavenly);
 }
 
 int32_t CMJTableEx::CheckEarthlyHu(int32_t chair, int32_t, MJHuDetail* detail, int32_t mode) {
@@ -132,11 +137,11 @@ int32_t CMJTableEx::CheckEarthlyHu(int32_t chair, int32_t, MJHuDetail* detail, i
     return 0;
   const bool first = (mode == kHuOnDiscard && nDraws[chair] == 0) ||
                      (mode == kHuSelfDrawn && nDraws[chair] == 1);
-  return first ? Mark(detail, 0x200) : 0;
+  return first ? Mark(detail, kHuEarthly) : 0;
 }
 
 int32_t CMJTableEx::CheckBankerHu(int32_t chair, int32_t, MJHuDetail* detail, int32_t) {
-  return chair == nBanker ? Mark(detail, 0x800) : 0;
+  return chair == nBanker ? Mark(detail, kHuBanker) : 0;
 }
 
 int32_t CMJTableEx::CheckAllTripletsHu(int32_t chair, int32_t, MJHuDetail* detail, int32_t) {
@@ -150,7 +155,7 @@ int32_t CMJTableEx::CheckAllTripletsHu(int32_t chair, int32_t, MJHuDetail* detai
     else if (kind != 2 && kind != 8)
       return 0;
   }
-  return pairs <= 1 ? Mark(detail, 0x1000) : 0;
+  return pairs <= 1 ? Mark(detail, kHuAllTriplets) : 0;
 }
 
 bool CMJTableEx::DetailFirstIsMarker(const MJHuDetail* detail) const {
@@ -163,7 +168,7 @@ int32_t CMJTableEx::CheckOneSuitHu(int32_t chair, int32_t tile, MJHuDetail* deta
   CountDetailMeldShapes(chair, tile, detail, mode, 1, counts);
   CountMeldShapes(chair, 1, counts);
   if (CountNonEmpty5(counts) != 1) return 0;
-  return (counts[0] || counts[1] || counts[2]) ? Mark(detail, 0x2000) : 0;
+  return (counts[0] || counts[1] || counts[2]) ? Mark(detail, kHuOneSuit) : 0;
 }
 
 int32_t CMJTableEx::CheckSuitAndHonoursHu(int32_t chair, int32_t tile, MJHuDetail* detail,
@@ -173,7 +178,7 @@ int32_t CMJTableEx::CheckSuitAndHonoursHu(int32_t chair, int32_t tile, MJHuDetai
   CountDetailMeldShapes(chair, tile, detail, mode, 0, counts);
   CountMeldShapes(chair, 0, counts);
   if (CountNonEmpty5(counts) != 2 || !counts[3] || counts[4]) return 0;
-  return Mark(detail, 0x4000);
+  return Mark(detail, kHuSuitAndHonours);
 }
 
 int32_t CMJTableEx::CheckHonoursOnlyHu(int32_t chair, int32_t tile, MJHuDetail* detail, int32_t mode) {
@@ -182,7 +187,7 @@ int32_t CMJTableEx::CheckHonoursOnlyHu(int32_t chair, int32_t tile, MJHuDetail* 
   CountDetailMeldShapes(chair, tile, detail, mode, 0, counts);
   CountMeldShapes(chair, 0, counts);
   if (CountNonEmpty5(counts) != 1 || !counts[3]) return 0;
-  return Mark(detail, 0x8000);
+  return Mark(detail, kHuHonoursOnly);
 }
 
 int32_t CMJTableEx::HandJokers(int32_t chair, int32_t tile, int32_t mode) const {
@@ -193,15 +198,15 @@ int32_t CMJTableEx::HandJokers(int32_t chair, int32_t tile, int32_t mode) const 
 }
 
 int32_t CMJTableEx::CheckNoJokerHu(int32_t chair, int32_t tile, MJHuDetail* detail, int32_t mode) {
-  if (!(dwRuleFlags & kJokerRule) || HandJokers(chair, tile, mode) != 0) return 0;
-  return Mark(detail, 0x10000);
+  if (!(dwRuleFlags & MJ_RULE_JOKERS) || HandJokers(chair, tile, mode) != 0) return 0;
+  return Mark(detail, kHuNoJoker);
 }
 
 int32_t CMJTableEx::CheckNaturalJokerHu(int32_t chair, int32_t tile, MJHuDetail* detail, int32_t mode) {
-  if (!(dwRuleFlags & kJokerRule) || HandJokers(chair, tile, mode) == 0) return 0;
+  if (!(dwRuleFlags & MJ_RULE_JOKERS) || HandJokers(chair, tile, mode) == 0) return 0;
   if (DetailFirstIsMarker(detail)) {
     int32_t marker = detail->melds[0].nKind;
-    if (marker == 256) marker = 0x1000000;
+    if (marker == 256) marker = MJ_SPECIAL_ALL_258;
     Counters counts = HandCopy(chair, tile, mode);
     int32_t pool1 = 0, pool2 = 0, index = 0;
     MJHuDetail scratch{};
@@ -212,54 +217,54 @@ int32_t CMJTableEx::CheckNaturalJokerHu(int32_t chair, int32_t tile, MJHuDetail*
              MJHuDetail::CountCheckedMelds(detail, nJokerId, nJokerId2, dwRuleFlags) == 0) {
     return 0;
   }
-  return Mark(detail, 0x20000);
+  return Mark(detail, kHuNaturalJoker);
 }
 
 int32_t CMJTableEx::CheckThreeJokersHu(int32_t chair, int32_t, MJHuDetail* detail, int32_t) {
-  if (!(dwRuleFlags & kJokerRule) || CountJokersInHand(chair) != 3) return 0;
-  return Mark(detail, 0x40000);
+  if (!(dwRuleFlags & MJ_RULE_JOKERS) || CountJokersInHand(chair) != 3) return 0;
+  return Mark(detail, kHuThreeJokers);
 }
 
 int32_t CMJTableEx::CheckFourJokersHu(int32_t chair, int32_t, MJHuDetail* detail, int32_t) {
-  if (!(dwRuleFlags & kJokerRule) || CountJokersInHand(chair) != 4) return 0;
-  return Mark(detail, 0x80000);
+  if (!(dwRuleFlags & MJ_RULE_JOKERS) || CountJokersInHand(chair) != 4) return 0;
+  return Mark(detail, kHuFourJokers);
 }
 
 int32_t CMJTableEx::CheckAfterGangHu(int32_t chair, int32_t, MJHuDetail* detail, int32_t) {
   const auto& m = melds_[chair];
   const bool declared = !m[kMnGangs].empty() || !m[kAnGangs].empty() || !m[kPnGangs].empty() ||
                         !flowers_[chair].empty();
-  return declared && nAfterGangCount ? Mark(detail, 0x100000) : 0;
+  return declared && nAfterGangCount ? Mark(detail, kHuAfterGang) : 0;
 }
 
 int32_t CMJTableEx::CheckSingleWaitHu(int32_t chair, int32_t, MJHuDetail* detail, int32_t mode) {
   const int32_t held = CountHandTiles(chair) - (mode == kHuSelfDrawn ? 1 : 0);
-  return held == 1 ? Mark(detail, 0x200000) : 0;
+  return held == 1 ? Mark(detail, kHuSingleWait) : 0;
 }
 
 int32_t CMJTableEx::CheckLastTileHu(int32_t chair, int32_t, MJHuDetail* detail, int32_t mode) {
-  return mode == kHuSelfDrawn && IsWallExhausted(chair) ? Mark(detail, 0x400000) : 0;
+  return mode == kHuSelfDrawn && IsWallExhausted(chair) ? Mark(detail, kHuLastTile) : 0;
 }
 
 int32_t CMJTableEx::CheckConcealedHu(int32_t chair, int32_t, MJHuDetail* detail, int32_t) {
   const auto& m = melds_[chair];
   if (!m[kPengs].empty() || !m[kChis].empty() || !m[kMnGangs].empty()) return 0;
-  return Mark(detail, 0x10000000);
+  return Mark(detail, kHuConcealed);
 }
 
 int32_t CMJTableEx::CheckSingleTileHu(int32_t chair, int32_t, MJHuDetail* detail, int32_t mode) {
   if (mode != kHuOnDiscard || CountHandTiles(chair) != 1 || !melds_[chair][kAnGangs].empty()) return 0;
-  return Mark(detail, 0x20000000);
+  return Mark(detail, kHuSingleTile);
 }
 
 int32_t CMJTableEx::CheckJokerThrowHu(int32_t chair, int32_t, MJHuDetail* detail, int32_t) {
-  if (!(dwRuleFlags & 0x20000) || chair != nTrackedChair || nTrackedCount <= 0) return 0;
-  detail->dwFlags[1] |= 0x2;
-  return 0x2;
+  if (!(dwRuleFlags & MJ_RULE_JOKER_THROW_LOCK) || chair != nTrackedChair || nTrackedCount <= 0) return 0;
+  detail->dwFlags[1] |= MJ_PATTERN_JOKER_THROW;
+  return MJ_PATTERN_JOKER_THROW;
 }
 
 int32_t CMJTableEx::ShapeOfIndex(int32_t index, int32_t face) const {
-  if (face && !(dwRuleFlags & kSubstituteRule) && nJokerId >= 0 &&
+  if (face && !(dwRuleFlags & MJ_RULE_SUBSTITUTE) && nJokerId >= 0 &&
       index == MJ_GetSubstituteIndex(nJokerId, nJokerId2, dwRuleFlags))
     index = MJ_CalcIndex(nJokerId, dwRuleFlags);
   return index / nIndexBase;
@@ -327,7 +332,7 @@ uint32_t CMJTableEx::MeldMask(int32_t chair) const {
         if (s != shape) oneShape = false;
       }
   uint32_t mask = 0;
-  if (oneShape) mask |= 0x1;
-  if (AllMelds258(chair)) mask |= 0x2;
-  return mask ? mask : 0x10000000;
+  if (oneShape) mask |= MJ_MELDS_ONE_SHAPE;
+  if (AllMelds258(chair)) mask |= MJ_MELDS_ALL_258;
+  return mask ? mask : MJ_MELDS_NEITHER;
 }

@@ -56,7 +56,7 @@ int32_t CMJTableEx::FillEndInfo(Record record, int32_t a, int32_t chair) {
 int32_t CMJTableEx::SettleScores(Record record, int32_t a, int32_t chair, std::span<int32_t> scores) {
   if (!(nRoundEndFlags & kEndDraw) && nWinner >= 0) {
     SettleWin(record, a, chair, scores);
-    if (dwRuleFlags & 0x80000) TransferContract(record, a, chair, scores);
+    if (dwRuleFlags & MJ_RULE_CONTRACT_TRANSFER) TransferContract(record, a, chair, scores);
   }
   SettleGangScores(record, a, chair, scores);
   return 0;
@@ -89,10 +89,10 @@ int32_t CMJTableEx::ComputeWinFlags() {
     }
   if (last < 0) return 0;
   const DWORD kind = huDetails_[last].dwFlags[0];
-  if (kind & kHuOnDiscard) nRoundEndFlags |= 0x1000000;
-  if (kind & kHuSelfDrawn) nRoundEndFlags |= 0x2000000;
-  if (kind & kHuRobGang) nRoundEndFlags |= 0x4000000;
-  if (winners > 1) nRoundEndFlags |= 0x10000000;
+  if (kind & kHuOnDiscard) nRoundEndFlags |= kEndOnDiscard;
+  if (kind & kHuSelfDrawn) nRoundEndFlags |= kEndSelfDrawn;
+  if (kind & kHuRobGang) nRoundEndFlags |= kEndRobbedGang;
+  if (winners > 1) nRoundEndFlags |= kEndSeveralWinners;
   return nRoundEndFlags;
 }
 

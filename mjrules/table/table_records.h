@@ -36,6 +36,20 @@ inline constexpr int32_t kEndBankerGroup = 0x1;
 inline constexpr int32_t kEndDraw = 0x2;
 inline constexpr int32_t kEndLost = 0x4;
 inline constexpr int32_t kEndWon = 0x8;
+// How the round was won (from the last winner's detail), and by more than one.
+inline constexpr int32_t kEndOnDiscard = 0x1000000;
+inline constexpr int32_t kEndSelfDrawn = 0x2000000;
+inline constexpr int32_t kEndRobbedGang = 0x4000000;
+inline constexpr int32_t kEndSeveralWinners = 0x10000000;
+
+// Chair flags and chair states.
+inline constexpr uint32_t kChairPlaysSilver = 0x4;
+inline constexpr int32_t kChairReady = 0x1;
+inline constexpr int32_t kChairMarked = 0x2;
+
+// Flags of the result head.
+inline constexpr int32_t kHeadNotAllSilver = 0x1;
+inline constexpr int32_t kHeadThresholdReached = 0x2;
 
 // Wall tile states.
 inline constexpr int32_t kTileInWall = 0;
