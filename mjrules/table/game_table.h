@@ -13,6 +13,45 @@
 #include "platform/core/critical_section.h"
 #include "mjrules/table/table_sources.h"
 
+// Word offsets of the table snapshot (CGameTable::FillTableInfo); a run
+// per chair holds one word for each of the kMaxTableChairs chairs. The
+// mahjong models add theirs after kGameTableInfoWords (mj_table.h).
+inline constexpr int32_t kGameTableInfoWords = 111;
+namespace TableWord {
+inline constexpr int32_t kBaseValue = 0;
+inline constexpr int32_t kLevelFactor = 1;
+inline constexpr int32_t kChairCount = 2;
+inline constexpr int32_t kRuleFlags = 3;
+inline constexpr int32_t kRequestLimit = 4;
+inline constexpr int32_t kChairValues = 5;
+inline constexpr int32_t kChairFlags = 13;
+inline constexpr int32_t kAllFlag2 = 21;
+inline constexpr int32_t kAllFlag4 = 22;
+inline constexpr int32_t kAllFlag4000 = 23;
+inline constexpr int32_t kRoundArgs = 24;  // p2 to p6
+inline constexpr int32_t kRoundArgsWritten = 5;
+inline constexpr int32_t kFirstRoundMark = 30;
+inline constexpr int32_t kRoundCount = 31;
+inline constexpr int32_t kBanker = 32;
+inline constexpr int32_t kGroups = 33;
+inline constexpr int32_t kDice = 41;
+inline constexpr int32_t kStatus = 45;
+inline constexpr int32_t kCurrentChair = 46;
+inline constexpr int32_t kTurnTime = 47;
+inline constexpr int32_t kChairExtraA = 55;
+inline constexpr int32_t kChairExtraB = 63;
+inline constexpr int32_t kChairStates = 71;
+inline constexpr int32_t kLevelAmount = 79;
+inline constexpr int32_t kSilverStake = 80;
+inline constexpr int32_t kRoundEndFlags = 81;
+inline constexpr int32_t kChairExtraC = 82;
+inline constexpr int32_t kUnits = 90;
+inline constexpr int32_t kRequestCounts = 98;
+inline constexpr int32_t kTurnElapsedMs = 106;
+inline constexpr int32_t kStartValue = 107;
+inline constexpr int32_t kAnyChairFlags2Bit1 = 108;
+}  // namespace TableWord
+
 // Word offsets of the end-of-round record.
 namespace EndWord {
 inline constexpr int32_t kRoundEndFlags = 0;

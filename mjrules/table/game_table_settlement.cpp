@@ -21,44 +21,45 @@ void PutTitle(std::span<int32_t> words, const std::string& title) {
 
 }  // namespace
 
-int32_t CGameTable::GetTableInfoSize() const { return 444; }
+int32_t CGameTable::GetTableInfoSize() const { return kGameTableInfoWords * 4; }
 
 int32_t CGameTable::FillTableInfo(Record record, int32_t, int32_t) {
-  if (!Fits(record, 111)) return 0;
-  std::fill(record.begin(), record.begin() + 111, 0);
-  record[0] = nBaseValue;
-  record[1] = nLevelFactor;
-  record[2] = nChairCount;
-  record[3] = int32_t(dwRuleFlags);
-  record[4] = nRequestLimit;
+  using namespace TableWord;
+  if (!Fits(record, kGameTableInfoWords)) return 0;
+  std::fill(record.begin(), record.begin() + kGameTableInfoWords, 0);
+  record[kBaseValue] = nBaseValue;
+  record[kLevelFactor] = nLevelFactor;
+  record[kChairCount] = nChairCount;
+  record[kRuleFlags] = int32_t(dwRuleFlags);
+  record[kRequestLimit] = nRequestLimit;
   for (int32_t c = 0; c < kMaxTableChairs; ++c) {
-    record[5 + c] = nChairValues[c];
-    record[13 + c] = int32_t(dwChairFlags[c]);
-    record[33 + c] = nChairGroups[c];
-    record[47 + c] = nTurnTime[c];
-    record[55 + c] = nChairExtraA[c];
-    record[63 + c] = nChairExtraB[c];
-    record[71 + c] = nChairStates[c];
-    record[82 + c] = nChairExtraC[c];
-    record[90 + c] = nChairUnits[c];
-    record[98 + c] = nRequestCounts[c];
+    record[kChairValues + c] = nChairValues[c];
+    record[kChairFlags + c] = int32_t(dwChairFlags[c]);
+    record[kGroups + c] = nChairGroups[c];
+    record[kTurnTime + c] = nTurnTime[c];
+    record[kChairExtraA + c] = nChairExtraA[c];
+    record[kChairExtraB + c] = nChairExtraB[c];
+    record[kChairStates + c] = nChairStates[c];
+    record[kChairExtraC + c] = nChairExtraC[c];
+    record[kUnits + c] = nChairUnits[c];
+    record[kRequestCounts + c] = nRequestCounts[c];
   }
-  record[21] = bAllFlag2;
-  record[22] = bAllFlag4;
-  record[23] = bAllFlag4000;
-  for (int32_t i = 0; i < 5; ++i) record[24 + i] = nRoundArgs[i];
-  record[30] = nFirstRoundMark;
-  record[31] = nRoundCount;
-  record[32] = nBanker;
-  for (int32_t i = 0; i < 4; ++i) record[41 + i] = nDice[i];
-  record[45] = int32_t(dwStatus);
-  record[46] = GetCurrentChair();
-  record[79] = nLevelAmount;
-  record[80] = nSilverStake;
-  record[81] = nRoundEndFlags;
-  record[106] = IsValidChair(nCurrentChair) && dwTurnStart ? int32_t(Now() - dwTurnStart) : 0;
-  record[107] = nStartValue;
-  record[108] = AnyChairFlags2Bit1Exact();
+  record[kAllFlag2] = bAllFlag2;
+  record[kAllFlag4] = bAllFlag4;
+  record[kAllFlag4000] = bAllFlag4000;
+  for (int32_t i = 0; i < kRoundArgsWritten; ++i) record[kRoundArgs + i] = nRoundArgs[i];
+  record[kFirstRoundMark] = nFirstRoundMark;
+  record[kRoundCount] = nRoundCount;
+  record[kBanker] = nBanker;
+  for (int32_t i = 0; i < 4; ++i) record[kDice + i] = nDice[i];
+  record[kStatus] = int32_t(dwStatus);
+  record[kCurrentChair] = GetCurrentChair();
+  record[kLevelAmount] = nLevelAmount;
+  record[kSilverStake] = nSilverStake;
+  record[kRoundEndFlags] = nRoundEndFlags;
+  record[kTurnElapsedMs] = IsValidChair(nCurrentChair) && dwTurnStart ? int32_t(Now() - dwTurnStart) : 0;
+  record[kStartValue] = nStartValue;
+  record[kAnyChairFlags2Bit1] = AnyChairFlags2Bit1Exact();
   return 1;
 }
 

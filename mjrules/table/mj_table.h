@@ -13,7 +13,40 @@
 inline constexpr int32_t kReservedIds = 32;
 inline constexpr int32_t kMaxBids = 32;
 inline constexpr int32_t kOptionBlock = 16;
-// Snapshot words of the mahjong part.
+// Word offsets of the mahjong part of the table snapshot
+// (CMJTable::FillTableInfo), after the base table's words.
+namespace TableWord {
+inline constexpr int32_t kTileCount = 111;
+inline constexpr int32_t kCopiesPerTile = 112;
+inline constexpr int32_t kTileSetValue = 113;
+inline constexpr int32_t kReservedCount = 114;
+inline constexpr int32_t kIndexCount = 115;
+inline constexpr int32_t kIndexBase = 116;
+inline constexpr int32_t kIndexCount2 = 117;
+inline constexpr int32_t kOptionValues = 118;  // the option block
+inline constexpr int32_t kThrowSeconds = 134;
+inline constexpr int32_t kOptionA = 135;
+inline constexpr int32_t kOptionB = 136;
+inline constexpr int32_t kBidLimit = 137;
+inline constexpr int32_t kBidFloor = 138;
+inline constexpr int32_t kBidStartAmount = 139;
+inline constexpr int32_t kStartChair = 140;
+inline constexpr int32_t kSecondStartChair = 141;
+inline constexpr int32_t kReservedList = 142;
+inline constexpr int32_t kHandIds = 174;  // kTileCounters per chair
+inline constexpr int32_t kBidCount = 686;
+inline constexpr int32_t kBids = 687;     // kBidWords per bid
+inline constexpr int32_t kBidAmount = 911;
+inline constexpr int32_t kBreakPosition = 912;
+inline constexpr int32_t kJokerPosition = 913;
+inline constexpr int32_t kJokerId = 914;
+inline constexpr int32_t kScoreTotal = 915;
+inline constexpr int32_t kCounters2 = 916;  // kTileCounters per chair
+inline constexpr int32_t kChairWords = 1428;
+inline constexpr int32_t kLastWord = 1436;
+}  // namespace TableWord
+inline constexpr int32_t kBidWords = 7;
+// Snapshot words of the mahjong part; the complete model's follow.
 inline constexpr int32_t kMJTableInfoWords = 1441;
 
 class CMJTable : public CGameTable {

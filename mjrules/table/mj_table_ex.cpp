@@ -397,37 +397,37 @@ int32_t CMJTableEx::CountJokersInHand(int32_t chair) const {
 }
 
 int32_t CMJTableEx::FillStatusInfo(Record record) {
+  using namespace StatusWord;
   if (!Fits(record, kStatusInfoWords)) return 0;
-  std::memcpy(record.data(), szRoundId.data(), 32);
-  record[8] = nRoundCount;
-  record[9] = nSilverStake;
-  record[10] = nLevelAmount;
-  record[11] = nBanker;
-  record[12] = nBankerRun;
-  record[13] = GetCurrentChair();
-  record[14] = int32_t(dwStatus);
-  if ((dwStatus & kStatusPlaying) && CanHuQuick(nBanker, GetFirstHandTile(nBanker))) record[15] = 8;
-  record[16] = nStartChair;
-  record[17] = nSecondStartChair;
-  record[18] = nThrowSeconds;
-  record[19] = nOptionA;
-  record[20] = nOptionB;
-  record[21] = bAllFlag4;
-  record[22] = bAllFlag4000;
-  for (int32_t i = 0; i < 4; ++i) record[23 + i] = nDice[i];
-  record[27] = nAnyChairValue1;
-  record[28] = !(dwRuleFlags & MJ_RULE_NO_CHI);
-  record[29] = (dwRuleFlags & 0x20000000) != 0;
-  record[30] = (dwRuleFlags & 0x40000000) != 0;
-  record[31] = (dwRuleFlags & 0x80000000) != 0;
-  record[32] = nBreakPosition;
-  record[33] = nJokerPosition;
-  record[34] = nJokerId;
-  record[35] = nJokerId2;
-  record[36] = nJokerPosition >= 0 ? GetWallTileId(nJokerPosition) : -1;
-  record[37] = nReplacementCount;
-  record[38] = nDrawPosition;
-  record[39] = nClaimSeconds;
-  record[40] = 2;
+  std::memcpy(record.data() + kRoundId, szRoundId.data(), 32);
+  record[kRoundCount] = nRoundCount;
+  record[kSilverStake] = nSilverStake;
+  record[kLevelAmount] = nLevelAmount;
+  record[kBanker] = nBanker;
+  record[kBankerRun] = nBankerRun;
+  record[kCurrentChair] = GetCurrentChair();
+  record[kStatus] = int32_t(dwStatus);
+  if ((dwStatus & kStatusPlaying) && CanHuQuick(nBanker, GetFirstHandTile(nBanker)))
+    record[kQuickWin] = kClaimHu;
+  record[kStartChair] = nStartChair;
+  record[kSecondStartChair] = nSecondStartChair;
+  record[kThrowSeconds] = nThrowSeconds;
+  record[kOptionA] = nOptionA;
+  record[kOptionB] = nOptionB;
+  record[kAllFlag4] = bAllFlag4;
+  record[kAllFlag4000] = bAllFlag4000;
+  for (int32_t i = 0; i < 4; ++i) record[kDice + i] = nDice[i];
+  record[kAnyChairValue1] = nAnyChairValue1;
+  record[kChiAllowed] = !(dwRuleFlags & MJ_RULE_NO_CHI);
+  for (int32_t bit = 0; bit < 3; ++bit) record[kRuleBit29 + bit] = (dwRuleFlags >> (29 + bit)) & 1;
+  record[kBreakPosition] = nBreakPosition;
+  record[kJokerPosition] = nJokerPosition;
+  record[kJokerId] = nJokerId;
+  record[kJokerId2] = nJokerId2;
+  record[kIndicator] = nJokerPosition >= 0 ? GetWallTileId(nJokerPosition) : -1;
+  record[kReplacementCount] = nReplacementCount;
+  record[kDrawPosition] = nDrawPosition;
+  record[kClaimSeconds] = nClaimSeconds;
+  record[kLastWord] = 2;
   return 1;
 }

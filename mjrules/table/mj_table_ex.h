@@ -13,6 +13,38 @@
 
 // Words of the records this model fills.
 inline constexpr int32_t kStatusInfoWords = 41;
+// Word offsets of the status record (CMJTableEx::FillStatusInfo).
+namespace StatusWord {
+inline constexpr int32_t kRoundId = 0;  // 32 bytes
+inline constexpr int32_t kRoundCount = 8;
+inline constexpr int32_t kSilverStake = 9;
+inline constexpr int32_t kLevelAmount = 10;
+inline constexpr int32_t kBanker = 11;
+inline constexpr int32_t kBankerRun = 12;
+inline constexpr int32_t kCurrentChair = 13;
+inline constexpr int32_t kStatus = 14;
+inline constexpr int32_t kQuickWin = 15;  // left as the caller filled it unless the banker can win at once
+inline constexpr int32_t kStartChair = 16;
+inline constexpr int32_t kSecondStartChair = 17;
+inline constexpr int32_t kThrowSeconds = 18;
+inline constexpr int32_t kOptionA = 19;
+inline constexpr int32_t kOptionB = 20;
+inline constexpr int32_t kAllFlag4 = 21;
+inline constexpr int32_t kAllFlag4000 = 22;
+inline constexpr int32_t kDice = 23;
+inline constexpr int32_t kAnyChairValue1 = 27;
+inline constexpr int32_t kChiAllowed = 28;
+inline constexpr int32_t kRuleBit29 = 29;  // and rule bits 30 and 31 after it
+inline constexpr int32_t kBreakPosition = 32;
+inline constexpr int32_t kJokerPosition = 33;
+inline constexpr int32_t kJokerId = 34;
+inline constexpr int32_t kJokerId2 = 35;
+inline constexpr int32_t kIndicator = 36;
+inline constexpr int32_t kReplacementCount = 37;
+inline constexpr int32_t kDrawPosition = 38;
+inline constexpr int32_t kClaimSeconds = 39;
+inline constexpr int32_t kLastWord = 40;  // always 2
+}  // namespace StatusWord
 inline constexpr int32_t kMeldsPerKind = 6;
 inline constexpr int32_t kThrownPerChair = 36;
 inline constexpr int32_t kMeldWords = 7;

@@ -9,7 +9,7 @@ int32_t CMJTableEx::FillTableInfo(Record record, int32_t chair, int32_t hide) {
   if (!Fits(record, kTableExInfoWords)) return 0;
   std::fill(record.begin(), record.begin() + kTableExInfoWords, 0);
   CMJTable::FillTableInfo(record, chair, hide);
-  int32_t w = 1441;
+  int32_t w = kMJTableInfoWords;
   for (int32_t v : {nClaimSeconds, nValue100, int32_t(dwHuCheckFlags), int32_t(dwHuCheckFlags2),
                     nSpareWords[0], nSpareWords[1], nAnyChairValue1, nBankerRun, nJokerId2,
                     nDrawnCount, nReplacementCount, nDrawPosition})
