@@ -333,10 +333,15 @@ class CMJTableEx : public CMJTable {
   int32_t nWinningTile = -1;
 
  private:
-  // Pong and chow alike: the two held ids and the thrown tile become a meld
-  // of `kind`, and the claimer's turn opens.
-  void MeldThrownTile(const MJClaimRequest& request, MeldKind kind, int32_t held_state,
-                      int32_t thrown_state);
+  // The first `held` ids of the request, then its tile, as a meld of `kind`.
+  void PushMeld(const MJClaimRequest& request, MeldKind kind, int32_t held);
+  // Pong, chow and exposed gang alike: the `held` ids and the thrown tile
+  // become a meld of `kind`, and the claimer's turn opens.
+  void MeldThrownTile(const MJClaimRequest& request, MeldKind kind, int32_t held,
+                      int32_t held_state, int32_t thrown_state);
+  // Concealed and added gang alike, once the tile states are set: the meld,
+  // the tile and `held` ids leave the hand, and the turn goes on.
+  void MeldOwnGang(const MJClaimRequest& request, MeldKind kind, int32_t held);
 
   bool bankerRunCounted_ = false;
 };

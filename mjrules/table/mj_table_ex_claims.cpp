@@ -239,37 +239,48 @@ bool SaneClaim(const CMJTableEx& table, const MJClaimRequest& r, int32_t handIds
 }
 }  // namespace
 
-void CMJTableEx::MeldThrownTile(const MJClaimRequest& r, MeldKind kind, int32_t held_state,
-                                int32_t thrown_state) {
-  nAfterGangCount = 0;
-  ClearSpecialOptions();
-  ClearClaimOptions();
-  SetTileState(r.nIds[0], held_state);
-  SetTileState(r.nIds[1], held_state);
-  SetTileState(r.nTile, thrown_state);
+void CMJTableEx::PushMeld(const MJClaimRequest& r, MeldKind kind, int32_t held) {
   MJMeld meld;
-  meld.nIds[0] = r.nIds[0];
-  meld.nIds[1] = r.nIds[1];
-  meld.nIds[2] = r.nTile;
+  std::copy(r.nIds, r.nIds + held, meld.nIds);
+  meld.nIds[held] = r.nTile;
   meld.nSource = r.nSource;
   melds_[r.nChair][kind].push_back(meld);
+}
+
+void CMJTableEx::MeldThrownTile(const MJClaimRequest& r, MeldKind kind, int32_t held,
+                                int32_t held_state, int32_t thrown_state) {
+  ClearSpecialOptions();
+  ClearClaimOptions();
+  for (int32_t i = 0; i < held; ++i) SetTileState(r.nIds[i], held_state);
+  SetTileState(r.nTile, thrown_state);
+  PushMeld(r, kind, held);
   RemoveFromThrown(r.nSource, r.nTile);
-  LoseIds(r.nChair, std::span<const int32_t>(r.nIds, 2));
+  LoseIds(r.nChair, std::span<const int32_t>(r.nIds, held));
   OpenOwnTurn(r.nChair);
   GiveTurn(r.nChair);
   ++nClaimCounts[kind][r.nSource][r.nChair];
 }
 
+void CMJTableEx::MeldOwnGang(const MJClaimRequest& r, MeldKind kind, int32_t held) {
+  PushMeld(r, kind, 3);
+  LoseIds(r.nChair, std::span<const int32_t>(r.nIds, held));
+  RemoveTileCountById(r.nChair, r.nTile);
+  GiveTurnChecked(r.nChair);
+  ReturnTurn(r.nChair);
+}
+
 int32_t CMJTableEx::OnPeng(const MJClaimRequest& r) {
   if (!SaneClaim(*this, r, 2)) return 0;
-  MeldThrownTile(r, kPengs, kTilePeng, kTileClaimedPeng);
+  nAfterGangCount = 0;
+  MeldThrownTile(r, kPengs, 2, kTilePeng, kTileClaimedPeng);
   AfterPeng(r);
   return 0;
 }
 
 int32_t CMJTableEx::OnChi(const MJClaimRequest& r) {
   if (!SaneClaim(*this, r, 2)) return 0;
-  MeldThrownTile(r, kChis, kTileChi, kTileClaimedChi);
+  nAfterGangCount = 0;
+  MeldThrownTile(r, kChis, 2, kTileChi, kTileClaimedChi);
   AfterChi(r);
   return 0;
 }
@@ -277,20 +288,7 @@ int32_t CMJTableEx::OnChi(const MJClaimRequest& r) {
 int32_t CMJTableEx::OnMnGang(const MJClaimRequest& r) {
   if (!SaneClaim(*this, r, 3)) return 0;
   ++nAfterGangCount;
-  ClearSpecialOptions();
-  ClearClaimOptions();
-  for (int32_t id : r.nIds) SetTileState(id, kTileGang);
-  SetTileState(r.nTile, kTileClaimedGang);
-  MJMeld meld;
-  std::copy(r.nIds, r.nIds + 3, meld.nIds);
-  meld.nIds[3] = r.nTile;
-  meld.nSource = r.nSource;
-  melds_[r.nChair][kMnGangs].push_back(meld);
-  RemoveFromThrown(r.nSource, r.nTile);
-  LoseIds(r.nChair, r.nIds);
-  OpenOwnTurn(r.nChair);
-  GiveTurn(r.nChair);
-  ++nClaimCounts[kMnGangs][r.nSource][r.nChair];
+  MeldThrownTile(r, kMnGangs, 3, kTileGang, kTileClaimedGang);
   AfterMnGang(r);
   return 0;
 }
@@ -301,19 +299,12 @@ int32_t CMJTableEx::OnAnGang(const MJClaimRequest& r) {
   ClearSpecialOptions();
   for (int32_t id : r.nIds) SetTileState(id, kTileGang);
   SetTileState(r.nTile, kTileGang);
-  MJMeld meld;
-  std::copy(r.nIds, r.nIds + 3, meld.nIds);
-  meld.nIds[3] = r.nTile;
-  meld.nSource = r.nSource;
-  melds_[r.nChair][kAnGangs].push_back(meld);
-  LoseIds(r.nChair, r.nIds);
-  RemoveTileCountById(r.nChair, r.nTile);
-  GiveTurnChecked(r.nChair);
-  ReturnTurn(r.nChair);
+  MeldOwnGang(r, kAnGangs, 3);
   AfterAnGang(r);
   return 0;
 }
 
+// The three ids are the pong being completed: only the tile leaves the hand.
 int32_t CMJTableEx::OnPnGang(const MJClaimRequest& r) {
   if (!SaneClaim(*this, r, 3)) return 0;
   ++nAfterGangCount;
@@ -324,14 +315,7 @@ int32_t CMJTableEx::OnPnGang(const MJClaimRequest& r) {
     if (state == kTileClaimedPeng) SetTileState(id, kTileClaimedGang);
   }
   SetTileState(r.nTile, kTileGang);
-  MJMeld meld;
-  std::copy(r.nIds, r.nIds + 3, meld.nIds);
-  meld.nIds[3] = r.nTile;
-  meld.nSource = r.nSource;
-  melds_[r.nChair][kPnGangs].push_back(meld);
-  RemoveTileCountById(r.nChair, r.nTile);
-  GiveTurnChecked(r.nChair);
-  ReturnTurn(r.nChair);
+  MeldOwnGang(r, kPnGangs, 0);
   AfterPnGang(r);
   return 0;
 }
