@@ -1,11 +1,11 @@
 #include "platform/core/kernel_object.h"
 
-#include "platform/core/thread_exit.h"
-
 #include <algorithm>
 #include <condition_variable>
 #include <optional>
-#include <unordered_map>
+
+#include "platform/core/handle_table.h"
+#include "platform/core/thread_exit.h"
 
 namespace plat {
 
@@ -33,14 +33,9 @@ class Dispatcher {
 
 namespace {
 
-struct HandleTable {
-  std::mutex mutex;
-  std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
-  uintptr_t next = 0x100;
-};
-
-HandleTable& Table() {
-  static HandleTable* table = new HandleTable;  // outlives threads still running at exit
+HandleTable<KernelObject, HANDLE>& Table() {
+  // Outlives threads still running at exit.
+  static auto* table = new HandleTable<KernelObject, HANDLE>(0x100);
   return *table;
 }
 
@@ -64,33 +59,11 @@ std::optional<DWORD> TrySatisfy(std::span<KernelObject* const> objects, bool wai
 
 }  // namespace
 
-HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
-  if (!object) return nullptr;
-  HandleTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  uintptr_t value = table.next;
-  table.next += 4;
-  table.objects.emplace(value, std::move(object));
-  return reinterpret_cast<HANDLE>(value);
-}
+HANDLE InsertHandle(std::shared_ptr<KernelObject> object) { return Table().Insert(std::move(object)); }
 
-std::shared_ptr<KernelObject> ReferenceHandle(HANDLE handle) {
-  HandleTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
-  return it == table.objects.end() ? nullptr : it->second;
-}
+std::shared_ptr<KernelObject> ReferenceHandle(HANDLE handle) { return Table().Find(handle); }
 
-bool RemoveHandle(HANDLE handle) {
-  std::shared_ptr<KernelObject> dropped;  // destroyed outside the table lock
-  HandleTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
-  if (it == table.objects.end()) return false;
-  dropped = std::move(it->second);
-  table.objects.erase(it);
-  return true;
-}
+bool RemoveHandle(HANDLE handle) { return Table().Remove(handle); }
 
 DWORD WaitForObjects(std::span<KernelObject* const> objects, bool wait_all,
                      DWORD milliseconds) {

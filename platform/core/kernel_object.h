@@ -49,8 +49,8 @@ class KernelObject {
   std::vector<WaitBlock*> waiters_;
 };
 
-// Handle table. Handle values are never reused while the process runs
-// (short of 2^60 allocations), so a stale handle cannot name a new object.
+// The kernel's handle table (a plat::HandleTable): handle values are never
+// reused, so a stale handle cannot name a new object.
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> ReferenceHandle(HANDLE handle);
 bool RemoveHandle(HANDLE handle);

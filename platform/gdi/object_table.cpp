@@ -1,6 +1,6 @@
 #include <mutex>
-#include <unordered_map>
 
+#include "platform/core/handle_table.h"
 #include "platform/gdi/objects.h"
 
 namespace gdi {
@@ -8,9 +8,8 @@ namespace gdi {
 namespace {
 
 struct Table {
-  std::mutex lock;
-  std::unordered_map<uintptr_t, std::shared_ptr<GdiObject>> objects;
-  uintptr_t next = 0x10000;
+  plat::HandleTable<GdiObject, HGDIOBJ> objects{0x10000};
+  std::mutex lock;  // guards the two lists of shared objects below
   HGDIOBJ stock[21] = {};  // by stock id; the last is the default bitmap
   HGDIOBJ sys_brushes[32] = {};
 };
@@ -72,34 +71,13 @@ std::shared_ptr<GdiObject> MakeStock(int id) {
 
 }  // namespace
 
-HGDIOBJ Register(std::shared_ptr<GdiObject> object) {
-  if (!object) return nullptr;
-  Table& t = TheTable();
-  std::lock_guard<std::mutex> hold(t.lock);
-  uintptr_t id = t.next;
-  t.next += 4;
-  t.objects.emplace(id, std::move(object));
-  return reinterpret_cast<HGDIOBJ>(id);
-}
+HGDIOBJ Register(std::shared_ptr<GdiObject> object) { return TheTable().objects.Insert(std::move(object)); }
 
 std::shared_ptr<GdiObject> Lookup(HGDIOBJ handle) {
-  if (!handle) return nullptr;
-  Table& t = TheTable();
-  std::lock_guard<std::mutex> hold(t.lock);
-  auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
-  return it == t.objects.end() ? nullptr : it->second;
+  return handle ? TheTable().objects.Find(handle) : nullptr;
 }
 
-bool Unregister(HGDIOBJ handle) {
-  Table& t = TheTable();
-  std::shared_ptr<GdiObject> doomed;  // freed outside the lock
-  std::lock_guard<std::mutex> hold(t.lock);
-  auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
-  if (it == t.objects.end()) return false;
-  doomed = std::move(it->second);
-  t.objects.erase(it);
-  return true;
-}
+bool Unregister(HGDIOBJ handle) { return TheTable().objects.Remove(handle); }
 
 HGDIOBJ StockObject(int id) {
   int slot = id == -1 ? 20 : id;
@@ -115,7 +93,7 @@ HGDIOBJ StockObject(int id) {
   HGDIOBJ h = Register(object);
   std::lock_guard<std::mutex> hold(t.lock);
   if (t.stock[slot]) {  // another thread won the race; keep its handle
-    t.objects.erase(reinterpret_cast<uintptr_t>(h));
+    t.objects.Remove(h);
     return t.stock[slot];
   }
   t.stock[slot] = h;
@@ -136,7 +114,7 @@ HBRUSH SysColorBrush(int index, COLORREF color) {
   HGDIOBJ h = Register(b);
   std::lock_guard<std::mutex> hold(t.lock);
   if (t.sys_brushes[index]) {
-    t.objects.erase(reinterpret_cast<uintptr_t>(h));
+    t.objects.Remove(h);
   } else {
     t.sys_brushes[index] = h;
   }
