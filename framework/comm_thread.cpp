@@ -1,8 +1,7 @@
 #include "framework/comm_thread.h"
 
-#include <mutex>
-
 #include "messaging/msg_record.h"
+#include "platform/win/hidden_window.h"
 #include "platform/win/window.h"
 
 IMPLEMENT_DYNCREATE(CGameCommThread)
@@ -10,18 +9,6 @@ IMPLEMENT_DYNCREATE(CGameCommThread)
 namespace {
 
 constexpr const char* kHiddenWindowClass = "GameCommThreadWnd";
-
-bool RegisterHiddenWindowClass() {
-  static std::once_flag once;
-  static bool registered = false;
-  std::call_once(once, [] {
-    WNDCLASS wc;
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = kHiddenWindowClass;
-    registered = RegisterClass(&wc) != 0;
-  });
-  return registered;
-}
 
 }  // namespace
 
@@ -37,7 +24,7 @@ CGameCommThread::CGameCommThread() = default;
 CGameCommThread::~CGameCommThread() = default;
 
 BOOL CGameCommThread::InitInstance() {
-  if (!RegisterHiddenWindowClass()) return FALSE;
+  if (!win::EnsureHiddenWindowClass(kHiddenWindowClass, DefWindowProc)) return FALSE;
   m_hHiddenWnd = CreateWindowEx(0, kHiddenWindowClass, "", 0, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   if (m_pWaitView) m_pWaitView->Create(m_hHiddenWnd);

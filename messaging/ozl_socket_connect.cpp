@@ -4,6 +4,7 @@
 #include "messaging/ozl_log.h"
 #include "messaging/ozl_socket.h"
 #include "platform/core/sync.h"
+#include "platform/win/hidden_window.h"
 
 namespace {
 constexpr int kThreadStartTries = 50;
@@ -13,11 +14,8 @@ constexpr DWORD kThreadStartStepMs = 100;
 BOOL RegisterSocketWindowClass() {
   // The window is never shown, so it needs no cursor; the program is its
   // own only module, so the instance is the null module.
-  WNDCLASS window_class{};
-  window_class.lpfnWndProc = DefWindowProc;
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(6));
-  window_class.lpszClassName = OZL_SOCKET_WINDOW_CLASS;
-  return RegisterClass(&window_class) != 0;
+  return win::RegisterHiddenWindowClass(OZL_SOCKET_WINDOW_CLASS, DefWindowProc,
+                                        reinterpret_cast<HBRUSH>(uintptr_t(6))) != 0;
 }
 
 BOOL UnregisterSocketWindowClass() {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <map>
-#include <mutex>
 
+#include "platform/win/hidden_window.h"
 #include "platform/win/queue.h"
 #include "platform/win/window.h"
 
@@ -38,18 +38,6 @@ LRESULT CALLBACK SocketWindowProc(HWND window, UINT message, WPARAM wparam, LPAR
   return 0;
 }
 
-bool RegisterSocketWindowClassOnce() {
-  static std::once_flag once;
-  static bool registered = false;
-  std::call_once(once, [] {
-    WNDCLASS wc;
-    wc.lpfnWndProc = SocketWindowProc;
-    wc.lpszClassName = kSocketWindowClass;
-    registered = RegisterClass(&wc) != 0;
-  });
-  return registered;
-}
-
 void Track(SOCKET socket, CAsyncSocket* owner) { socket_window.sockets[socket] = owner; }
 
 void Untrack(SOCKET socket) { socket_window.sockets.erase(socket); }
@@ -58,7 +46,7 @@ void Untrack(SOCKET socket) { socket_window.sockets.erase(socket); }
 
 HWND AfxGetSocketWindow() {
   if (socket_window.window && IsWindow(socket_window.window)) return socket_window.window;
-  if (!RegisterSocketWindowClassOnce()) return nullptr;
+  if (!win::EnsureHiddenWindowClass(kSocketWindowClass, SocketWindowProc)) return nullptr;
   socket_window.window = CreateWindowEx(0, kSocketWindowClass, "", WS_POPUP, 0, 0, 0, 0,
                                         HWND_MESSAGE, nullptr, nullptr, nullptr);
   return socket_window.window;
