@@ -1,6 +1,7 @@
 #include "engine/image/image_decode.h"
 
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "engine/codec/decoded_image.h"
@@ -23,7 +24,9 @@ std::optional<ImageFormat> FormatOf(std::string_view extension) {
 
 }  // namespace
 
-int DecodeImageBytes(std::span<const uint8_t> bytes, std::string_view extension, ImageRecord& image) {
+namespace {
+
+int DecodeInto(std::span<const uint8_t> bytes, std::string_view extension, ImageRecord& image) {
   const auto format = FormatOf(extension);
   if (!format) return 0;
   DecodedImage decoded;
@@ -118,6 +121,17 @@ int DecodeImageBytes(std::span<const uint8_t> bytes, std::string_view extension,
   }
   if (!alpha && !anyTransparent) image.flags &= ~kImageTransparent;
   return 1;
+}
+
+}  // namespace
+
+int DecodeImageBytes(std::span<const uint8_t> bytes, std::string_view extension, ImageRecord& image) {
+  try {
+    return DecodeInto(bytes, extension, image);
+  } catch (const std::bad_alloc&) {
+    image.pixels.clear();  // a picture too large for memory is a failed load
+    return 0;
+  }
 }
 
 std::string PackageNameForType(uint32_t extensionId) {
