@@ -126,15 +126,17 @@ bool DecodeDib(std::span<const uint8_t> bytes, DecodedImageData& out, bool iconM
     return false;
   }
   if (iconMask) out.alphaValid = true;
-  if (!out.Allocate(w, h)) return false;
-  ImageFrame& f = out.frames[0];
   const std::span<const uint8_t> data = bytes.subspan(pos);
   const size_t stride = ((size_t(w) * bits + 31) / 32) * 4;
+  const bool runLength = compression == kRle8 || compression == kRle4;
+  // Plain rows must all be there before the image is allocated.
+  if (!runLength && data.size() < stride * h) return false;
+  if (!out.Allocate(w, h)) return false;
+  ImageFrame& f = out.frames[0];
 
-  if (compression == kRle8 || compression == kRle4) {
+  if (runLength) {
     if (!DecodeRle(data, compression == kRle4, w, h, f.index)) return false;
   } else {
-    if (data.size() < stride * h) return false;
     bool anyAlpha = false;
     for (uint32_t row = 0; row < h; ++row) {
       const uint32_t y = topDown ? row : h - 1 - row;

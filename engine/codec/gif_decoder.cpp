@@ -64,7 +64,6 @@ void ClearRect(Canvas& c, uint32_t width, const GifImageDesc& d, uint8_t backgro
 
 constexpr uint8_t kExtensionBlock = 0x21;
 constexpr uint8_t kImageBlock = 0x2C;
-constexpr uint8_t kTrailer = 0x3B;
 constexpr uint8_t kHasColourTable = 0x80;
 constexpr uint8_t kColourTableSize = 0x07;
 constexpr uint64_t kLzwTableEntries = 4096;

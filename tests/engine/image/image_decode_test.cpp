@@ -212,6 +212,10 @@ TEST(ImageDecode, SmallFilesClaimingHugeImagesAreRefusedWithoutAllocating) {
       {Gif(8192, 8192, palette, {{0, 0, 1, 1, {1}, {}, 0, -1, 0}}), ".gif"},
       // A frame of 4096 x 4096 that carries one pixel of data.
       {patch16(patch16(gif, kGifFrameSize, 4096), kGifFrameSize + 2, 4096), ".gif"},
+      // 4000 x 4000 plain rows, and a wireless bitmap of 8000 x 8000, each
+      // with a few bytes of pixels.
+      {patch16(patch16(Bmp(4, 3, 24, Bytes(36, 90)), 18, 4000), 22, 4000), ".bmp"},
+      {Bytes{0, 0, 0xBE, 0x40, 0xBE, 0x40, 0xFF}, ".wbmp"},
   };
   for (const auto& [bytes, ext] : cases) {
     ASSERT_LT(bytes.size(), 1000u) << ext;
