@@ -1,6 +1,7 @@
 // Windows bitmaps: 1, 4 and 8 bits with a palette (plain, RLE4, RLE8), 16
 // bits (5-5-5 or bit fields), 24 and 32 bits; bottom-up or top-down. Icons
 // reuse the DIB part with their AND mask.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/codec/codecs.h"
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
+// Eight times what run packets can draw from a byte of data.
+constexpr uint64_t kMostRunLengthPixelsPerByte = 1024;
 
 uint32_t ShiftOf(uint32_t mask) {
   uint32_t s = 0;
@@ -129,8 +132,12 @@ bool DecodeDib(std::span<const uint8_t> bytes, DecodedImageData& out, bool iconM
   const std::span<const uint8_t> data = bytes.subspan(pos);
   const size_t stride = ((size_t(w) * bits + 31) / 32) * 4;
   const bool runLength = compression == kRle8 || compression == kRle4;
-  // Plain rows must all be there before the image is allocated.
+  // Plain rows must all be there before the image is allocated. Run-length
+  // data draws at most 255 pixels a packet and may skip the rest as
+  // background; a claim far beyond what it could draw is refused.
   if (!runLength && data.size() < stride * h) return false;
+  if (runLength && uint64_t(w) * h > std::max<uint64_t>(kSmallImagePixels, data.size() * kMostRunLengthPixelsPerByte))
+    return false;
   if (!out.Allocate(w, h)) return false;
   ImageFrame& f = out.frames[0];
 

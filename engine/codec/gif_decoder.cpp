@@ -67,8 +67,6 @@ constexpr uint8_t kImageBlock = 0x2C;
 constexpr uint8_t kHasColourTable = 0x80;
 constexpr uint8_t kColourTableSize = 0x07;
 constexpr uint64_t kLzwTableEntries = 4096;
-// Screens up to this size need not be filled by the frames' data.
-constexpr uint64_t kSmallScreenPixels = 256 * 256;
 
 // The most pixels LZW data of `bytes` bytes can give: the n-th code of a
 // run since a clear stands for at most n pixels, and never more than the
@@ -125,7 +123,7 @@ bool SizesFitTheData(std::span<const uint8_t> bytes) {
       break;  // the trailer, or bytes giflib will refuse
     }
   }
-  return screen <= std::max(fillable, kSmallScreenPixels);
+  return screen <= std::max(fillable, kSmallImagePixels);
 }
 
 }  // namespace

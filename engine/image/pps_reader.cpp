@@ -59,7 +59,7 @@ bool DecodeFrame(uint8_t encoding, const FrameHead& head, std::span<const uint8_
   if (first == PlaneCodec::None) return true;
   if (first == PlaneCodec::Raw) {
     if (blockA.size() < out.size()) return false;
-    std::memcpy(out.data(), blockA.data(), out.size());
+    if (!out.empty()) std::memcpy(out.data(), blockA.data(), out.size());
     return true;
   }
   const PlaneCodec second = SecondBlockCodec(encoding);

@@ -216,6 +216,8 @@ TEST(ImageDecode, SmallFilesClaimingHugeImagesAreRefusedWithoutAllocating) {
       // with a few bytes of pixels.
       {patch16(patch16(Bmp(4, 3, 24, Bytes(36, 90)), 18, 4000), 22, 4000), ".bmp"},
       {Bytes{0, 0, 0xBE, 0x40, 0xBE, 0x40, 0xFF}, ".wbmp"},
+      // 8000 x 8000 run-length pixels from two end-of-line codes.
+      {patch16(patch16(patch16(Bmp(4, 1, 8, Bytes(4, 0), palette), 30, 1), 18, 8000), 22, 8000), ".bmp"},
   };
   for (const auto& [bytes, ext] : cases) {
     ASSERT_LT(bytes.size(), 1000u) << ext;

@@ -262,8 +262,15 @@ TEST(PpsReader, RunningOutOfMemoryIsARefusedFile) {
   EXPECT_EQ(ParsePpsHeader(bytes, record, name), 0u);
 }
 
-// A literal packet of no units writes nothing, even into an empty plane.
-TEST(PlaneCodecs, EmptyLiteralIntoAnEmptyPlane) {
+// Nothing to copy into an empty buffer copies nothing (the sanitizers
+// refuse a copy to the null pointer an empty buffer has).
+TEST(PlaneCodecs, NothingIsCopiedIntoAnEmptyBuffer) {
   const uint8_t literalOfNothing[] = {0x01};
   EXPECT_TRUE(DecodeRunLength(literalOfNothing, std::span<uint8_t>(), 1));
+  ppsfixture::Image empty;  // raw frames of no pixels
+  empty.encoding = 1;
+  empty.frames.push_back({{}, 0, 0});
+  ImageRecord record;
+  std::string name;
+  EXPECT_EQ(ParsePpsHeader(ppsfixture::Encode(empty), record, name), 0u);
 }
