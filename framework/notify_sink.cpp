@@ -1,7 +1,7 @@
 #include "framework/notify_sink.h"
 
-#include "messaging/byte_order.h"
 #include "messaging/ozl_log.h"
+#include "platform/core/le_bytes.h"
 #include "platform/win/queue.h"
 #include "platform/win/window.h"
 
@@ -9,7 +9,8 @@ using namespace platform_notify;
 
 namespace {
 
-uint32_t Word(std::span<const uint8_t> body, size_t offset) { return ozl::ReadLe32(body.data() + offset); }
+// A word the caller has made sure the body holds (HasBytes).
+uint32_t Word(std::span<const uint8_t> body, size_t offset) { return LoadLe32(body, offset); }
 
 }  // namespace
 
@@ -46,17 +47,23 @@ void CGameNotifySink::OnPlayerDataUpdate(std::span<const uint8_t> body) {
            unsigned(count), body.size());
     return;
   }
+  LeReader entries(body, kPlayerDataHead);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* entry = body.data() + kPlayerDataHead + size_t(i) * kPlayerDataEntry;
-    PlayerRecord* record = m_pApp->FindUserRecord(ozl::ReadLe32(entry));
+    LeReader entry(entries.Bytes(kPlayerDataEntry));
+    const uint32_t userId = entry.U32();
+    entry.Skip(4);
+    const int32_t score = entry.I32();
+    const int32_t silver = entry.I32();
+    const uint32_t silverExtra = entry.U32();
+    const auto titleField = entry.Rest();
+    PlayerRecord* record = m_pApp->FindUserRecord(userId);
     if (!record) continue;
-    record->SetScore(int32_t(ozl::ReadLe32(entry + 8)));
-    record->SetSilver(int32_t(ozl::ReadLe32(entry + 12)));
-    record->SetSilverExtra(ozl::ReadLe32(entry + 16));
+    record->SetScore(score);
+    record->SetSilver(silver);
+    record->SetSilverExtra(silverExtra);
     // The title may fill its part of the entry unterminated; the record's
     // field takes what fits, cut on a character boundary.
-    CString title = table_records_detail::ReadText(entry + 20, kPlayerDataEntry - 20);
-    record->SetLevelTitle(title);
+    record->SetLevelTitle(table_records_detail::ReadText(titleField.data(), titleField.size()));
   }
   CGameFrameLink* frame = GetMainFrame();
   if (frame && frame->GetPlayerView()) frame->GetPlayerView()->UpdateUserData(body);

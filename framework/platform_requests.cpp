@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/game_channel.h"
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/ozl_log.h"
 #include "platform/core/gbk.h"
 
@@ -11,7 +11,7 @@ using namespace platform_request;
 
 namespace {
 
-void Put(uint8_t* body, size_t offset, uint32_t value) { ozl::WriteLe32(body + offset, value); }
+void Put(uint8_t* body, size_t offset, uint32_t value) { StoreLe32(body + offset, value); }
 
 }  // namespace
 
@@ -55,8 +55,8 @@ BOOL CGameChannel::CheckVersion(CString& error, int& required_major, int& newer_
     error = "服务器繁忙，请稍候再试。";
     return FALSE;
   }
-  const int major = int32_t(ozl::ReadLe32(reply.get()));
-  const int minor = int32_t(ozl::ReadLe32(reply.get() + 4));
+  const int major = int32_t(LoadLe32(reply.get()));
+  const int minor = int32_t(LoadLe32(reply.get() + 4));
   const int own_major = GetApp()->GetVersionMajor();
   const int own_minor = GetApp()->GetVersionMinor();
   if (major == own_major && minor == own_minor) return TRUE;
@@ -107,7 +107,7 @@ void CGameChannel::StoreEnterReply(const BYTE* bytes, LONG length) {
 BOOL CGameChannel::EnterGame(CString& error) {
   EnterGameRecord record{};
   FillEnterRecord(record);
-  if (ozl::ReadLe32(record.data()) == 0) {
+  if (LoadLe32(record.data()) == 0) {
     error = "对象不存在。";
     return FALSE;
   }

@@ -8,11 +8,10 @@
 #include <span>
 
 #include "platform/core/cstring.h"
+#include "platform/core/le_bytes.h"
 
 namespace table_records_detail {
 
-uint32_t ReadU32(const uint8_t* p);
-void WriteU32(uint8_t* p, uint32_t v);
 // A zero-terminated text in a fixed field; an unterminated field ends at its width.
 CString ReadText(const uint8_t* p, size_t width);
 // Stores text cut to width - 1 bytes on a character boundary, zero-filled.
@@ -27,9 +26,9 @@ class FixedRecord {
   void Clear() { bytes_.fill(0); }
 
  protected:
-  uint32_t U32(size_t offset) const { return ReadU32(bytes_.data() + offset); }
+  uint32_t U32(size_t offset) const { return LoadLe32(bytes_.data() + offset); }
   int32_t I32(size_t offset) const { return static_cast<int32_t>(U32(offset)); }
-  void SetU32(size_t offset, uint32_t v) { WriteU32(bytes_.data() + offset, v); }
+  void SetU32(size_t offset, uint32_t v) { StoreLe32(bytes_.data() + offset, v); }
   CString Text(size_t offset, size_t width) const { return ReadText(bytes_.data() + offset, width); }
   void SetText(size_t offset, size_t width, const char* text) { WriteText(bytes_.data() + offset, width, text); }
 

@@ -1,7 +1,7 @@
 #include "messaging/message_assembler.h"
 
 #include "messaging/buffer_growth.h"
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/message_codec.h"
 #include "messaging/message_limits.h"
 
@@ -17,7 +17,7 @@ void OzlAppendPiece(COzlBuffer& buffer, const OzlTransportHead& head, std::span<
     buffer.Append(bytes, sizeof bytes);
   }
   BYTE length[4];
-  ozl::WriteLe32(length, UINT(piece.size()));
+  StoreLe32(length, UINT(piece.size()));
   OzlReserveForAppend(buffer, 4 + UINT(piece.size()));
   buffer.Append(length, 4);
   buffer.Append(piece.data(), UINT(piece.size()));

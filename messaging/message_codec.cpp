@@ -1,6 +1,6 @@
 #include "messaging/message_codec.h"
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/pack_transform.h"
 #include "messaging/split_join.h"
 #include "messaging/transform_flags.h"
@@ -11,8 +11,8 @@ BOOL OzlPackMessage(const OzlMsgRecord& record, const OzlTransformSettings& sett
   LONG length = record.pBody && record.nBodyLen > 0 ? record.nBodyLen : 0;
   image.Reserve(OZL_IMAGE_HEAD_SIZE + UINT(length));
   BYTE head[OZL_IMAGE_HEAD_SIZE];
-  for (int i = 0; i < 6; ++i) ozl::WriteLe32(head + 4 * i, record.dwHead[i]);
-  ozl::WriteLe32(head + OZL_MSG_HEAD_SIZE, DWORD(length));
+  for (int i = 0; i < 6; ++i) StoreLe32(head + 4 * i, record.dwHead[i]);
+  StoreLe32(head + OZL_MSG_HEAD_SIZE, DWORD(length));
   image.Append(head, sizeof head);
   if (length > 0 && image.Append(record.pBody, UINT(length)) != UINT(length)) return FALSE;
 
@@ -25,8 +25,8 @@ BOOL OzlPackMessage(const OzlMsgRecord& record, const OzlTransformSettings& sett
 BOOL OzlReadMessageImage(std::span<const BYTE> image, std::unique_ptr<OzlMsgRecord>& record) {
   if (image.size() < OZL_IMAGE_HEAD_SIZE) return FALSE;
   auto result = std::make_unique<OzlMsgRecord>();
-  for (int i = 0; i < 6; ++i) result->dwHead[i] = ozl::ReadLe32(image.data() + 4 * i);
-  LONG length = LONG(ozl::ReadLe32(image.data() + OZL_MSG_HEAD_SIZE));
+  for (int i = 0; i < 6; ++i) result->dwHead[i] = LoadLe32(image.data() + 4 * i);
+  LONG length = LONG(LoadLe32(image.data() + OZL_MSG_HEAD_SIZE));
   if (length < 0 || size_t(length) > image.size() - OZL_IMAGE_HEAD_SIZE) return FALSE;
   result->SetBody(image.data() + OZL_IMAGE_HEAD_SIZE, length);
   record = std::move(result);
@@ -34,22 +34,22 @@ BOOL OzlReadMessageImage(std::span<const BYTE> image, std::unique_ptr<OzlMsgReco
 }
 
 void OzlWriteContext(const OzlMsgContext& c, BYTE* b) {
-  ozl::WriteLe32(b, c.dwSocket);
-  ozl::WriteLe32(b + 4, c.dwMsgId);
-  ozl::WriteLe32(b + 8, c.dwNeedResponse);
-  ozl::WriteLe32(b + 12, c.dwConnectionId);
-  ozl::WriteLe32(b + 16, c.dwReserved[0]);
-  ozl::WriteLe32(b + 20, c.dwReserved[1]);
+  StoreLe32(b, c.dwSocket);
+  StoreLe32(b + 4, c.dwMsgId);
+  StoreLe32(b + 8, c.dwNeedResponse);
+  StoreLe32(b + 12, c.dwConnectionId);
+  StoreLe32(b + 16, c.dwReserved[0]);
+  StoreLe32(b + 20, c.dwReserved[1]);
 }
 
 OzlMsgContext OzlReadContext(const BYTE* b) {
   OzlMsgContext c;
-  c.dwSocket = ozl::ReadLe32(b);
-  c.dwMsgId = ozl::ReadLe32(b + 4);
-  c.dwNeedResponse = ozl::ReadLe32(b + 8);
-  c.dwConnectionId = ozl::ReadLe32(b + 12);
-  c.dwReserved[0] = ozl::ReadLe32(b + 16);
-  c.dwReserved[1] = ozl::ReadLe32(b + 20);
+  c.dwSocket = LoadLe32(b);
+  c.dwMsgId = LoadLe32(b + 4);
+  c.dwNeedResponse = LoadLe32(b + 8);
+  c.dwConnectionId = LoadLe32(b + 12);
+  c.dwReserved[0] = LoadLe32(b + 16);
+  c.dwReserved[1] = LoadLe32(b + 20);
   return c;
 }
 

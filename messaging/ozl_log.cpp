@@ -7,6 +7,7 @@
 #include "platform/core/critical_section.h"
 #include "platform/core/gbk.h"
 #include "platform/core/paths.h"
+#include "platform/core/text_mode.h"
 #include "platform/core/time.h"
 
 namespace {
@@ -24,16 +25,6 @@ struct LogState {
 LogState& State() {
   static LogState* state = new LogState;
   return *state;
-}
-
-// Writes as a text-mode stream does: every "\n" reaches the disk as "\r\n",
-// so the line end "\r\n" is stored as 0D 0D 0A, as the engine's writer
-// stores it in the same file.
-void AppendTextMode(FILE* file, std::string_view line) {
-  for (char c : line) {
-    if (c == '\n') std::fputc('\r', file);
-    std::fputc(c, file);
-  }
 }
 
 }  // namespace
@@ -90,6 +81,6 @@ void OzlLogWriteLine(const char* text) {
   path += OzlLogFileName(state.name, now);
   FILE* file = std::fopen(ResolveFilePath(path.GetString()).c_str(), "ab");
   if (!file) return;  // a log that cannot be opened is skipped
-  AppendTextMode(file, line);
+  WriteTextMode(file, line);
   std::fclose(file);
 }

@@ -1,7 +1,7 @@
 // Received frames: checks, reassembly of messages and responses, delivery.
 #include <vector>
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/message_limits.h"
 #include "messaging/ozl_log.h"
 #include "messaging/ozl_socket.h"
@@ -19,9 +19,9 @@ BOOL COzlSocket::HandleFrame(BYTE* frame, UINT length, COzlConnection& connectio
   // A frame of the shortest valid length holds no whole head: it carries
   // nothing.
   if (length < OZL_FRAME_OVERHEAD) return TRUE;
-  if (ozl::ReadLe32(frame + OZL_HEAD_SIZE) != length - OZL_FRAME_OVERHEAD) {
+  if (LoadLe32(frame + OZL_HEAD_SIZE) != length - OZL_FRAME_OVERHEAD) {
     OzlLog("frame piece length %lu disagrees with frame length %lu",
-           static_cast<unsigned long>(ozl::ReadLe32(frame + OZL_HEAD_SIZE)),
+           static_cast<unsigned long>(LoadLe32(frame + OZL_HEAD_SIZE)),
            static_cast<unsigned long>(length));
     return FALSE;
   }
@@ -102,7 +102,7 @@ void COzlSocket::AppendPiece(COzlBuffer& buffer, const BYTE* frame, const OzlTra
   OzlMsgContext context;
   context.dwSocket = DWORD(m_hSocket);
   context.dwConnectionId = GetConnectionId();
-  UINT n = ozl::ReadLe32(frame + OZL_HEAD_SIZE);
+  UINT n = LoadLe32(frame + OZL_HEAD_SIZE);
   OzlAppendPiece(buffer, head, {frame + OZL_FRAME_OVERHEAD, n}, context);
 }
 

@@ -1,6 +1,6 @@
 // Sending on the caller's thread: requests and their waits, frames, the
 // hello.
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/ozl_log.h"
 #include "messaging/ozl_socket.h"
 #include "platform/core/sync.h"
@@ -98,7 +98,7 @@ BOOL COzlSocket::SendMsg(COzlBuffer& pieces, BOOL need_response, BOOL force_crc,
 
   std::span<const BYTE> stream = pieces.View();
   while (stream.size() > 4) {
-    UINT n = ozl::ReadLe32(stream.data());
+    UINT n = LoadLe32(stream.data());
     stream = stream.subspan(4);
     if (stream.size() < n) return FALSE;
     head.dwSerial = DWORD(InterlockedIncrement(&connection->m_nSerialCounter));
@@ -128,7 +128,7 @@ BOOL COzlSocket::SendRaw(const BYTE* bytes, UINT length, const char* host, int p
   if (m_hSocket == 0 || m_hSocket == INVALID_SOCKET || !IsConnected()) return FALSE;
   COzlBuffer frame;
   BYTE word[4];
-  ozl::WriteLe32(word, length);
+  StoreLe32(word, length);
   frame.Append(word, 4);
   if (length) frame.Append(bytes, length);
   return SendAll(frame, host, port) == length + 4;

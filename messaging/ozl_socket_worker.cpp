@@ -1,5 +1,5 @@
 // The worker thread: socket events, reading and cutting frames.
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/frame_reader.h"
 #include "messaging/ozl_log.h"
 #include "messaging/ozl_socket.h"
@@ -95,7 +95,7 @@ BOOL COzlSocket::OnRead() {
       if (status == OzlFrameStatus::kBadLength) {
         // No frame boundary can be found again: drop the rest of the stream.
         OzlLog("bad frame length %ld, rest of the stream dropped",
-               long(LONG(ozl::ReadLe32(connection->m_recvBuffer.GetAt(0)))));
+               long(LONG(LoadLe32(connection->m_recvBuffer.GetAt(0)))));
         connection->m_bStreamLost = true;
         connection->m_recvBuffer.Clear();
         break;

@@ -2,25 +2,25 @@
 
 #include <memory>
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/transform_flags.h"
 
 OzlStepHead OzlStepHead::Decode(const BYTE* b) {
   OzlStepHead h;
-  h.dwFlags = ozl::ReadLe32(b);
-  h.dwInputLength = ozl::ReadLe32(b + 4);
-  h.dwReserved[0] = ozl::ReadLe32(b + 8);
-  h.dwReserved[1] = ozl::ReadLe32(b + 12);
-  h.dwPayloadLength = ozl::ReadLe32(b + 16);
+  h.dwFlags = LoadLe32(b);
+  h.dwInputLength = LoadLe32(b + 4);
+  h.dwReserved[0] = LoadLe32(b + 8);
+  h.dwReserved[1] = LoadLe32(b + 12);
+  h.dwPayloadLength = LoadLe32(b + 16);
   return h;
 }
 
 void OzlStepHead::Encode(BYTE* b) const {
-  ozl::WriteLe32(b, dwFlags);
-  ozl::WriteLe32(b + 4, dwInputLength);
-  ozl::WriteLe32(b + 8, dwReserved[0]);
-  ozl::WriteLe32(b + 12, dwReserved[1]);
-  ozl::WriteLe32(b + 16, dwPayloadLength);
+  StoreLe32(b, dwFlags);
+  StoreLe32(b + 4, dwInputLength);
+  StoreLe32(b + 8, dwReserved[0]);
+  StoreLe32(b + 12, dwReserved[1]);
+  StoreLe32(b + 16, dwPayloadLength);
 }
 
 namespace {

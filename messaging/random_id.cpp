@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/text_path.h"
 #include "platform/core/uuid.h"
 
@@ -15,7 +15,7 @@ BOOL GenerateRandomBytes(BYTE* buffer, UINT n) {
     if (UuidCreate(&uuid) == RPC_S_UUID_LOCAL_ONLY) return FALSE;
     // The UUID's bytes as it lies in memory on Windows (little-endian fields).
     BYTE bytes[16];
-    ozl::WriteLe32(bytes, uuid.Data1);
+    StoreLe32(bytes, uuid.Data1);
     bytes[4] = BYTE(uuid.Data2), bytes[5] = BYTE(uuid.Data2 >> 8);
     bytes[6] = BYTE(uuid.Data3), bytes[7] = BYTE(uuid.Data3 >> 8);
     std::memcpy(bytes + 8, uuid.Data4, 8);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/core/le_bytes.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define OZL_HAVE_AESNI 1
@@ -83,17 +85,6 @@ const AesTables& Tables() {
   return tables;
 }
 
-uint32_t LoadWord(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void StoreWord(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-
 uint32_t SubWord(const AesTables& t, uint32_t w) {
   return uint32_t(t.sbox[w & 0xFF]) | (uint32_t(t.sbox[(w >> 8) & 0xFF]) << 8) |
          (uint32_t(t.sbox[(w >> 16) & 0xFF]) << 16) | (uint32_t(t.sbox[w >> 24]) << 24);
@@ -152,7 +143,7 @@ BOOL CRijndael::MakeKey(const BYTE* key, int key_bits) {
   rounds_ = nk + 6;
   const int total = 4 * (rounds_ + 1);
   uint32_t* w = encrypt_keys_;
-  for (int i = 0; i < nk; ++i) w[i] = LoadWord(key + 4 * i);
+  for (int i = 0; i < nk; ++i) w[i] = LoadLe32(key + 4 * i);
   for (int i = nk; i < total; ++i) {
     uint32_t temp = w[i - 1];
     if (i % nk == 0) {
@@ -179,8 +170,8 @@ void CRijndael::EncryptBlock(const BYTE* in, BYTE* out) const {
 #endif
   const AesTables& t = Tables();
   const uint32_t* k = encrypt_keys_;
-  uint32_t s0 = LoadWord(in) ^ k[0], s1 = LoadWord(in + 4) ^ k[1];
-  uint32_t s2 = LoadWord(in + 8) ^ k[2], s3 = LoadWord(in + 12) ^ k[3];
+  uint32_t s0 = LoadLe32(in) ^ k[0], s1 = LoadLe32(in + 4) ^ k[1];
+  uint32_t s2 = LoadLe32(in + 8) ^ k[2], s3 = LoadLe32(in + 12) ^ k[3];
   for (int round = 1; round < rounds_; ++round) {
     k += 4;
     uint32_t t0 = t.te[0][s0 & 0xFF] ^ t.te[1][(s1 >> 8) & 0xFF] ^ t.te[2][(s2 >> 16) & 0xFF] ^
@@ -199,10 +190,10 @@ void CRijndael::EncryptBlock(const BYTE* in, BYTE* out) const {
             (uint32_t(t.sbox[(c >> 16) & 0xFF]) << 16) | (uint32_t(t.sbox[d >> 24]) << 24)) ^
            key;
   };
-  StoreWord(out, last(s0, s1, s2, s3, k[0]));
-  StoreWord(out + 4, last(s1, s2, s3, s0, k[1]));
-  StoreWord(out + 8, last(s2, s3, s0, s1, k[2]));
-  StoreWord(out + 12, last(s3, s0, s1, s2, k[3]));
+  StoreLe32(out, last(s0, s1, s2, s3, k[0]));
+  StoreLe32(out + 4, last(s1, s2, s3, s0, k[1]));
+  StoreLe32(out + 8, last(s2, s3, s0, s1, k[2]));
+  StoreLe32(out + 12, last(s3, s0, s1, s2, k[3]));
 }
 
 void CRijndael::DecryptBlock(const BYTE* in, BYTE* out) const {
@@ -211,8 +202,8 @@ void CRijndael::DecryptBlock(const BYTE* in, BYTE* out) const {
 #endif
   const AesTables& t = Tables();
   const uint32_t* k = decrypt_keys_;
-  uint32_t s0 = LoadWord(in) ^ k[0], s1 = LoadWord(in + 4) ^ k[1];
-  uint32_t s2 = LoadWord(in + 8) ^ k[2], s3 = LoadWord(in + 12) ^ k[3];
+  uint32_t s0 = LoadLe32(in) ^ k[0], s1 = LoadLe32(in + 4) ^ k[1];
+  uint32_t s2 = LoadLe32(in + 8) ^ k[2], s3 = LoadLe32(in + 12) ^ k[3];
   for (int round = 1; round < rounds_; ++round) {
     k += 4;
     uint32_t t0 = t.td[0][s0 & 0xFF] ^ t.td[1][(s3 >> 8) & 0xFF] ^ t.td[2][(s2 >> 16) & 0xFF] ^
@@ -232,10 +223,10 @@ void CRijndael::DecryptBlock(const BYTE* in, BYTE* out) const {
             (uint32_t(t.inv_sbox[d >> 24]) << 24)) ^
            key;
   };
-  StoreWord(out, last(s0, s3, s2, s1, k[0]));
-  StoreWord(out + 4, last(s1, s0, s3, s2, k[1]));
-  StoreWord(out + 8, last(s2, s1, s0, s3, k[2]));
-  StoreWord(out + 12, last(s3, s2, s1, s0, k[3]));
+  StoreLe32(out, last(s0, s3, s2, s1, k[0]));
+  StoreLe32(out + 4, last(s1, s0, s3, s2, k[1]));
+  StoreLe32(out + 8, last(s2, s1, s0, s3, k[2]));
+  StoreLe32(out + 12, last(s3, s2, s1, s0, k[3]));
 }
 
 void CRijndael::EncryptBuffer(const BYTE* in, UINT n, BYTE* out, UINT* out_length) const {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "messaging/buffer_growth.h"
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/message_limits.h"
 #include "messaging/ozl_log.h"
 #include "messaging/transport_frame.h"
@@ -18,7 +18,7 @@ UINT SplitPieces(COzlBuffer& source, COzlBuffer& destination, UINT max_piece) {
   BYTE length[4];
   while (!bytes.empty()) {
     UINT n = bytes.size() > max_piece ? max_piece : UINT(bytes.size());
-    ozl::WriteLe32(length, n);
+    StoreLe32(length, n);
     destination.Append(length, 4);
     destination.Append(bytes.data(), n);
     bytes = bytes.subspan(n);
@@ -32,7 +32,7 @@ UINT JoinPieces(std::span<const BYTE> source, COzlBuffer& destination, UINT max_
   destination.Clear();
   UINT count = 0;
   while (source.size() > 4) {
-    LONG n = LONG(ozl::ReadLe32(source.data()));
+    LONG n = LONG(LoadLe32(source.data()));
     if (n > LONG(max_piece)) {
       OzlLog("packet length error! len = %ld", long(n));
       return 0;

@@ -1,10 +1,8 @@
 #include "messaging/transport_frame.h"
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/crc32.h"
 
-using ozl::ReadLe32;
-using ozl::WriteLe32;
 
 OzlTransportHead OzlTransportHead::Decode(const BYTE* b) {
   OzlTransportHead h;
@@ -12,7 +10,7 @@ OzlTransportHead OzlTransportHead::Decode(const BYTE* b) {
                        &h.dwReserved16, &h.dwReserved20,  &h.dwMsgId,      &h.dwPieceIndex,
                        &h.dwLastPiece,  &h.dwReserved36,  &h.dwNeedResponse, &h.dwReserved44,
                        &h.dwReserved48};
-  for (int i = 0; i < 13; ++i) *fields[i] = ReadLe32(b + 4 * i);
+  for (int i = 0; i < 13; ++i) *fields[i] = LoadLe32(b + 4 * i);
   return h;
 }
 
@@ -20,7 +18,7 @@ void OzlTransportHead::Encode(BYTE* b) const {
   const DWORD fields[13] = {dwFrameType,  dwSerial,     dwCrcFlag,   dwCrc,         dwReserved16,
                             dwReserved20, dwMsgId,      dwPieceIndex, dwLastPiece, dwReserved36,
                             dwNeedResponse, dwReserved44, dwReserved48};
-  for (int i = 0; i < 13; ++i) WriteLe32(b + 4 * i, fields[i]);
+  for (int i = 0; i < 13; ++i) StoreLe32(b + 4 * i, fields[i]);
 }
 
 void OzlAppendFrame(COzlBuffer& out, const OzlTransportHead& head, const BYTE* piece, UINT n,
@@ -29,9 +27,9 @@ void OzlAppendFrame(COzlBuffer& out, const OzlTransportHead& head, const BYTE* p
   OzlTransportHead sent = head;
   sent.dwCrcFlag = 0;
   sent.dwCrc = 0;
-  WriteLe32(prefix, OZL_FRAME_OVERHEAD + n);
+  StoreLe32(prefix, OZL_FRAME_OVERHEAD + n);
   sent.Encode(prefix + 4);
-  WriteLe32(prefix + 4 + OZL_HEAD_SIZE, n);
+  StoreLe32(prefix + 4 + OZL_HEAD_SIZE, n);
 
   UINT start = out.GetSize();
   out.Append(prefix, sizeof prefix);
@@ -40,8 +38,8 @@ void OzlAppendFrame(COzlBuffer& out, const OzlTransportHead& head, const BYTE* p
   CCrc32 crc;
   BYTE* frame = out.GetAt(start);
   DWORD value = crc.Compute(frame, sizeof prefix + n);
-  WriteLe32(frame + OZL_FRAME_CRC_FLAG_OFFSET, 1);
-  WriteLe32(frame + OZL_FRAME_CRC_OFFSET, value);
+  StoreLe32(frame + OZL_FRAME_CRC_FLAG_OFFSET, 1);
+  StoreLe32(frame + OZL_FRAME_CRC_OFFSET, value);
 }
 
 bool OzlIsFrameLengthValid(LONG length, UINT max_piece) {
@@ -50,10 +48,10 @@ bool OzlIsFrameLengthValid(LONG length, UINT max_piece) {
 }
 
 bool OzlCheckFrameCrc(BYTE* frame, UINT length) {
-  if (ReadLe32(frame + OZL_FRAME_CRC_FLAG_OFFSET) == 0) return true;
-  DWORD carried = ReadLe32(frame + OZL_FRAME_CRC_OFFSET);
-  WriteLe32(frame + OZL_FRAME_CRC_FLAG_OFFSET, 0);
-  WriteLe32(frame + OZL_FRAME_CRC_OFFSET, 0);
+  if (LoadLe32(frame + OZL_FRAME_CRC_FLAG_OFFSET) == 0) return true;
+  DWORD carried = LoadLe32(frame + OZL_FRAME_CRC_OFFSET);
+  StoreLe32(frame + OZL_FRAME_CRC_FLAG_OFFSET, 0);
+  StoreLe32(frame + OZL_FRAME_CRC_OFFSET, 0);
   CCrc32 crc;
   return crc.Compute(frame, length + 4) == carried;
 }

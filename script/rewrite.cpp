@@ -125,7 +125,12 @@ ScriptValue ScriptInterpreter::RewriteScript(const ScriptValue& block) {
       out += CompileExpression(suffix.value.Text() + ";").Text();
       if (assignment) EmitStatement(out, "传入", target.View());
     }
-    if (!expression_error_.empty()) return fail(expression_error_);
+    // An expression beyond the compiler's work areas fails alone: it is
+    // reported, compiles to nothing, and the block goes on.
+    if (!expression_error_.empty()) {
+      ReportError(ScriptValue::Text(expression_error_));
+      expression_error_.clear();
+    }
   }
   return ScriptValue(std::move(out), ScriptValue::kText);
 }

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/frame_reader.h"
 #include "messaging/message_assembler.h"
 #include "messaging/message_codec.h"
@@ -78,8 +78,8 @@ void ServeRequests(SOCKET client) {
     if (n <= 0) return;
     in.Append(chunk, UINT(n));
     if (!hello_done) {
-      if (in.GetSize() < 4 || in.GetSize() < 4 + ozl::ReadLe32(in.GetAt(0))) continue;
-      in.Discard(4 + ozl::ReadLe32(in.GetAt(0)));
+      if (in.GetSize() < 4 || in.GetSize() < 4 + LoadLe32(in.GetAt(0))) continue;
+      in.Discard(4 + LoadLe32(in.GetAt(0)));
       hello_done = true;
     }
     OzlCutFrames(in, OZL_MAX_PIECE_SIZE, [&](BYTE* frame, UINT length) {
@@ -99,7 +99,7 @@ void ServeRequests(SOCKET client) {
       reply.dwFrameType = OZL_FRAME_RESPONSE;
       reply.dwMsgId = context->dwMsgId;
       while (stream.size() > 4) {
-        UINT piece = ozl::ReadLe32(stream.data());
+        UINT piece = LoadLe32(stream.data());
         stream = stream.subspan(4);
         reply.dwSerial = ++serial;
         ++reply.dwPieceIndex;
@@ -130,7 +130,7 @@ size_t WireBytes(size_t body) {
   size_t count = 0;
   std::span<const BYTE> stream = pieces.View();
   while (stream.size() > 4) {
-    UINT n = ozl::ReadLe32(stream.data());
+    UINT n = LoadLe32(stream.data());
     stream = stream.subspan(4 + n);
     count += 4 + OZL_FRAME_OVERHEAD + n;
   }

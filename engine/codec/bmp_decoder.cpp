@@ -1,14 +1,17 @@
 // Windows bitmaps: 1, 4 and 8 bits with a palette (plain, RLE4, RLE8), 16
 // bits (5-5-5 or bit fields), 24 and 32 bits; bottom-up or top-down. Icons
 // reuse the DIB part with their AND mask.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/codec/codecs.h"
-#include "engine/util/le_read.h"
+#include "platform/core/le_bytes.h"
 
 namespace {
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
+// Eight times what run packets can draw from a byte of data.
+constexpr uint64_t kMostRunLengthPixelsPerByte = 1024;
 
 uint32_t ShiftOf(uint32_t mask) {
   uint32_t s = 0;
@@ -68,23 +71,23 @@ bool DecodeRle(std::span<const uint8_t> in, bool four, uint32_t w, uint32_t h, s
 
 bool DecodeDib(std::span<const uint8_t> bytes, DecodedImageData& out, bool iconMask) {
   if (bytes.size() < 12) return false;
-  const uint32_t headerSize = ReadLe32(bytes, 0);
+  const uint32_t headerSize = LoadLe32(bytes, 0);
   if (headerSize < 12 || headerSize > bytes.size()) return false;
   int32_t width, height;
   uint32_t bits, compression = kRgb, paletteEntries = 0;
   uint32_t paletteEntryBytes = 4;
   if (headerSize == 12) {  // OS/2 core header
-    width = ReadLe16(bytes, 4);
-    height = static_cast<int16_t>(ReadLe16(bytes, 6));
-    bits = ReadLe16(bytes, 10);
+    width = LoadLe16(bytes, 4);
+    height = static_cast<int16_t>(LoadLe16(bytes, 6));
+    bits = LoadLe16(bytes, 10);
     paletteEntryBytes = 3;
   } else {
     if (headerSize < 40) return false;
-    width = static_cast<int32_t>(ReadLe32(bytes, 4));
-    height = static_cast<int32_t>(ReadLe32(bytes, 8));
-    bits = ReadLe16(bytes, 14);
-    compression = ReadLe32(bytes, 16);
-    paletteEntries = ReadLe32(bytes, 32);
+    width = static_cast<int32_t>(LoadLe32(bytes, 4));
+    height = static_cast<int32_t>(LoadLe32(bytes, 8));
+    bits = LoadLe16(bytes, 14);
+    compression = LoadLe32(bytes, 16);
+    paletteEntries = LoadLe32(bytes, 32);
   }
   if (iconMask) height /= 2;
   const bool topDown = height < 0;
@@ -102,10 +105,10 @@ bool DecodeDib(std::span<const uint8_t> bytes, DecodedImageData& out, bool iconM
   if (compression == kBitFields) {
     if (headerSize == 40) {
       if (bytes.size() < pos + 12) return false;
-      for (int i = 0; i < 3; ++i) masks[i] = ReadLe32(bytes, pos + 4 * i);
+      for (int i = 0; i < 3; ++i) masks[i] = LoadLe32(bytes, pos + 4 * i);
       pos += 12;
     } else if (headerSize >= 52) {
-      for (int i = 0; i < 3; ++i) masks[i] = ReadLe32(bytes, 40 + 4 * i);
+      for (int i = 0; i < 3; ++i) masks[i] = LoadLe32(bytes, 40 + 4 * i);
     }
   } else if (compression != kRgb && !((compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4))) {
     return false;
@@ -126,15 +129,21 @@ bool DecodeDib(std::span<const uint8_t> bytes, DecodedImageData& out, bool iconM
     return false;
   }
   if (iconMask) out.alphaValid = true;
-  if (!out.Allocate(w, h)) return false;
-  ImageFrame& f = out.frames[0];
   const std::span<const uint8_t> data = bytes.subspan(pos);
   const size_t stride = ((size_t(w) * bits + 31) / 32) * 4;
+  const bool runLength = compression == kRle8 || compression == kRle4;
+  // Plain rows must all be there before the image is allocated. Run-length
+  // data draws at most 255 pixels a packet and may skip the rest as
+  // background; a claim far beyond what it could draw is refused.
+  if (!runLength && data.size() < stride * h) return false;
+  if (runLength && uint64_t(w) * h > std::max<uint64_t>(kSmallImagePixels, data.size() * kMostRunLengthPixelsPerByte))
+    return false;
+  if (!out.Allocate(w, h)) return false;
+  ImageFrame& f = out.frames[0];
 
-  if (compression == kRle8 || compression == kRle4) {
+  if (runLength) {
     if (!DecodeRle(data, compression == kRle4, w, h, f.index)) return false;
   } else {
-    if (data.size() < stride * h) return false;
     bool anyAlpha = false;
     for (uint32_t row = 0; row < h; ++row) {
       const uint32_t y = topDown ? row : h - 1 - row;
@@ -147,8 +156,7 @@ bool DecodeDib(std::span<const uint8_t> bytes, DecodedImageData& out, bool iconM
           case 8: f.index[i] = src[x]; break;
           case 24: std::memcpy(&f.bgr[i * 3], src + x * 3, 3); break;
           default: {
-            const uint32_t p = bits == 16 ? uint32_t(src[x * 2] | (src[x * 2 + 1] << 8))
-                                          : ReadLe32(std::span<const uint8_t>(src, size_t(w) * 4), size_t(x) * 4);
+            const uint32_t p = bits == 16 ? LoadLe16(src + size_t(x) * 2) : LoadLe32(src + size_t(x) * 4);
             f.bgr[i * 3] = Channel(p, masks[2]);
             f.bgr[i * 3 + 1] = Channel(p, masks[1]);
             f.bgr[i * 3 + 2] = Channel(p, masks[0]);
@@ -179,17 +187,17 @@ bool DecodeDib(std::span<const uint8_t> bytes, DecodedImageData& out, bool iconM
 
 bool DecodeBmp(std::span<const uint8_t> bytes, DecodedImageData& out) {
   if (bytes.size() < 14 + 12 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  const uint32_t dataOffset = ReadLe32(bytes, 10);
+  const uint32_t dataOffset = LoadLe32(bytes, 10);
   const std::span<const uint8_t> dib = bytes.subspan(14);
-  const uint32_t headerSize = ReadLe32(dib, 0);
+  const uint32_t headerSize = LoadLe32(dib, 0);
   if (headerSize < 12 || headerSize > dib.size() || (headerSize > 12 && headerSize < 40)) return false;
   // Where the pixels would start right after header, masks and palette.
   const bool core = headerSize == 12;
-  const uint32_t bits = core ? ReadLe16(dib, 10) : ReadLe16(dib, 14);
-  const uint32_t used = core ? 0 : ReadLe32(dib, 32);
+  const uint32_t bits = core ? LoadLe16(dib, 10) : LoadLe16(dib, 14);
+  const uint32_t used = core ? 0 : LoadLe32(dib, 32);
   const uint32_t entries = bits <= 8 ? (used && used <= (1u << bits) ? used : (1u << bits)) : 0;
   size_t natural = 14 + headerSize + size_t(entries) * (core ? 3 : 4);
-  if (headerSize == 40 && ReadLe32(dib, 16) == kBitFields) natural += 12;
+  if (headerSize == 40 && LoadLe32(dib, 16) == kBitFields) natural += 12;
   if (dataOffset <= natural || dataOffset >= bytes.size() || natural > bytes.size())
     return DecodeDib(dib, out, false);
   // Pixels stored further on: join the header part with them.

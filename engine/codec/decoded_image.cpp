@@ -1,5 +1,7 @@
 #include "engine/codec/decoded_image.h"
 
+#include <new>
+
 #include "engine/codec/codecs.h"
 #include "engine/image/palette_ops.h"
 
@@ -38,22 +40,33 @@ bool Consistent(const DecodedImageData& d) {
 }
 }  // namespace
 
+namespace {
+bool DecodeAs(std::span<const uint8_t> bytes, ImageFormat format, DecodedImageData& data) {
+  switch (format) {
+    case ImageFormat::Bmp: return DecodeBmp(bytes, data);
+    case ImageFormat::Gif: return DecodeGif(bytes, data);
+    case ImageFormat::Jpeg: return DecodeJpeg(bytes, data);
+    case ImageFormat::Png: return DecodePng(bytes, data);
+    case ImageFormat::Ico: return DecodeIco(bytes, data);
+    case ImageFormat::Tiff: return DecodeTiff(bytes, data);
+    case ImageFormat::Tga: return DecodeTga(bytes, data);
+    case ImageFormat::Pcx: return DecodePcx(bytes, data);
+    case ImageFormat::Wbmp: return DecodeWbmp(bytes, data);
+    case ImageFormat::Mng:
+    case ImageFormat::Wmf: return false;
+  }
+  return false;
+}
+}  // namespace
+
 bool DecodedImage::Decode(std::span<const uint8_t> bytes, ImageFormat format) {
   data_ = DecodedImageData{};
   frame_ = 0;
   bool ok = false;
-  switch (format) {
-    case ImageFormat::Bmp: ok = DecodeBmp(bytes, data_); break;
-    case ImageFormat::Gif: ok = DecodeGif(bytes, data_); break;
-    case ImageFormat::Jpeg: ok = DecodeJpeg(bytes, data_); break;
-    case ImageFormat::Png: ok = DecodePng(bytes, data_); break;
-    case ImageFormat::Ico: ok = DecodeIco(bytes, data_); break;
-    case ImageFormat::Tiff: ok = DecodeTiff(bytes, data_); break;
-    case ImageFormat::Tga: ok = DecodeTga(bytes, data_); break;
-    case ImageFormat::Pcx: ok = DecodePcx(bytes, data_); break;
-    case ImageFormat::Wbmp: ok = DecodeWbmp(bytes, data_); break;
-    case ImageFormat::Mng:
-    case ImageFormat::Wmf: ok = false; break;
+  try {
+    ok = DecodeAs(bytes, format, data_);
+  } catch (const std::bad_alloc&) {
+    ok = false;  // too large for memory: a failed load, not the end of the program
   }
   if (!ok || !Consistent(data_)) {
     data_ = DecodedImageData{};

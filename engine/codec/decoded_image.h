@@ -15,6 +15,10 @@ enum class ImageFormat { Bmp, Gif, Jpeg, Png, Ico, Tiff, Tga, Mng, Pcx, Wbmp, Wm
 // Decoders refuse images above these sizes rather than allocating them.
 constexpr uint32_t kMaxImageSide = 65535;
 constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
+// Formats that may leave pixels as background (GIF screens, run-length BMP)
+// are refused when they claim far more pixels than their data could draw;
+// images up to this size are accepted whatever their data.
+constexpr uint64_t kSmallImagePixels = 256 * 256;
 
 struct ImageFrame {
   std::vector<uint8_t> index;  // paletted images: one index per pixel

@@ -4,9 +4,11 @@
 // colour pixels with alpha (transparent where nothing was drawn).
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/codec/codecs.h"
+#include "platform/core/le_bytes.h"
 
 namespace {
 
@@ -60,18 +62,85 @@ void ClearRect(Canvas& c, uint32_t width, const GifImageDesc& d, uint8_t backgro
     }
 }
 
+constexpr uint8_t kExtensionBlock = 0x21;
+constexpr uint8_t kImageBlock = 0x2C;
+constexpr uint8_t kHasColourTable = 0x80;
+constexpr uint8_t kColourTableSize = 0x07;
+constexpr uint64_t kLzwTableEntries = 4096;
+
+// The most pixels LZW data of `bytes` bytes can give: the n-th code of a
+// run since a clear stands for at most n pixels, and never more than the
+// code table holds.
+uint64_t MostLzwPixels(uint64_t bytes, uint32_t minCodeBits) {
+  const uint64_t codes = bytes * 8 / (std::clamp<uint32_t>(minCodeBits, 1, 11) + 1);
+  const uint64_t growing = std::min(codes, kLzwTableEntries);
+  return growing * (growing + 1) / 2 + (codes - growing) * kLzwTableEntries;
+}
+
+// Skips a chain of data sub-blocks; the bytes they carry, or false when the
+// chain runs past the end.
+bool SkipSubBlocks(LeReader& in, uint64_t& carried) {
+  carried = 0;
+  for (;;) {
+    const uint8_t length = in.U8();
+    if (!in.Ok()) return false;
+    if (length == 0) return true;
+    in.Skip(length);
+    carried += length;
+  }
+}
+
+// Walks the blocks of a GIF before giflib reads it, which allocates every
+// frame at its stated size before reading its data: every frame must be
+// fillable by its own data and the screen by all of them (or be small), so
+// that a few bytes cannot ask for gigabytes.
+bool SizesFitTheData(std::span<const uint8_t> bytes) {
+  LeReader in(bytes, 6);
+  const uint64_t screen = uint64_t(in.U16()) * in.U16();
+  const uint8_t screenFlags = in.U8();
+  in.Skip(2);
+  if (screenFlags & kHasColourTable) in.Skip(size_t(3) << ((screenFlags & kColourTableSize) + 1));
+  uint64_t fillable = 0;
+  while (in.Ok()) {
+    const uint8_t block = in.U8();
+    uint64_t carried = 0;
+    if (block == kExtensionBlock) {
+      in.Skip(1);
+      if (!SkipSubBlocks(in, carried)) break;
+    } else if (block == kImageBlock) {
+      in.Skip(4);
+      const uint64_t area = uint64_t(in.U16()) * in.U16();
+      const uint8_t frameFlags = in.U8();
+      if (frameFlags & kHasColourTable) in.Skip(size_t(3) << ((frameFlags & kColourTableSize) + 1));
+      const uint8_t minCodeBits = in.U8();
+      if (!in.Ok()) break;
+      const bool complete = SkipSubBlocks(in, carried);
+      const uint64_t most = MostLzwPixels(carried, minCodeBits);
+      if (area > most || area > kMaxImagePixels) return false;
+      fillable += area;
+      if (!complete) break;
+    } else {
+      break;  // the trailer, or bytes giflib will refuse
+    }
+  }
+  return screen <= std::max(fillable, kSmallImagePixels);
+}
+
 }  // namespace
 
 bool DecodeGif(std::span<const uint8_t> bytes, DecodedImageData& out) {
   if (bytes.size() < 6 || std::memcmp(bytes.data(), "GIF", 3) != 0) return false;
+  if (!SizesFitTheData(bytes)) return false;
   MemoryGif source{bytes, 0};
   GifHandle h;
   int error = 0;
   h.gif = DGifOpen(&source, ReadGif, &error);
   if (!h.gif) return false;
-  if (DGifSlurp(h.gif) != GIF_OK && h.gif->ImageCount == 0) return false;
   GifFileType* gif = h.gif;
-  const int count = gif->ImageCount;
+  // A failed read may leave the last frame counted but only partly read:
+  // the frames before it are kept.
+  const bool complete = DGifSlurp(gif) == GIF_OK;
+  const int count = complete ? gif->ImageCount : gif->ImageCount - 1;
   if (count <= 0) return false;
 
   const ColorMapObject* shared = FrameColours(gif, 0);

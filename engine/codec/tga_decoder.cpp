@@ -1,12 +1,15 @@
 // Truevision TGA: colour-mapped, true-colour and grey images, plain or
 // run-length encoded, in either vertical order. 32-bit pixels keep their
 // alpha unless every alpha byte is 0 (writers that leave it unset).
+#include <algorithm>
 #include <cstring>
 
 #include "engine/codec/codecs.h"
-#include "engine/util/le_read.h"
+#include "platform/core/le_bytes.h"
 
 namespace {
+
+constexpr uint64_t kMostPixelsPerPacket = 128;
 
 void From16(uint16_t p, uint8_t* bgr) {
   bgr[0] = static_cast<uint8_t>((p & 0x1F) * 255 / 31);
@@ -39,49 +42,61 @@ bool Unpack(std::span<const uint8_t> in, size_t& pos, std::vector<uint8_t>& raw,
 }  // namespace
 
 bool DecodeTga(std::span<const uint8_t> bytes, DecodedImageData& out) {
-  if (bytes.size() < 18) return false;
-  const uint8_t idLength = bytes[0], mapType = bytes[1], type = bytes[2];
-  const uint32_t mapFirst = ReadLe16(bytes, 3), mapLength = ReadLe16(bytes, 5);
-  const uint8_t mapBits = bytes[7];
-  const uint32_t w = ReadLe16(bytes, 12), h = ReadLe16(bytes, 14);
-  const uint8_t depth = bytes[16], descriptor = bytes[17];
+  LeReader head(bytes);
+  const uint8_t idLength = head.U8(), mapType = head.U8(), type = head.U8();
+  const uint32_t mapFirst = head.U16(), mapLength = head.U16();
+  const uint8_t mapBits = head.U8();
+  head.Skip(4);  // origin
+  const uint32_t w = head.U16(), h = head.U16();
+  const uint8_t depth = head.U8(), descriptor = head.U8();
+  head.Skip(idLength);
+  if (!head.Ok()) return false;
   const uint8_t base = type & 7;
   if (base < 1 || base > 3 || (type & ~0xB) != 0) return false;
   if (base == 1 && (mapType != 1 || depth != 8)) return false;
   if (base == 2 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
   if (base == 3 && depth != 8) return false;
 
-  size_t pos = 18 + size_t(idLength);
   const size_t mapUnit = (size_t(mapBits) + 7) / 8;
   if (mapType == 1) {
-    if (mapUnit < 2 || mapUnit > 4 || bytes.size() < pos + mapLength * mapUnit) return false;
+    if (mapUnit < 2 || mapUnit > 4) return false;
+    const auto map = head.Bytes(size_t(mapLength) * mapUnit);
+    if (!head.Ok()) return false;
     if (base == 1) {
       const uint32_t entries = std::min<uint32_t>(mapLength, 256);
       out.palette.resize(size_t(entries) * 3);
       for (uint32_t i = 0; i < entries; ++i) {
-        const uint8_t* e = &bytes[pos + i * mapUnit];
+        const uint8_t* e = &map[i * mapUnit];
         uint8_t bgr[3];
-        if (mapUnit == 2) From16(static_cast<uint16_t>(e[0] | (e[1] << 8)), bgr);
+        if (mapUnit == 2) From16(LoadLe16(e), bgr);
         else std::memcpy(bgr, e, 3);
         out.palette[i * 3] = bgr[2];
         out.palette[i * 3 + 1] = bgr[1];
         out.palette[i * 3 + 2] = bgr[0];
       }
     }
-    pos += mapLength * mapUnit;
   }
   if (base == 1 && out.palette.empty()) return false;
   if (base == 3) MakeGreyPalette(out, 256);
   if (base == 2 && depth == 32) out.alphaValid = true;
+
+  // The pixel data must be able to fill the image before anything is
+  // allocated: raw data holds every pixel, a run packet at most 128.
+  const size_t unit = (size_t(depth) + 7) / 8;
+  const std::span<const uint8_t> data = head.Rest();
+  const uint64_t pixels = uint64_t(w) * h;
+  const bool packed = (type & 8) != 0;
+  const uint64_t most = packed ? (data.size() / (1 + unit) + 1) * kMostPixelsPerPacket : data.size() / unit;
+  if (pixels > most) return false;
   if (!out.Allocate(w, h)) return false;
 
-  const size_t unit = (size_t(depth) + 7) / 8;
-  std::vector<uint8_t> raw(size_t(w) * h * unit);
-  if (type & 8) {
-    if (!Unpack(bytes, pos, raw, unit)) return false;
-  } else {
-    if (bytes.size() - std::min(pos, bytes.size()) < raw.size()) return false;
-    std::memcpy(raw.data(), &bytes[pos], raw.size());
+  std::vector<uint8_t> unpacked;
+  std::span<const uint8_t> raw = data.first(std::min<size_t>(data.size(), pixels * unit));
+  if (packed) {
+    unpacked.resize(pixels * unit);
+    size_t pos = 0;
+    if (!Unpack(data, pos, unpacked, unit)) return false;
+    raw = unpacked;
   }
   const bool topFirst = descriptor & 0x20, rightFirst = descriptor & 0x10;
   ImageFrame& f = out.frames[0];
@@ -96,7 +111,7 @@ bool DecodeTga(std::span<const uint8_t> bytes, DecodedImageData& out) {
         const uint32_t v = p[0];
         f.index[i] = static_cast<uint8_t>(base == 1 ? (v >= mapFirst ? v - mapFirst : 0) : v);
       } else if (unit == 2) {
-        From16(static_cast<uint16_t>(p[0] | (p[1] << 8)), &f.bgr[i * 3]);
+        From16(LoadLe16(p), &f.bgr[i * 3]);
       } else {
         std::memcpy(&f.bgr[i * 3], p, 3);
         if (unit == 4) {

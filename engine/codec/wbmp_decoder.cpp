@@ -22,9 +22,9 @@ bool DecodeWbmp(std::span<const uint8_t> bytes, DecodedImageData& out) {
   ++pos;  // fixed header byte
   if (!ReadMultiByte(bytes, pos, w) || !ReadMultiByte(bytes, pos, h)) return false;
   out.palette = {0, 0, 0, 255, 255, 255};
-  if (!out.Allocate(w, h)) return false;
   const size_t stride = (size_t(w) + 7) / 8;
-  if (bytes.size() - pos < stride * h) return false;
+  if (bytes.size() - pos < stride * h) return false;  // before anything is allocated
+  if (!out.Allocate(w, h)) return false;
   ImageFrame& f = out.frames[0];
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x)

@@ -1,6 +1,8 @@
 #include "engine/image/image_decode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "engine/codec/decoded_image.h"
@@ -23,7 +25,9 @@ std::optional<ImageFormat> FormatOf(std::string_view extension) {
 
 }  // namespace
 
-int DecodeImageBytes(std::span<const uint8_t> bytes, std::string_view extension, ImageRecord& image) {
+namespace {
+
+int DecodeInto(std::span<const uint8_t> bytes, std::string_view extension, ImageRecord& image) {
   const auto format = FormatOf(extension);
   if (!format) return 0;
   DecodedImage decoded;
@@ -94,30 +98,42 @@ int DecodeImageBytes(std::span<const uint8_t> bytes, std::string_view extension,
   const uint32_t w = image.width, h = image.height;
   const uint32_t unit = image.BytesPerPixel();
   image.pixels.assign(size_t(frames) * w * h * unit, 0);
+  // Straight from the decoded planes: both run from the top row.
+  const DecodedImageData& data = decoded.Data();
+  const size_t n = size_t(w) * h;
   bool anyTransparent = false;
   uint8_t* out = image.pixels.data();
   for (uint32_t k = 0; k < frames; ++k) {
-    decoded.SetFrame(k);
-    for (uint32_t y = 0; y < h; ++y) {
-      for (uint32_t x = 0; x < w; ++x, out += unit) {
-        if (paletted) {
-          out[0] = decoded.GetPixelIndex(x, y);
-          if (alpha) out[1] = decoded.AlphaGet(x, y);
-          anyTransparent |= keyIndex >= 0 && out[0] == keyIndex;
-          continue;
-        }
-        const COLORREF c = decoded.GetPixelColor(x, y);
-        out[0] = GetBValue(c);
-        out[1] = GetGValue(c);
-        out[2] = GetRValue(c);
-        if (alpha) out[3] = decoded.AlphaGet(x, y);
-        else out[3] = keyColour && c == *keyColour ? 0 : 255;
-        anyTransparent |= !alpha && out[3] == 0;
+    const ImageFrame& frame = data.frames[std::min<size_t>(k, data.frames.size() - 1)];
+    for (size_t i = 0; i < n; ++i, out += unit) {
+      if (paletted) {
+        out[0] = frame.index[i];
+        if (alpha) out[1] = frame.alpha[i];
+        anyTransparent |= keyIndex >= 0 && out[0] == keyIndex;
+        continue;
       }
+      const uint8_t* bgr = &frame.bgr[i * 3];
+      out[0] = bgr[0];
+      out[1] = bgr[1];
+      out[2] = bgr[2];
+      if (alpha) out[3] = frame.alpha[i];
+      else out[3] = keyColour && RGB(bgr[2], bgr[1], bgr[0]) == *keyColour ? 0 : 255;
+      anyTransparent |= !alpha && out[3] == 0;
     }
   }
   if (!alpha && !anyTransparent) image.flags &= ~kImageTransparent;
   return 1;
+}
+
+}  // namespace
+
+int DecodeImageBytes(std::span<const uint8_t> bytes, std::string_view extension, ImageRecord& image) {
+  try {
+    return DecodeInto(bytes, extension, image);
+  } catch (const std::bad_alloc&) {
+    image.pixels.clear();  // a picture too large for memory is a failed load
+    return 0;
+  }
 }
 
 std::string PackageNameForType(uint32_t extensionId) {

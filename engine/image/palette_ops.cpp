@@ -6,10 +6,20 @@
 void SetPaletteRecord(PaletteRecord& record, std::span<const uint8_t> colours, uint32_t count,
                       std::string_view name) {
   std::memset(record.name, 0, sizeof record.name);
-  std::memcpy(record.name, name.data(), std::min<size_t>(name.size(), kPaletteNameBytes - 1));
+  std::memcpy(record.name, name.data(), std::min<size_t>(name.size(), kPaletteNameBytes));
   count = std::min<uint32_t>({count, kPaletteMaxEntries, static_cast<uint32_t>(colours.size() / 3)});
   std::memcpy(record.entries, colours.data(), count * 3);
   record.count = count;
+}
+
+std::string PaletteName(std::span<const uint8_t> field) {
+  field = field.first(std::min<size_t>(field.size(), kPaletteNameBytes));
+  const auto end = std::find(field.begin(), field.end(), uint8_t{0});
+  return std::string(field.begin(), end);
+}
+
+std::string PaletteName(const PaletteRecord& record) {
+  return PaletteName(std::span(reinterpret_cast<const uint8_t*>(record.name), kPaletteNameBytes));
 }
 
 uint32_t NearestPaletteIndex(std::span<const uint8_t> triplets, COLORREF colour) {

@@ -3,14 +3,20 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/image/palette_record.h"
 #include "platform/core/wintypes.h"
 
-// Copies the name (cut to 31 bytes) and min(count, 256) triplets.
+// Copies the name (all 32 bytes may be used) and min(count, 256) triplets.
 void SetPaletteRecord(PaletteRecord& record, std::span<const uint8_t> colours, uint32_t count,
                       std::string_view name);
+// A palette's name as files and the palette table hold it: a field of up to
+// 32 bytes, ended by its first 0 byte or by its width.
+std::string PaletteName(std::span<const uint8_t> field);
+std::string PaletteName(const PaletteRecord& record);
+
 // The entry closest to `colour` (0x00BBGGRR) by |dr^3| + |dg^3| + |db^3|;
 // the first index wins ties; 0 when nothing scores below 1000000.
 uint32_t NearestPaletteIndex(std::span<const uint8_t> triplets, COLORREF colour);

@@ -21,7 +21,9 @@ bool DecodeRunLength(std::span<const uint8_t> in, std::span<uint8_t> out, uint32
     if (pos + head + dataBytes > in.size()) return false;
     if (count * unit > out.size() - written) return false;
     const uint8_t* data = in.data() + pos + head;
-    if (literal) {
+    if (count == 0) {
+      // A packet of no units: nothing to copy, and the output may be empty.
+    } else if (literal) {
       std::memcpy(out.data() + written, data, count * unit);
     } else {
       for (size_t i = 0; i < count; ++i) std::memcpy(out.data() + written + i * unit, data, unit);

@@ -1,13 +1,17 @@
 #include "engine/image/pps_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/image/palette_ops.h"
 #include "engine/image/plane_codecs.h"
-#include "engine/util/le_read.h"
+#include "platform/core/le_bytes.h"
 
 namespace {
+
+constexpr uint64_t kMostUnitsPerPacket = 255 * 64 + 63;
 
 struct FrameHead {
   uint32_t flags;
@@ -55,7 +59,7 @@ bool DecodeFrame(uint8_t encoding, const FrameHead& head, std::span<const uint8_
   if (first == PlaneCodec::None) return true;
   if (first == PlaneCodec::Raw) {
     if (blockA.size() < out.size()) return false;
-    std::memcpy(out.data(), blockA.data(), out.size());
+    if (!out.empty()) std::memcpy(out.data(), blockA.data(), out.size());
     return true;
   }
   const PlaneCodec second = SecondBlockCodec(encoding);
@@ -78,68 +82,107 @@ bool DecodeFrame(uint8_t encoding, const FrameHead& head, std::span<const uint8_
   return PackPixelPlanes(colour, alpha, out, n, 24);
 }
 
-// Every index must name an entry of the record's own palette.
-bool IndicesInPalette(const ImageRecord& image) {
-  const uint32_t step = image.BytesPerPixel();
-  for (size_t i = 0; i < image.pixels.size(); i += step)
-    if (image.pixels[i] >= image.paletteCount) return false;
-  return true;
+// The most output bytes a frame's blocks can decode to: run-length packets
+// repeat a unit up to 16383 times for 2 + unit bytes, zlib stays below
+// 1032:1, raw data is copied as it stands; blocks that are not decoded
+// count as raw data.
+uint64_t FillableBytes(uint8_t encoding, const FrameHead& head) {
+  const uint64_t blocks = uint64_t(head.sizeA) + head.sizeB;
+  switch (FirstBlockCodec(encoding, head.flags)) {
+    case PlaneCodec::Raw:
+    case PlaneCodec::None: return blocks;
+    default: return blocks * kMostUnitsPerPacket * 4;
+  }
+}
+
+FrameHead ReadFrameHead(LeReader& in) {
+  FrameHead head{};
+  head.flags = in.U32() & 0xFFFF;
+  head.duration = in.U32();
+  head.sizeA = in.U32();
+  head.sizeB = in.U32();
+  head.outputBytes = in.U32();
+  return head;
+}
+
+// Walks the frame heads without decoding: true when every frame's blocks lie
+// inside the file and all frames together can fill `pixelBytes`, so that the
+// pixel buffer is never larger than the file can account for.
+bool FramesCanFill(std::span<const uint8_t> bytes, size_t pos, uint8_t encoding, uint32_t frameCount,
+                   uint32_t pixelBytes) {
+  LeReader in(bytes, pos);
+  uint64_t fillable = 0;
+  for (uint32_t frame = 0; frame < frameCount; ++frame) {
+    const FrameHead head = ReadFrameHead(in);
+    if (!in.Ok() || uint64_t(head.sizeA) + head.sizeB > in.Remaining()) return false;
+    fillable += std::min<uint64_t>(head.outputBytes, FillableBytes(encoding, head));
+    in.Skip(size_t(head.sizeA) + head.sizeB);
+  }
+  return fillable >= pixelBytes;
+}
+
+uint32_t ParsePps(std::span<const uint8_t> bytes, ImageRecord& image, std::string& globalPaletteName) {
+  if (bytes.size() < kPpsHeaderBytes || std::memcmp(bytes.data(), "pps", 3) != 0) return 0;
+  LeReader in(bytes, 3);
+  const uint8_t encoding = in.U8();
+  image.flags = in.U32();
+  image.frameCount = in.U16();
+  image.width = in.U16();
+  image.height = in.U16();
+  in.Skip(2);
+  image.colourKey = in.U32();
+  const uint32_t pixelBytes = in.U32();
+  in.Skip(4);
+  image.paletteCount = in.U16();
+  in.Skip(2);
+  if (pixelBytes > kPpsMaxPixelBytes || pixelBytes < image.NeededBytes()) return 0;
+
+  if (image.flags & kImageGlobalPalette) {
+    const auto name = in.Bytes(kPaletteNameBytes);
+    if (!in.Ok()) return 0;
+    globalPaletteName = PaletteName(name);
+    if (!(image.flags & kImageTransparent)) image.colourKey = kNoKeyIndex;
+  } else if (image.flags & kImageOwnPalette) {
+    const auto entries = in.Bytes(size_t(image.paletteCount) * 3);
+    if (!in.Ok()) return 0;
+    // Every index a pixel can hold names an entry: the ones the file does
+    // not give are black.
+    image.ownPalette.assign(std::max<size_t>(entries.size(), kPaletteMaxEntries * 3), 0);
+    std::copy(entries.begin(), entries.end(), image.ownPalette.begin());
+    image.palette = image.ownPalette.data();
+  }
+  if (!FramesCanFill(bytes, in.Position(), encoding, image.frameCount, pixelBytes)) return 0;
+  if (image.flags & kImageDurations) image.durations.assign(image.frameCount, 0);
+
+  image.pixels.assign(pixelBytes, 0);
+  size_t outPos = 0;
+  for (uint32_t frame = 0; frame < image.frameCount; ++frame) {
+    const FrameHead head = ReadFrameHead(in);
+    const auto blockA = in.Bytes(head.sizeA);
+    const auto blockB = in.Bytes(head.sizeB);
+    if (!in.Ok() || head.outputBytes > image.pixels.size() - outPos) return 0;
+    const auto out = std::span<uint8_t>(image.pixels).subspan(outPos, head.outputBytes);
+    if (!DecodeFrame(encoding, head, blockA, blockB, out)) return 0;
+    outPos += head.outputBytes;
+    if (image.flags & kImageDurations) image.durations[frame] = head.duration;
+  }
+  if (image.flags & kImageTrailing) {
+    const uint32_t value = in.U32();
+    if (!in.Ok()) return 0;
+    image.trailing[0] = static_cast<uint16_t>(value >> 16);
+    image.trailing[1] = static_cast<uint16_t>(value & 0xFFFF);
+  }
+  return pixelBytes;
 }
 
 }  // namespace
 
 uint32_t ParsePpsHeader(std::span<const uint8_t> bytes, ImageRecord& image, std::string& globalPaletteName) {
   globalPaletteName.clear();
-  if (bytes.size() < kPpsHeaderBytes || std::memcmp(bytes.data(), "pps", 3) != 0) return 0;
-  const uint8_t encoding = bytes[3];
-  image.flags = ReadLe32(bytes, 4);
-  image.frameCount = ReadLe16(bytes, 8);
-  image.width = ReadLe16(bytes, 10);
-  image.height = ReadLe16(bytes, 12);
-  image.colourKey = ReadLe32(bytes, 16);
-  const uint32_t pixelBytes = ReadLe32(bytes, 20);
-  image.paletteCount = ReadLe16(bytes, 28);
-  if (pixelBytes > kPpsMaxPixelBytes || pixelBytes < image.NeededBytes()) return 0;
-
-  size_t pos = kPpsHeaderBytes;
-  if (image.flags & kImageGlobalPalette) {
-    if (bytes.size() < pos + kPaletteNameBytes) return 0;
-    const auto* name = reinterpret_cast<const char*>(bytes.data() + pos);
-    globalPaletteName.assign(name, strnlen(name, kPaletteNameBytes));
-    pos += kPaletteNameBytes;
-    if (!(image.flags & kImageTransparent)) image.colourKey = kNoKeyIndex;
-  } else if (image.flags & kImageOwnPalette) {
-    const size_t paletteBytes = size_t(image.paletteCount) * 3;
-    if (bytes.size() - pos < paletteBytes) return 0;
-    image.ownPalette.assign(bytes.begin() + pos, bytes.begin() + pos + paletteBytes);
-    image.palette = image.ownPalette.data();
-    pos += paletteBytes;
+  try {
+    return ParsePps(bytes, image, globalPaletteName);
+  } catch (const std::bad_alloc&) {
+    image.pixels.clear();
+    return 0;
   }
-  if (image.flags & kImageDurations) image.durations.assign(image.frameCount, 0);
-
-  image.pixels.assign(pixelBytes, 0);
-  size_t outPos = 0;
-  for (uint32_t frame = 0; frame < image.frameCount; ++frame) {
-    if (bytes.size() - pos < kPpsFrameHeadBytes) return 0;
-    FrameHead head{ReadLe32(bytes, pos) & 0xFFFF, ReadLe32(bytes, pos + 4), ReadLe32(bytes, pos + 8),
-                   ReadLe32(bytes, pos + 12), ReadLe32(bytes, pos + 16)};
-    pos += kPpsFrameHeadBytes;
-    if (uint64_t(head.sizeA) + head.sizeB > bytes.size() - pos) return 0;
-    if (head.outputBytes > image.pixels.size() - outPos) return 0;
-    const auto blockA = bytes.subspan(pos, head.sizeA);
-    const auto blockB = bytes.subspan(pos + head.sizeA, head.sizeB);
-    const auto out = std::span<uint8_t>(image.pixels).subspan(outPos, head.outputBytes);
-    if (!DecodeFrame(encoding, head, blockA, blockB, out)) return 0;
-    outPos += head.outputBytes;
-    pos += size_t(head.sizeA) + head.sizeB;
-    if (image.flags & kImageDurations) image.durations[frame] = head.duration;
-  }
-  if (image.flags & kImageTrailing) {
-    if (bytes.size() - pos < 4) return 0;
-    const uint32_t value = ReadLe32(bytes, pos);
-    image.trailing[0] = static_cast<uint16_t>(value >> 16);
-    image.trailing[1] = static_cast<uint16_t>(value & 0xFFFF);
-  }
-  if ((image.flags & kImageOwnPalette) && !(image.flags & kImageGlobalPalette) && !IndicesInPalette(image)) return 0;
-  return pixelBytes;
 }

@@ -19,7 +19,9 @@ constexpr uint32_t kPpsMaxPixelBytes = 256u << 20;
 
 // Decodes a whole .pps file into `image` and returns the header's pixel
 // bytes; 0 when the magic is missing or the file is inconsistent (sizes
-// past the end of the file or of the pixel buffer, indices past the local
-// palette). With kImageGlobalPalette the palette is left null and its
-// name is returned in `globalPaletteName` for the caller to resolve.
+// past the end of the file or of the pixel buffer, a pixel buffer larger
+// than its frames can fill). A local palette gets 256 entries or more, so
+// that every index names one. With kImageGlobalPalette the palette is left
+// null and its name is returned in `globalPaletteName` for the caller to
+// resolve. Never throws: running out of memory is a refused file.
 uint32_t ParsePpsHeader(std::span<const uint8_t> bytes, ImageRecord& image, std::string& globalPaletteName);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/image/image_decode.h"
+#include "engine/image/palette_ops.h"
 #include "engine/image/pps_reader.h"
 #include "engine/image/quad_reader.h"
 #include "engine/resource/resource_manager.h"
@@ -123,12 +124,17 @@ bool ResourceManager::LoadByCategory(ResourceRecord& record) {
       WriteGameLog("调色板%s格式错误!", record.path.c_str());
       return false;
     }
-    palettes_.try_emplace(palette.name, palette);
+    palettes_.try_emplace(PaletteName(palette), palette);
     return true;
   }
-  // Raw categories: the bytes and a trailing 0; a file that cannot be read
-  // is a failed load rather than an empty payload.
-  if (!ReadResourceBytes(record.path, record.flags, record.offset, record.size, bytes)) return false;
+  // Raw categories: the bytes and a trailing 0. A file that cannot be read
+  // (logged by the read) gives an empty payload, so a missing sound is
+  // silence rather than the end of the game.
+  const uint32_t knownSize = record.size;
+  if (!ReadResourceBytes(record.path, record.flags, record.offset, record.size, bytes)) {
+    bytes.assign(1, 0);
+    record.size = knownSize;
+  }
   record.bytes = std::make_unique<std::vector<uint8_t>>(std::move(bytes));
   return true;
 }

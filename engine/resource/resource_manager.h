@@ -41,7 +41,10 @@ class ResourceManager {
 
   // Registers `path` under `name` (or the file's base name) + `category`
   // and returns its id; 0 when the registration failed (after the
-  // missing-resource report). relative == 1 puts the base directory first.
+  // missing-resource report, which ends the program: an image or script
+  // that cannot be loaded). A raw file that cannot be read gets an empty
+  // payload and a log line instead. relative == 1 puts the base directory
+  // first.
   uint32_t AddResource(const char* path, const char* name, const char* category, int loadNow, int relative);
   uint32_t FindIdByName(std::string_view fullName);
   uint32_t GetImageId(std::string_view name);

@@ -12,5 +12,6 @@ constexpr size_t kGameLogMessageBytes = 1024;
 
 // "Game%d%02d%02d.log" of the day.
 std::string GameLogFileName(const SYSTEMTIME& time);
-// Date, five blanks, time, six blanks, message, "\r\n".
+// Date, five blanks, time, six blanks, message, "\r\n"; the writer stores
+// it in text mode, as the messaging library's writer of the same file does.
 std::string GameLogLine(const SYSTEMTIME& time, std::string_view message);

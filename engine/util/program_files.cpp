@@ -8,6 +8,7 @@
 #include "engine/util/game_log_line.h"
 #include "platform/core/folders.h"
 #include "platform/core/paths.h"
+#include "platform/core/text_mode.h"
 #include "platform/core/time.h"
 
 namespace {
@@ -95,5 +96,5 @@ void WriteGameLog(const char* format, ...) {
   FilePtr file = OpenProgramFile(path, "a+");
   if (!file) return;
   const std::string line = GameLogLine(now, message);
-  std::fwrite(line.data(), 1, line.size(), file.get());
+  WriteTextMode(file.get(), line);  // "a+" is a text-mode file
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/frame_reader.h"
 #include "messaging/message_assembler.h"
 #include "messaging/message_codec.h"
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto handle = [&](BYTE* frame, UINT length) {
     if (!OzlCheckFrameCrc(frame - 4, length)) return false;
     if (length < OZL_FRAME_OVERHEAD + 1) return true;  // carries nothing
-    if (ozl::ReadLe32(frame + OZL_HEAD_SIZE) != length - OZL_FRAME_OVERHEAD) return false;
+    if (LoadLe32(frame + OZL_HEAD_SIZE) != length - OZL_FRAME_OVERHEAD) return false;
     OzlTransportHead head = OzlTransportHead::Decode(frame);
     if (head.dwFrameType != OZL_FRAME_MESSAGE) return true;
     auto result = assembler.Offer(head, {frame + OZL_FRAME_OVERHEAD, length - OZL_FRAME_OVERHEAD},

@@ -62,7 +62,7 @@ class CMJTable : public CGameTable {
            int32_t bidStartAmount);
   ~CMJTable() override;
 
-  // The folder of test.ini; empty means the working directory.
+  // The folder of test.ini; empty means the program's folder.
   void SetTestIniFolder(std::string folder) { testIniFolder_ = std::move(folder); }
   // Where the model's log lines go (standard error by default).
   void SetLogSink(std::function<void(const std::string&)> sink) { log_ = std::move(sink); }

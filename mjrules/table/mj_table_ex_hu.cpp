@@ -110,7 +110,8 @@ int32_t CMJTableEx::ScoreHuTypes(int32_t chair, int32_t tile, MJHuDetail* detail
   if (!detail) return 0;
   for (const auto& c : kChecks)
     if (dwHuCheckFlags & c.bit) (this->*c.check)(chair, tile, detail, mode);
-  if ((dwHuCheckFlags2 & 0x6) == 0x6 && (detail->dwFlags[1] & 0x1))
+  constexpr DWORD kJokerThrowCheck = 0x1 | 0x2;  // both bits of hu-check flags 2
+  if ((dwHuCheckFlags2 & kJokerThrowCheck) == kJokerThrowCheck && (detail->dwFlags[1] & 0x1))
     CheckJokerThrowHu(chair, tile, detail, mode);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "mjrules/table/mj_table.h"
+#include "platform/core/folders.h"
 #include "platform/core/profile.h"
 
 namespace {
@@ -28,7 +29,12 @@ bool ParseId(const std::string& field, int32_t& id) {
 }  // namespace
 
 std::string CMJTable::TestIniPath() const {
-  return testIniFolder_.empty() ? std::string("test.ini") : testIniFolder_ + "/test.ini";
+  if (!testIniFolder_.empty()) return testIniFolder_ + "/test.ini";
+  char program[MAX_PATH] = {};
+  const DWORD length = GetModuleFileName(nullptr, program, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "test.ini";
+  const std::string_view path(program, length);
+  return std::string(path.substr(0, path.rfind('/') + 1)) + "test.ini";
 }
 
 void CMJTable::Log(const std::string& line) const {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "peers/gameserver/server/game_server.h"
 #include "platform/core/time.h"
 
@@ -83,7 +83,7 @@ bool RunCommand(gameserver::GameServer& server, const std::string& line) {
         PrintLine("bad word " + args[i]);
         return true;
       }
-      ozl::WriteLe32(body.data() + 4 * (i - 1), uint32_t(m));
+      StoreLe32(body.data() + 4 * (i - 1), uint32_t(m));
     }
     server.Notify(uint32_t(n), body);
   } else if (verb == "version" && args.size() == 2 && ParseNumber(args[0], n) && ParseNumber(args[1], m)) {

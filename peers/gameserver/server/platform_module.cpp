@@ -1,14 +1,14 @@
 #include "peers/gameserver/server/platform_module.h"
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "peers/gameserver/server/protocol.h"
 
 namespace gameserver {
 
 std::vector<uint8_t> PlatformBehaviour::VersionReply(int32_t major, int32_t minor) {
   std::vector<uint8_t> body(28, 0);
-  ozl::WriteLe32(body.data(), uint32_t(major));
-  ozl::WriteLe32(body.data() + 4, uint32_t(minor));
+  StoreLe32(body.data(), uint32_t(major));
+  StoreLe32(body.data() + 4, uint32_t(minor));
   return body;
 }
 

@@ -1,6 +1,6 @@
 #include "peers/gameserver/server/session.h"
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/frame_reader.h"
 #include "messaging/message_codec.h"
 #include "messaging/transform_flags.h"
@@ -50,7 +50,7 @@ bool Session::ReadSome() {
 bool Session::ReadHello() {
   while (in_.GetSize() < 4)
     if (!ReadSome()) return false;
-  uint32_t n = ozl::ReadLe32(in_.GetAt(0));
+  uint32_t n = LoadLe32(in_.GetAt(0));
   if (n > kMaxHelloBytes) {
     log_("session " + std::to_string(id_) + ": hello of " + std::to_string(n) + " bytes refused");
     return false;
@@ -101,7 +101,7 @@ bool Session::HandleFrame(uint8_t* frame, uint32_t length, const RequestHandler&
     return false;
   }
   OzlTransportHead head = OzlTransportHead::Decode(frame);
-  uint32_t piece_length = ozl::ReadLe32(frame + OZL_HEAD_SIZE);
+  uint32_t piece_length = LoadLe32(frame + OZL_HEAD_SIZE);
   if (head.dwFrameType != OZL_FRAME_MESSAGE || LONG(head.dwMsgId) <= 0 ||
       LONG(head.dwPieceIndex) <= 0 || piece_length != length - OZL_FRAME_OVERHEAD) {
     log_(who + "malformed frame refused");
@@ -158,7 +158,7 @@ bool Session::Send(uint32_t type, uint32_t msg_id, uint32_t code, std::span<cons
   COzlBuffer out;
   std::span<const BYTE> stream = pieces.View();
   while (stream.size() > 4) {
-    uint32_t n = ozl::ReadLe32(stream.data());
+    uint32_t n = LoadLe32(stream.data());
     stream = stream.subspan(4);
     if (n > stream.size()) return false;
     head.dwSerial = ++serial_;

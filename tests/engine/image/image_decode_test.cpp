@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/util/hashes.h"
+#include "allocation_cap.h"
 #include "engine/support/image_writers.h"
 
 using namespace imagefixture;
@@ -184,4 +185,54 @@ TEST(ImageDecode, PackageNameForType) {
   EXPECT_EQ(PackageNameForType(RSHash(".wbmp")), ".wbmp");
   EXPECT_EQ(PackageNameForType(RSHash(".pps")), ".pps");
   EXPECT_EQ(PackageNameForType(RSHash(".mp3")), "");
+}
+
+// Small files that claim huge pictures: each is refused before anything of
+// the claimed size is allocated. Under the cap, an allocation the input
+// cannot account for throws, and the test sees it.
+TEST(ImageDecode, SmallFilesClaimingHugeImagesAreRefusedWithoutAllocating) {
+  auto patch16 = [](Bytes b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+    return b;
+  };
+  const Bytes palette = {1, 2, 3, 4, 5, 6};
+  const Bytes pcx = Pcx8(2, 2, Bytes(4, 1), palette);
+  const Bytes tga = TgaRle32(2, 2, Bytes(16, 3));
+  // Header, screen, two colours, the control extension, then the frame.
+  const Bytes gif = Gif(4096, 4096, palette, {{0, 0, 1, 1, {1}, {}, 0, -1, 0}});
+  constexpr size_t kGifFrameAt = 6 + 7 + 6 + 8, kGifFrameSize = kGifFrameAt + 5;
+  ASSERT_EQ(gif[kGifFrameAt], 0x2C);
+  const std::pair<Bytes, const char*> cases[] = {
+      // 65535 lines of 65535 bytes from a few bytes of runs.
+      {patch16(patch16(pcx, 10, 65534), 66, 65534), ".pcx"},
+      // 8192 x 8191 pixels from two run packets.
+      {patch16(patch16(tga, 12, 8192), 14, 8191), ".tga"},
+      // A screen of 8192 x 8192 around one pixel.
+      {Gif(8192, 8192, palette, {{0, 0, 1, 1, {1}, {}, 0, -1, 0}}), ".gif"},
+      // A frame of 4096 x 4096 that carries one pixel of data.
+      {patch16(patch16(gif, kGifFrameSize, 4096), kGifFrameSize + 2, 4096), ".gif"},
+      // 4000 x 4000 plain rows, and a wireless bitmap of 8000 x 8000, each
+      // with a few bytes of pixels.
+      {patch16(patch16(Bmp(4, 3, 24, Bytes(36, 90)), 18, 4000), 22, 4000), ".bmp"},
+      {Bytes{0, 0, 0xBE, 0x40, 0xBE, 0x40, 0xFF}, ".wbmp"},
+      // 8000 x 8000 run-length pixels from two end-of-line codes.
+      {patch16(patch16(patch16(Bmp(4, 1, 8, Bytes(4, 0), palette), 30, 1), 18, 8000), 22, 8000), ".bmp"},
+  };
+  for (const auto& [bytes, ext] : cases) {
+    ASSERT_LT(bytes.size(), 1000u) << ext;
+    ImageRecord image;
+    AllocationCap cap(size_t(1) << 20);
+    EXPECT_EQ(DecodeImageBytes(bytes, ext, image), 0) << ext;
+    EXPECT_LT(AllocationCap::Largest(), size_t(64) << 10) << ext;
+  }
+}
+
+// A picture the input truly holds but memory cannot is a failed load.
+TEST(ImageDecode, RunningOutOfMemoryIsAFailedLoad) {
+  const Bytes png = PngRgba(1024, 1024, Bytes(size_t(1024) * 1024 * 4, 7));
+  ImageRecord image;
+  AllocationCap cap(size_t(1) << 20);
+  EXPECT_EQ(DecodeImageBytes(png, ".png", image), 0);
+  EXPECT_GT(AllocationCap::Largest(), size_t(1) << 20);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/image/quad_reader.h"
+#include "allocation_cap.h"
+#include "engine/image/plane_codecs.h"
 #include "engine/support/pps_writer.h"
 
 using ppsfixture::Encode;
@@ -178,7 +180,6 @@ TEST(PpsReader, InconsistentFilesAreRefused) {
       {"frame output past the buffer", withLe32(frameAt + 16, 17)},
       {"block size past the file", withLe32(frameAt + 8, 0xFFFFFFF0)},
       {"run past the output", [&] { auto b = good; b[frameAt + 20] = uint8_t(20 << 2); return b; }()},
-      {"index past the local palette", [&] { auto b = good; b[frameAt + 21] = 4; return b; }()},
       {"palette past the file", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
   };
   for (const auto& c : cases) {
@@ -204,4 +205,72 @@ TEST(QuadReader, ReadsNameAndEntriesAndRefusesBadCounts) {
   EXPECT_FALSE(ParsePaletteFile(other, ppsfixture::EncodeQuad("short", entries, 3)));
   EXPECT_FALSE(ParsePaletteFile(other, {}));
   EXPECT_EQ(other.count, 0u);
+}
+
+// A transparent key of 255 with a 4-entry palette: the palette has an entry
+// for every index, the ones past the file's count black.
+TEST(PpsReader, IndexPastALocalPaletteReadsBlack) {
+  ppsfixture::Image image;
+  image.encoding = 1;
+  image.flags = 1 | 4;
+  image.colourKey = 255;
+  image.paletteCount = 4;
+  image.localPalette = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  image.width = 3;
+  image.height = 1;
+  image.frames.push_back({{3, 255, 4}, 1, 0});
+  ImageRecord record;
+  std::string name;
+  ASSERT_EQ(ParsePpsHeader(ppsfixture::Encode(image), record, name), 3u);
+  EXPECT_EQ(record.paletteCount, 4);
+  ASSERT_EQ(record.ownPalette.size(), 256u * 3);
+  EXPECT_EQ(record.palette, record.ownPalette.data());
+  EXPECT_EQ(record.palette[3 * 3 + 2], 12);
+  EXPECT_EQ(record.palette[255 * 3], 0);
+  EXPECT_EQ(record.pixels, (std::vector<uint8_t>{3, 255, 4}));
+}
+
+// The pixel buffer is made only as large as the frames can fill: a header
+// claiming 200 MiB over one 16-byte frame is refused before it is allocated.
+TEST(PpsReader, PixelBytesBeyondWhatTheFramesFillAreRefused) {
+  ppsfixture::Image image;
+  image.encoding = 3;
+  image.width = 2;
+  image.height = 2;
+  image.frames.push_back({std::vector<uint8_t>(16, 9), 0, 0});
+  auto bytes = ppsfixture::Encode(image);
+  const uint32_t claimed = 200u << 20;
+  for (int i = 0; i < 4; ++i) bytes[20 + i] = uint8_t(claimed >> (8 * i));
+  ImageRecord record;
+  std::string name;
+  AllocationCap cap(size_t(1) << 20);
+  EXPECT_EQ(ParsePpsHeader(bytes, record, name), 0u);
+  EXPECT_LT(AllocationCap::Largest(), size_t(1) << 10);
+}
+
+// A file whose pixels memory cannot hold is refused, not an abort.
+TEST(PpsReader, RunningOutOfMemoryIsARefusedFile) {
+  ppsfixture::Image image;
+  image.encoding = 5;
+  image.width = 1024;
+  image.height = 1024;
+  image.frames.push_back({std::vector<uint8_t>(size_t(1024) * 1024 * 4, 9), 0, 0});
+  const auto bytes = ppsfixture::Encode(image);
+  ImageRecord record;
+  std::string name;
+  AllocationCap cap(size_t(1) << 20);
+  EXPECT_EQ(ParsePpsHeader(bytes, record, name), 0u);
+}
+
+// Nothing to copy into an empty buffer copies nothing (the sanitizers
+// refuse a copy to the null pointer an empty buffer has).
+TEST(PlaneCodecs, NothingIsCopiedIntoAnEmptyBuffer) {
+  const uint8_t literalOfNothing[] = {0x01};
+  EXPECT_TRUE(DecodeRunLength(literalOfNothing, std::span<uint8_t>(), 1));
+  ppsfixture::Image empty;  // raw frames of no pixels
+  empty.encoding = 1;
+  empty.frames.push_back({{}, 0, 0});
+  ImageRecord record;
+  std::string name;
+  EXPECT_EQ(ParsePpsHeader(ppsfixture::Encode(empty), record, name), 0u);
 }

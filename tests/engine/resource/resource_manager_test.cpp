@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/util/game_log_line.h"
 #include "engine/util/hashes.h"
 #include "engine/util/program_files.h"
 #include "engine/util/text.h"
@@ -51,6 +53,14 @@ void WriteFile(const std::string& gbkPath, const std::vector<uint8_t>& bytes) {
   const std::string full = TestFolder() + native;
   std::system(("mkdir -p \"" + full.substr(0, full.rfind('/')) + "\"").c_str());
   std::ofstream(full, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Today's game log in the test folder.
+std::string ReadGameLog() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  std::ifstream in(TestFolder() + GameLogFileName(now), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class FakeInterpreter : public ScriptInterpreterInterface {
@@ -161,7 +171,6 @@ TEST_F(ResourceManagerTest, FailedLoadsReportTheMissingResource) {
     int loadNow;
   } cases[] = {
       {"missing image at once", "gone.png", ".imge", 1},
-      {"missing raw file at once", "gone.wav", ".sound", 1},
       {"broken image at once", "broken.png", ".imge", 1},
       {"script before the interpreter", "start.xys", ".script", 1},
   };
@@ -177,21 +186,42 @@ TEST_F(ResourceManagerTest, FailedLoadsReportTheMissingResource) {
   }
   // Registered without loading: the report comes at first use.
   messages.clear();
-  const uint32_t later = manager.AddResource("gone.txt", nullptr, ".text", 0, 1);
+  const uint32_t later = manager.AddResource("gone.png", nullptr, ".imge", 0, 1);
   EXPECT_NE(later, 0u);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(manager.GetResource(later), nullptr);
   EXPECT_EQ(messages.size(), 1u);
 }
 
-TEST_F(ResourceManagerTest, ShortReadIsAFailedLoad) {
+// A sound or text file that cannot be read must not end the game: its
+// resource gets an empty payload and the game log says why.
+TEST_F(ResourceManagerTest, UnreadableRawResourceGetsAnEmptyPayloadAndALogLine) {
   WriteFile("sized.txt", std::vector<uint8_t>(100, 'a'));
-  const uint32_t id = manager.AddResource("sized.txt", nullptr, ".text", 1, 1);
-  ASSERT_EQ(manager.FindRecord(id)->size, 100u);
-  manager.ReleasePayloadById(id);
+  const uint32_t sized = manager.AddResource("sized.txt", nullptr, ".text", 1, 1);
+  ASSERT_EQ(manager.FindRecord(sized)->size, 100u);
+  manager.ReleasePayloadById(sized);
   WriteFile("sized.txt", std::vector<uint8_t>(10, 'a'));  // the record still expects 100
-  EXPECT_EQ(manager.GetResource(id), nullptr);
-  EXPECT_EQ(messages.size(), 1u);
+
+  struct Case {
+    const char* what;
+    uint32_t id;
+    const char* logged;
+  } cases[] = {
+      {"missing at registration", manager.AddResource("gone.wav", nullptr, ".sound", 1, 1), "打开失败"},
+      {"missing at first use", manager.AddResource("gone.txt", nullptr, ".text", 0, 1), "打开失败"},
+      {"shorter than its size", sized, "读取失败"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.id, 0u) << c.what;
+    const auto* payload = static_cast<const char*>(manager.GetResource(c.id));
+    ASSERT_NE(payload, nullptr) << c.what;
+    EXPECT_STREQ(payload, "") << c.what;
+    const std::string log = ReadGameLog();
+    EXPECT_NE(log.find(manager.FindRecord(c.id)->path + " " + c.logged), std::string::npos) << c.what;
+  }
+  EXPECT_EQ(manager.FindRecord(sized)->size, 100u);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(exitCodes.empty());
 }
 
 TEST_F(ResourceManagerTest, OverlongNamesAndPathsAreRefused) {
@@ -247,6 +277,27 @@ TEST_F(ResourceManagerTest, PpsWithGlobalPaletteFromAQuadOfAnotherName) {
   messages.clear();
   EXPECT_EQ(manager.AddResource("img\\tile2.pps", nullptr, ".imge", 1, 1), 0u);
   EXPECT_EQ(messages.size(), 1u);
+}
+
+// A palette name may fill its whole 32-byte field, without a 0 byte.
+TEST_F(ResourceManagerTest, PaletteNameOfAFullFieldIsFound) {
+  const std::string name(32, 'p');
+  WriteFile("img\\full.quad", ppsfixture::EncodeQuad(name, {1, 1, 1, 2, 2, 2}, 2));
+  ppsfixture::Image pps;
+  pps.encoding = 1;
+  pps.flags = 2;
+  pps.globalPalette = name;
+  pps.paletteCount = 2;
+  pps.width = 2;
+  pps.height = 1;
+  pps.frames.push_back({{1, 0}, 1, 0});
+  WriteFile("img\\full.pps", ppsfixture::Encode(pps));
+  ASSERT_NE(manager.AddResource("img\\full.quad", nullptr, ".quad", 1, 1), 0u);
+  ASSERT_NE(manager.FindPalette(name), nullptr);
+  const uint32_t id = manager.AddResource("img\\full.pps", nullptr, ".imge", 1, 1);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(manager.GetImage(id)->palette, manager.FindPalette(name)->entries);
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ResourceManagerTest, UsersTimersAndMemoryBlocks) {
@@ -307,7 +358,9 @@ TEST(GameLog, AppendsToTheDailyFileInTheProgramFolder) {
   std::snprintf(name, sizeof name, "Game%d%02d%02d.log", now.wYear, now.wMonth, now.wDay);
   std::ifstream in(TestFolder() + name, std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(content.find("      first 1\r\n"), std::string::npos);
-  EXPECT_NE(content.find(std::string(1023, 'z') + "\r\n"), std::string::npos);
+  // A text-mode file, shared with the messaging library's writer: the line
+  // end "\r\n" is stored as 0D 0D 0A by both.
+  EXPECT_NE(content.find("      first 1\r\r\n"), std::string::npos);
+  EXPECT_NE(content.find(std::string(1023, 'z') + "\r\r\n"), std::string::npos);
   EXPECT_EQ(content.find(std::string(1024, 'z')), std::string::npos);
 }

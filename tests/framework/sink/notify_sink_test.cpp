@@ -4,7 +4,7 @@
 
 #include "framework/notify_sink.h"
 #include "framework/support/fake_app.h"
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/ozl_log.h"
 #include "platform/win/queue.h"
 #include "platform/win/window.h"
@@ -69,7 +69,7 @@ bool TakePosted(HWND window, UINT message, MSG* out) {
 std::vector<uint8_t> Words(std::initializer_list<uint32_t> words, size_t size = 0) {
   std::vector<uint8_t> body(std::max(size, words.size() * 4));
   size_t at = 0;
-  for (uint32_t w : words) ozl::WriteLe32(body.data() + 4 * at++, w);
+  for (uint32_t w : words) StoreLe32(body.data() + 4 * at++, w);
   return body;
 }
 
@@ -96,16 +96,16 @@ class NotifySink : public ::testing::Test {
 void PutEntry(std::vector<uint8_t>& body, size_t i, uint32_t user, int32_t score, int32_t silver,
               uint32_t extra, const std::string& title) {
   uint8_t* e = body.data() + 20 + 52 * i;
-  ozl::WriteLe32(e, user);
-  ozl::WriteLe32(e + 8, uint32_t(score));
-  ozl::WriteLe32(e + 12, uint32_t(silver));
-  ozl::WriteLe32(e + 16, extra);
+  StoreLe32(e, user);
+  StoreLe32(e + 8, uint32_t(score));
+  StoreLe32(e + 12, uint32_t(silver));
+  StoreLe32(e + 16, extra);
   memcpy(e + 20, title.data(), std::min<size_t>(title.size(), 32));
 }
 
 TEST_F(NotifySink, PlayerDataUpdatesKnownPlayersAndWatchersThenTheList) {
   std::vector<uint8_t> body(20 + 3 * 52);
-  ozl::WriteLe32(body.data(), 3);
+  StoreLe32(body.data(), 3);
   PutEntry(body, 0, app.user, -40, 12345, 9, "高手");
   PutEntry(body, 1, 4242, 1, 2, 3, "nobody");  // unknown: skipped
   // A title that fills the entry's 32 bytes with two-byte characters is cut

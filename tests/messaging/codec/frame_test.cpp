@@ -2,14 +2,12 @@
 #include <zlib.h>
 
 #include "messaging/codec/wire_fixture.h"
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/crc32.h"
 #include "messaging/frame_reader.h"
 #include "messaging/ozl_log.h"
 #include "messaging/split_join.h"
 
-using ozl::ReadLe32;
-using ozl::WriteLe32;
 
 namespace {
 // The joiner's error lines are built but not written to any file here.
@@ -31,7 +29,7 @@ TEST(SplitPieces, CutsAtTheMaximumPieceSize) {
     std::span<const BYTE> view = stream.View();
     for (UINT expected : c.pieces) {
       ASSERT_GE(view.size(), 4u);
-      EXPECT_EQ(ReadLe32(view.data()), expected);
+      EXPECT_EQ(LoadLe32(view.data()), expected);
       view = view.subspan(4 + expected);
     }
     EXPECT_TRUE(view.empty());
@@ -46,7 +44,7 @@ TEST(JoinPieces, RefusesBadLengthsWithoutReadingPastTheStream) {
     std::vector<BYTE> bytes;
     for (LONG n : lengths) {
       BYTE word[4];
-      WriteLe32(word, DWORD(n));
+      StoreLe32(word, DWORD(n));
       bytes.insert(bytes.end(), word, word + 4);
     }
     bytes.resize(bytes.size() + payload, 0x5A);
@@ -88,21 +86,21 @@ TEST(TransportFrame, LayoutAndCrcOverTheWholeFrame) {
   OzlAppendFrame(out, head, piece, 5, true);
   ASSERT_EQ(out.GetSize(), 65u);
   BYTE* f = out.GetAt(0);
-  EXPECT_EQ(ReadLe32(f), 61u);
-  EXPECT_EQ(ReadLe32(f + 4), 1u);
-  EXPECT_EQ(ReadLe32(f + 8), 7u);
-  EXPECT_EQ(ReadLe32(f + 12), 1u);  // CRC flag
-  EXPECT_EQ(ReadLe32(f + 28), 3u);
-  EXPECT_EQ(ReadLe32(f + 32), 1u);
-  EXPECT_EQ(ReadLe32(f + 36), 1u);
-  EXPECT_EQ(ReadLe32(f + 44), 1u);
-  EXPECT_EQ(ReadLe32(f + 56), 5u);
+  EXPECT_EQ(LoadLe32(f), 61u);
+  EXPECT_EQ(LoadLe32(f + 4), 1u);
+  EXPECT_EQ(LoadLe32(f + 8), 7u);
+  EXPECT_EQ(LoadLe32(f + 12), 1u);  // CRC flag
+  EXPECT_EQ(LoadLe32(f + 28), 3u);
+  EXPECT_EQ(LoadLe32(f + 32), 1u);
+  EXPECT_EQ(LoadLe32(f + 36), 1u);
+  EXPECT_EQ(LoadLe32(f + 44), 1u);
+  EXPECT_EQ(LoadLe32(f + 56), 5u);
   EXPECT_EQ(f[60], 'h');
   // zlib's CRC over the frame with the flag and CRC fields zeroed.
   std::vector<BYTE> zeroed(f, f + 65);
-  WriteLe32(zeroed.data() + 12, 0);
-  WriteLe32(zeroed.data() + 16, 0);
-  EXPECT_EQ(ReadLe32(f + 16), DWORD(crc32(0, zeroed.data(), 65)));
+  StoreLe32(zeroed.data() + 12, 0);
+  StoreLe32(zeroed.data() + 16, 0);
+  EXPECT_EQ(LoadLe32(f + 16), DWORD(crc32(0, zeroed.data(), 65)));
 
   EXPECT_TRUE(OzlCheckFrameCrc(f, 61));
   OzlAppendFrame(out, head, piece, 5, true);
@@ -112,7 +110,7 @@ TEST(TransportFrame, LayoutAndCrcOverTheWholeFrame) {
 
   COzlBuffer plain;
   OzlAppendFrame(plain, head, piece, 5, false);
-  EXPECT_EQ(ReadLe32(plain.GetAt(12)), 0u);
+  EXPECT_EQ(LoadLe32(plain.GetAt(12)), 0u);
   plain.GetAt(60)[0] ^= 1;
   EXPECT_TRUE(OzlCheckFrameCrc(plain.GetAt(0), 61));  // no CRC, no test
 }
@@ -125,7 +123,7 @@ TEST(OzlCutFrames, TakesWholeFramesAndRefusesBadLengthsBeforeWaiting) {
   OzlAppendFrame(received, head, piece, 10, true);
   OzlAppendFrame(received, head, piece, 10, true);
   std::vector<BYTE> partial(20, 0);
-  WriteLe32(partial.data(), 66);
+  StoreLe32(partial.data(), 66);
   received.Append(partial.data(), 20);  // start of a third frame
   int seen = 0;
   auto count = [&](BYTE* frame, UINT length) {
@@ -139,7 +137,7 @@ TEST(OzlCutFrames, TakesWholeFramesAndRefusesBadLengthsBeforeWaiting) {
   // A length no sender makes is refused at once, not waited for.
   COzlBuffer huge;
   BYTE word[8] = {};
-  WriteLe32(word, 1000000000);
+  StoreLe32(word, 1000000000);
   huge.Append(word, 8);
   EXPECT_EQ(OzlCutFrames(huge, 4000, count), OzlFrameStatus::kBadLength);
   EXPECT_EQ(huge.GetSize(), 8u);

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "messaging/codec/wire_fixture.h"
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/message_assembler.h"
 #include "messaging/pack_transform.h"
 #include "messaging/rijndael.h"
 
-using ozl::ReadLe32;
-using ozl::WriteLe32;
 
 namespace {
 
@@ -19,11 +17,11 @@ std::vector<std::unique_ptr<OzlMsgRecord>> Receive(const std::vector<BYTE>& wire
   std::vector<BYTE> bytes = wire;
   size_t at = 0;
   while (bytes.size() - at > 4) {
-    LONG length = LONG(ReadLe32(bytes.data() + at));
+    LONG length = LONG(LoadLe32(bytes.data() + at));
     EXPECT_TRUE(OzlIsFrameLengthValid(length, 4000));
     EXPECT_TRUE(OzlCheckFrameCrc(bytes.data() + at, UINT(length)));
     OzlTransportHead head = OzlTransportHead::Decode(bytes.data() + at + 4);
-    UINT n = ReadLe32(bytes.data() + at + 56);
+    UINT n = LoadLe32(bytes.data() + at + 56);
     EXPECT_EQ(n, UINT(length) - 56);
     auto result = assembler.Offer(head, {bytes.data() + at + 60, n}, OzlMsgContext{});
     if (result == OzlMessageAssembler::Result::kComplete) {
@@ -97,24 +95,24 @@ TEST(PackTransform, CipheredImageCarriesThePassThroughCompressionHead) {
     std::vector<BYTE> wire = Encode(image, OZL_CIPHER_AES, 0);
     UINT p = (20 + m) / 16 * 16 + 16;
     ASSERT_EQ(wire.size(), 20u + p);
-    EXPECT_EQ(ReadLe32(wire.data()), OZL_CIPHER_AES);
-    EXPECT_EQ(ReadLe32(wire.data() + 4), 20 + m);
-    EXPECT_EQ(ReadLe32(wire.data() + 8), 0u);
-    EXPECT_EQ(ReadLe32(wire.data() + 12), 0u);
-    EXPECT_EQ(ReadLe32(wire.data() + 16), p);
+    EXPECT_EQ(LoadLe32(wire.data()), OZL_CIPHER_AES);
+    EXPECT_EQ(LoadLe32(wire.data() + 4), 20 + m);
+    EXPECT_EQ(LoadLe32(wire.data() + 8), 0u);
+    EXPECT_EQ(LoadLe32(wire.data() + 12), 0u);
+    EXPECT_EQ(LoadLe32(wire.data() + 16), p);
     CRijndael aes;
     aes.MakeKey(test_wire::kKey, 128);
     std::vector<BYTE> plain(p + 16);
     aes.DecryptBuffer(wire.data() + 20, p, plain.data(), nullptr);
     const DWORD expected_head[5] = {0, m, 0, 0, m};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(ReadLe32(plain.data() + 4 * i), expected_head[i]);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(LoadLe32(plain.data() + 4 * i), expected_head[i]);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), plain.begin() + 20));
   }
 }
 
 TEST(PackTransform, RefusesStepHeadsThatDisagreeWithTheirPayload) {
   std::vector<BYTE> good = Encode(test_wire::Body(8), OZL_CIPHER_AES, 0);  // payload 32
-  ASSERT_EQ(ReadLe32(good.data() + 16), 32u);
+  ASSERT_EQ(LoadLe32(good.data() + 16), 32u);
   std::vector<BYTE> image;
   ASSERT_TRUE(Decode(good, &image));
   EXPECT_EQ(image, test_wire::Body(8));
@@ -122,14 +120,14 @@ TEST(PackTransform, RefusesStepHeadsThatDisagreeWithTheirPayload) {
   std::vector<BYTE> short_payload(good.begin(), good.end() - 1);  // 31 bytes follow
   EXPECT_FALSE(Decode(short_payload));
   std::vector<BYTE> long_input = good;
-  WriteLe32(long_input.data() + 4, 33);  // more input than payload
+  StoreLe32(long_input.data() + 4, 33);  // more input than payload
   EXPECT_FALSE(Decode(long_input));
   std::vector<BYTE> no_aes = good;
-  WriteLe32(no_aes.data(), 0x200);
+  StoreLe32(no_aes.data(), 0x200);
   EXPECT_FALSE(Decode(no_aes));
   std::vector<BYTE> partial_block = good;
   partial_block.pop_back();
-  WriteLe32(partial_block.data() + 16, 31);
+  StoreLe32(partial_block.data() + 16, 31);
   EXPECT_FALSE(Decode(partial_block));
   EXPECT_FALSE(Decode(std::vector<BYTE>(good.begin(), good.begin() + 19)));
 }
@@ -152,8 +150,8 @@ TEST(OzlUnpackMessage, RefusesImagesWhoseBodyLengthLies) {
   } cases[] = {{0, 0, true}, {5, 5, true}, {5, 4, false}, {-1, 0, false}, {0x7FFFFFFF, 8, false}};
   for (const Case& c : cases) {
     std::vector<BYTE> image(28 + c.present, 0x11);
-    WriteLe32(image.data() + 4, 42);
-    WriteLe32(image.data() + 24, DWORD(c.claimed));
+    StoreLe32(image.data() + 4, 42);
+    StoreLe32(image.data() + 24, DWORD(c.claimed));
     std::unique_ptr<OzlMsgRecord> record;
     EXPECT_EQ(OzlReadMessageImage(image, record), c.ok) << c.claimed;
     if (c.ok) {
@@ -189,5 +187,5 @@ TEST(OzlMessageAssembler, JoinsInOrderAndDropsWhatIsOutOfOrder) {
   EXPECT_EQ(a.Offer(head(8, 2, 1), piece, {}), R::kComplete);
   // Context (24) + two pieces of 4 + 3.
   EXPECT_EQ(a.Buffer().GetSize(), 24u + 14u);
-  EXPECT_EQ(ReadLe32(a.Buffer().GetAt(4)), 8u);
+  EXPECT_EQ(LoadLe32(a.Buffer().GetAt(4)), 8u);
 }

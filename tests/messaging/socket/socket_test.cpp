@@ -307,8 +307,8 @@ TEST_F(SocketTest, ASendThatGivesUpInsideAFrameEndsTheConnection) {
   std::vector<BYTE> bytes;
   bool eof = peer.DrainToEof(3000, &bytes);
   size_t at = 0;
-  while (bytes.size() - at >= 4 && bytes.size() - at >= 4 + ozl::ReadLe32(bytes.data() + at))
-    at += 4 + ozl::ReadLe32(bytes.data() + at);
+  while (bytes.size() - at >= 4 && bytes.size() - at >= 4 + LoadLe32(bytes.data() + at))
+    at += 4 + LoadLe32(bytes.data() + at);
   if (at != bytes.size()) {
     EXPECT_TRUE(eof) << "half a frame left on an open connection";
     std::vector<Posted> posted = DrainOwner(2, 2000);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/frame_reader.h"
 #include "messaging/message_assembler.h"
 #include "messaging/message_codec.h"
@@ -69,7 +69,7 @@ class Peer {
   // The hello frame: a length word and that many bytes.
   std::optional<std::string> ReadHello(int timeout_ms = 5000) {
     if (!Fill(4, timeout_ms)) return std::nullopt;
-    UINT n = ozl::ReadLe32(in_.GetAt(0));
+    UINT n = LoadLe32(in_.GetAt(0));
     if (!Fill(4 + n, timeout_ms)) return std::nullopt;
     std::string hello(reinterpret_cast<const char*>(in_.GetAt(4)), n);
     in_.Discard(4 + n);
@@ -82,7 +82,7 @@ class Peer {
     Received result;
     bool done = false;
     auto handler = [&](BYTE* frame, UINT length) {
-      crc_flags_.push_back(ozl::ReadLe32(frame + 8));  // before the check zeroes it
+      crc_flags_.push_back(LoadLe32(frame + 8));  // before the check zeroes it
       if (!OzlCheckFrameCrc(frame - 4, length)) return false;
       OzlTransportHead head = OzlTransportHead::Decode(frame);
       result.heads.push_back(head);
@@ -123,7 +123,7 @@ class Peer {
     head.dwFrameType = type;
     head.dwMsgId = id;
     while (stream.size() > 4) {
-      UINT n = ozl::ReadLe32(stream.data());
+      UINT n = LoadLe32(stream.data());
       stream = stream.subspan(4);
       head.dwSerial = ++serial_;
       ++head.dwPieceIndex;

@@ -107,4 +107,23 @@ TEST_F(TestDeal, IniIntegersAreReadWhenMadeAndWrittenOtherwise) {
   EXPECT_EQ(t_.table->TestIniInt(nullptr, &value), 0);
 }
 
+// Without a folder of its own the table looks for test.ini beside the
+// program, wherever the working directory is.
+TEST_F(TestDeal, IniIsLookedForInTheProgramFolder) {
+  WriteIni("1", "");
+  std::ofstream(folder_ / "test.ini", std::ios::app) << "Banker=2\n";
+  const auto elsewhere = folder_ / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  const auto working = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere);
+  setenv("MJ_MODULE_DIR", folder_.c_str(), 1);
+  t_.table->SetTestIniFolder("");
+  int32_t value = 9;
+  const int32_t read = t_.table->TestIniInt("Banker", &value);
+  unsetenv("MJ_MODULE_DIR");
+  std::filesystem::current_path(working);
+  EXPECT_EQ(read, 2);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "test.ini"));
+}
+
 }  // namespace

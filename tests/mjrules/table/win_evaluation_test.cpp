@@ -113,3 +113,31 @@ TEST(WinEvaluation, MeldMaskNamesOneShapeOr258Melds) {
 }
 
 }  // namespace
+
+// Hu-check flags 2 with its bits 1 and 2 (the values 1 and 2) both set
+// turns on the joker-throw check; other bits do not.
+class JokerThrowTable : public CMJTableEx {
+ public:
+  using CMJTableEx::CMJTableEx;
+  void Track(int32_t chair, uint32_t huCheckFlags2) {
+    nTrackedChair = chair;
+    nTrackedCount = 1;
+    dwHuCheckFlags2 = huCheckFlags2;
+  }
+};
+
+TEST(WinEvaluation, JokerThrowCheckRunsWithHuCheckFlags2BitsOneAndTwo) {
+  const struct {
+    uint32_t flags2;
+    bool checked;
+  } cases[] = {{0x3, true}, {0x7, true}, {0x6, false}, {0x1, false}, {0x2, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags2);
+    auto t = MakeGameTable<JokerThrowTable>(kGameRuleFlags | 0x20000);
+    t.table->Track(2, c.flags2);
+    MJHuDetail detail{};
+    detail.dwFlags[1] = 0x1;
+    t.table->ScoreHuTypes(2, Suit(0, 1), &detail, kHuOnDiscard);
+    EXPECT_EQ((detail.dwFlags[1] & 0x2) != 0, c.checked);
+  }
+}

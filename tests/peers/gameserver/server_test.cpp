@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "messaging/byte_order.h"
+#include "platform/core/le_bytes.h"
 #include "messaging/frame_reader.h"
 #include "messaging/message_assembler.h"
 #include "messaging/message_codec.h"
@@ -41,7 +41,7 @@ class RawClient {
 
   void Hello(uint32_t declared, const std::string& text) {
     std::vector<uint8_t> b(4);
-    ozl::WriteLe32(b.data(), declared);
+    StoreLe32(b.data(), declared);
     b.insert(b.end(), text.begin(), text.end());
     Write(b);
   }
@@ -60,7 +60,7 @@ class RawClient {
     head.dwNeedResponse = need_reply;
     std::span<const BYTE> s = pieces.View();
     while (s.size() > 4) {
-      uint32_t n = ozl::ReadLe32(s.data());
+      uint32_t n = LoadLe32(s.data());
       s = s.subspan(4);
       head.dwSerial = ++serial_;
       ++head.dwPieceIndex;
@@ -154,8 +154,8 @@ TEST_F(StandInServer, AnswersThePlatformRequestsWithTheirIds) {
   EXPECT_EQ(version->type, 2u);
   EXPECT_EQ(version->msgId, 1u);
   ASSERT_EQ(version->body.size(), 28u);
-  EXPECT_EQ(ozl::ReadLe32(version->body.data()), 2u);
-  EXPECT_EQ(ozl::ReadLe32(version->body.data() + 4), 1u);
+  EXPECT_EQ(LoadLe32(version->body.data()), 2u);
+  EXPECT_EQ(LoadLe32(version->body.data() + 4), 1u);
 
   client.Request(201020, std::vector<uint8_t>(16), false);  // no answer
   client.Request(200110, std::vector<uint8_t>(208), true);
@@ -214,11 +214,11 @@ TEST_F(StandInServer, AGameModuleIsAskedFirst) {
 void SpoilCrc(std::vector<uint8_t>& frames) { frames[16] ^= 0xFF; }
 void SpoilType(std::vector<uint8_t>& frames) {
   frames[4] = 7;
-  ozl::WriteLe32(frames.data() + 8, 0);  // no CRC, so the type is what is refused
+  StoreLe32(frames.data() + 8, 0);  // no CRC, so the type is what is refused
 }
 void SpoilPieceLength(std::vector<uint8_t>& frames) {
-  ozl::WriteLe32(frames.data() + 8, 0);
-  ozl::WriteLe32(frames.data() + 56, ozl::ReadLe32(frames.data() + 56) + 1);
+  StoreLe32(frames.data() + 8, 0);
+  StoreLe32(frames.data() + 56, LoadLe32(frames.data() + 56) + 1);
 }
 
 TEST_F(StandInServer, MalformedFramesAreRefusedAndTheConnectionGoesOn) {

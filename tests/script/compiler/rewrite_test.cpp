@@ -83,8 +83,9 @@ TEST(RewriteScript, OverlongTargetFailsTheRewrite) {
 }
 
 // The expression compiler's work areas are fixed; an expression that needs
-// more fails the compile with a message instead of writing past them.
-TEST(RewriteScript, ExpressionsBeyondTheWorkAreasFailWithAMessage) {
+// more compiles to nothing with a message, and the statements around it
+// still compile, so one long expression does not stop a script loading.
+TEST(RewriteScript, ExpressionBeyondTheWorkAreasFailsAloneWithAMessage) {
   std::string many_operands = "x = a";
   for (int i = 0; i < 70; ++i) many_operands += " + a";
   std::string deep_parens = "x = " + std::string(45, '(') + "a" + std::string(45, ')');
@@ -101,8 +102,9 @@ TEST(RewriteScript, ExpressionsBeyondTheWorkAreasFailWithAMessage) {
   };
   for (const auto& [text, message] : cases) {
     ScriptFixture f;
-    ScriptValue out = f.interpreter.RewriteScript(ScriptValue::Text(text));
-    EXPECT_EQ(out.Type(), ScriptValue::kNone) << text;
+    ScriptValue out = f.interpreter.RewriteScript(ScriptValue::Text("y = 1; " + text + " z = 2;"));
+    ASSERT_EQ(out.Type(), ScriptValue::kText) << text;
+    EXPECT_EQ(Flatten(out.View()), "传出 1; 传入 y; 传入 x; 传出 2; 传入 z;") << text;
     ASSERT_EQ(f.host.popups.size(), 1u) << text;
     EXPECT_EQ(f.host.popups[0].rfind(message, 0), 0u) << f.host.popups[0];
   }
