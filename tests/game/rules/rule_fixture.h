@@ -1,0 +1,86 @@
+// Helpers of the rules-model tests: the game's model with a hand-moved
+// clock and scripted random numbers, scripted deals and hands by index.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/rules/qorv_table_rule.h"
+#include "mjrules/table/table_fixtures.h"
+
+struct RuleUnderTest {
+  std::unique_ptr<CQorvTableRule> table;
+  ManualTableClock* clock = nullptr;
+  ScriptedRandom* random = nullptr;
+  std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
+  CQorvTableRule* operator->() { return table.get(); }
+  CQorvTableRule& operator*() { return *table; }
+};
+
+inline RuleUnderTest MakeRule() {
+  RuleUnderTest t;
+  t.table = std::make_unique<CQorvTableRule>();
+  auto clock = std::make_unique<ManualTableClock>();
+  auto random = std::make_unique<ScriptedRandom>();
+  t.clock = clock.get();
+  t.random = random.get();
+  t.table->SetClock(std::move(clock));
+  t.table->SetRandom(std::move(random));
+  auto log = t.log;
+  t.table->SetLogSink([log](const std::string& line) { log->push_back(line); });
+  return t;
+}
+
+// Wall positions each chair is dealt with these dice and banker.
+inline std::array<std::vector<int32_t>, 4> RuleDealPositions(std::pair<int32_t, int32_t> dice,
+                                                              int32_t banker) {
+  RuleUnderTest dry = MakeRule();
+  dry.random->dice = {dice};
+  dry.random->values = {banker};
+  SeatFour(*dry.table);
+  dry->InitRoundState({});
+  StartPlainRound(*dry.table);
+  std::array<std::vector<int32_t>, 4> positions;
+  for (int32_t c = 0; c < 4; ++c) {
+    std::array<int32_t, 64> ids{};
+    const int32_t n = dry->CollectHandIds(c, ids);
+    positions[c].assign(ids.begin(), ids.begin() + n);
+  }
+  return positions;
+}
+
+// Deals the given hands (ids; the banker's first) and starts the round;
+// `layout` places further wall tiles (the indicator, the draws).
+inline void DealRule(RuleUnderTest& t, std::pair<int32_t, int32_t> dice, int32_t banker,
+                     const std::array<std::vector<int32_t>, 4>& hands,
+                     std::map<int32_t, int32_t> layout = {}) {
+  PlaceHands(layout, RuleDealPositions(dice, banker), hands);
+  t.random->wall = ArrangeWall(layout);
+  t.random->dice = {dice};
+  t.random->values = {banker};
+  SeatFour(*t.table);
+  t->InitRoundState({});
+  StartPlainRound(*t.table);
+}
+
+// Tile id of a face: index shape * 10 + value; copy 0..3.
+constexpr int32_t IdOf(int32_t index, int32_t copy = 0) {
+  return index > 30 ? Honour(index - 30, copy) : Suit(index / 10, index % 10, copy);
+}
+
+// 64 counters of the given indexes.
+inline CQorvTableRule::Counters Counts(std::initializer_list<int32_t> indexes) {
+  CQorvTableRule::Counters c{};
+  for (int32_t i : indexes) ++c[size_t(i)];
+  return c;
+}
+
+// Ids of the given indexes, each index's copies in order.
+inline std::vector<int32_t> Ids(std::initializer_list<int32_t> indexes, int32_t firstCopy = 0) {
+  std::map<int32_t, int32_t> used;
+  std::vector<int32_t> ids;
+  for (int32_t i : indexes) ids.push_back(IdOf(i, firstCopy + used[i]++));
+  return ids;
+}
