@@ -10,18 +10,49 @@
 #include "game/rules/qorv_table_rule.h"
 #include "mjrules/table/table_fixtures.h"
 
+// The model with its state set by hand: a chair's hand, the wild tile, the
+// banker, discards and draws, without playing a round up to it.
+class RuleProbe : public CQorvTableRule {
+ public:
+  void SetHand(int32_t chair, const Counters& counts) { nTileCounters[size_t(chair)] = counts; }
+  void SetWild(int32_t id) { nJokerId = id; }
+  void SetBankerChair(int32_t chair) { nBanker = chair; }
+  void AddDiscard(int32_t chair, int32_t id) { thrown_[size_t(chair)].push_back(id); }
+  void SetDraws(int32_t chair, int32_t n) { nDraws[size_t(chair)] = n; }
+  void AddPengMeld(int32_t chair, int32_t id) {
+    MJMeld m;
+    m.nIds[0] = id;
+    m.nSource = (chair + 1) % 4;
+    melds_[size_t(chair)][kPengs].push_back(m);
+  }
+  void SetDice(int32_t d1, int32_t d2) {
+    nDice[0] = d1;
+    nDice[1] = d2;
+  }
+  void SetWinner(int32_t winner, int32_t discarder, uint32_t roundFlags, const MJHuDetail& detail) {
+    nWinner = winner;
+    nDiscarder = discarder;
+    nWinnerCount = winner >= 0 ? 1 : 0;
+    nRoundEndFlags = int32_t(roundFlags);
+    if (winner >= 0) {
+      huDetails_[size_t(winner)] = detail;
+      nHuValues[size_t(winner)] = SumPositive(&detail, 32);
+    }
+  }
+};
+
 struct RuleUnderTest {
-  std::unique_ptr<CQorvTableRule> table;
+  std::unique_ptr<RuleProbe> table;
   ManualTableClock* clock = nullptr;
   ScriptedRandom* random = nullptr;
   std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
-  CQorvTableRule* operator->() { return table.get(); }
-  CQorvTableRule& operator*() { return *table; }
+  RuleProbe* operator->() { return table.get(); }
+  RuleProbe& operator*() { return *table; }
 };
 
 inline RuleUnderTest MakeRule() {
   RuleUnderTest t;
-  t.table = std::make_unique<CQorvTableRule>();
+  t.table = std::make_unique<RuleProbe>();
   auto clock = std::make_unique<ManualTableClock>();
   auto random = std::make_unique<ScriptedRandom>();
   t.clock = clock.get();
@@ -84,37 +115,6 @@ inline std::vector<int32_t> Ids(std::initializer_list<int32_t> indexes, int32_t 
   for (int32_t i : indexes) ids.push_back(IdOf(i, firstCopy + used[i]++));
   return ids;
 }
-
-// The model with its state set by hand: a chair's hand, the wild tile, the
-// banker, discards and draws, without playing a round up to it.
-class RuleProbe : public CQorvTableRule {
- public:
-  void SetHand(int32_t chair, const Counters& counts) { nTileCounters[size_t(chair)] = counts; }
-  void SetWild(int32_t id) { nJokerId = id; }
-  void SetBankerChair(int32_t chair) { nBanker = chair; }
-  void AddDiscard(int32_t chair, int32_t id) { thrown_[size_t(chair)].push_back(id); }
-  void SetDraws(int32_t chair, int32_t n) { nDraws[size_t(chair)] = n; }
-  void AddPengMeld(int32_t chair, int32_t id) {
-    MJMeld m;
-    m.nIds[0] = id;
-    m.nSource = (chair + 1) % 4;
-    melds_[size_t(chair)][kPengs].push_back(m);
-  }
-  void SetDice(int32_t d1, int32_t d2) {
-    nDice[0] = d1;
-    nDice[1] = d2;
-  }
-  void SetWinner(int32_t winner, int32_t discarder, uint32_t roundFlags, const MJHuDetail& detail) {
-    nWinner = winner;
-    nDiscarder = discarder;
-    nWinnerCount = winner >= 0 ? 1 : 0;
-    nRoundEndFlags = int32_t(roundFlags);
-    if (winner >= 0) {
-      huDetails_[size_t(winner)] = detail;
-      nHuValues[size_t(winner)] = SumPositive(&detail, 32);
-    }
-  }
-};
 
 // Melds of a decomposition as {kind, four entries}.
 using MeldRow = std::array<int32_t, 5>;
