@@ -29,8 +29,10 @@ class RuleProbe : public CQorvTableRule {
     nDice[0] = d1;
     nDice[1] = d2;
   }
-  void SetWinner(int32_t winner, int32_t discarder, uint32_t roundFlags, const MJHuDetail& detail) {
+  void SetWinner(int32_t winner, int32_t discarder, uint32_t roundFlags, const MJHuDetail& detail,
+                 int32_t tile = -1) {
     nWinner = winner;
+    nWinningTile = tile;
     nDiscarder = discarder;
     nWinnerCount = winner >= 0 ? 1 : 0;
     nRoundEndFlags = int32_t(roundFlags);
