@@ -49,8 +49,9 @@ int32_t CQorvTableRule::CanHua(int32_t, int32_t tile) const { return IsFlowerTil
 int32_t CQorvTableRule::CanClaimHu(int32_t chair, int32_t tile) {
   if (!InChairs(chair) || !IsTileId(tile) || IsWildTile(tile)) return 0;
   if (CountHandTiles(chair) == 1) {
-    const int32_t held = GetFirstHandTile(chair);
-    return held >= 0 && !IsWildTile(held);
+    const Counters& counts = nTileCounters[chair];
+    const int32_t held = int32_t(std::find(counts.begin(), counts.end(), 1) - counts.begin());
+    return held != JokerIndex();
   }
   // Otherwise only 地胡: a non-banker who has done nothing yet, on the
   // banker's first discard.

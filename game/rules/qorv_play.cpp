@@ -159,7 +159,7 @@ int32_t CQorvTableRule::MakeAutoThrow(MJThrowRequest& request) {
 }
 
 int32_t CQorvTableRule::ThrowCards(int32_t chair, std::span<const int32_t> ids) {
-  if (!InChairs(chair) || ids.empty() || !IsTileId(ids[0]) || !IsHeldBy(chair, ids[0])) return 0;
+  if (!InChairs(chair) || ids.empty() || !IsTileId(ids[0]) || !HasTiles64(chair, ids)) return 0;
   const int32_t tile = ids[0];
   nLastChowed[chair] = -1;
   if (nPiaoChair == GetNextChair(chair)) nPiaoLock = 0;

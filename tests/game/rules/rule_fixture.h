@@ -2,7 +2,10 @@
 // clock and scripted random numbers, scripted deals and hands by index.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@ class RuleProbe : public CQorvTableRule {
     m.nSource = (chair + 1) % 4;
     melds_[size_t(chair)][kPengs].push_back(m);
   }
+  void SetReplacementCount(int32_t n) { nReplacementCount = n; }
   void SetDice(int32_t d1, int32_t d2) {
     nDice[0] = d1;
     nDice[1] = d2;
@@ -126,4 +130,58 @@ inline std::vector<MeldRow> MeldsOf(const MJHuDetail& d) {
     rows.push_back({d.melds[m].nKind, d.melds[m].nTiles[0], d.melds[m].nTiles[1], d.melds[m].nTiles[2],
                     d.melds[m].nTiles[3]});
   return rows;
+}
+
+// Ids for hands and wall tiles given by index: each index's copies are
+// handed out in order across every call on the same allocator.
+class IdAllocator {
+ public:
+  int32_t Next(int32_t index) { return IdOf(index, used_[index]++); }
+  std::vector<int32_t> Hand(std::initializer_list<int32_t> indexes) {
+    std::vector<int32_t> ids;
+    for (int32_t i : indexes) ids.push_back(Next(i));
+    return ids;
+  }
+
+ private:
+  std::map<int32_t, int32_t> used_;
+};
+
+// Every one of the 136 tiles is in exactly one place: in the wall, in one
+// hand (and counted there), on one discard list, or in one meld.
+inline ::testing::AssertionResult TilesConserved(const CQorvTableRule& t) {
+  const auto& wall = t.GetWall();
+  if (wall.size() != 136) return ::testing::AssertionFailure() << "wall of " << wall.size();
+  std::array<int32_t, 136> seen{};
+  std::array<CQorvTableRule::Counters, 4> held{};
+  int32_t thrown = 0, melded = 0;
+  for (const MJWallTile& w : wall) {
+    if (w.nId < 0 || w.nId >= 136 || seen[size_t(w.nId)]++)
+      return ::testing::AssertionFailure() << "id " << w.nId << " twice or out of range";
+    switch (w.nState) {
+      case kTileInWall: break;
+      case kTileHeld:
+        if (w.nOwner < 0 || w.nOwner > 3) return ::testing::AssertionFailure() << "held by " << w.nOwner;
+        ++held[size_t(w.nOwner)][size_t(MJ_CalcIndex(w.nId, 0))];
+        break;
+      case kTileThrown: ++thrown; break;
+      case kTilePeng: case kTileGang: case kTileChi:
+      case kTileClaimedPeng: case kTileClaimedGang: case kTileClaimedChi: ++melded; break;
+      default: return ::testing::AssertionFailure() << "tile " << w.nId << " in state " << w.nState;
+    }
+  }
+  int32_t listed = 0, meldTiles = 0;
+  for (int32_t c = 0; c < 4; ++c) {
+    if (held[size_t(c)] != t.GetCounters(c))
+      return ::testing::AssertionFailure() << "chair " << c << " counters differ from its held tiles";
+    listed += int32_t(t.GetThrownList(c).size());
+    for (int32_t kind = 0; kind < CMJTableEx::kMeldKinds; ++kind)
+      for (const MJMeld& m : t.GetMelds(c, CMJTableEx::MeldKind(kind)))
+        for (int32_t id : m.nIds) meldTiles += id >= 0;
+  }
+  if (thrown != listed)
+    return ::testing::AssertionFailure() << thrown << " tiles gone but " << listed << " on discard lists";
+  if (melded != meldTiles)
+    return ::testing::AssertionFailure() << melded << " meld states but " << meldTiles << " meld tiles";
+  return ::testing::AssertionSuccess();
 }
