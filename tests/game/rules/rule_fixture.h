@@ -176,8 +176,12 @@ inline ::testing::AssertionResult TilesConserved(const CQorvTableRule& t) {
       return ::testing::AssertionFailure() << "chair " << c << " counters differ from its held tiles";
     listed += int32_t(t.GetThrownList(c).size());
     for (int32_t kind = 0; kind < CMJTableEx::kMeldKinds; ++kind)
-      for (const MJMeld& m : t.GetMelds(c, CMJTableEx::MeldKind(kind)))
+      for (const MJMeld& m : t.GetMelds(c, CMJTableEx::MeldKind(kind))) {
+        // A peng that became an added kong is counted with the kong.
+        const int32_t state = t.GetTileState(m.nIds[0]);
+        if (kind == CMJTableEx::kPengs && state != kTilePeng && state != kTileClaimedPeng) continue;
         for (int32_t id : m.nIds) meldTiles += id >= 0;
+      }
   }
   if (thrown != listed)
     return ::testing::AssertionFailure() << thrown << " tiles gone but " << listed << " on discard lists";
