@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/rules/qorv_table_rule.h"
+#include "game/rules/win_feasibility.h"
 
 namespace {
 constexpr int32_t kWin = 8;
@@ -257,12 +258,29 @@ int32_t CQorvTableRule::AppendMelds(int32_t chair, MJHuDetail* detail, int32_t m
 
 int32_t CQorvTableRule::EvaluateBestWait(int32_t chair, MJHuDetail* detail) {
   if (!detail || !InChairs(chair)) return 0;
+  // A tile that cannot complete the hand is not evaluated: without a win
+  // EvaluateHu answers 0 anyway.
+  Counters hand = nTileCounters[chair];
+  const int32_t wild = JokerIndex();
+  int32_t wilds = 0;
+  if ((dwRuleFlags & MJ_RULE_JOKERS) && MJ_IsCounterIndex(wild)) {
+    wilds = hand[size_t(wild)];
+    hand[size_t(wild)] = 0;
+  }
+  const bool bounded = !(dwRuleFlags & MJ_RULE_HONOR_SEQUENCES);
   int32_t best = 0;
   bool seen[kTileCounters] = {};
   for (int32_t id = 0; id < nTileCount; ++id) {
     const int32_t index = TileIndex(id);
     if (!MJ_IsCounterIndex(index) || seen[index]) continue;
     seen[index] = true;
+    if (IsWildTile(id)) continue;  // no win on a wild tile that was not drawn
+    if (bounded) {
+      ++hand[size_t(index)];
+      const int32_t need = MinWildsToWin(hand.data(), false);
+      --hand[size_t(index)];
+      if (need != kWildsUnknown && need > wilds) continue;
+    }
     MJHuDetail scratch{};
     const int32_t value = EvaluateHu(chair, id, &scratch, kHuOnDiscard);
     if (value > best) {

@@ -100,11 +100,5 @@ int32_t MinWildsToWin(const int32_t* counters, bool pairMade) {
     total += kHonourMelds[n];
     pairExtra = std::min(pairExtra, kHonourPair[n] - kHonourMelds[n]);
   }
-  // Counters the game never uses (indexes 0, 10, 20, 30, 38 and above)
-  // cannot be melded at all.
-  for (int32_t index : {0, 10, 20, 30})
-    if (counters[index] != 0) return 1000;
-  for (int32_t index = 38; index < 64; ++index)
-    if (counters[index] != 0) return 1000;
   return pairMade ? total : total + pairExtra;
 }

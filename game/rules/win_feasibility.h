@@ -7,7 +7,9 @@
 #include <cstdint>
 
 // Wild tiles the 64 counters need at least: with `pairMade` only melds,
-// else melds and one pair. Answers kWildsUnknown when a counter lies
+// else melds and one pair. Only the counters of tile indexes (suits 1..9,
+// honours 31..37) are read.
+// Answers kWildsUnknown when a counter lies
 // outside 0..4 (the bound does not apply; search everything).
 inline constexpr int32_t kWildsUnknown = -1;
 int32_t MinWildsToWin(const int32_t* counters, bool pairMade);
