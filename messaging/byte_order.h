@@ -1,20 +1,10 @@
-// Little-endian reads and writes of the 32-bit words every wire record of
-// the library is made of; records are never cast onto bytes.
+// The library's wire records are read and written with the platform's
+// little-endian word reader.
 #pragma once
 
-#include <cstdint>
+#include "platform/core/byte_order.h"
 
 namespace ozl {
-
-inline uint32_t ReadLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-inline void WriteLe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-
+using ::ReadLe32;
+using ::WriteLe32;
 }  // namespace ozl

@@ -95,6 +95,16 @@ int32_t CQorvTableRule::CanProceedAfterThrow(int32_t chair) const {
   return 1;
 }
 
+bool CQorvTableRule::HoldClaim(int32_t claimer, int32_t priority, uint32_t since) const {
+  nPendingPriority[claimer] = priority;
+  nAnswered[claimer] = 1;
+  if (Now() - since >= uint32_t(std::max(nClaimSeconds * 1000 - 1000, 0))) {
+    nPendingPriority[claimer] = 0;
+    return false;
+  }
+  return true;
+}
+
 bool CQorvTableRule::WaitForHigher(int32_t claimer, int32_t discarder, uint32_t my, int32_t recorded,
                                    uint32_t since) const {
   if (!InChairs(claimer)) return false;
@@ -102,14 +112,7 @@ bool CQorvTableRule::WaitForHigher(int32_t claimer, int32_t discarder, uint32_t 
   for (int32_t c = 0; c < MJChairs(); ++c)
     if (c != claimer && c != discarder && uint32_t(ClaimPriority(c, discarder, nClaimOptions[c])) > my)
       higher = true;
-  if (!higher) return false;
-  nPendingPriority[claimer] = recorded;
-  nAnswered[claimer] = 1;
-  if (Now() - since >= uint32_t(std::max(nClaimSeconds * 1000 - 1000, 0))) {
-    nPendingPriority[claimer] = 0;
-    return false;
-  }
-  return true;
+  return higher && HoldClaim(claimer, recorded, since);
 }
 
 namespace {
@@ -176,15 +179,7 @@ int32_t CQorvTableRule::MustWaitPnGang(const MJClaimRequest& r) {
     MJHuDetail scratch{};
     if (CheckHuWithJokers(c, r.nTile, &scratch, kHuRobGang)) robber = true;
   }
-  if (!robber) return 0;
-  const int32_t my = ClaimPriority(r.nChair, r.nSource, kClaimGang);
-  nPendingPriority[r.nChair] = my;
-  nAnswered[r.nChair] = 1;
-  if (Now() - dwSpecialStamp >= uint32_t(std::max(nClaimSeconds * 1000 - 1000, 0))) {
-    nPendingPriority[r.nChair] = 0;
-    return 0;
-  }
-  return 1;
+  return robber && HoldClaim(r.nChair, ClaimPriority(r.nChair, r.nSource, kClaimGang), dwSpecialStamp);
 }
 
 int32_t CQorvTableRule::MustWaitHu(const MJClaimRequest& r) {
@@ -193,15 +188,7 @@ int32_t CQorvTableRule::MustWaitHu(const MJClaimRequest& r) {
   bool other = false;
   for (int32_t c = 0; c < MJChairs(); ++c)
     if (c != r.nChair && (nClaimOptions[c] & kClaimHu) && !nAnswered[c]) other = true;
-  if (!other) return 0;
-  const int32_t my = ClaimPriority(r.nChair, r.nSource, kClaimHu);
-  nPendingPriority[r.nChair] = my;
-  nAnswered[r.nChair] = 1;
-  if (Now() - dwThrowStamp >= uint32_t(std::max(nClaimSeconds * 1000 - 1000, 0))) {
-    nPendingPriority[r.nChair] = 0;
-    return 0;
-  }
-  return 1;
+  return other && HoldClaim(r.nChair, ClaimPriority(r.nChair, r.nSource, kClaimHu), dwThrowStamp);
 }
 
 int32_t CQorvTableRule::ValidateHu(const MJClaimRequest& r) {

@@ -226,27 +226,27 @@ void CQorvTableRule::SetDiceHistoryForTest(const std::array<int32_t, 4>& history
   nPrevRoundDrawn = previousDrawn;
 }
 
-HandDataRecord CQorvTableRule::MakeHandData(int32_t chair, int32_t hide) {
-  std::vector<int32_t> words(kHandDataWords, 0);
-  FillChairInfo(words, chair, hide);
-  HandDataRecord record;
+namespace {
+// A record of the model's words: `fill` writes them, zero-filled first.
+template <class RecordType, class Fill>
+RecordType WordsToRecord(Fill fill) {
+  std::vector<int32_t> words(RecordType::kSize / 4, 0);
+  fill(std::span<int32_t>(words));
+  RecordType record;
   record.SetWords(words);
   return record;
 }
+}  // namespace
+
+HandDataRecord CQorvTableRule::MakeHandData(int32_t chair, int32_t hide) {
+  return WordsToRecord<HandDataRecord>([&](Record words) { FillChairInfo(words, chair, hide); });
+}
 
 TableSnapshotRecord CQorvTableRule::MakeSnapshot(int32_t chair, int32_t hide) {
-  std::vector<int32_t> words(kSnapshotWords, 0);
-  FillStartInfo(words, chair, hide);
-  TableSnapshotRecord record;
-  record.SetWords(words);
-  return record;
+  return WordsToRecord<TableSnapshotRecord>([&](Record words) { FillStartInfo(words, chair, hide); });
 }
 
 HandResultRecord CQorvTableRule::SettleHand(int32_t chair) {
   // The builder writes only its fields: the rest of the record stays zero.
-  std::vector<int32_t> words(kHandResultWords, 0);
-  SettleRound(words, 0, chair, 0, {});
-  HandResultRecord record;
-  record.SetWords(words);
-  return record;
+  return WordsToRecord<HandResultRecord>([&](Record words) { SettleRound(words, 0, chair, 0, {}); });
 }

@@ -229,6 +229,9 @@ class CQorvTableRule : public CMJTableEx {
   int32_t ScoreInto(int32_t chair, int32_t tile, MJHuDetail* detail, int32_t kind,
                     const Counters& counts);
   bool HasActed(int32_t chair) const;
+  // Records the claimer's waiting claim; false (and nothing recorded) once
+  // the claim window that opened at `since` has closed.
+  bool HoldClaim(int32_t claimer, int32_t priority, uint32_t since) const;
   // The claimer waits while another chair holds a better claim: records
   // the waiting claim until the window closes.
   bool WaitForHigher(int32_t claimer, int32_t discarder, uint32_t my, int32_t recorded,

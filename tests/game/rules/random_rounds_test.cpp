@@ -105,6 +105,22 @@ class RandomPlayer {
     (void)tally;
     over = true;
   }
+  // A kong about to be made: the first chair that may rob it does.
+  bool Robbed(const MJClaimRequest& kong, int32_t source, int32_t gangKind, bool& over) {
+    t_.SetSpecialOption(kong);
+    std::array<int32_t, 8> robbers{};
+    if (t_.CollectRobGang(kong, robbers) == 0) return false;
+    for (int32_t c = 0; c < 4; ++c)
+      if (robbers[size_t(4 + c)]) {
+        MJClaimRequest hu = Claim(c, source, kong.nTile);
+        hu.nIds[0] = kHuRobGang;
+        hu.nIds[1] = gangKind;
+        Win(hu, tally_, tally_.robbed, over);
+        return true;
+      }
+    return false;
+  }
+
   // A kong made: the replacement, or the drawn end of the round.
   void Replace(int32_t chair, int32_t& drawn, bool& over) {
     ++tally_.kongs;
@@ -147,18 +163,7 @@ class RandomPlayer {
         if (fourth.empty() || Pick(2) != 0) continue;
         MJClaimRequest kong = Claim(chair, chair, fourth[0], peng.nIds[0], peng.nIds[1], peng.nIds[2], 2);
         ASSERT_EQ(t_.ValidatePnGang(kong), 1);
-        t_.SetSpecialOption(kong);
-        std::array<int32_t, 8> robbers{};
-        if (t_.CollectRobGang(kong, robbers) > 0) {
-          for (int32_t c = 0; c < 4; ++c)
-            if (robbers[size_t(4 + c)]) {
-              MJClaimRequest hu = Claim(c, chair, fourth[0]);
-              hu.nIds[0] = kHuRobGang;
-              hu.nIds[1] = 2;
-              Win(hu, tally_, tally_.robbed, over);
-              return;
-            }
-        }
+        if (Robbed(kong, chair, 2, over)) return;
         t_.OnPnGang(kong);
         Replace(chair, drawn, over);
         acted = true;
@@ -238,18 +243,7 @@ class RandomPlayer {
         ASSERT_EQ(three.size(), 3u);
         const MJClaimRequest kong = Claim(best, discarder, tile, three[0], three[1], three[2], 1);
         ASSERT_EQ(t_.ValidateMnGang(kong), 1);
-        t_.SetSpecialOption(kong);
-        std::array<int32_t, 8> robbers{};
-        if (t_.CollectRobGang(kong, robbers) > 0) {
-          for (int32_t c = 0; c < 4; ++c)
-            if (robbers[size_t(4 + c)]) {
-              MJClaimRequest hu = Claim(c, discarder, tile);
-              hu.nIds[0] = kHuRobGang;
-              hu.nIds[1] = 1;
-              Win(hu, tally_, tally_.robbed, over);
-              return;
-            }
-        }
+        if (Robbed(kong, discarder, 1, over)) return;
         t_.OnMnGang(kong);
         chair = best;
         Replace(best, tile, over);
