@@ -22,6 +22,12 @@ class RuleProbe : public CQorvTableRule {
   void SetBankerChair(int32_t chair) { nBanker = chair; }
   void AddDiscard(int32_t chair, int32_t id) { thrown_[size_t(chair)].push_back(id); }
   void SetDraws(int32_t chair, int32_t n) { nDraws[size_t(chair)] = n; }
+  void AddMeld(int32_t chair, MeldKind kind, std::array<int32_t, 4> ids, int32_t source) {
+    MJMeld m;
+    std::copy(ids.begin(), ids.end(), m.nIds);
+    m.nSource = source;
+    melds_[size_t(chair)][kind].push_back(m);
+  }
   void AddPengMeld(int32_t chair, int32_t id) {
     MJMeld m;
     m.nIds[0] = id;
