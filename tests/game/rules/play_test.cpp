@@ -74,8 +74,9 @@ TEST_F(PiaoRound, TheLockForcesTheDrawnTileAndThePiaoChairAloneMayMeld) {
   EXPECT_EQ(t_->MakeSnapshot(3, 0).bytes(), before.bytes());
   ASSERT_EQ(Throw(3, draws_[0]), 1);
   // Chair 1 holds two of the tile but no chair other than the piao chair
-  // may meld while it is set.
+  // may meld while it is set; a peng it asks for anyway is refused.
   EXPECT_EQ(Options(), (std::array<int32_t, 4>{}));
+  EXPECT_EQ(t_->ValidatePeng(Claim(1, 3, draws_[0], hands_[1][0], hands_[1][1])), 0);
 
   EXPECT_EQ(Draw(2), 102);
   ASSERT_EQ(Throw(2, draws_[1]), 1);
@@ -129,6 +130,42 @@ TEST_F(PiaoRound, AutomaticThrowUnderTheLockIsTheDrawnTile) {
   EXPECT_EQ(request.nIds[1], -1);
   EXPECT_EQ(request.nAuto, 1);
   EXPECT_EQ(request.nCount, 1);
+}
+
+TEST(ClaimRules, NoPengOnAKindSeenSinceTheChairsOwnLastDiscard) {
+  RuleUnderTest t = MakeRule();
+  IdAllocator ids;
+  const std::array<std::vector<int32_t>, 4> hands = {
+      ids.Hand({5, 4, 4, 4, 27, 27, 1, 2, 3, 11, 12, 13, 21, 22}),
+      ids.Hand({24, 24, 6, 7, 17, 17, 18, 19, 28, 29, 34, 35, 37}),
+      ids.Hand({6, 7, 9, 11, 12, 13, 14, 15, 16, 25, 26, 31, 32}),
+      ids.Hand({2, 3, 4, 9, 14, 15, 16, 32, 32, 33, 34, 35, 36})};
+  const int32_t indicator = ids.Next(5), first = ids.Next(24), second = ids.Next(24);
+  DealRule(t, {3, 4}, 0, hands, {{20, indicator}, {101, first}, {102, second}});
+  std::array<int32_t, 64> out{};
+  auto throwTile = [&](int32_t chair, int32_t id) {
+    ASSERT_EQ(t->ValidateThrow(chair, ThrowList(id), 0, 0, out), 1);
+    ASSERT_EQ(t->ThrowCards(chair, out), 1);
+    t->AfterThrowStatus();
+    t->PassTurn();
+  };
+  auto drawNext = [&](int32_t chair) {
+    t.clock->Advance(9500);
+    ASSERT_GE(t->DrawTile(chair), 0);
+    t->CloseClaims();
+  };
+  throwTile(0, hands[0][6]);
+  drawNext(3);
+  throwTile(3, first);
+  EXPECT_EQ(t->GetClaimOptionsOf(1), kClaimPeng);  // chair 1 lets it pass
+  t->PassClaim(Claim(1, 3, first));
+  EXPECT_EQ(t->IsAnswered(1), 1);
+  EXPECT_EQ(t->PassClaim(Claim(1, 3, first)), 0);  // answered once only
+  drawNext(2);
+  throwTile(2, second);
+  // Chair 1 has seen a 24 go by since its own last discard.
+  EXPECT_EQ(t->GetClaimOptionsOf(1), 0);
+  EXPECT_EQ(t->ValidatePeng(Claim(1, 2, second, hands[1][0], hands[1][1])), 0);
 }
 
 TEST(ClaimRules, PriorityByOptionAndDistance) {
