@@ -103,7 +103,7 @@ class CGameTable {
   // 0 for a chair out of range, a null record or a user id already present.
   int32_t SeatUser(std::unique_ptr<TableUser> user, int32_t chair);
   TableUser* GetChairUser(int32_t chair) const;
-  // The seated user's options (0x4: plays for silver) and chair value;
+  // The seated user's options (kChairPlaysSilver) and chair value;
   // answers 0 for a chair out of range.
   int32_t SetChairFlags(int32_t chair, uint32_t flags, uint32_t flags2, int32_t value);
   void SetClock(std::unique_ptr<TableClock> clock);

@@ -111,7 +111,8 @@ int32_t CMJTableEx::ScoreHuTypes(int32_t chair, int32_t tile, MJHuDetail* detail
   for (const auto& c : kChecks)
     if (dwHuCheckFlags & c.bit) (this->*c.check)(chair, tile, detail, mode);
   constexpr DWORD kJokerThrowCheck = 0x1 | 0x2;  // both bits of hu-check flags 2
-  if ((dwHuCheckFlags2 & kJokerThrowCheck) == kJokerThrowCheck && (detail->dwFlags[1] & 0x1))
+  if ((dwHuCheckFlags2 & kJokerThrowCheck) == kJokerThrowCheck &&
+      (detail->dwFlags[1] & MJ_PATTERN_JOKER_PAIR))
     CheckJokerThrowHu(chair, tile, detail, mode);
   return 0;
 }
