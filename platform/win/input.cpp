@@ -9,7 +9,6 @@
 
 #include "platform/core/rect.h"
 #include "platform/core/time.h"
-#include "platform/win/internal.h"
 #include "platform/win/win.h"
 
 namespace {
