@@ -1,6 +1,6 @@
 // Shared by the window layer's own files: the per-thread queue, the window
-// objects and their registry. Not for use outside platform/win and
-// platform/net.
+// objects and their registry. Not for use outside platform/win: the layers
+// above use the public calls and the extension points (extension.h).
 //
 // Locks: the registry lock (windows, tree, geometry, classes) may be held
 // while taking a queue's lock, never the other way round. No lock is held
