@@ -116,6 +116,9 @@ class COzlSocket {
   virtual UINT Join(COzlBuffer& source, COzlBuffer& destination);
 
   static unsigned WorkerThreadEntry(void* socket);
+  // One message of the worker's queue: the start handshake, a socket event,
+  // or anything else (dispatched).
+  void HandleWorkerMessage(const MSG& msg);
 
   // Hands a context and a record to the owner; whatever is not handed over
   // is freed here, so each record is freed exactly once.

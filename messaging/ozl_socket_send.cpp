@@ -8,31 +8,6 @@
 
 namespace {
 constexpr DWORD kWriteWaitMs = 1000;
-// How long a request looks for its reply before it sleeps on the event: a
-// loopback or LAN reply often lands within this, and sleeping then being
-// woken costs both threads far more than the look.
-constexpr LONGLONG kReplySpinNs = 50000;
-
-LONGLONG NowNs() {
-  LARGE_INTEGER count;
-  QueryPerformanceCounter(&count);
-  return count.QuadPart;
-}
-
-// True once the reply to `msg_id` is ready; false after the spin time.
-bool SpinForReply(const COzlConnection& connection, DWORD msg_id) {
-  const LONGLONG start = NowNs();
-  for (;;) {
-    for (int i = 0; i < 64; ++i) {
-      if (connection.m_nReplyReady.load(std::memory_order_acquire) == msg_id) return true;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
-    if (NowNs() - start >= kReplySpinNs) return false;
-    Sleep(0);
-  }
-}
 }  // namespace
 
 BOOL COzlSocket::SendRequest(const OzlMsgContext* context, const OzlMsgRecord* message,
@@ -65,10 +40,6 @@ BOOL COzlSocket::SendRequest(const OzlMsgContext* context, const OzlMsgRecord* m
     connection->m_nReplyReady.store(0, std::memory_order_relaxed);
     return true;
   };
-  // The event may stay set behind a reply taken here; the next request
-  // resets it before it sends, and a stale set is passed over below.
-  if (wait_ms != 0 && SpinForReply(*connection, msg_id) && take()) return TRUE;
-
   // Wait for this request's own reply: a late reply to an earlier request
   // may set the event too, and is passed over.
   HANDLE handles[2] = {m_hExitEvent, connection->m_hResponseEvent};

@@ -10,30 +10,43 @@ DWORD COzlSocket::ThreadMain() {
   if (!window) return 0;
   m_hSocketWnd = window;
   if (WSAAsyncSelect(m_hSocket, window, WM_OZL_SOCKET, FD_READ | FD_WRITE | FD_CLOSE) == 0) {
+    // The thread's own wait watches the socket, so a reply wakes this thread
+    // alone; the socket's events still come as WM_OZL_SOCKET in the queue.
     MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-      if (msg.message == WM_OZL_THREADSTART) {
-        SetEvent(m_hThreadReadyEvent);
-      } else if (msg.message == WM_OZL_SOCKET) {
-        WORD event = WSAGETSELECTEVENT(msg.lParam);
-        if (WSAGETSELECTERROR(msg.lParam) != 0) {
-          OnError();
-        } else if (event == FD_READ) {
-          if (!OnRead()) OnError();
-        } else if (event == FD_WRITE) {
-          OnWrite();
-        } else if (event == FD_CLOSE) {
-          OnClose();
+    for (bool running = true; running;) {
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          running = false;
+          break;
         }
-      } else {
-        DispatchMessage(&msg);
+        HandleWorkerMessage(msg);
       }
+      if (running && MsgWaitForSocket(m_hSocket, INFINITE) == WAIT_FAILED) break;
     }
     WSAAsyncSelect(m_hSocket, window, 0, 0);
   }
   m_hSocketWnd = nullptr;
   DestroyWindow(window);
   return 0;
+}
+
+void COzlSocket::HandleWorkerMessage(const MSG& msg) {
+  if (msg.message == WM_OZL_THREADSTART) {
+    SetEvent(m_hThreadReadyEvent);
+  } else if (msg.message == WM_OZL_SOCKET) {
+    WORD event = WSAGETSELECTEVENT(msg.lParam);
+    if (WSAGETSELECTERROR(msg.lParam) != 0) {
+      OnError();
+    } else if (event == FD_READ) {
+      if (!OnRead()) OnError();
+    } else if (event == FD_WRITE) {
+      OnWrite();
+    } else if (event == FD_CLOSE) {
+      OnClose();
+    }
+  } else {
+    DispatchMessage(&msg);
+  }
 }
 
 BOOL COzlSocket::OnWrite() {

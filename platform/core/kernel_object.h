@@ -6,9 +6,12 @@
 // All object state that waits look at is guarded by one process-wide
 // dispatcher lock, so a wait-all sees and consumes its objects atomically.
 // Each waiting thread sleeps on its own condition variable and is woken only
-// by objects it waits on.
+// by objects it waits on; a wait that includes a DescriptorObject sleeps in
+// poll() instead, on the descriptor and a wake descriptor of its thread, so
+// a socket and the thread's message queue can wake one thread directly.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -43,10 +46,40 @@ class KernelObject {
 
   static std::mutex& DispatcherMutex();
 
+  // Non-null for an object whose state is a descriptor's readiness.
+  virtual class DescriptorObject* AsDescriptor() { return nullptr; }
+
  private:
   friend class Dispatcher;
   void WakeWaitersLocked();
   std::vector<WaitBlock*> waiters_;
+};
+
+// What a DescriptorObject watches for and what it saw (poll's meanings).
+enum DescriptorEvents : unsigned {
+  kDescriptorIn = 1,
+  kDescriptorOut = 2,
+  kDescriptorError = 8,  // also a descriptor that is not open
+  kDescriptorHangUp = 16,
+  kDescriptorReadHangUp = 32,
+};
+
+// Signalled while a wait found its descriptor ready for `watch`. `watch`
+// is read and written under the dispatcher lock: change it with
+// ChangeState, which also makes a sleeping waiter poll again with it. A
+// satisfied wait leaves `ready` set; its caller takes it (exchange with 0).
+class DescriptorObject final : public KernelObject {
+ public:
+  explicit DescriptorObject(int fd) : fd_(fd) {}
+  int fd() const { return fd_; }
+  bool IsSignaled() const override { return ready.load(std::memory_order_relaxed) != 0; }
+  DescriptorObject* AsDescriptor() override { return this; }
+
+  unsigned watch = 0;              // DescriptorEvents; 0: left out of the poll
+  std::atomic<unsigned> ready{0};  // what the polls saw, set under the dispatcher lock
+
+ private:
+  const int fd_;
 };
 
 // The kernel's handle table (a plat::HandleTable): handle values are never

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/kernel_object.h"
 #include "platform/net/posix_socket.h"
 #include "platform/net/socket_table.h"
 #include "platform/win/queue.h"
@@ -32,20 +33,45 @@ Poller& ThePoller() {
   return *poller;
 }
 
-// Under the table lock: what to poll the socket for (0: leave it out).
+static_assert(unsigned(sys::kIn) == plat::kDescriptorIn && unsigned(sys::kOut) == plat::kDescriptorOut &&
+                  unsigned(sys::kErr) == plat::kDescriptorError &&
+                  unsigned(sys::kHup) == plat::kDescriptorHangUp &&
+                  unsigned(sys::kRdHup) == plat::kDescriptorReadHangUp,
+              "an owner's watch reports in the poller's bits");
+
+// Under the table lock: what FD_READ and FD_CLOSE need watched on a
+// connected socket.
+unsigned ReadCloseMask(const SocketState& s) {
+  if ((s.events & FD_READ) && s.read_armed) return sys::kIn | sys::kRdHup;
+  if ((s.events & FD_CLOSE) && !(s.events & FD_READ)) return sys::kRdHup;
+  return 0;
+}
+
+bool ConnectedAndOpen(const SocketState& s) {
+  return s.window && s.events != 0 && !s.parked && !s.listening &&
+         s.connect == ConnectState::kConnected && !s.close_sent;
+}
+
+// Under the table lock: what the poller polls the socket for (0: leave it
+// out). Reading is left to an owner that watches its socket itself.
 unsigned WatchMask(const SocketState& s) {
   if (!s.window || s.events == 0 || s.parked) return 0;
   if (s.connect == ConnectState::kPending) return sys::kOut;
   if (s.listening) return (s.events & FD_ACCEPT) && s.accept_armed ? unsigned(sys::kIn) : 0u;
-  if (s.connect != ConnectState::kConnected || s.close_sent) return 0;
-  unsigned mask = 0;
-  if ((s.events & FD_READ) && s.read_armed) {
-    mask |= sys::kIn | sys::kRdHup;
-  } else if ((s.events & FD_CLOSE) && !(s.events & FD_READ)) {
-    mask |= sys::kRdHup;
-  }
+  if (!ConnectedAndOpen(s)) return 0;
+  unsigned mask = s.owner_watch ? 0 : ReadCloseMask(s);
   if ((s.events & FD_WRITE) && s.write_armed) mask |= sys::kOut;
   return mask;
+}
+
+// Under the table lock: what the owner's own wait watches for.
+unsigned OwnerMask(const SocketState& s) { return ConnectedAndOpen(s) ? ReadCloseMask(s) : 0; }
+
+void SetOwnerWatchLocked(SocketState& s, unsigned mask) {
+  if (!s.owner_watch || s.owner_mask == mask) return;
+  s.owner_mask = mask;
+  plat::DescriptorObject& watch = *s.owner_watch;
+  watch.ChangeState([&] { watch.watch = mask; });  // a sleeping owner polls again
 }
 
 void Queue(std::vector<Post>& posts, const SocketState& s, long event, int error) {
@@ -117,6 +143,14 @@ void Handle(SocketState& s, unsigned got, std::vector<Post>& posts) {
   if (!acted && (got & (sys::kHup | sys::kErr))) s.parked = true;
 }
 
+// Posted outside the table lock; a window that is gone simply misses them.
+void Deliver(const std::vector<Post>& posts) {
+  for (const Post& post : posts) {
+    PostMessage(post.window, post.message, WPARAM(post.socket),
+                WSAMAKESELECTREPLY(WORD(post.event), WORD(post.error)));
+  }
+}
+
 void PollerMain() {
   Poller& poller = ThePoller();
   std::vector<sys::PollItem> items;
@@ -133,6 +167,7 @@ void PollerMain() {
       std::lock_guard<std::mutex> lock(Sockets().mutex);
       for (auto& [socket, state] : Sockets().sockets) {
         unsigned mask = WatchMask(*state);
+        state->polled_mask = mask;
         if (!mask) continue;
         sys::PollItem item;
         item.fd = state->fd;
@@ -151,13 +186,10 @@ void PollerMain() {
         auto it = Sockets().sockets.find(watched[i - 1].first);
         if (it == Sockets().sockets.end() || it->second->serial != watched[i - 1].second) continue;
         Handle(*it->second, items[i].revents, posts);
+        SetOwnerWatchLocked(*it->second, OwnerMask(*it->second));
       }
     }
-    // Posted outside the lock; a window that is gone simply misses them.
-    for (const Post& post : posts) {
-      PostMessage(post.window, post.message, WPARAM(post.socket),
-                  WSAMAKESELECTREPLY(WORD(post.event), WORD(post.error)));
-    }
+    Deliver(posts);
   }
 }
 
@@ -168,6 +200,22 @@ namespace net::detail {
 void WakePoller() {
   Poller& poller = ThePoller();
   if (poller.wake[1] >= 0) sys::WakePipe(poller.wake[1]);
+}
+
+void ArmingChangedLocked(SocketState& state) {
+  SetOwnerWatchLocked(state, OwnerMask(state));
+  if (WatchMask(state) != state.polled_mask) WakePoller();
+}
+
+void ReleaseOwnerWatchLocked(SocketState& state) {
+  if (!state.owner_watch) return;
+  plat::DescriptorObject& watch = *state.owner_watch;
+  watch.ChangeState([&] { watch.watch = 0; });  // its descriptor is about to close
+  watch.ready = 0;
+  plat::RemoveHandle(state.owner_watch_handle);
+  state.owner_watch.reset();
+  state.owner_watch_handle = nullptr;
+  state.owner_mask = 0;
 }
 
 }  // namespace net::detail
@@ -211,6 +259,42 @@ int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events) {
   state->accept_armed = true;
   state->close_sent = state->connect == ConnectState::kFailed;
   state->parked = false;
+  SetOwnerWatchLocked(*state, OwnerMask(*state));
   WakePoller();
   return 0;
+}
+
+DWORD MsgWaitForSocket(SOCKET s, DWORD milliseconds) {
+  std::shared_ptr<plat::DescriptorObject> watch;
+  HANDLE handle;
+  uint64_t serial;
+  {
+    std::lock_guard<std::mutex> lock(Sockets().mutex);
+    SocketState* state = FindLocked(s);
+    if (!state) return WAIT_FAILED;
+    if (!state->owner_watch) {
+      state->owner_watch = std::make_shared<plat::DescriptorObject>(state->fd);
+      state->owner_watch_handle = plat::InsertHandle(state->owner_watch);
+    }
+    ArmingChangedLocked(*state);  // the first call takes reading from the poller
+    watch = state->owner_watch;
+    handle = state->owner_watch_handle;
+    serial = state->serial;
+  }
+  DWORD result = MsgWaitForMultipleObjectsEx(1, &handle, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (result != WAIT_OBJECT_0) return result;
+  unsigned got = watch->ready.exchange(0);
+  std::vector<Post> posts;
+  {
+    // The watch keeps its mask while the owner is busy: nobody polls it, and
+    // the owner's recv usually arms what it holds again. The next wait sets
+    // it from the arming then.
+    std::lock_guard<std::mutex> lock(Sockets().mutex);
+    auto it = Sockets().sockets.find(s);
+    if (it != Sockets().sockets.end() && it->second->serial == serial && it->second->owner_watch == watch) {
+      Handle(*it->second, got, posts);
+    }
+  }
+  Deliver(posts);
+  return WAIT_OBJECT_0;
 }

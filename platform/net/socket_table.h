@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/core/kernel_object.h"
 #include "platform/net/winsock.h"
 
 namespace net::detail {
@@ -32,6 +33,13 @@ struct SocketState {
   bool accept_armed = false;
   bool close_sent = false;
   bool parked = false;  // a hang-up nobody can act on yet: not polled until re-armed
+  unsigned polled_mask = 0;  // what the poller polls the socket for now
+
+  // Set once its owner waits on it with MsgWaitForSocket: from then on the
+  // owner's waits, not the poller, watch for FD_READ and FD_CLOSE.
+  std::shared_ptr<plat::DescriptorObject> owner_watch;
+  HANDLE owner_watch_handle = nullptr;
+  unsigned owner_mask = 0;  // the watch's mask as last set
 };
 
 struct SocketTable {
@@ -49,5 +57,10 @@ void NoteConnectedLocked(SocketState& state);
 
 // Makes the poller thread look at its sockets again (starting it if needed).
 void WakePoller();
+// Under the table lock, after the socket's arming changed: the owner's watch
+// follows it, and the poller is woken only when what it polls changes.
+void ArmingChangedLocked(SocketState& state);
+// Under the table lock, as the socket closes: its owner's waits forget it.
+void ReleaseOwnerWatchLocked(SocketState& state);
 
 }  // namespace net::detail

@@ -86,6 +86,7 @@ int closesocket(SOCKET s) {
   if (!state) return SOCKET_ERROR;
   int fd = state->fd;
   bool registered = state->window != nullptr;
+  ReleaseOwnerWatchLocked(*state);
   Sockets().sockets.erase(s);
   // Closed under the lock, so the descriptor cannot come back as a new
   // socket before the table has forgotten the old one.
@@ -145,7 +146,7 @@ int connect(SOCKET s, const sockaddr* name, int name_length) {
     } else {
       state->connect = ConnectState::kFailed;
     }
-    if (state->window) WakePoller();
+    ArmingChangedLocked(*state);
   }
   SetLastError(DWORD(error));
   return result < 0 ? SOCKET_ERROR : 0;
@@ -165,7 +166,7 @@ int listen(SOCKET s, int backlog) {
   if (SocketState* state = FindLocked(s)) {
     state->listening = true;
     state->accept_armed = true;
-    if (state->window) WakePoller();
+    ArmingChangedLocked(*state);
   }
   return 0;
 }
@@ -182,7 +183,7 @@ SOCKET accept(SOCKET s, sockaddr* address, int* address_length) {
     std::lock_guard<std::mutex> lock(Sockets().mutex);
     if (SocketState* state = FindLocked(s); state && !state->accept_armed) {
       state->accept_armed = true;  // accept re-enables FD_ACCEPT
-      if (state->window) WakePoller();
+      ArmingChangedLocked(*state);
     }
   }
   if (accepted < 0) return INVALID_SOCKET;
@@ -210,7 +211,7 @@ int send(SOCKET s, const char* buffer, int length, int flags) {
     if (SocketState* state = FindLocked(s); state && !state->write_armed) {
       state->write_armed = true;  // FD_WRITE once the socket can take more
       state->parked = false;
-      if (state->window) WakePoller();
+      ArmingChangedLocked(*state);
     }
     SetLastError(WSAEWOULDBLOCK);
   }
@@ -232,7 +233,7 @@ int recv(SOCKET s, char* buffer, int length, int flags) {
     if (state && (!state->read_armed || state->parked)) {
       state->read_armed = true;  // recv re-enables FD_READ (and with it FD_CLOSE)
       state->parked = false;
-      if (state->window) WakePoller();
+      ArmingChangedLocked(*state);
     }
   }
   if (n < 0) {

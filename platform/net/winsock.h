@@ -32,7 +32,9 @@
 //               0), or the connection was reset (WSAECONNRESET). A failed
 //               connect on a socket registered without FD_CONNECT reports
 //               FD_CLOSE with the connect's error, so its owner hears of it.
-// Registering makes the socket non-blocking, as on Windows.
+// Registering makes the socket non-blocking, as on Windows. A thread that
+// serves its socket's window can wait on the socket itself with
+// MsgWaitForSocket (below), so the data it waits for wakes it directly.
 #pragma once
 
 #include <sys/select.h>
@@ -213,3 +215,14 @@ constexpr WORD WSAGETSELECTERROR(LPARAM lparam) { return HIWORD(uintptr_t(lparam
 
 // `events` 0 (or a null window) cancels; messages already posted stay.
 int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events);
+
+// Not Winsock: MsgWaitForMultipleObjectsEx (QS_ALLINPUT,
+// MWMO_INPUTAVAILABLE) on the calling thread's queue and on a socket
+// registered with WSAAsyncSelect. When the socket has an FD_READ or FD_CLOSE
+// to report, it is posted to the registered window just as the poller would
+// and the call returns WAIT_OBJECT_0; input in the queue returns
+// WAIT_OBJECT_0 + 1. From the first call on, those two events are found only
+// by these waits (FD_WRITE, FD_CONNECT and FD_ACCEPT stay with the poller),
+// so the thread must keep calling it while it serves the socket.
+// WAIT_FAILED for a socket this layer does not know.
+DWORD MsgWaitForSocket(SOCKET s, DWORD milliseconds);
