@@ -43,6 +43,13 @@ class COzlConnection {
   COzlBuffer m_responseBuffer;
   LONG m_nExpectedResponse = 0;  // 0: no request waits
   LONG m_nLastResponseIndex = 0;
+  // Under m_responseLock: waits for the response to `expected_id` (0: for
+  // none) from its first piece on.
+  void ResetResponseLocked(LONG expected_id) {
+    m_nExpectedResponse = expected_id;
+    m_nLastResponseIndex = 0;
+    m_responseBuffer.Clear();
+  }
 
   LONG volatile m_nMsgIdCounter = 0;
   LONG volatile m_nSerialCounter = 0;

@@ -128,6 +128,10 @@ class COzlSocket {
   // A send gave up inside a frame: nothing more may go out on this stream.
   void BreakConnection(COzlConnection& connection);
   OzlTransformSettings Transform(DWORD cipher_flags, DWORD compress_flags) const;
+  // Decodes a reassembled message with the socket's settings; a failure is
+  // logged as a dropped `what`.
+  bool Unpack(const BYTE* buffer, UINT size, std::unique_ptr<OzlMsgContext>& context,
+              std::unique_ptr<OzlMsgRecord>& record, const char* what);
 
   SOCKET m_hSocket = INVALID_SOCKET;
   LONG volatile m_nConnectionId = 0;

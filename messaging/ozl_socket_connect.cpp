@@ -79,11 +79,11 @@ BOOL COzlSocket::Create(SOCKET socket, HWND notify_window, DWORD notify_thread, 
     return FALSE;
   }
   if (mode == 0) return TRUE;
-  // Waiting for the server's first data; a connect that gets none is closed
-  // like every other failed step, so no thread outlives a failed Open.
-  if (WaitConnectionEvent(first_data_wait_ms, host, port)) return TRUE;
-  Close();
-  return FALSE;
+  // Waiting for the server's first data. A wait that runs out fails the
+  // call but keeps the connection and its worker: the data may still come
+  // and complete it, and the owner decides (it closes, or opens again, which
+  // closes first; the destructor closes too).
+  return WaitConnectionEvent(first_data_wait_ms, host, port);
 }
 
 BOOL COzlSocket::ConnectWait(const char* host, int port, int timeout_s, BOOL skip) {

@@ -71,27 +71,21 @@ BOOL COzlSocket::HandleFrame(BYTE* frame, UINT length, COzlConnection& connectio
     if (id > expected || index > last + 1) {
       OzlLog("response %ld piece %ld out of order (waiting for %ld piece %ld), refused", long(id),
              long(index), long(expected), long(last + 1));
-      connection.m_nExpectedResponse = 0;
-      connection.m_nLastResponseIndex = 0;
-      connection.m_responseBuffer.Clear();
+      connection.ResetResponseLocked(0);
       return FALSE;
     }
     if (index < last + 1) return TRUE;
     connection.m_nLastResponseIndex = index;
     if (uint64_t(connection.m_responseBuffer.GetSize()) + piece.size() > OZL_MAX_MESSAGE_BYTES) {
       OzlLog("response %ld too long, dropped", long(id));
-      connection.m_nExpectedResponse = 0;
-      connection.m_nLastResponseIndex = 0;
-      connection.m_responseBuffer.Clear();
+      connection.ResetResponseLocked(0);
       return FALSE;
     }
     AppendPiece(connection.m_responseBuffer, frame, head);
     if (head.dwLastPiece) {
       auto bytes = connection.m_responseBuffer.View();
       complete.assign(bytes.begin(), bytes.end());
-      connection.m_nExpectedResponse = 0;
-      connection.m_nLastResponseIndex = 0;
-      connection.m_responseBuffer.Clear();
+      connection.ResetResponseLocked(0);
     }
   }
   if (!complete.empty()) DeliverResponse(complete.data(), UINT(complete.size()), connection);
@@ -108,9 +102,7 @@ void COzlSocket::AppendPiece(COzlBuffer& buffer, const BYTE* frame, const OzlTra
 
 void COzlSocket::ResetResponse(LONG expected_id, COzlConnection& connection) {
   COzlLock lock(connection.m_responseLock);
-  connection.m_nExpectedResponse = expected_id;
-  connection.m_nLastResponseIndex = 0;
-  connection.m_responseBuffer.Clear();
+  connection.ResetResponseLocked(expected_id);
 }
 
 void COzlSocket::GetExpectedResponse(LONG* id, LONG* last_index, COzlConnection& connection) {
@@ -119,14 +111,20 @@ void COzlSocket::GetExpectedResponse(LONG* id, LONG* last_index, COzlConnection&
   if (last_index) *last_index = connection.m_nLastResponseIndex;
 }
 
+bool COzlSocket::Unpack(const BYTE* buffer, UINT size, std::unique_ptr<OzlMsgContext>& context,
+                        std::unique_ptr<OzlMsgRecord>& record, const char* what) {
+  if (OzlUnpackMessage(buffer, size, context, record, m_pKey, m_nKeyBits, m_dwCipherFlags,
+                       m_dwCompressFlags, m_nMaxPiece)) {
+    return true;
+  }
+  OzlLog("%s could not be decoded, dropped", what);
+  return false;
+}
+
 BOOL COzlSocket::DeliverMessage(const BYTE* buffer, UINT size, COzlConnection&) {
   std::unique_ptr<OzlMsgContext> context;
   std::unique_ptr<OzlMsgRecord> record;
-  if (!OzlUnpackMessage(buffer, size, context, record, m_pKey, m_nKeyBits, m_dwCipherFlags,
-                        m_dwCompressFlags, m_nMaxPiece)) {
-    OzlLog("message could not be decoded, dropped");
-    return FALSE;
-  }
+  if (!Unpack(buffer, size, context, record, "message")) return FALSE;
   PostToOwner(std::move(context), std::move(record));
   return TRUE;
 }
@@ -134,11 +132,7 @@ BOOL COzlSocket::DeliverMessage(const BYTE* buffer, UINT size, COzlConnection&) 
 BOOL COzlSocket::DeliverResponse(const BYTE* buffer, UINT size, COzlConnection& connection) {
   std::unique_ptr<OzlMsgContext> context;
   std::unique_ptr<OzlMsgRecord> record;
-  if (!OzlUnpackMessage(buffer, size, context, record, m_pKey, m_nKeyBits, m_dwCipherFlags,
-                        m_dwCompressFlags, m_nMaxPiece)) {
-    OzlLog("response could not be decoded, dropped");
-    return FALSE;
-  }
+  if (!Unpack(buffer, size, context, record, "response")) return FALSE;
   {
     COzlLock lock(connection.m_replyLock);
     FreeMsgRecordBody(&connection.m_reply);

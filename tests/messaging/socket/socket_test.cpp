@@ -7,6 +7,7 @@
 #include "messaging/ozl_log.h"
 #include "messaging/ozl_socket.h"
 #include "messaging/socket/test_peer.h"
+#include "platform/core/sync.h"
 #include "platform/core/time.h"
 
 using test_peer::Body;
@@ -392,12 +393,47 @@ TEST_F(SocketTest, WithoutHelloTheServersFirstDataCompletesTheConnect) {
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].record->GetCode(), 211000u);
   socket.Close();
+}
 
-  Peer silent;
-  auto accept = std::async(std::launch::async, [&] { return silent.Accept(); });
-  EXPECT_FALSE(socket.Open("127.0.0.1", silent.port(), 5, nullptr, owner_, 1, nullptr, 0, 200));
-  EXPECT_TRUE(accept.get());
+// Tells the test when the server's first data has been taken.
+class FirstDataSocket : public COzlSocket {
+ public:
+  using COzlSocket::COzlSocket;
+  ~FirstDataSocket() override {
+    Close();  // the worker calls OnFirstData: stop it while this class still stands
+    CloseHandle(first_data);
+  }
+  HANDLE first_data = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+
+ protected:
+  BOOL OnFirstData(COzlConnection& connection) override {
+    BOOL taken = COzlSocket::OnFirstData(connection);
+    SetEvent(first_data);
+    return taken;
+  }
+};
+
+TEST_F(SocketTest, AFirstDataWaitThatRunsOutFailsButKeepsTheConnection) {
+  Peer late;
+  FirstDataSocket socket(kKey, 128, OZL_CIPHER_AES, 0, FALSE, 4000);
+  auto accept = std::async(std::launch::async, [&] { return late.Accept(); });
+  EXPECT_FALSE(socket.Open("127.0.0.1", late.port(), 5, nullptr, owner_, 1, nullptr, 0, 200));
+  ASSERT_TRUE(accept.get());
+  EXPECT_NE(socket.GetSocket(), INVALID_SOCKET);
+  EXPECT_TRUE(socket.IsConnected());
+  EXPECT_NE(socket.GetConnectionId(), 0u);
+
+  // The owner may still use it: the late first data completes the connect
+  // and the server's messages come through.
+  ASSERT_TRUE(late.WriteAll({'h', 'i'}));
+  ASSERT_EQ(WaitForSingleObject(socket.first_data, 5000), WAIT_OBJECT_0);
+  ASSERT_TRUE(late.SendMessage(OZL_FRAME_MESSAGE, 1, 211000, Body(10)));
+  std::vector<Posted> posted = DrainOwner(1, 3000);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].record->GetCode(), 211000u);
+  socket.Close();
   EXPECT_EQ(socket.GetSocket(), INVALID_SOCKET);
+  EXPECT_EQ(socket.GetConnectionId(), 0u);
 }
 
 TEST_F(SocketTest, EachOwnerGetsItsOwnCopyAndAFailedPostFreesIt) {
