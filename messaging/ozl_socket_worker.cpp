@@ -82,6 +82,9 @@ UINT COzlSocket::ReadAll(std::map<CString, OzlConnectionPtr>& touched) {
       connection->m_recvBuffer.Append(chunk, UINT(got));
     }
     touched[key] = connection;
+    // A short read took all there was: the next recv would block. What
+    // comes later arms FD_READ again.
+    if (UINT(got) < chunk_size) break;
   }
   return total;
 }

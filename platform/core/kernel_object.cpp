@@ -24,22 +24,29 @@ std::mutex& KernelObject::DispatcherMutex() {
   return mutex;
 }
 
-void KernelObject::WakeWaitersLocked() {
-  for (WaitBlock* waiter : waiters_) {
+void KernelObject::WakeWaitersLocked(std::vector<std::shared_ptr<WaitBlock>>& woken) {
+  for (const std::shared_ptr<WaitBlock>& waiter : waiters_) {
     if (waiter->wake_fd >= 0) {
+      // Now, while the waiting thread (and so its descriptor) surely exists.
       uint64_t one = 1;
       while (write(waiter->wake_fd, &one, sizeof one) < 0 && errno == EINTR) {
       }
     } else {
-      waiter->wake.notify_one();
+      woken.push_back(waiter);
     }
   }
 }
 
+void KernelObject::NotifyAfterUnlock(const std::vector<std::shared_ptr<WaitBlock>>& woken) {
+  for (const std::shared_ptr<WaitBlock>& waiter : woken) waiter->wake.notify_one();
+}
+
 class Dispatcher {
  public:
-  static void Enlist(KernelObject& object, WaitBlock* block) { object.waiters_.push_back(block); }
-  static void Delist(KernelObject& object, WaitBlock* block) {
+  static void Enlist(KernelObject& object, const std::shared_ptr<WaitBlock>& block) {
+    object.waiters_.push_back(block);
+  }
+  static void Delist(KernelObject& object, const std::shared_ptr<WaitBlock>& block) {
     auto& list = object.waiters_;
     list.erase(std::remove(list.begin(), list.end(), block), list.end());
   }
@@ -167,8 +174,10 @@ DWORD WaitForObjects(std::span<KernelObject* const> objects, bool wait_all,
                                        [](KernelObject* object) { return object->AsDescriptor(); });
   if (milliseconds == 0 && !descriptors) return WAIT_TIMEOUT;
 
-  WaitBlock block;
-  for (KernelObject* object : objects) Dispatcher::Enlist(*object, &block);
+  // Shared with wakers, which may notify it just after this wait has ended.
+  auto shared_block = std::make_shared<WaitBlock>();
+  WaitBlock& block = *shared_block;
+  for (KernelObject* object : objects) Dispatcher::Enlist(*object, shared_block);
   DWORD result = WAIT_TIMEOUT;
   if (descriptors) {
     block.wake_fd = ThreadWakeFd();
@@ -188,7 +197,7 @@ DWORD WaitForObjects(std::span<KernelObject* const> objects, bool wait_all,
       }
     }
   }
-  for (KernelObject* object : objects) Dispatcher::Delist(*object, &block);
+  for (KernelObject* object : objects) Dispatcher::Delist(*object, shared_block);
   if (CurrentThreadTerminated()) {  // stopped while it waited: it never returns
     lock.unlock();
     ParkTerminatedThread();

@@ -36,12 +36,17 @@ class KernelObject {
   virtual void OnWaitSatisfied() {}
 
   // Runs `change` under the dispatcher lock, then wakes this object's
-  // waiters so they look again.
+  // waiters so they look again. Sleepers on a condition variable are woken
+  // after the lock is released, so they do not wake only to block on it.
   template <class Change>
   void ChangeState(Change&& change) {
-    std::lock_guard<std::mutex> lock(DispatcherMutex());
-    change();
-    WakeWaitersLocked();
+    std::vector<std::shared_ptr<WaitBlock>> woken;
+    {
+      std::lock_guard<std::mutex> lock(DispatcherMutex());
+      change();
+      WakeWaitersLocked(woken);
+    }
+    NotifyAfterUnlock(woken);
   }
 
   static std::mutex& DispatcherMutex();
@@ -51,8 +56,10 @@ class KernelObject {
 
  private:
   friend class Dispatcher;
-  void WakeWaitersLocked();
-  std::vector<WaitBlock*> waiters_;
+  // Wakes descriptor waiters now and hands the others to NotifyAfterUnlock.
+  void WakeWaitersLocked(std::vector<std::shared_ptr<WaitBlock>>& woken);
+  static void NotifyAfterUnlock(const std::vector<std::shared_ptr<WaitBlock>>& woken);
+  std::vector<std::shared_ptr<WaitBlock>> waiters_;
 };
 
 // What a DescriptorObject watches for and what it saw (poll's meanings).

@@ -108,8 +108,10 @@ void Handle(SocketState& s, unsigned got, std::vector<Post>& posts) {
       acted = true;
     }
   } else if (got & (sys::kIn | sys::kRdHup | sys::kHup | sys::kErr)) {
-    int available = 0;
-    sys::BytesAvailable(s.fd, &available);
+    // Readable with no end in sight: data waits (at worst a recv took it
+    // since, and the FD_READ finds nothing, as Windows allows).
+    int available = 1;
+    if (got & (sys::kRdHup | sys::kHup | sys::kErr)) sys::BytesAvailable(s.fd, &available);
     int error = 0;
     if (got & sys::kErr) sys::PendingError(s.fd, &error);
     if (error == WSAECONNRESET || error == WSAECONNABORTED) {
@@ -151,6 +153,15 @@ void Deliver(const std::vector<Post>& posts) {
   }
 }
 
+// Under the table lock, for a socket whose owner watches it for reading and
+// closing: the poller only reports that it can be written. A hang-up or an
+// error counts as writable, so a blocked send tries again and learns of it.
+void HandleWrite(SocketState& s, unsigned got, std::vector<Post>& posts) {
+  if (!(got & (sys::kOut | sys::kHup | sys::kErr)) || !s.write_armed) return;
+  Queue(posts, s, FD_WRITE, 0);
+  s.write_armed = false;
+}
+
 void PollerMain() {
   Poller& poller = ThePoller();
   std::vector<sys::PollItem> items;
@@ -185,8 +196,12 @@ void PollerMain() {
         if (!items[i].revents) continue;
         auto it = Sockets().sockets.find(watched[i - 1].first);
         if (it == Sockets().sockets.end() || it->second->serial != watched[i - 1].second) continue;
-        Handle(*it->second, items[i].revents, posts);
-        SetOwnerWatchLocked(*it->second, OwnerMask(*it->second));
+        SocketState& state = *it->second;
+        if (state.owner_watch) {
+          HandleWrite(state, items[i].revents, posts);
+        } else {
+          Handle(state, items[i].revents, posts);
+        }
       }
     }
     Deliver(posts);

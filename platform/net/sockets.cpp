@@ -313,7 +313,9 @@ int getsockopt(SOCKET s, int level, int name, char* value, int* length) {
   if (!state) return SOCKET_ERROR;
   if (level == SOL_SOCKET && name == SO_CONNECT_TIME) {
     uint32_t seconds = 0xFFFFFFFFu;
-    if (sys::PeerName(state->fd, nullptr, nullptr) == 0) {
+    // Once connected it counts as connected until closed, as on Windows;
+    // only a socket not yet seen connected is asked (a request asks twice).
+    if (state->connect == ConnectState::kConnected || sys::PeerName(state->fd, nullptr, nullptr) == 0) {
       NoteConnectedLocked(*state);
       seconds = uint32_t((GetTickCount64() - state->connected_at) / 1000);
     }

@@ -41,6 +41,9 @@ struct OwnedSocket : ::testing::Test {
                             nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(WSAAsyncSelect(pair.client, window, WM_SOCKET_EVENT, FD_READ | FD_CLOSE), 0);
+    // The first wait takes reading over from the poller, before any data
+    // it could have reported comes.
+    EXPECT_EQ(MsgWaitForSocket(pair.client, 0), WAIT_TIMEOUT);
   }
   void TearDown() override {
     DestroyWindow(window);
@@ -63,8 +66,6 @@ struct OwnedSocket : ::testing::Test {
 };
 
 TEST_F(OwnedSocket, DataAndMessagesWakeTheOwnerAndEachArmingReportsOnce) {
-  EXPECT_EQ(MsgWaitForSocket(pair.client, 0), WAIT_TIMEOUT);
-
   Send("abc");
   ASSERT_EQ(MsgWaitForSocket(pair.client, 10000), WAIT_OBJECT_0);
   EXPECT_EQ(TakeEvents(), (Events{{WORD(FD_READ), 0}}));
