@@ -197,7 +197,7 @@ void PollerMain() {
         auto it = Sockets().sockets.find(watched[i - 1].first);
         if (it == Sockets().sockets.end() || it->second->serial != watched[i - 1].second) continue;
         SocketState& state = *it->second;
-        if (state.owner_watch) {
+        if (state.owner_watch && state.connect == ConnectState::kConnected) {
           HandleWrite(state, items[i].revents, posts);
         } else {
           Handle(state, items[i].revents, posts);
