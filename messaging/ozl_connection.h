@@ -3,7 +3,6 @@
 // a waiting request, and the send counters.
 #pragma once
 
-#include <atomic>
 #include <memory>
 
 #include "messaging/message_assembler.h"
@@ -29,9 +28,6 @@ class COzlConnection {
   OzlMsgRecord m_reply;
   DWORD m_dwReplyId = 0;
   COzlCriticalSection m_replyLock;
-  // The same id, readable without the lock: a request spins on it briefly
-  // before it sleeps on the event.
-  std::atomic<DWORD> m_nReplyReady{0};
 
   // Worker thread only.
   COzlBuffer m_recvBuffer;

@@ -138,7 +138,6 @@ BOOL COzlSocket::DeliverResponse(const BYTE* buffer, UINT size, COzlConnection& 
     FreeMsgRecordBody(&connection.m_reply);
     CopyMsgRecord(&connection.m_reply, record.get());
     connection.m_dwReplyId = context->dwMsgId;
-    connection.m_nReplyReady.store(context->dwMsgId, std::memory_order_release);
   }
   SetEvent(connection.m_hResponseEvent);
   return TRUE;

@@ -37,7 +37,6 @@ BOOL COzlSocket::SendRequest(const OzlMsgContext* context, const OzlMsgRecord* m
     if (reply) CopyMsgRecord(reply, &connection->m_reply);
     FreeMsgRecordBody(&connection->m_reply);
     connection->m_dwReplyId = 0;
-    connection->m_nReplyReady.store(0, std::memory_order_relaxed);
     return true;
   };
   // Wait for this request's own reply: a late reply to an earlier request
