@@ -201,6 +201,7 @@ void PollerMain() {
           HandleWrite(state, items[i].revents, posts);
         } else {
           Handle(state, items[i].revents, posts);
+          SetOwnerWatchLocked(state, OwnerMask(state));  // a finished connect arms reading
         }
       }
     }
