@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "loopback.h"
+#include "platform/win/hidden_window.h"
 
 namespace {
 
@@ -30,13 +31,7 @@ using Events = std::vector<std::pair<WORD, WORD>>;
 
 struct OwnedSocket : ::testing::Test {
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = DefWindowProc;
-      wc.lpszClassName = "Socket Wait Test";
-      return RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(win::EnsureHiddenWindowClass("Socket Wait Test", DefWindowProc));
     window = CreateWindowEx(0, "Socket Wait Test", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                             nullptr, nullptr);
     ASSERT_NE(window, nullptr);
