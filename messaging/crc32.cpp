@@ -1,6 +1,6 @@
 #include "messaging/crc32.h"
 
-#include <libdeflate.h>
+#include <zlib.h>
 
 namespace {
 constexpr DWORD kPolynomial = 0x04C11DB7;
@@ -38,7 +38,6 @@ void CCrc32::Update(const BYTE* bytes, UINT length, DWORD& crc) const {
 
 DWORD CCrc32::Compute(const BYTE* bytes, UINT length) const {
   if (!bytes || length == 0) return 0;
-  // The same CRC as Update's table walk; libdeflate folds many bytes a step
-  // with carry-less multiplication, which keeps it off a request's path.
-  return DWORD(libdeflate_crc32(0, bytes, length));
+  // The same CRC as Update's table walk; zlib's runs several bytes a step.
+  return DWORD(crc32(0, bytes, length));
 }
