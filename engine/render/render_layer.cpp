@@ -17,6 +17,12 @@ bool Overlaps(const RECT& a, const RECT& b) {
 
 }  // namespace
 
+namespace {
+
+int64_t Area(const RECT& r) { return int64_t(r.right - r.left) * (r.bottom - r.top); }
+
+}  // namespace
+
 void MergeDirtyRect(std::vector<RECT>& rects, const RECT& r) {
   for (RECT& l : rects) {
     RECT u;
@@ -26,7 +32,9 @@ void MergeDirtyRect(std::vector<RECT>& rects, const RECT& r) {
       return;
     }
     if (EqualRect(&u, &l)) return;
-    if ((r.left == l.left && r.right == l.right) || (r.top == l.top && r.bottom == l.bottom)) {
+    // Joined only when the union costs no more than the two apart: two
+    // places far apart on one row are not redrawn with the whole row.
+    if (Area(u) <= Area(r) + Area(l)) {
       l = u;
       return;
     }

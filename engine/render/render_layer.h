@@ -110,7 +110,7 @@ class RenderLayer {
   std::vector<const RenderItem*> drawList_;
 };
 
-// Merges one rectangle into a dirty list by the engine's rule: swallowed,
-// swallowing the first it contains, or joined to one with the same left
-// and right (or top and bottom) edges; else appended.
+// Merges one rectangle into a dirty list: swallowed by one that holds it,
+// swallowing the first it holds, or joined with the first whose union is
+// no larger than the two apart (overlapping or edge to edge); else appended.
 void MergeDirtyRect(std::vector<RECT>& rects, const RECT& r);

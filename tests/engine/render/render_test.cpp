@@ -26,8 +26,10 @@ TEST(DirtyRects, MergeRules) {
       {"into an empty list", {}, {0, 0, 10, 10}, {{0, 0, 10, 10}}},
       {"inside one: nothing", {{0, 0, 10, 10}}, {2, 2, 5, 5}, {{0, 0, 10, 10}}},
       {"containing the first only", {{2, 2, 4, 4}, {6, 6, 8, 8}}, {0, 0, 10, 10}, {{0, 0, 10, 10}, {6, 6, 8, 8}}},
-      {"same left and right, with a gap", {{0, 0, 10, 10}}, {0, 20, 10, 30}, {{0, 0, 10, 30}}},
-      {"same top and bottom, with a gap", {{0, 0, 10, 10}}, {50, 0, 60, 10}, {{0, 0, 60, 10}}},
+      {"edge to edge", {{0, 0, 10, 10}}, {0, 10, 10, 30}, {{0, 0, 10, 30}}},
+      {"overlapping, no larger together", {{0, 0, 10, 10}}, {2, 1, 12, 11}, {{0, 0, 12, 11}}},
+      {"same row far apart: not the whole row", {{0, 0, 10, 10}}, {500, 0, 510, 10},
+       {{0, 0, 10, 10}, {500, 0, 510, 10}}},
       {"apart", {{0, 0, 10, 10}}, {20, 20, 30, 30}, {{0, 0, 10, 10}, {20, 20, 30, 30}}},
   };
   for (const Case& c : cases) {
@@ -81,12 +83,12 @@ TEST_F(RenderTest, MovingRedrawsOnlyTheOldAndTheNewPlace) {
   EXPECT_EQ(host.Pixel(90, 80), kRed);
   EXPECT_EQ(host.Pixel(150, 120), kBlue);
 
-  // A move along the row merges the two places into one rectangle.
-  mover->MoveBy(20, 0);
+  // A short step joins the two places into one rectangle.
+  mover->MoveBy(4, 0);
   mover->Commit();
   host.Frame(clock);
   ASSERT_EQ(S().DirtyRects().size(), 1u);
-  EXPECT_TRUE(SameRect(S().DirtyRects()[0], {85, 75, 115, 85}));
+  EXPECT_TRUE(SameRect(S().DirtyRects()[0], {85, 75, 99, 85}));
 }
 
 TEST_F(RenderTest, HidingLeavesItsAreaToBeErased) {
