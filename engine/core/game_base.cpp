@@ -256,17 +256,29 @@ void GameBase::OnMouseWheel(uint32_t flags, int32_t delta, int32_t x, int32_t y)
   if (InputController* input = GetInputController()) input->OnMouseWheel(flags, delta, x, y);
 }
 
-#define FORWARD_BUTTON(name)                                               \
-  void GameBase::name(uint32_t flags, int32_t x, int32_t y) {              \
-    if (InputController* input = GetInputController()) input->name(flags, x, y); \
-  }
-FORWARD_BUTTON(OnMButtonUp)
-FORWARD_BUTTON(OnMButtonDown)
-FORWARD_BUTTON(OnLButtonUp)
-FORWARD_BUTTON(OnLButtonDown)
-FORWARD_BUTTON(OnRButtonUp)
-FORWARD_BUTTON(OnRButtonDown)
-#undef FORWARD_BUTTON
+void GameBase::OnMButtonUp(uint32_t flags, int32_t x, int32_t y) {
+  if (InputController* input = GetInputController()) input->OnMButtonUp(flags, x, y);
+}
+
+void GameBase::OnMButtonDown(uint32_t flags, int32_t x, int32_t y) {
+  if (InputController* input = GetInputController()) input->OnMButtonDown(flags, x, y);
+}
+
+void GameBase::OnLButtonUp(uint32_t flags, int32_t x, int32_t y) {
+  if (InputController* input = GetInputController()) input->OnLButtonUp(flags, x, y);
+}
+
+void GameBase::OnLButtonDown(uint32_t flags, int32_t x, int32_t y) {
+  if (InputController* input = GetInputController()) input->OnLButtonDown(flags, x, y);
+}
+
+void GameBase::OnRButtonUp(uint32_t flags, int32_t x, int32_t y) {
+  if (InputController* input = GetInputController()) input->OnRButtonUp(flags, x, y);
+}
+
+void GameBase::OnRButtonDown(uint32_t flags, int32_t x, int32_t y) {
+  if (InputController* input = GetInputController()) input->OnRButtonDown(flags, x, y);
+}
 
 void GameBase::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {
   if (InputController* input = GetInputController()) input->OnKeyDown(key, repeat, flags);
