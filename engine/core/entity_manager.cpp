@@ -109,17 +109,7 @@ void EntityManager::DestroyEntityTree(Entity& entity) {
 }
 
 uint32_t EntityManager::AddChildEntity(uint32_t parentId, uint32_t childId, uint32_t flags) {
-  Entity* parent = GetEntity(parentId);
-  if (!parent) {
-    Log("添加子实体错误，父体不存在");
-    return 0;
-  }
-  Entity* child = GetEntity(childId);
-  if (!child) {
-    Log("添加子实体错误，子体不存在");
-    return 0;
-  }
-  return parent->AddChild(child, flags);
+  return LinkChild(GetEntity(parentId), GetEntity(childId), flags);
 }
 
 uint32_t EntityManager::LinkChild(Entity* parent, Entity* child, uint32_t flags) {

@@ -124,40 +124,35 @@ void PlaneEntity::SetFontFace(int32_t size, int32_t weight, std::string_view fac
   attributes_.SetFace(face);
 }
 
-void PlaneEntity::DrawText(int32_t x, int32_t y, std::string_view text) {
-  if (!payload_) return;
-  auto draw = [&](FontObject& font) {
+template <typename F>
+void PlaneEntity::WithFont(F&& use) {
+  // A shared font object is borrowed for one call: the plane's attributes in,
+  // the font's own back afterwards.
+  auto borrow = [&](FontObject& font) {
     FontAttributes saved;
     font.GetAttributes(saved);
     font.SetAttributes(attributes_);
-    font.DrawText(payload_->Pixels(), payload_->Width(), payload_->Height(), x, y, text);
+    use(font);
     font.SetAttributes(saved);
   };
   if (font_) {
-    draw(*font_);
+    borrow(*font_);
   } else {
     FontObject temporary;
-    draw(temporary);
+    borrow(temporary);
   }
+}
+
+void PlaneEntity::DrawText(int32_t x, int32_t y, std::string_view text) {
+  if (!payload_) return;
+  WithFont([&](FontObject& font) { font.DrawText(payload_->Pixels(), payload_->Width(), payload_->Height(), x, y, text); });
   KeyToAlpha();
 }
 
 void PlaneEntity::FitToText(std::string_view text) {
   if (!payload_) return;
   int32_t width = 0, height = 0;
-  auto measure = [&](FontObject& font) {
-    FontAttributes saved;
-    font.GetAttributes(saved);
-    font.SetAttributes(attributes_);
-    font.MeasureText(0, 0, text, width, height);
-    font.SetAttributes(saved);
-  };
-  if (font_) {
-    measure(*font_);
-  } else {
-    FontObject temporary;
-    measure(temporary);
-  }
+  WithFont([&](FontObject& font) { font.MeasureText(0, 0, text, width, height); });
   Resize(width, height);
   KeyToAlpha();
 }

@@ -54,6 +54,9 @@ class PlaneEntity : public Entity {
   void ReleasePayload() override { payload_.reset(); }
 
  private:
+  template <typename F>
+  void WithFont(F&& use);
+
   std::unique_ptr<PlanePayload> payload_;
   FontObject* font_ = nullptr;
   FontAttributes attributes_;

@@ -9,6 +9,7 @@
 #include "engine/render/kind_drawing.h"
 #include "engine/resource/resource_manager.h"
 #include "engine/transform/pixel_transform.h"
+#include "engine/util/dib_section.h"
 #include "engine/util/system_calls.h"
 #include "platform/gdi/gdi.h"
 
@@ -67,17 +68,10 @@ void RenderSurface::CreateBuffers(int32_t width, int32_t height) {
   SetBkMode(memoryDc_, TRANSPARENT);
   // The display is 32 bits deep here: the frame buffer is the bitmap's own
   // memory, so no conversion copy runs per frame.
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = std::max(width, 1);
-  info.bmiHeader.biHeight = -std::max(height, 1);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  memoryBitmap_ = CreateDIBSection(memoryDc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  uint32_t* bits = nullptr;
+  memoryBitmap_ = CreateTopDownBitmap(memoryDc_, std::max(width, 1), std::max(height, 1), &bits);
   if (memoryBitmap_) previousBitmap_ = SelectObject(memoryDc_, memoryBitmap_);
-  frame_ = PixelTarget{static_cast<uint32_t*>(bits), bits ? width : 0, bits ? height : 0, 4, kNoColourKey};
+  frame_ = PixelTarget{bits, bits ? width : 0, bits ? height : 0, 4, kNoColourKey};
   view_.halfWidth = width / 2;
   view_.halfHeight = height / 2;
   view_.width = width;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/util/dib_section.h"
 #include "engine/util/program_files.h"
 #include "engine/util/system_calls.h"
 #include "platform/core/gbk.h"
@@ -30,21 +31,14 @@ void FontAttributes::SetFace(std::string_view name) {
 
 FontObject::FontObject() {
   dc_ = CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kGlyphSide;
-  info.bmiHeader.biHeight = -kGlyphSide;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  glyphBitmap_ = dc_ ? CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  uint32_t* bits = nullptr;
+  glyphBitmap_ = dc_ ? CreateTopDownBitmap(dc_, kGlyphSide, kGlyphSide, &bits) : nullptr;
   if (!glyphBitmap_ || !bits) {
     WriteGameLog("字体创建错误，m_hBitmap==NULL||m_data==NULL");
     ReportLastError("字体创建");
     return;
   }
-  glyphs_ = static_cast<uint32_t*>(bits);
+  glyphs_ = bits;
   std::memset(glyphs_, 0, size_t(kGlyphSide) * kGlyphSide * 4);
   previousBitmap_ = SelectObject(dc_, glyphBitmap_);
   SetBkColor(dc_, RGB(0, 0, 0));
@@ -220,9 +214,7 @@ void FontObject::Layout(std::string_view text) {
   finalBaseline_ = baseline_;
 }
 
-void FontObject::DrawText(uint32_t* target, int32_t width, int32_t height, int32_t x, int32_t y,
-                          std::string_view text) {
-  if (attributes_.size >= kLargestSize) return;
+void FontObject::Begin(uint32_t* target, int32_t width, int32_t height, int32_t x, int32_t y, bool singlePass) {
   start_ = attributes_;
   savedColour_ = attributes_.colour;
   target_ = target;
@@ -232,23 +224,20 @@ void FontObject::DrawText(uint32_t* target, int32_t width, int32_t height, int32
   rowTop_ = y;
   index_ = 0;
   widest_ = 0;
-  singlePass_ = false;
+  singlePass_ = singlePass;
+}
+
+void FontObject::DrawText(uint32_t* target, int32_t width, int32_t height, int32_t x, int32_t y,
+                          std::string_view text) {
+  if (attributes_.size >= kLargestSize) return;
+  Begin(target, width, height, x, y, false);
   if (int64_t(y) + attributes_.size <= height && target) Layout(text);
   else finalBaseline_ = y;
   SetAttributes(start_);
 }
 
 void FontObject::MeasureText(int32_t x, int32_t y, std::string_view text, int32_t& width, int32_t& height) {
-  start_ = attributes_;
-  savedColour_ = attributes_.colour;
-  target_ = nullptr;
-  targetWidth_ = kMeasureWidth;
-  targetHeight_ = kMeasureHeight;
-  penX_ = x;
-  rowTop_ = y;
-  index_ = 0;
-  widest_ = 0;
-  singlePass_ = true;
+  Begin(nullptr, kMeasureWidth, kMeasureHeight, x, y, true);
   Layout(text);
   singlePass_ = false;
   SetAttributes(start_);

@@ -65,6 +65,7 @@ class FontObject {
   int32_t ScriptReadIndex() const { return scriptIndex_; }
 
  private:
+  void Begin(uint32_t* target, int32_t width, int32_t height, int32_t x, int32_t y, bool singlePass);
   void Layout(std::string_view text);
   void DrawChar(int32_t& penX, int32_t top, const char* text, int byteCount);
   void NextRow();

@@ -11,6 +11,7 @@
 #include "engine/core/engine_host.h"
 #include "engine/core/game_base.h"
 #include "engine/image/image_record.h"
+#include "engine/util/dib_section.h"
 #include "engine/resource/resource_manager.h"
 #include "platform/gdi/gdi.h"
 
@@ -98,16 +99,7 @@ class HeadlessHost : public EngineHost {
     width_ = width;
     height_ = height;
     window_.CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    bitmap_.Attach(CreateDIBSection(window_, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    bits_ = static_cast<uint32_t*>(bits);
+    bitmap_.Attach(CreateTopDownBitmap(window_, width, height, &bits_));
     previous_ = window_.SelectObject(&bitmap_);
   }
 
