@@ -5,6 +5,7 @@
 
 #include "engine/core/engine_clock.h"
 #include "engine/core/engine_object.h"
+#include "engine/core/engine_result.h"
 #include "engine/kinds/frame_anim_entity.h"
 #include "engine/kinds/image_entity.h"
 #include "engine/kinds/list_entities.h"
@@ -274,7 +275,7 @@ uint32_t EntityManager::AddChildControl(uint32_t parentId, uint32_t childId) {
     return 0;
   }
   child->parent_ = parentId;
-  return 999999;
+  return kEngineSuccess;
 }
 
 EngineObject* EntityManager::RegisterObject(EngineObject* object) {

@@ -1,5 +1,7 @@
 // The engine's system callbacks: queued, untargeted events with ids 31 to
-// 96. The result says whether the param may be freed.
+// 96. The result says whether the param may be freed. A callback that keeps
+// nothing of its param answers 1, so a param the event owns (a heap copy of
+// the input state) is freed; a borrowed one has no release and stays.
 #include <cstdio>
 
 #include "engine/core/game_base.h"
@@ -14,11 +16,11 @@ constexpr double kHoverFactor = 1.0, kLeaveFactor = 0.8, kPressedFactor = 0.3;
 
 int GameBase::DefaultAction(const EngineEvent& event) {
   const auto* state = static_cast<const InputState*>(event.param);
-  if (!state) return 0;
+  if (!state) return 1;
   EntityManager& m = Entities();
   Control* control = m.GetControl(uint32_t(state->words[InputState::kHoverControl]));
   Entity* entity = control ? m.GetEntity(control->GetEntityId()) : nullptr;
-  if (!entity) return 0;
+  if (!entity) return 1;
   switch (event.id - engine_event::kDefaultActionBase) {
     case control_event::kEnter:
     case control_event::kLeftUp:
@@ -43,7 +45,7 @@ int GameBase::DefaultAction(const EngineEvent& event) {
     default:
       break;
   }
-  return 0;
+  return 1;
 }
 
 int GameBase::DispatchSystemCallback(EngineEvent event) {
@@ -57,7 +59,7 @@ int GameBase::DispatchSystemCallback(EngineEvent event) {
     case kResetButtonFrame:  // the widgets' part resets its button frames
     case kDebug:
     case kDebug2:
-      return 0;
+      return 1;
     case kPrintMousePoint:
       if (state) {
         char line[96];
@@ -80,10 +82,10 @@ int GameBase::DispatchSystemCallback(EngineEvent event) {
       return 1;
     case kRedispatchInput:
       if (InputController* input = GetInputController()) input->Dispatch();
-      return 0;
+      return 1;
     case kSetCursor:
       SetCursorName(static_cast<const char*>(event.param));
-      return 0;
+      return 1;
     case kEdgeScroll:
       EdgeScroll();
       return 1;

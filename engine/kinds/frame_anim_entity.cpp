@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/core/engine_result.h"
 #include "engine/image/image_record.h"
 #include "engine/render/kind_drawing.h"
 #include "engine/render/render_surface.h"
@@ -102,11 +103,11 @@ uint32_t FrameAnimEntity::Setup(FrameSequence* sequence, double speed, uint32_t 
   *desc = RenderDesc{entity_type::kFrameAnim, 0, kAnimKindWord, 0, 0, payload_.get(), 0};
   if (sequence && !sequence->frames.empty()) desc->idWord = sequence->frames[0].imageId;
   Play(sequence, speed, flags);
-  return 999999;
+  return kEngineSuccess;
 }
 
 uint32_t FrameAnimEntity::Play(FrameSequence* sequence, double speed, uint32_t flags) {
-  if (!sequence || !payload_) return 999999;
+  if (!sequence || !payload_) return kEngineSuccess;
   FrameSequence::ComputeTotal(sequence);
   RenderDesc* desc = MutableRenderDesc();
   desc->idWord = sequence->frames.empty() ? 0 : sequence->frames[0].imageId;
@@ -120,7 +121,7 @@ uint32_t FrameAnimEntity::Play(FrameSequence* sequence, double speed, uint32_t f
   payload_->flags = flags;
   payload_->running = 1;
   payload_->imageId = 0;
-  return 999999;
+  return kEngineSuccess;
 }
 
 void FrameAnimEntity::FreeOwnedChain() {

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/core/engine_clock.h"
+#include "engine/core/engine_result.h"
 #include "engine/kinds/image_lookup.h"
 #include "engine/render/kind_drawing.h"
 #include "engine/render/render_surface.h"
@@ -59,7 +60,7 @@ uint32_t ParticleEntity::Setup(uint32_t imageId, int32_t x, int32_t y, int32_t w
   p.lastEmission = EngineClock::LastNow();
   p.random.Seed(GetId() ? GetId() : 1);
   *NewRenderDesc() = RenderDesc{entity_type::kParticle, imageId, kParticleKindWord, w, h, payload_.get(), kParticleExtra};
-  return 999999;
+  return kEngineSuccess;
 }
 
 void ParticleEntity::SetEmission(uint32_t count, int32_t interval, const int32_t* data, size_t dataWords) {

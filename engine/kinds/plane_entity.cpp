@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine_result.h"
 #include "engine/core/plane_geometry.h"
 #include "engine/kinds/image_lookup.h"
 #include "engine/render/kind_drawing.h"
@@ -47,7 +48,7 @@ uint32_t PlaneEntity::Setup(int32_t width, int32_t height, int32_t, COLORREF bac
   attributes_.wrap = 1;
   SetSize(width, height);
   FillBackColor();
-  return 999999;
+  return kEngineSuccess;
 }
 
 uint32_t PlaneEntity::FillBackColor() {

@@ -27,7 +27,7 @@ class PlaneEntity : public Entity {
 
   PlaneEntity() : Entity(entity_type::kPlane) {}
 
-  // Refused (0) for a side below 1 or above the largest; 999999 otherwise.
+  // Refused (0) for a side below 1 or above the largest; kEngineSuccess otherwise.
   uint32_t Setup(int32_t width, int32_t height, int32_t unused, COLORREF backColour);
   uint32_t FillBackColor();
   void SetBackColor(COLORREF colour);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/engine_result.h"
 #include "engine/core/entity.h"
 #include "engine/core/plane_geometry.h"
 #include "engine/render/kind_drawing.h"
@@ -136,7 +137,7 @@ uint32_t RenderSurface::SetBackgroundMode(int mode) {
   backgroundMode_ = mode;
   if (backgroundFlags_ & kBackgroundCached) RefreshBackground();
   InvalidateAll();
-  return 999999;
+  return kEngineSuccess;
 }
 
 void RenderSurface::SetBackgroundColor(COLORREF colour) {
@@ -165,7 +166,7 @@ uint32_t RenderSurface::SetBackgroundImage(uint32_t imageId, int32_t x, int32_t 
   tileColumns_ = tileRows_ = 1;
   if (flags & kBackgroundCached) RefreshBackground();
   AddDirtyRect(0, 0, view_.width, view_.height);
-  return 999999;
+  return kEngineSuccess;
 }
 
 void RenderSurface::RefreshBackground() {

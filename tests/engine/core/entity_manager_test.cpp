@@ -10,11 +10,10 @@ namespace {
 
 using enginetest::FakeClock;
 
-// Counts its own releases.
+// Counts the releases of its kind (the manager may outlive a test's locals).
 struct Handler : EngineObject {
-  explicit Handler(int* released) : released(released) {}
-  void OnRelease() override { ++*released; }
-  int* released;
+  void OnRelease() override { ++released; }
+  static inline int released = 0;
 };
 
 class ManagerTest : public ::testing::Test {
@@ -64,7 +63,7 @@ TEST_F(ManagerTest, OwnershipCyclesEndTheDeletion) {
 }
 
 TEST_F(ManagerTest, ControlAndEntityDieTogetherByTheirFlags) {
-  int released = 0;
+  Handler::released = 0;
   struct Case {
     uint32_t flags;
     bool deleteEntity;  // else the control
@@ -81,7 +80,7 @@ TEST_F(ManagerTest, ControlAndEntityDieTogetherByTheirFlags) {
     Entity* e = Make();
     const uint32_t entityId = e->GetId();
     Control* control = manager.ApplyControl(entityId, c.flags);
-    control->SetHandler(manager.RegisterObject(new Handler(&released)));
+    control->SetHandler(manager.RegisterObject(new Handler()));
     const uint32_t controlId = control->GetId();
     if (c.deleteEntity) manager.DeleteEntity(entityId);
     else manager.DeleteControl(controlId);
@@ -92,7 +91,7 @@ TEST_F(ManagerTest, ControlAndEntityDieTogetherByTheirFlags) {
     }
   }
   // Every deleted control released its handler once.
-  EXPECT_EQ(released, 5);
+  EXPECT_EQ(Handler::released, 5);
 }
 
 TEST_F(ManagerTest, BindingATakenEntityStealsIt) {

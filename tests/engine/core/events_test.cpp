@@ -26,8 +26,10 @@ struct Recorder : EngineObject {
   Recorder(std::vector<uint32_t>* log, int result) : log(log), result(result) {}
   int HandleEvent(EngineEvent* e) override {
     log->push_back(e->id);
+    const int answer = result;
+    // The callback may delete this handler: nothing of it is read afterwards.
     if (onEvent) onEvent(*e);
-    return result;
+    return answer;
   }
   std::vector<uint32_t>* log;
   int result;
@@ -92,8 +94,10 @@ TEST_F(EventsTest, TargetedEventsNowOrOnTheNextTick) {
 TEST_F(EventsTest, ParamsAreFreedOnlyByTheirOwner) {
   Recorder* keeps = NewRecorder(0);
   Recorder* frees = NewRecorder(1);
-  scene.PostEvent(1, new int(1), keeps->GetOwnControlId(), kPostNow, Counted::Release);
+  int* kept = new int(1);
+  scene.PostEvent(1, kept, keeps->GetOwnControlId(), kPostNow, Counted::Release);
   EXPECT_EQ(Counted::freed, 0);
+  delete kept;  // the handler that answered 0 owns it now
   scene.PostEvent(1, new int(2), frees->GetOwnControlId(), kPostNow, Counted::Release);
   EXPECT_EQ(Counted::freed, 1);
 
