@@ -95,6 +95,15 @@ TEST_F(FrameLoopTest, FramesComeEveryIntervalAndOnlyWhileTheWindowShows) {
   EXPECT_GE(host.invalidations, 2);
 }
 
+TEST_F(FrameLoopTest, AResizeRemakesTheBuffersAtTheNewSize) {
+  Open(100, 80);
+  EXPECT_EQ(scene.OnSize(&host.Window(), 160, 120), 0);
+  EXPECT_EQ(scene.LogicalWidth(), 160);
+  EXPECT_EQ(scene.Surface()->Frame().width, 160);
+  EXPECT_EQ(scene.Surface()->Frame().height, 120);
+  EXPECT_EQ(scene.GetCurrentOutput() != nullptr, true);
+}
+
 TEST_F(FrameLoopTest, AFixedLogicalSizeIsStretchedToTheWindow) {
   class Fixed : public GameBase {
     void OnAttachView() override { SetFixedLogicalSize(100, 75); }

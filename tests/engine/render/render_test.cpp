@@ -178,6 +178,26 @@ TEST_F(RenderTest, ParkedRotatedEntitiesAreOffScreen) {
   EXPECT_TRUE(parked->IsShown());
 }
 
+TEST_F(RenderTest, TheClothIsScaledToTheScreen) {
+  // Two columns of colour, 2 x 1 pixels, stretched to 200 x 150.
+  const uint32_t cloth = AddImage(enginetest::ColourImage(2, 1, {kRed, kBlue}, 0));
+  EXPECT_EQ(S().SetBackgroundImage(cloth, 3, 0, 2, 1, kBackgroundCached), 0u);  // origin beyond the image
+  EXPECT_EQ(S().SetBackgroundImage(cloth, 0, 0, 2, 1, kBackgroundCached), 999999u);
+  host.Frame(clock);
+  EXPECT_EQ(host.Pixel(10, 10), kRed);
+  EXPECT_EQ(host.Pixel(190, 140), kBlue);
+  // A moved entity uncovers the cloth, taken from the cache.
+  const uint32_t green = AddImage(SolidImage(10, 10, kGreen));
+  ImageEntity* e = Place(green, 1, 20, 20, 10, 10);
+  host.Frame(clock);
+  ASSERT_EQ(host.Pixel(20, 20), kGreen);
+  e->MoveBy(100, 100);
+  e->Commit();
+  host.Frame(clock);
+  EXPECT_EQ(host.Pixel(20, 20), kRed);
+  EXPECT_EQ(host.Pixel(120, 120), kGreen);
+}
+
 TEST_F(RenderTest, DisplayFactorZeroIsKeptButNeverDrawn) {
   const uint32_t red = AddImage(SolidImage(10, 10, kRed));
   ImageEntity* e = Place(red, 1, 40, 40, 10, 10);
