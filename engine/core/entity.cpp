@@ -72,14 +72,11 @@ void Entity::Release() {
 }
 
 RenderDesc* Entity::NewRenderDesc() {
-  desc_ = std::make_unique<RenderDesc>();
+  // A render item keeps the descriptor's address: set-up again reuses it.
+  if (desc_) *desc_ = RenderDesc{};
+  else desc_ = std::make_unique<RenderDesc>();
   ownsDesc_ = true;
   return desc_.get();
-}
-
-void Entity::DropRenderDesc() {
-  desc_.reset();
-  ownsDesc_ = false;
 }
 
 bool Entity::SameLayerHolds(const EntityChildLink& link) const {

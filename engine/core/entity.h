@@ -135,9 +135,9 @@ class Entity {
 
  protected:
   // Kinds build their descriptor and payload, and free the payload.
+  // A cleared descriptor (the one already held, when there is one).
   RenderDesc* NewRenderDesc();
   RenderDesc* MutableRenderDesc() { return desc_.get(); }
-  void DropRenderDesc();
   virtual void ReleasePayload() {}
 
   EntityGeometry geometry_;

@@ -94,10 +94,7 @@ int FrameAnimPayload::Step(uint32_t now) {
 }
 
 uint32_t FrameAnimEntity::Setup(FrameSequence* sequence, double speed, uint32_t flags) {
-  if (payload_) {
-    ReleasePayload();
-    DropRenderDesc();
-  }
+  if (payload_) ReleasePayload();
   RenderDesc* desc = NewRenderDesc();
   payload_ = std::make_unique<FrameAnimPayload>();
   *desc = RenderDesc{entity_type::kFrameAnim, 0, kAnimKindWord, 0, 0, payload_.get(), 0};

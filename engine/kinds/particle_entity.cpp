@@ -24,10 +24,7 @@ uint32_t ParticleEntity::CurrentTime() const {
 }
 
 uint32_t ParticleEntity::Setup(uint32_t imageId, int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (payload_) {
-    ReleasePayload();
-    DropRenderDesc();
-  }
+  if (payload_) ReleasePayload();
   payload_ = std::make_unique<ParticlePayload>();
   ParticlePayload& p = *payload_;
   const ImageRecord* image = LookUpImage(*this, imageId);

@@ -33,10 +33,7 @@ uint32_t SwapRedBlue(COLORREF colour, COLORREF transparent) {
 uint32_t PlaneEntity::Setup(int32_t width, int32_t height, int32_t, COLORREF backColour) {
   // Negative and zero sizes are refused, as are sizes no image can hold.
   if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide) return 0;
-  if (payload_) {
-    ReleasePayload();
-    DropRenderDesc();
-  }
+  if (payload_) ReleasePayload();
   payload_ = std::make_unique<PlanePayload>();
   SizeImage(payload_->image, width, height);
   payload_->backColour = backColour;

@@ -88,6 +88,19 @@ TEST_F(PlaneTest, DrawsImagesAndIsDrawnWithItsAlpha) {
   EXPECT_EQ(S().HitTest(56, 36), 0u);
 }
 
+TEST_F(PlaneTest, SetUpAgainWhileShownKeepsItsItemValid) {
+  PlaneEntity* p = Plane(10, 10, RGB(255, 0, 0));
+  p->AttachToRenderer(&S(), 1);
+  p->Commit();
+  host.Frame(clock);
+  EXPECT_EQ(host.Pixel(60, 40), 0xFFFE0000u);
+  p->Setup(6, 6, 0, RGB(0, 0, 255));  // new pixels under the same item
+  p->Commit();
+  host.Frame(clock);
+  EXPECT_EQ(host.Pixel(60, 40), 0xFF0000FEu);
+  EXPECT_EQ(host.Pixel(55, 35), 0xFF000000u);
+}
+
 TEST_F(PlaneTest, FitToTextTakesTheMeasuredSize) {
   PlaneEntity* p = Plane(10, 20, 0);
   p->FitToText("abcd");  // four characters of 10 pixels at size 10
