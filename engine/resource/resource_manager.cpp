@@ -9,18 +9,25 @@
 #include "engine/util/path_split.h"
 #include "engine/util/program_files.h"
 #include "engine/util/text.h"
+#include "engine/text/font_object.h"
 #include "platform/core/gbk.h"
+#include "platform/win/message_box.h"
+#include "platform/win/queue.h"
 
 namespace {
 
 constexpr uint32_t kFirstTimerId = 19840323;
 constexpr size_t kMaxNameBytes = MAX_PATH - 1;
 
+// The program tells the player and ends; tests install their own hooks.
 ResourceManager::Hooks DefaultHooks() {
   ResourceManager::Hooks hooks;
-  hooks.showMessage = [](const std::string& text) { std::fprintf(stderr, "%s\n", GbkToUtf8(text).c_str()); };
+  hooks.showMessage = [](const std::string& text) {
+    std::fprintf(stderr, "%s\n", GbkToUtf8(text).c_str());
+    MessageBox(nullptr, text.c_str(), "错误", MB_OK | MB_ICONERROR);
+  };
   hooks.endProcess = [](int code) { std::exit(code); };
-  hooks.quitApplication = [] {};
+  hooks.quitApplication = [] { PostQuitMessage(0); };
   return hooks;
 }
 
@@ -45,6 +52,39 @@ ResourceManager& ResourceManager::GetInstance() {
 
 ResourceManager::Keys ResourceManager::KeysOf(std::string_view fullName) {
   return {RSHash(fullName), JSHash(fullName), HashTimes31(fullName)};
+}
+
+bool ResourceManager::PickKeys(const Keys& keys, ResourceRecord& record) {
+  // Registering a name again replaces it, under whichever key it was stored.
+  if (ResourceRecord* same = FindByKeys(keys)) RemoveResource(same->id);
+  const uint32_t order[3][3] = {{keys.k1, keys.k2, keys.k3}, {keys.k2, keys.k3, keys.k1}, {keys.k3, keys.k1, keys.k2}};
+  for (const auto& rotation : order)
+    if (rotation[0] != 0 && !resources_.count(rotation[0])) {
+      record.id = rotation[0];
+      record.key2 = rotation[1];
+      record.key3 = rotation[2];
+      return true;
+    }
+  return false;
+}
+
+uint32_t ResourceManager::AddImage(std::string_view name, ImageRecord image) {
+  const std::string fullName = std::string(name) + kCategoryImage;
+  if (fullName.size() > kMaxNameBytes) return 0;
+  ResourceRecord record;
+  if (!PickKeys(KeysOf(fullName), record)) return 0;
+  record.categoryId = RSHash(kCategoryImage);
+  record.flags = kResourceLoadNow;
+  image.id = record.id;
+  record.image = std::make_unique<ImageRecord>(std::move(image));
+  const uint32_t id = record.id;
+  resources_.emplace(id, std::move(record));
+  return id;
+}
+
+FontObject& ResourceManager::GetDefaultFont() {
+  if (!defaultFont_) defaultFont_ = std::make_unique<FontObject>();
+  return *defaultFont_;
 }
 
 void ResourceManager::ReportMissing(std::string text) {
@@ -74,17 +114,8 @@ uint32_t ResourceManager::AddResource(const char* path, const char* name, const 
     return 0;
   }
   const Keys keys = KeysOf(fullName);
-  // Registering a name again replaces it, under whichever key it was stored.
-  if (ResourceRecord* same = FindByKeys(keys)) RemoveResource(same->id);
-
-  const uint32_t order[3][3] = {{keys.k1, keys.k2, keys.k3}, {keys.k2, keys.k3, keys.k1}, {keys.k3, keys.k1, keys.k2}};
-  const uint32_t* chosen = nullptr;
-  for (const auto& rotation : order)
-    if (rotation[0] != 0 && !resources_.count(rotation[0])) {
-      chosen = rotation;
-      break;
-    }
-  if (!chosen) {
+  ResourceRecord record;
+  if (!PickKeys(keys, record)) {
     char text[MAX_PATH + 128];
     std::snprintf(text, sizeof text, "资源名哈希冲突%s,resID:%d,key1:%d,key2:%d", storedPath.c_str(), int(keys.k1),
                   int(keys.k2), int(keys.k3));
@@ -92,10 +123,6 @@ uint32_t ResourceManager::AddResource(const char* path, const char* name, const 
     ReportMissing(text);
     return 0;
   }
-  ResourceRecord record;
-  record.id = chosen[0];
-  record.key2 = chosen[1];
-  record.key3 = chosen[2];
   record.extensionId = extensionId;
   record.categoryId = RSHash(category);
   record.flags = flags;

@@ -20,6 +20,8 @@
 #include "engine/script_interface.h"
 #include "platform/core/critical_section.h"
 
+class FontObject;
+
 class ResourceManager {
  public:
   // What the manager does when the user must be told and the game end.
@@ -46,6 +48,10 @@ class ResourceManager {
   // payload and a log line instead. relative == 1 puts the base directory
   // first.
   uint32_t AddResource(const char* path, const char* name, const char* category, int loadNow, int relative);
+  // Registers an image made in memory under `name` + ".imge"; its id, or 0.
+  uint32_t AddImage(std::string_view name, ImageRecord image);
+  // The engine's default font object, made on first use.
+  FontObject& GetDefaultFont();
   uint32_t FindIdByName(std::string_view fullName);
   uint32_t GetImageId(std::string_view name);
   void* GetResource(uint32_t id);
@@ -88,6 +94,7 @@ class ResourceManager {
     uint32_t k1, k2, k3;
   };
   static Keys KeysOf(std::string_view fullName);
+  bool PickKeys(const Keys& keys, ResourceRecord& record);
   ResourceRecord* FindByKeys(const Keys& keys);
   ResourceRecord* FindRecordByName(std::string_view fullName);
   ResourceRecord* FindRecordById(uint32_t id);
@@ -120,4 +127,5 @@ class ResourceManager {
   CRITICAL_SECTION nameLock_;
   bool nameLockHeld_ = false;
   Hooks hooks_;
+  std::unique_ptr<FontObject> defaultFont_;
 };

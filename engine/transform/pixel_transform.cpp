@@ -9,7 +9,8 @@ using transfer::Format;
 using transfer::Rule;
 
 void PixelTransform(PixelTarget& target, EntityGeometry& g, const ImageRecord& image, int32_t sourceX,
-                    int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, double factor, COLORREF blend) {
+                    int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, double factor, COLORREF blend,
+                    const RECT* limit) {
   if (!target.pixels || target.width <= 0 || target.height <= 0 || factor == 0) return;
   if (g.width <= 0 || g.height <= 0 || sourceX < 0 || sourceY < 0) return;
   // A record whose buffer is shorter than its sizes say is not drawn.
@@ -19,7 +20,12 @@ void PixelTransform(PixelTarget& target, EntityGeometry& g, const ImageRecord& i
   const int32_t height = std::min(sourceHeight, fullHeight - sourceY);
   if (width <= 0 || height <= 0) return;
   const bool sameSize = g.width == sourceWidth && g.height == sourceHeight;
-  const RECT clip = (g.flags & kGeometryClip) ? GeometryClipRect(target, g) : RECT{0, 0, target.width, target.height};
+  RECT clip = (g.flags & kGeometryClip) ? GeometryClipRect(target, g) : RECT{0, 0, target.width, target.height};
+  if (limit) {
+    clip = {std::max(clip.left, limit->left), std::max(clip.top, limit->top), std::min(clip.right, limit->right),
+            std::min(clip.bottom, limit->bottom)};
+    if (clip.left >= clip.right || clip.top >= clip.bottom) return;
+  }
   const transfer::Fade fade{factor, blend};
   const bool smooth = g.flags & kGeometrySmooth;
 

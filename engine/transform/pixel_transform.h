@@ -10,8 +10,11 @@
 #include "engine/image/image_record.h"
 #include "engine/transform/pixel_target.h"
 
+// `limit`, when given, further restricts the pixels written (the renderer
+// draws only inside its dirty rectangles).
 void PixelTransform(PixelTarget& target, EntityGeometry& geometry, const ImageRecord& image, int32_t sourceX,
-                    int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, double factor, COLORREF blend);
+                    int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, double factor, COLORREF blend,
+                    const RECT* limit = nullptr);
 
 // Nearest-neighbour scalers with 10-bit steps; null for a new size of 0.
 // ScaleIndexed always gives 2 bytes per pixel (index, and alpha with flag 8).

@@ -89,9 +89,87 @@ int32_t RoundedRadius(int32_t w, int32_t h) {
 
 }  // namespace
 
+namespace {
+
+// (p x w + q x (255 - w)) >> 8 for the three colour channels at once: red
+// and blue share one multiply in separate 16-bit lanes, which cannot carry
+// into each other (255 x 255 < 65536).
+inline uint32_t MixPacked(uint32_t p, uint32_t q, uint32_t w) {
+  const uint32_t nw = 255 - w;
+  const uint32_t rb = (((p & 0x00FF00FFu) * w + (q & 0x00FF00FFu) * nw) >> 8) & 0x00FF00FFu;
+  const uint32_t g = ((((p >> 8) & 0xFFu) * w + ((q >> 8) & 0xFFu) * nw) >> 8) & 0xFFu;
+  return rb | g << 8;
+}
+
+// Four pixels at a time (GCC/Clang vector extensions; lanes are pixels).
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+
+inline Pixels4 Load4(const void* p) {
+  Pixels4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void Store4(void* p, Pixels4 v) { std::memcpy(p, &v, sizeof v); }
+
+// The alpha rule at full strength without a blend colour, as Write does it.
+inline Pixels4 AlphaOver4(Pixels4 w, Pixels4 d) {
+  const Pixels4 a = w >> 24, da = d >> 24, na = 255 - a;
+  const Pixels4 rb = (((w & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * na) >> 8) & 0x00FF00FFu;
+  const Pixels4 g = (((((w >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * na) >> 8) & 0xFFu) << 8;
+  const Pixels4 over = rb | g | ((da > a ? da : a) << 24);
+  const Pixels4 put = da != 0 ? over : w;
+  return a != 0 ? put : d;
+}
+
+inline uint32_t AlphaOver(uint32_t w, uint32_t d) {
+  const uint32_t a = w >> 24, da = d >> 24;
+  if (!a) return d;
+  return da ? MixPacked(w, d, a) | (std::max(da, a) << 24) : w;
+}
+
+// The hot routes of the table's tiles: colour pixels at full strength with
+// a colour key or their own alpha, without a blend colour. Each pixel gets
+// exactly what Write gives it in these cases.
+bool UnrotatedColourFullStrength(PixelTarget& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left,
+                                 int32_t top, const Source& s, Rule rule, const Fade& fade) {
+  if (s.format != Format::Colour || fade.blend != 0x00FF00FF) return false;
+  const bool full = fade.factor >= 1 || (rule == Rule::Alpha && fade.factor < 0);
+  if (!full || (rule != Rule::Key && rule != Rule::Alpha)) return false;
+  const size_t width = size_t(x1 - x0);
+  for (int32_t y = y0; y < y1; ++y) {
+    uint32_t* dst = t.pixels + size_t(y) * size_t(t.width) + size_t(x0);
+    const uint8_t* src = s.pixels + (size_t(s.y + y - top) * size_t(s.rowLength) + size_t(s.x + x0 - left)) * 4;
+    size_t i = 0;
+    if (rule == Rule::Key) {
+      for (; i + 4 <= width; i += 4) {
+        const Pixels4 w = Load4(src + i * 4);
+        Store4(dst + i, (w >> 24) != 0 ? w : Load4(dst + i));
+      }
+      for (; i < width; ++i) {
+        uint32_t w;
+        std::memcpy(&w, src + i * 4, 4);
+        if (w >> 24) dst[i] = w;
+      }
+      continue;
+    }
+    for (; i + 4 <= width; i += 4) Store4(dst + i, AlphaOver4(Load4(src + i * 4), Load4(dst + i)));
+    for (; i < width; ++i) {
+      uint32_t w;
+      std::memcpy(&w, src + i * 4, 4);
+      dst[i] = AlphaOver(w, dst[i]);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void Unrotated(PixelTarget& t, const RECT& clip, int32_t left, int32_t top, const Source& s, Rule rule, Fade fade) {
   const int32_t x0 = std::max(left, clip.left), y0 = std::max(top, clip.top);
   const int32_t x1 = std::min(left + s.width, clip.right), y1 = std::min(top + s.height, clip.bottom);
+  if (x1 <= x0 || y1 <= y0) return;
+  if (UnrotatedColourFullStrength(t, x0, y0, x1, y1, left, top, s, rule, fade)) return;
   const bool indexSource = s.format != Format::Colour;
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* row = t.pixels + size_t(y) * size_t(t.width);

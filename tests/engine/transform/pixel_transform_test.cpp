@@ -187,3 +187,51 @@ TEST(PixelTransform, ShortRecordsAndOutsideRectanglesDrawNothing) {
   PixelTransform(c.target, g, Colour(2, 2, {1, 2, 3, 4}, 0), 5, 0, 2, 2, 1.0, 0x00FF00FF);
   EXPECT_EQ(c.At(0, 0), kSentinel);
 }
+
+namespace {
+
+// The fast rows of the unrotated key and alpha transfers give what the
+// per-pixel rules give, for every mix of alpha values and odd row lengths.
+TEST(PixelTransform, FastRowsFollowThePixelRules) {
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed;
+  };
+  const int w = 13, h = 5;
+  std::vector<uint32_t> words(size_t(w) * h);
+  for (uint32_t& v : words) {
+    const uint32_t pick = next() % 4;
+    v = (next() & 0x00FFFFFF) | (pick == 0 ? 0u : pick == 1 ? 255u << 24 : (next() % 256) << 24);
+  }
+  for (const uint32_t flags : {kImageTransparent, kImageOwnAlpha}) {
+    Canvas canvas(16, 8, 0);
+    for (uint32_t& p : canvas.pixels) {
+      const uint32_t pick = next() % 3;
+      p = (next() & 0x00FFFFFF) | (pick == 0 ? 0u : pick == 1 ? 255u << 24 : (next() % 256) << 24);
+    }
+    const std::vector<uint32_t> before = canvas.pixels;
+    EntityGeometry g = At(8, 4, w, h);  // top-left (1, 1)
+    PixelTransform(canvas.target, g, Colour(w, h, words, flags), 0, 0, w, h, 1.0, 0x00FF00FF);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t s = words[size_t(y) * w + x], d = before[size_t(y + 1) * 16 + x + 1];
+        const uint32_t a = s >> 24, da = d >> 24;
+        uint32_t expected = d;
+        if (flags == kImageTransparent) {
+          if (a) expected = s;
+        } else if (a) {
+          if (!da) {
+            expected = s;
+          } else {
+            expected = std::max(a, da) << 24;
+            for (int shift = 0; shift < 24; shift += 8)
+              expected |= (((((s >> shift) & 255) * a + ((d >> shift) & 255) * (255 - a)) >> 8) & 255) << shift;
+          }
+        }
+        ASSERT_EQ(canvas.At(x + 1, y + 1), expected) << "flags " << flags << " at " << x << "," << y;
+      }
+  }
+}
+
+}  // namespace
