@@ -1,0 +1,135 @@
+#include "platform/media/sound_data.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/core/paths.h"
+
+namespace media {
+namespace {
+
+uint16_t Le16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+uint32_t Le32(std::span<const uint8_t> b, size_t at) {
+  return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
+         (uint32_t(b[at + 3]) << 24);
+}
+void PutLe16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
+  PutLe16(out, uint16_t(v));
+  PutLe16(out, uint16_t(v >> 16));
+}
+bool Tag(std::span<const uint8_t> b, size_t at, const char (&tag)[5]) {
+  return b.size() >= at + 4 && std::memcmp(b.data() + at, tag, 4) == 0;
+}
+
+constexpr size_t kRiffHeader = 12;
+constexpr size_t kChunkHeader = 8;
+constexpr size_t kPcmFormatBytes = 16;
+
+}  // namespace
+
+SoundKind SniffSound(std::span<const uint8_t> b) {
+  if (Tag(b, 0, "RIFF") && Tag(b, 8, "WAVE")) return SoundKind::kWave;
+  if (Tag(b, 0, "OggS")) return SoundKind::kOgg;
+  if (Tag(b, 0, "fLaC")) return SoundKind::kFlac;
+  if (b.size() >= 3 && b[0] == 'I' && b[1] == 'D' && b[2] == '3') return SoundKind::kMp3;
+  if (b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0) return SoundKind::kMp3;  // frame sync
+  return SoundKind::kUnknown;
+}
+
+uint32_t WaveFormat::LengthMs() const {
+  uint64_t bytes_per_second = uint64_t(block_align) * samples_per_second;
+  return bytes_per_second ? uint32_t(uint64_t(data_bytes) * 1000 / bytes_per_second) : 0;
+}
+
+std::optional<WaveFormat> ReadWaveFormat(std::span<const uint8_t> b) {
+  if (b.size() < kRiffHeader || !Tag(b, 0, "RIFF") || !Tag(b, 8, "WAVE")) return std::nullopt;
+  WaveFormat format;
+  bool have_format = false, have_data = false;
+  size_t at = kRiffHeader;
+  while (at + kChunkHeader <= b.size() && !(have_format && have_data)) {
+    uint32_t size = Le32(b, at + 4);
+    size_t body = at + kChunkHeader;
+    size_t available = b.size() - body;
+    if (Tag(b, at, "fmt ")) {
+      if (size < kPcmFormatBytes || size > available) return std::nullopt;
+      format.format_tag = Le16(b, body);
+      format.channels = Le16(b, body + 2);
+      format.samples_per_second = Le32(b, body + 4);
+      format.block_align = Le16(b, body + 12);
+      format.bits_per_sample = Le16(b, body + 14);
+      have_format = true;
+    } else if (Tag(b, at, "data")) {
+      // A writer that never patched the size leaves it too large: the
+      // data ends with the image.
+      format.data_bytes = uint32_t(std::min<size_t>(size, available));
+      have_data = true;
+    }
+    if (size > available) break;
+    at = body + size + (size & 1);
+  }
+  if (!have_format || !have_data) return std::nullopt;
+  if (format.channels == 0 || format.channels > 8 || format.samples_per_second == 0 ||
+      format.samples_per_second > 384000 || format.block_align == 0) {
+    return std::nullopt;
+  }
+  return format;
+}
+
+size_t DeclaredRiffSize(const uint8_t* p) {
+  std::span<const uint8_t> b(p, kRiffHeader);
+  if (!Tag(b, 0, "RIFF") || !Tag(b, 8, "WAVE")) return 0;
+  size_t size = size_t(Le32(b, 4)) + kChunkHeader;
+  return size <= kMaxSoundBytes && size >= kRiffHeader ? size : 0;
+}
+
+std::optional<std::vector<uint8_t>> ReadSoundFile(const std::string& path, std::string* error) {
+  std::string native = ResolveFilePath(path);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(native.c_str(), "rb"), &std::fclose);
+  if (!file) {
+    *error = "cannot open " + native;
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+    if (bytes.size() + got > kMaxSoundBytes) {
+      *error = native + " is larger than the sound size cap";
+      return std::nullopt;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  if (std::ferror(file.get())) {
+    *error = "cannot read " + native;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> MakeWave(std::span<const int16_t> samples, uint16_t channels,
+                              uint32_t samples_per_second) {
+  const uint32_t data_bytes = uint32_t(samples.size() * 2);
+  std::vector<uint8_t> out;
+  out.reserve(44 + data_bytes);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  PutLe32(out, 36 + data_bytes);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutLe32(out, kPcmFormatBytes);
+  PutLe16(out, 1);
+  PutLe16(out, channels);
+  PutLe32(out, samples_per_second);
+  PutLe32(out, samples_per_second * channels * 2);
+  PutLe16(out, uint16_t(channels * 2));
+  PutLe16(out, 16);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  PutLe32(out, data_bytes);
+  for (int16_t s : samples) PutLe16(out, uint16_t(s));
+  return out;
+}
+
+}  // namespace media
