@@ -82,7 +82,8 @@ class HtmlBrowser final : private PageSource {
   const std::string& LocationUrl() const { return url_; }
   std::string Title() const { return container_.Caption(); }
   // Where the first element matching the CSS selector lies in the view (its
-  // border box).
+  // border box). Blocks only: litehtml keeps no single box for an inline
+  // element.
   std::optional<RECT> PlacementOf(const std::string& selector) const;
 
  private:
