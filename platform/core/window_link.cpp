@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -380,9 +382,31 @@ void Serve(const std::shared_ptr<Endpoint::Shared>& shared, Fd connection) {
     std::fprintf(stderr, "window link: bad request dropped\n");
     return;
   }
-  Reply reply = shared->handler(*request);
-  reply.process_id = uint32_t(getpid());
-  WriteFrame(connection.get(), EncodeReply(reply), DeadlineAfter(kServeTimeoutMs));
+  Answer answer = shared->handler(*request);
+  answer.reply.process_id = uint32_t(getpid());
+  WriteFrame(connection.get(), EncodeReply(answer.reply), DeadlineAfter(kServeTimeoutMs));
+  connection = Fd();  // the sender has its answer now
+  if (answer.then) answer.then();
+}
+
+// Replies being written by this process's endpoints, which a normal exit
+// lets finish (bounded).
+struct InFlight {
+  std::mutex mutex;
+  std::condition_variable done;
+  int count = 0;
+};
+
+InFlight& Replies() {
+  static InFlight* in_flight = new InFlight;  // used by threads that may outlive main
+  return *in_flight;
+}
+
+void WaitForRepliesAtExit() {
+  InFlight& replies = Replies();
+  std::unique_lock<std::mutex> lock(replies.mutex);
+  replies.done.wait_for(lock, std::chrono::milliseconds(Endpoint::kExitGraceMs),
+                        [&] { return replies.count == 0; });
 }
 
 bool SameUser(int fd) {
@@ -412,9 +436,15 @@ void AcceptLoop(std::shared_ptr<Endpoint::Shared> shared) {
     }
     // A handler may wait on a window's thread for as long as the sender
     // allows; it holds the shared state, so the endpoint can close meanwhile.
+    {
+      std::lock_guard<std::mutex> lock(Replies().mutex);
+      ++Replies().count;
+    }
     std::thread([shared, fd = connection.release()]() mutable {
       Serve(shared, Fd(fd));
       shared->serving.fetch_sub(1);
+      std::lock_guard<std::mutex> lock(Replies().mutex);
+      if (--Replies().count == 0) Replies().done.notify_all();
     }).detach();
   }
 }
@@ -422,6 +452,8 @@ void AcceptLoop(std::shared_ptr<Endpoint::Shared> shared) {
 }  // namespace
 
 std::unique_ptr<Endpoint> Endpoint::Open(uint32_t window, Handler handler) {
+  static const bool exit_hook = std::atexit(WaitForRepliesAtExit) == 0;
+  (void)exit_hook;
   auto shared = std::make_shared<Shared>();
   shared->listener = Listen(EndpointName(window));
   if (shared->listener.get() < 0) return nullptr;

@@ -85,11 +85,21 @@ bool Exists(uint32_t window);
 // Every window endpoint of this user, of any process (this one included).
 std::vector<uint32_t> ListEndpoints();
 
+// What a handler answers, and what it does once the answer is on its way
+// (a post is acknowledged before it is queued, so that a window whose
+// process ends on that very message still gets its sender an answer).
+struct Answer {
+  Reply reply;
+  std::function<void()> then;
+};
+
 class Endpoint {
  public:
   // Runs on a thread of its own per connection (a few at once at most);
-  // the reply goes back to the caller.
-  using Handler = std::function<Reply(const Request&)>;
+  // the reply goes back to the caller. A process that ends normally waits
+  // up to kExitGraceMs for the replies still being written.
+  using Handler = std::function<Answer(const Request&)>;
+  static constexpr uint32_t kExitGraceMs = 1000;
   // Null when the name is taken or the socket cannot be made.
   static std::unique_ptr<Endpoint> Open(uint32_t window, Handler handler);
   ~Endpoint();

@@ -1,5 +1,7 @@
 #include "platform/media/sound_data.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -89,6 +91,12 @@ size_t DeclaredRiffSize(const uint8_t* p) {
 
 std::optional<std::vector<uint8_t>> ReadSoundFile(const std::string& path, std::string* error) {
   std::string native = ResolveFilePath(path);
+  // Only plain files: a device or a pipe could block or never end.
+  struct stat info;
+  if (stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    *error = "no sound file " + native;
+    return std::nullopt;
+  }
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(native.c_str(), "rb"), &std::fclose);
   if (!file) {
     *error = "cannot open " + native;

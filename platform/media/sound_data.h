@@ -42,7 +42,8 @@ std::optional<WaveFormat> ReadWaveFormat(std::span<const uint8_t> image);
 size_t DeclaredRiffSize(const uint8_t* first_12_bytes);
 
 // The file's bytes (a program path, paths.h); null with a reason in
-// `error` when it is missing, unreadable or larger than kMaxSoundBytes.
+// `error` when it is missing, not a plain file, unreadable or larger than
+// kMaxSoundBytes.
 std::optional<std::vector<uint8_t>> ReadSoundFile(const std::string& path, std::string* error);
 
 // Builds a 16-bit PCM WAV image (tests and the generator's tones).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <strings.h>
 
 #include "platform/core/gbk.h"
 
@@ -65,6 +66,18 @@ void FillSolid(HDC dc, int x, int y, int width, int height, COLORREF colour) {
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(dc, &r, brush);
   DeleteObject(brush);
+}
+
+void DrawDisc(HDC dc, const litehtml::position& p, COLORREF colour, bool filled) {
+  HBRUSH brush = filled ? CreateSolidBrush(colour) : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ old_brush = SelectObject(dc, brush);
+  HGDIOBJ old_pen = SelectObject(dc, pen);
+  Ellipse(dc, p.x, p.y, p.x + p.width, p.y + p.height);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  if (filled) DeleteObject(brush);
+  DeleteObject(pen);
 }
 
 }  // namespace
@@ -157,31 +170,14 @@ void GdiContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list
   switch (marker.marker_type) {
     case litehtml::list_style_type_none:
       break;
-    case litehtml::list_style_type_circle: {
-      HBRUSH hollow = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-      HPEN pen = CreatePen(PS_SOLID, 1, ToColorRef(marker.color));
-      HGDIOBJ old_brush = SelectObject(dc, hollow);
-      HGDIOBJ old_pen = SelectObject(dc, pen);
-      Ellipse(dc, p.x, p.y, p.x + p.width, p.y + p.height);
-      SelectObject(dc, old_brush);
-      SelectObject(dc, old_pen);
-      DeleteObject(pen);
+    case litehtml::list_style_type_circle:
+      DrawDisc(dc, p, ToColorRef(marker.color), false);
       break;
-    }
     case litehtml::list_style_type_square:
       FillSolid(dc, p.x, p.y, p.width, p.height, ToColorRef(marker.color));
       break;
-    default: {  // a disc, also for the numbered kinds, whose numbers are not drawn
-      HBRUSH brush = CreateSolidBrush(ToColorRef(marker.color));
-      HPEN pen = CreatePen(PS_SOLID, 1, ToColorRef(marker.color));
-      HGDIOBJ old_brush = SelectObject(dc, brush);
-      HGDIOBJ old_pen = SelectObject(dc, pen);
-      Ellipse(dc, p.x, p.y, p.x + p.width, p.y + p.height);
-      SelectObject(dc, old_brush);
-      SelectObject(dc, old_pen);
-      DeleteObject(brush);
-      DeleteObject(pen);
-    }
+    default:  // a disc, also for the numbered kinds, whose numbers are not drawn
+      DrawDisc(dc, p, ToColorRef(marker.color), true);
   }
 }
 
@@ -274,10 +270,15 @@ void GdiContainer::set_base_url(const litehtml::tchar_t* base_url) {
   if (base_url && *base_url) base_url_ = Resolve(base_url);
 }
 
-void GdiContainer::link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr& el) {
-  // Style sheets of <link rel="stylesheet"> are not loaded: the pages keep
-  // their styles inline, and each sheet would be another blocking fetch.
-  (void)el;
+void GdiContainer::link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) {
+  const char* rel = el->get_attr("rel");
+  const char* href = el->get_attr("href");
+  if (!rel || strcasecmp(rel, "stylesheet") != 0 || !href || !*href) return;
+  std::string url = Resolve(href);
+  if (auto bytes = source_.LoadResource(url)) {
+    std::string css(bytes->begin(), bytes->end());
+    doc->add_stylesheet(css.c_str(), url.c_str(), el->get_attr("media"));
+  }
 }
 
 void GdiContainer::on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) {

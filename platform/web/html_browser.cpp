@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/core/gbk.h"
+#include "platform/core/time.h"
 #include "platform/web/default_style.h"
 #include "platform/web/fetch.h"
 
@@ -146,6 +147,7 @@ void HtmlBrowser::LoadHtml(std::string_view html, const std::string& url) {
 void HtmlBrowser::Show(std::vector<uint8_t> body, const std::string& content_type, const std::string& url) {
   url_ = url;
   container_.SetBaseUrl(url);
+  resources_deadline_ = GetTickCount64() + kPageResourcesTimeoutMs;
   std::string text = Lower(content_type).starts_with("text/plain")
                          ? "<pre>" + std::string(body.begin(), body.end()) + "</pre>"
                          : PageText(body, content_type);
@@ -238,9 +240,14 @@ std::optional<std::vector<uint8_t>> HtmlBrowser::LoadResource(const std::string&
     std::fprintf(stderr, "web: %s: not loaded into %s\n", url.c_str(), url_.c_str());
     return std::nullopt;
   }
+  const uint64_t now = GetTickCount64();
+  if (now >= resources_deadline_) {
+    std::fprintf(stderr, "web: %s: skipped, the page's pictures took too long\n", url.c_str());
+    return std::nullopt;
+  }
   FetchRequest request;
   request.url = url;
-  request.timeout_ms = kResourceTimeoutMs;
+  request.timeout_ms = uint32_t(std::min<uint64_t>(kResourceTimeoutMs, resources_deadline_ - now));
   request.max_bytes = kMaxResourceBytes;
   FetchResult result = web::Fetch(request);
   if (!result.ok || result.status >= 400) {

@@ -48,6 +48,9 @@ class HtmlBrowser final : private PageSource {
   // Bounds of every fetch the browser makes.
   static constexpr uint32_t kPageTimeoutMs = 30000;
   static constexpr uint32_t kResourceTimeoutMs = 5000;
+  // All pictures and style sheets of one page together: they are fetched
+  // on the owner's thread while the page is laid out.
+  static constexpr uint32_t kPageResourcesTimeoutMs = 10000;
   static constexpr size_t kMaxPageBytes = 4u << 20;
   static constexpr size_t kMaxResourceBytes = 4u << 20;
   static constexpr int kWheelStepPx = 48;
@@ -107,6 +110,7 @@ class HtmlBrowser final : private PageSource {
   int width_ = 0;
   int height_ = 0;
   int scroll_y_ = 0;
+  uint64_t resources_deadline_ = 0;  // GetTickCount64 time
 };
 
 }  // namespace web

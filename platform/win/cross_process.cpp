@@ -28,6 +28,15 @@ std::optional<uint32_t> AsHandle(HWND window) {
   return uint32_t(value);
 }
 
+link::Request MessageRequest(link::Kind kind, uint32_t window, UINT message, WPARAM wparam) {
+  link::Request request;
+  request.kind = kind;
+  request.window = window;
+  request.message = message;
+  request.wparam = uint64_t(wparam);
+  return request;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -50,25 +59,35 @@ link::Reply Describe(HWND window) {
   return reply;
 }
 
-link::Reply Deliver(const link::Request& request) {
+link::Answer Deliver(const link::Request& request) {
   HWND window = reinterpret_cast<HWND>(uintptr_t(request.window));
-  link::Reply reply;
+  link::Answer answer;
+  link::Reply& reply = answer.reply;
   switch (request.kind) {
     case link::Kind::kQuery:
-      return Describe(window);
+      reply = Describe(window);
+      return answer;
     case link::Kind::kPost:
-      if (request.copy_data || !PostMessage(window, request.message, WPARAM(request.wparam),
-                                            LPARAM(request.lparam))) {
+      // Acknowledged once the window is known, queued after the answer left.
+      if (request.copy_data || !::IsWindow(window)) {
         reply.status = link::Status::kRefused;
+      } else {
+        answer.then = [window, message = request.message, wparam = WPARAM(request.wparam),
+                       lparam = LPARAM(request.lparam)] {
+          if (!PostMessage(window, message, wparam, lparam)) {
+            std::fprintf(stderr, "windows: a message from another process was lost (error %u)\n",
+                         unsigned(GetLastError()));
+          }
+        };
       }
-      return reply;
+      return answer;
     case link::Kind::kSend: {
       COPYDATASTRUCT record;
       LPARAM lparam = LPARAM(request.lparam);
       if (request.copy_data) {
         if (request.message != WM_COPYDATA) {
           reply.status = link::Status::kRefused;
-          return reply;
+          return answer;
         }
         record.dwData = ULONG_PTR(request.copy_kind);
         record.cbData = DWORD(request.payload.size());
@@ -76,7 +95,7 @@ link::Reply Deliver(const link::Request& request) {
         lparam = reinterpret_cast<LPARAM>(&record);
       } else if (request.message == WM_COPYDATA) {
         reply.status = link::Status::kRefused;  // a pointer of another process means nothing here
-        return reply;
+        return answer;
       }
       DWORD_PTR result = 0;
       if (SendMessageTimeout(window, request.message, WPARAM(request.wparam), lparam, SMTO_NORMAL,
@@ -85,11 +104,11 @@ link::Reply Deliver(const link::Request& request) {
       } else {
         reply.status = GetLastError() == ERROR_TIMEOUT ? link::Status::kTimedOut : link::Status::kNoWindow;
       }
-      return reply;
+      return answer;
     }
   }
   reply.status = link::Status::kRefused;
-  return reply;
+  return answer;
 }
 
 // ---- the router ----
@@ -107,11 +126,7 @@ class LinkRouter final : public ForeignWindowRouter, public WindowObserver {
   bool Post(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override {
     auto handle = AsHandle(window);
     if (!handle) return Fail(ERROR_INVALID_WINDOW_HANDLE);
-    link::Request request;
-    request.kind = link::Kind::kPost;
-    request.window = *handle;
-    request.message = message;
-    request.wparam = uint64_t(wparam);
+    link::Request request = MessageRequest(link::Kind::kPost, *handle, message, wparam);
     request.lparam = uint64_t(lparam);
     auto result = link::Call(*handle, request, kPostTimeoutMs);
     if (result.error != link::CallError::kNone || result.reply.status != link::Status::kOk) {
@@ -124,11 +139,7 @@ class LinkRouter final : public ForeignWindowRouter, public WindowObserver {
             LRESULT* result) override {
     auto handle = AsHandle(window);
     if (!handle) return Fail(ERROR_INVALID_WINDOW_HANDLE);
-    link::Request request;
-    request.kind = link::Kind::kSend;
-    request.window = *handle;
-    request.message = message;
-    request.wparam = uint64_t(wparam);
+    link::Request request = MessageRequest(link::Kind::kSend, *handle, message, wparam);
     request.timeout_ms = timeout_ms;
     if (message == WM_COPYDATA) {
       const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lparam);

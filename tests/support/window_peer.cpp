@@ -1,8 +1,8 @@
 // Another process with a window, for the cross-process window tests.
 //
-//   window_peer <parent window>
+//   window_peer <parent window> <title>
 //
-// It makes a top-level window of class "MjPeer" titled "peer" and greets
+// It makes a top-level window of class "MjPeer" with the title and greets
 // the parent window with WM_COPYDATA kind kHello (wParam: its own window).
 // Then, on its window:
 //   WM_COPYDATA kind kEcho: sends the payload back reversed, kind kEchoed,
@@ -59,13 +59,13 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || !win::StartCrossProcessWindows()) return 2;
+  if (argc < 3 || !win::StartCrossProcessWindows()) return 2;
   g_parent = reinterpret_cast<HWND>(std::strtoull(argv[1], nullptr, 10));
   WNDCLASS cls;
   cls.lpfnWndProc = PeerProc;
   cls.lpszClassName = "MjPeer";
   RegisterClass(&cls);
-  HWND window = CreateWindowEx(0, "MjPeer", "peer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+  HWND window = CreateWindowEx(0, "MjPeer", argv[2], WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                                nullptr, nullptr);
   if (!window) return 2;
   COPYDATASTRUCT hello{window_peer::kHello, 0, nullptr};

@@ -4,14 +4,14 @@
 #include "platform/afx/html_view.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <strings.h>
 
-#include "platform/core/time.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/input.h"
 #include "support/loopback_http_server.h"
+#include "support/pictures.h"
+#include "support/pump_messages.h"
 
 namespace {
 
@@ -32,22 +32,6 @@ class AppView : public CHtmlView {
   std::vector<std::string> asked, commands, completed;
 };
 
-std::string BluePng() {
-  std::vector<uint8_t> rgba(40 * 30 * 4);
-  for (size_t i = 0; i < rgba.size(); i += 4) rgba[i + 2] = 255, rgba[i + 3] = 255;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 40;
-  image.height = 30;
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-  std::string out(size, '\0');
-  png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
-  out.resize(size);
-  return out;
-}
-
 LRESULT CALLBACK Plain(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 
 class HtmlViewTest : public ::testing::Test {
@@ -65,24 +49,12 @@ class HtmlViewTest : public ::testing::Test {
     server_.Serve("/page.htm", LoopbackHttpServer::Route::Page("text/html", R"(<body style="margin:0">
 <div id="pic"><img src="pic.png" width="40" height="30"></div>
 <div id="link"><a href="app:Open" style="font-size:24px">Open</a></div></body>)"));
-    server_.Serve("/pic.png", LoopbackHttpServer::Route::Page("image/png", BluePng()));
+    server_.Serve("/pic.png", LoopbackHttpServer::Route::Page("image/png", TwoBandPng(40, 30, kBlue, kBlue)));
   }
   void TearDown() override {
     view_.DestroyWindow();
     DestroyWindow(parent_.m_hWnd);
     display::Stop();
-  }
-  template <class Done>
-  bool PumpUntil(Done done, DWORD ms = 10000) {
-    const ULONGLONG deadline = GetTickCount64() + ms;
-    for (;;) {
-      MSG msg;
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-      if (done()) return true;
-      ULONGLONG now = GetTickCount64();
-      if (now >= deadline) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(deadline - now), QS_ALLINPUT);
-    }
   }
   void Pump() {
     MSG msg;
@@ -100,7 +72,7 @@ TEST_F(HtmlViewTest, ShowsThePageAndHandsAppLinksToItsOwner) {
   ASSERT_TRUE(view_.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, kViewAt, &parent_, 1001));
   EXPECT_EQ(GetDlgCtrlID(view_.GetSafeHwnd()), 1001);
   view_.Navigate(server_.Url("/page.htm").c_str());
-  ASSERT_TRUE(PumpUntil([&] { return !view_.completed.empty(); }));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return !view_.completed.empty(); }));
   EXPECT_EQ(std::string(view_.GetLocationURL()), server_.Url("/page.htm"));
   Pump();
   display::SavePng(nullptr, ::testing::TempDir() + "html_view_screen.png");
@@ -121,7 +93,7 @@ TEST_F(HtmlViewTest, ShowsThePageAndHandsAppLinksToItsOwner) {
   win::InjectMouseMove(click);
   win::InjectMouseButton(win::MouseButton::kLeft, true, click);
   win::InjectMouseButton(win::MouseButton::kLeft, false, click);
-  ASSERT_TRUE(PumpUntil([&] { return !view_.commands.empty(); }));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return !view_.commands.empty(); }));
   EXPECT_EQ(view_.commands, std::vector<std::string>{"Open"});
   EXPECT_EQ(view_.completed.size(), 1u);  // the page stays
 }
@@ -130,7 +102,7 @@ TEST_F(HtmlViewTest, NavigateWithABodyPostsItAndTheOwnerSeesItFirst) {
   ASSERT_TRUE(view_.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, kViewAt, &parent_, 1002));
   char body[] = "a=1";
   view_.Navigate(server_.Url("/page.htm").c_str(), 0, nullptr, "X-From: view\r\n", body, 3);
-  ASSERT_TRUE(PumpUntil([&] { return !view_.completed.empty(); }));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return !view_.completed.empty(); }));
   ASSERT_EQ(view_.asked.size(), 1u);
   auto seen = server_.Requests();
   ASSERT_GE(seen.size(), 1u);

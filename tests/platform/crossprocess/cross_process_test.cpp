@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
 
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "platform/core/process.h"
 #include "platform/core/time.h"
 #include "platform/win/win.h"
+#include "support/pump_messages.h"
 #include "support/window_peer.h"
 
 namespace {
@@ -69,28 +73,17 @@ class CrossProcessTest : public ::testing::Test {
     DestroyWindow(window_);
   }
 
-  // Handles messages until `done` holds or `ms` pass.
-  template <class Done>
-  bool PumpUntil(Done done, DWORD ms = 10000) {
-    const ULONGLONG deadline = GetTickCount64() + ms;
-    for (;;) {
-      MSG msg;
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-      if (done()) return true;
-      ULONGLONG now = GetTickCount64();
-      if (now >= deadline) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(deadline - now), QS_ALLINPUT);
-    }
-  }
-
   // Starts the peer and waits for its greeting; returns its window.
   HWND StartPeer() {
-    std::string command = std::string("\"") + MJ_WINDOW_PEER + "\" " + std::to_string(reinterpret_cast<uintptr_t>(window_));
+    // A title of its own: other runs of this test may have peers up at the same time.
+    title_ = "peer " + std::to_string(getpid()) + " " + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string command = std::string("\"") + MJ_WINDOW_PEER + "\" " +
+                          std::to_string(reinterpret_cast<uintptr_t>(window_)) + " \"" + title_ + "\"";
     STARTUPINFO startup;
     startup.cb = sizeof startup;
     EXPECT_TRUE(CreateProcess(MJ_WINDOW_PEER, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                               &startup, &peer_));
-    bool greeted = PumpUntil([] { return !g_inbox.copies.empty(); });
+    bool greeted = PumpMessagesUntil([] { return !g_inbox.copies.empty(); });
     EXPECT_TRUE(greeted);
     if (!greeted) return nullptr;
     EXPECT_EQ(g_inbox.copies[0].kind, kHello);
@@ -106,14 +99,17 @@ class CrossProcessTest : public ::testing::Test {
 
   HWND window_ = nullptr;
   PROCESS_INFORMATION peer_;
+  std::string title_;
 };
 
 TEST_F(CrossProcessTest, CopyDataBothWaysPostsAndFindWindow) {
   HWND peer = StartPeer();
   ASSERT_TRUE(peer);
   EXPECT_TRUE(IsWindow(peer));
-  EXPECT_EQ(FindWindow("mjpeer", "PEER"), peer);
-  EXPECT_EQ(FindWindow("MjPeer", "someone else"), nullptr);
+  std::string shouted = title_;
+  for (char& c : shouted) c = char(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(FindWindow("mjpeer", shouted.c_str()), peer);  // names compare without case
+  EXPECT_EQ(FindWindow("MjPeer", (title_ + " else").c_str()), nullptr);
 
   // A status record with every byte value in it.
   std::vector<uint8_t> payload(188 + 256);
@@ -132,7 +128,7 @@ TEST_F(CrossProcessTest, CopyDataBothWaysPostsAndFindWindow) {
   EXPECT_EQ(g_inbox.copies[1].bytes, reversed);
 
   ASSERT_TRUE(PostMessage(peer, kPing, 41, -7));
-  ASSERT_TRUE(PumpUntil([] { return !g_inbox.pongs.empty(); }));
+  ASSERT_TRUE(PumpMessagesUntil([] { return !g_inbox.pongs.empty(); }));
   EXPECT_EQ(g_inbox.pongs[0].wParam, 42u);
   EXPECT_EQ(g_inbox.pongs[0].lParam, -6);
 
@@ -142,7 +138,7 @@ TEST_F(CrossProcessTest, CopyDataBothWaysPostsAndFindWindow) {
   ASSERT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0));
   EXPECT_EQ(PeerExitCode(), 0u);
   EXPECT_FALSE(IsWindow(peer));
-  EXPECT_EQ(FindWindow("MjPeer", nullptr), nullptr);
+  EXPECT_EQ(FindWindow("MjPeer", title_.c_str()), nullptr);
   EXPECT_FALSE(PostMessage(peer, kPing, 0, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }

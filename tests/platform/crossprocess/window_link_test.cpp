@@ -93,12 +93,12 @@ TEST(WindowLinkEndpoint, DropsGarbageAndKeepsServing) {
   auto endpoint = Endpoint::Open(window, [&](const Request& request) {
     std::lock_guard<std::mutex> lock(mutex);
     ++served;
-    Reply reply;
-    reply.result = request.message + 1;
-    return reply;
+    Answer answer;
+    answer.reply.result = request.message + 1;
+    return answer;
   });
   ASSERT_TRUE(endpoint);
-  EXPECT_FALSE(Endpoint::Open(window, [](const Request&) { return Reply{}; }));  // the name is taken
+  EXPECT_FALSE(Endpoint::Open(window, [](const Request&) { return Answer{}; }));  // the name is taken
   EXPECT_TRUE(Exists(window));
 
   SendRaw(window, {0xFF, 0xFF, 0xFF, 0xFF});       // a frame longer than any allowed

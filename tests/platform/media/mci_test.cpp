@@ -76,6 +76,8 @@ TEST_F(MciTest, ErrorsAreReportedAndChangeNothing) {
   } cases[] = {
       {"", MCIERR_MISSING_COMMAND_STRING},
       {"open " + folder_.path() + "/missing.wav", MCIERR_FILE_NOT_FOUND},
+      {"open /dev/zero", MCIERR_FILE_NOT_FOUND},  // not a file: never read
+      {"open " + folder_.path(), MCIERR_FILE_NOT_FOUND},
       {"open " + garbage, MCIERR_INVALID_FILE},
       {"play nothing", MCIERR_INVALID_DEVICE_NAME},
       {"dance " + garbage, MCIERR_INVALID_DEVICE_NAME},

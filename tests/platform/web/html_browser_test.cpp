@@ -128,6 +128,23 @@ TEST_F(HtmlBrowserTest, ScrollsWithinThePage) {
   EXPECT_EQ(browser_.ScrollY(), 0);
 }
 
+TEST_F(HtmlBrowserTest, ReadsGbkPagesAndTheirStyleSheets) {
+  server_.Serve("/gbk.htm", LoopbackHttpServer::Route::Page(
+                                "text/html",
+                                "<html><head><meta http-equiv='Content-Type' content='text/html; charset=gb2312'>"
+                                "<title>\xC4\xE3\xBA\xC3</title><link rel='stylesheet' href='css/s.css'></head>"
+                                "<body><div id='t'>x</div></body></html>"));
+  server_.Serve("/css/s.css", LoopbackHttpServer::Route::Page("text/css", "#t { background: #00a000; height: 20px }"));
+  Open("/gbk.htm");
+  EXPECT_EQ(browser_.Title(), "\xE4\xBD\xA0\xE5\xA5\xBD");  // as UTF-8
+  Canvas canvas(300, 200);
+  browser_.Draw(canvas.dc());
+  auto t = browser_.PlacementOf("#t");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->bottom - t->top, 20);
+  EXPECT_GT(canvas.Count(*t, kGreen), (t->right - t->left) * 20 / 2);
+}
+
 TEST_F(HtmlBrowserTest, BadPagesAndAddressesAreDropped) {
   server_.Serve("/garbage.png", LoopbackHttpServer::Route::Page("image/png", "\x89PNG broken"));
   server_.Serve("/bad.htm", LoopbackHttpServer::Route::Page(
