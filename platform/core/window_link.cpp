@@ -21,6 +21,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
 
 namespace plat::window_link {
@@ -35,63 +36,31 @@ constexpr int kBacklog = 16;
 
 // ---- records ----
 
-class Writer {
- public:
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) out_.push_back(uint8_t(v >> (8 * i)));
-  }
-  void U64(uint64_t v) {
-    U32(uint32_t(v));
-    U32(uint32_t(v >> 32));
-  }
-  void Bytes(std::span<const uint8_t> bytes) {
-    U32(uint32_t(bytes.size()));
-    out_.insert(out_.end(), bytes.begin(), bytes.end());
-  }
-  void Text(const std::string& text) {
-    Bytes({reinterpret_cast<const uint8_t*>(text.data()), std::min<size_t>(text.size(), kMaxText)});
-  }
-  std::vector<uint8_t> Take() { return std::move(out_); }
+// 64-bit fields as two little-endian words, low first.
+void PutU64(LeWriter& w, uint64_t v) { w.U32(uint32_t(v)).U32(uint32_t(v >> 32)); }
+uint64_t GetU64(LeReader& r) {
+  uint64_t low = r.U32();
+  return low | (uint64_t(r.U32()) << 32);
+}
 
- private:
-  std::vector<uint8_t> out_;
-};
-
-class Reader {
- public:
-  explicit Reader(std::span<const uint8_t> in) : in_(in) {}
-  bool U32(uint32_t* v) {
-    if (in_.size() - at_ < 4) return false;
-    *v = uint32_t(in_[at_]) | (uint32_t(in_[at_ + 1]) << 8) | (uint32_t(in_[at_ + 2]) << 16) |
-         (uint32_t(in_[at_ + 3]) << 24);
-    at_ += 4;
-    return true;
-  }
-  bool U64(uint64_t* v) {
-    uint32_t low, high;
-    if (!U32(&low) || !U32(&high)) return false;
-    *v = uint64_t(low) | (uint64_t(high) << 32);
-    return true;
-  }
-  bool Bytes(std::vector<uint8_t>* out, uint32_t max) {
-    uint32_t size;
-    if (!U32(&size) || size > max || in_.size() - at_ < size) return false;
-    out->assign(in_.begin() + ptrdiff_t(at_), in_.begin() + ptrdiff_t(at_ + size));
-    at_ += size;
-    return true;
-  }
-  bool Text(std::string* out) {
-    std::vector<uint8_t> bytes;
-    if (!Bytes(&bytes, kMaxText)) return false;
-    out->assign(bytes.begin(), bytes.end());
-    return true;
-  }
-  bool AtEnd() const { return at_ == in_.size(); }
-
- private:
-  std::span<const uint8_t> in_;
-  size_t at_ = 0;
-};
+// A byte string: its length, then its bytes; longer than `max` is refused.
+void PutBytes(LeWriter& w, std::span<const uint8_t> bytes) { w.U32(uint32_t(bytes.size())).Bytes(bytes); }
+bool GetBytes(LeReader& r, uint32_t max, std::vector<uint8_t>* out) {
+  uint32_t size = r.U32();
+  if (!r.Ok() || size > max) return false;
+  auto bytes = r.Bytes(size);
+  out->assign(bytes.begin(), bytes.end());
+  return r.Ok();
+}
+void PutText(LeWriter& w, const std::string& text) {
+  PutBytes(w, {reinterpret_cast<const uint8_t*>(text.data()), std::min<size_t>(text.size(), kMaxText)});
+}
+bool GetText(LeReader& r, std::string* out) {
+  std::vector<uint8_t> bytes;
+  if (!GetBytes(r, kMaxText, &bytes)) return false;
+  out->assign(bytes.begin(), bytes.end());
+  return true;
+}
 
 // ---- sockets ----
 
@@ -193,17 +162,16 @@ IoResult ReadAll(int fd, uint8_t* out, size_t size, ULONGLONG deadline) {
 }
 
 IoResult WriteFrame(int fd, const std::vector<uint8_t>& record, ULONGLONG deadline) {
-  std::vector<uint8_t> frame(4 + record.size());
-  for (int i = 0; i < 4; ++i) frame[size_t(i)] = uint8_t(record.size() >> (8 * i));
-  std::copy(record.begin(), record.end(), frame.begin() + 4);
+  std::vector<uint8_t> frame;
+  LeWriter w(frame);
+  PutBytes(w, record);
   return WriteAll(fd, frame, deadline);
 }
 
 IoResult ReadFrame(int fd, std::vector<uint8_t>* record, ULONGLONG deadline) {
   uint8_t head[4];
   if (IoResult r = ReadAll(fd, head, 4, deadline); r != IoResult::kDone) return r;
-  uint32_t size = uint32_t(head[0]) | (uint32_t(head[1]) << 8) | (uint32_t(head[2]) << 16) |
-                  (uint32_t(head[3]) << 24);
+  uint32_t size = LoadLe32(head);
   if (size > kMaxFrame) return IoResult::kBroken;
   record->resize(size);
   return ReadAll(fd, record->data(), size, deadline);
@@ -214,55 +182,59 @@ IoResult ReadFrame(int fd, std::vector<uint8_t>* record, ULONGLONG deadline) {
 // ---- records ----
 
 std::vector<uint8_t> EncodeRequest(const Request& request) {
-  Writer w;
-  w.U32(kRequestMagic);
-  w.U32(uint32_t(request.kind));
-  w.U32(request.window);
-  w.U32(request.message);
-  w.U64(request.wparam);
-  w.U64(request.lparam);
-  w.U32(request.timeout_ms);
-  w.U32(request.copy_data ? 1 : 0);
-  w.U64(request.copy_kind);
-  w.Bytes(request.payload);
-  return w.Take();
+  std::vector<uint8_t> out;
+  LeWriter w(out);
+  w.U32(kRequestMagic).U32(uint32_t(request.kind)).U32(request.window).U32(request.message);
+  PutU64(w, request.wparam);
+  PutU64(w, request.lparam);
+  w.U32(request.timeout_ms).U32(request.copy_data ? 1 : 0);
+  PutU64(w, request.copy_kind);
+  PutBytes(w, request.payload);
+  return out;
 }
 
 std::optional<Request> DecodeRequest(std::span<const uint8_t> record) {
-  Reader r(record);
+  LeReader r(record);
   Request request;
-  uint32_t magic, kind, copy_data;
-  if (!r.U32(&magic) || magic != kRequestMagic || !r.U32(&kind) || !r.U32(&request.window) ||
-      !r.U32(&request.message) || !r.U64(&request.wparam) || !r.U64(&request.lparam) ||
-      !r.U32(&request.timeout_ms) || !r.U32(&copy_data) || copy_data > 1 || !r.U64(&request.copy_kind) ||
-      !r.Bytes(&request.payload, kMaxPayload) || !r.AtEnd()) {
+  const uint32_t magic = r.U32();
+  const uint32_t kind = r.U32();
+  request.window = r.U32();
+  request.message = r.U32();
+  request.wparam = GetU64(r);
+  request.lparam = GetU64(r);
+  request.timeout_ms = r.U32();
+  const uint32_t copy_data = r.U32();
+  request.copy_kind = GetU64(r);
+  if (!GetBytes(r, kMaxPayload, &request.payload) || r.Remaining() != 0 || magic != kRequestMagic ||
+      kind < uint32_t(Kind::kPost) || kind > uint32_t(Kind::kQuery) || copy_data > 1) {
     return std::nullopt;
   }
-  if (kind < uint32_t(Kind::kPost) || kind > uint32_t(Kind::kQuery)) return std::nullopt;
   request.kind = Kind(kind);
   request.copy_data = copy_data != 0;
   return request;
 }
 
 std::vector<uint8_t> EncodeReply(const Reply& reply) {
-  Writer w;
-  w.U32(kReplyMagic);
-  w.U32(uint32_t(reply.status));
-  w.U64(reply.result);
-  w.U32(reply.process_id);
-  w.U32(reply.findable ? 1 : 0);
-  w.Text(reply.class_name);
-  w.Text(reply.title);
-  return w.Take();
+  std::vector<uint8_t> out;
+  LeWriter w(out);
+  w.U32(kReplyMagic).U32(uint32_t(reply.status));
+  PutU64(w, reply.result);
+  w.U32(reply.process_id).U32(reply.findable ? 1 : 0);
+  PutText(w, reply.class_name);
+  PutText(w, reply.title);
+  return out;
 }
 
 std::optional<Reply> DecodeReply(std::span<const uint8_t> record) {
-  Reader r(record);
+  LeReader r(record);
   Reply reply;
-  uint32_t magic, status, findable;
-  if (!r.U32(&magic) || magic != kReplyMagic || !r.U32(&status) || status > uint32_t(Status::kRefused) ||
-      !r.U64(&reply.result) || !r.U32(&reply.process_id) || !r.U32(&findable) || findable > 1 ||
-      !r.Text(&reply.class_name) || !r.Text(&reply.title) || !r.AtEnd()) {
+  const uint32_t magic = r.U32();
+  const uint32_t status = r.U32();
+  reply.result = GetU64(r);
+  reply.process_id = r.U32();
+  const uint32_t findable = r.U32();
+  if (!GetText(r, &reply.class_name) || !GetText(r, &reply.title) || r.Remaining() != 0 ||
+      magic != kReplyMagic || status > uint32_t(Status::kRefused) || findable > 1) {
     return std::nullopt;
   }
   reply.status = Status(status);

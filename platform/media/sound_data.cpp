@@ -6,24 +6,12 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/core/le_bytes.h"
 #include "platform/core/paths.h"
 
 namespace media {
 namespace {
 
-uint16_t Le16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
-uint32_t Le32(std::span<const uint8_t> b, size_t at) {
-  return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
-         (uint32_t(b[at + 3]) << 24);
-}
-void PutLe16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
-  PutLe16(out, uint16_t(v));
-  PutLe16(out, uint16_t(v >> 16));
-}
 bool Tag(std::span<const uint8_t> b, size_t at, const char (&tag)[5]) {
   return b.size() >= at + 4 && std::memcmp(b.data() + at, tag, 4) == 0;
 }
@@ -54,16 +42,16 @@ std::optional<WaveFormat> ReadWaveFormat(std::span<const uint8_t> b) {
   bool have_format = false, have_data = false;
   size_t at = kRiffHeader;
   while (at + kChunkHeader <= b.size() && !(have_format && have_data)) {
-    uint32_t size = Le32(b, at + 4);
+    uint32_t size = LoadLe32(b, at + 4);
     size_t body = at + kChunkHeader;
     size_t available = b.size() - body;
     if (Tag(b, at, "fmt ")) {
       if (size < kPcmFormatBytes || size > available) return std::nullopt;
-      format.format_tag = Le16(b, body);
-      format.channels = Le16(b, body + 2);
-      format.samples_per_second = Le32(b, body + 4);
-      format.block_align = Le16(b, body + 12);
-      format.bits_per_sample = Le16(b, body + 14);
+      format.format_tag = LoadLe16(b, body);
+      format.channels = LoadLe16(b, body + 2);
+      format.samples_per_second = LoadLe32(b, body + 4);
+      format.block_align = LoadLe16(b, body + 12);
+      format.bits_per_sample = LoadLe16(b, body + 14);
       have_format = true;
     } else if (Tag(b, at, "data")) {
       // A writer that never patched the size leaves it too large: the
@@ -85,7 +73,7 @@ std::optional<WaveFormat> ReadWaveFormat(std::span<const uint8_t> b) {
 size_t DeclaredRiffSize(const uint8_t* p) {
   std::span<const uint8_t> b(p, kRiffHeader);
   if (!Tag(b, 0, "RIFF") || !Tag(b, 8, "WAVE")) return 0;
-  size_t size = size_t(Le32(b, 4)) + kChunkHeader;
+  size_t size = size_t(LoadLe32(b, 4)) + kChunkHeader;
   return size <= kMaxSoundBytes && size >= kRiffHeader ? size : 0;
 }
 
@@ -122,21 +110,15 @@ std::optional<std::vector<uint8_t>> ReadSoundFile(const std::string& path, std::
 std::vector<uint8_t> MakeWave(std::span<const int16_t> samples, uint16_t channels,
                               uint32_t samples_per_second) {
   const uint32_t data_bytes = uint32_t(samples.size() * 2);
+  auto tag = [](const char (&t)[5]) { return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t), 4); };
   std::vector<uint8_t> out;
   out.reserve(44 + data_bytes);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  PutLe32(out, 36 + data_bytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLe32(out, kPcmFormatBytes);
-  PutLe16(out, 1);
-  PutLe16(out, channels);
-  PutLe32(out, samples_per_second);
-  PutLe32(out, samples_per_second * channels * 2);
-  PutLe16(out, uint16_t(channels * 2));
-  PutLe16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  PutLe32(out, data_bytes);
-  for (int16_t s : samples) PutLe16(out, uint16_t(s));
+  LeWriter w(out);
+  w.Bytes(tag("RIFF")).U32(36 + data_bytes).Bytes(tag("WAVE")).Bytes(tag("fmt "));
+  w.U32(kPcmFormatBytes).U16(1).U16(channels).U32(samples_per_second);
+  w.U32(samples_per_second * channels * 2).U16(uint16_t(channels * 2)).U16(16);
+  w.Bytes(tag("data")).U32(data_bytes);
+  for (int16_t s : samples) w.U16(uint16_t(s));
   return out;
 }
 
