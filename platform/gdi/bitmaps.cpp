@@ -136,7 +136,9 @@ int GetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, B
     h.biSizeImage = DWORD(DibRowBytes(h.biWidth, h.biBitCount)) * DWORD(h.biHeight < 0 ? -h.biHeight : h.biHeight);
     return s.height();
   }
-  if ((h.biBitCount != 32 && h.biBitCount != 24) || h.biWidth <= 0 || h.biHeight == 0) return 0;
+  if ((h.biBitCount != 32 && h.biBitCount != 24 && h.biBitCount != 16) || h.biWidth <= 0 || h.biHeight == 0) {
+    return 0;
+  }
   bool bottom_up = h.biHeight > 0;
   int dib_rows = bottom_up ? h.biHeight : -h.biHeight;
   int row_bytes = DibRowBytes(h.biWidth, h.biBitCount);
@@ -151,6 +153,14 @@ int GetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, B
     BYTE* dst = out + size_t(i) * size_t(row_bytes);
     if (h.biBitCount == 32) {
       std::memcpy(dst, row, size_t(width) * 4);
+    } else if (h.biBitCount == 16) {
+      // BI_RGB at 16 bits is 5-5-5: red in bits 10-14, green 5-9, blue 0-4.
+      for (int x = 0; x < width; ++x) {
+        uint32_t c = row[x];
+        uint16_t pixel = uint16_t(((c >> 19) & 0x1F) << 10 | ((c >> 11) & 0x1F) << 5 | ((c >> 3) & 0x1F));
+        dst[x * 2] = BYTE(pixel);
+        dst[x * 2 + 1] = BYTE(pixel >> 8);
+      }
     } else {
       for (int x = 0; x < width; ++x) {
         dst[x * 3] = BYTE(row[x]);
@@ -169,7 +179,9 @@ int SetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, const void* bi
   if (!b || !info || !bits) return 0;
   Surface& s = *b->surface;
   const BITMAPINFOHEADER& h = info->bmiHeader;
-  if ((h.biBitCount != 32 && h.biBitCount != 24) || h.biWidth <= 0 || h.biHeight == 0) return 0;
+  if ((h.biBitCount != 32 && h.biBitCount != 24 && h.biBitCount != 16) || h.biWidth <= 0 || h.biHeight == 0) {
+    return 0;
+  }
   bool bottom_up = h.biHeight > 0;
   int dib_rows = bottom_up ? h.biHeight : -h.biHeight;
   int row_bytes = DibRowBytes(h.biWidth, h.biBitCount);

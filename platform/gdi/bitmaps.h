@@ -18,7 +18,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 LONG GetBitmapBits(HBITMAP bitmap, LONG count, LPVOID bits);
 LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits);
 
-// Reads scan lines as the header asks (32 or 24 bits, BI_RGB, bottom-up for a
+// Reads scan lines as the header asks (32, 24 or 16 bits (5-5-5), BI_RGB, bottom-up for a
 // positive height). With null bits, fills in the header. Returns the lines.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info,
               UINT usage);

@@ -17,7 +17,7 @@
 // (d) WindowExtension: per-window slots for other layers' state, destroyed
 //     with the window.
 // (e) ForeignWindowRouter: windows of other processes (the hall), reached by
-//     PostMessage, SendMessage and IsWindow.
+//     PostMessage, SendMessage, IsWindow and FindWindow.
 // (f) DefaultProcHook: lets the painting and input layers give DefWindowProc
 //     their default handling (WM_ERASEBKGND, WM_PAINT, WM_SETCURSOR...).
 // (g) KeyTranslator: what TranslateMessage does.
@@ -135,6 +135,9 @@ class ForeignWindowRouter {
   virtual bool Post(HWND window, UINT message, WPARAM wparam, LPARAM lparam) = 0;
   virtual bool Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms,
                     LRESULT* result) = 0;
+  // FindWindow's search among the other processes' top-level windows, by
+  // names only (class atoms mean nothing across processes).
+  virtual HWND Find(LPCSTR /*class_name*/, LPCSTR /*window_name*/) { return nullptr; }
 };
 
 void SetForeignWindowRouter(ForeignWindowRouter* router);

@@ -362,7 +362,8 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   return int(MAKELONG(WORD(dx), WORD(dy)));
 }
 
-HWND FindWindow(LPCSTR class_name, LPCSTR window_name) {
+namespace {
+HWND FindLocalWindow(LPCSTR class_name, LPCSTR window_name) {
   std::shared_lock<std::shared_mutex> lock(Windows().mutex);
   auto same = [](std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -383,4 +384,12 @@ HWND FindWindow(LPCSTR class_name, LPCSTR window_name) {
     return hwnd;
   }
   return nullptr;
+}
+}  // namespace
+
+HWND FindWindow(LPCSTR class_name, LPCSTR window_name) {
+  if (HWND local = FindLocalWindow(class_name, window_name)) return local;
+  ForeignWindowRouter* router = Router();
+  if (!router || (class_name && IsAtom(class_name))) return nullptr;
+  return router->Find(class_name, window_name);
 }

@@ -200,10 +200,18 @@ struct Registry {
   std::vector<HWND> top_level;  // z order, topmost first
   std::unordered_map<std::string, std::shared_ptr<WindowClass>> classes;  // key: lower-case name
   uintptr_t next_handle = 0x10010;
+  // With a handle block (cross-process windows), handles are block * 0x10000
+  // + 0x10 and up, reused once the block has wrapped round.
+  uint32_t handle_block = 0;
+  uint32_t next_in_block = kFirstInBlock;
   ATOM next_atom = 0xC000;
+  static constexpr uint32_t kFirstInBlock = 0x10;
 };
 
 Registry& Windows();
+// From now on new windows take their handles from `block` (see
+// platform/core/window_link.h).
+void SetHandleBlock(uint32_t block);
 std::string ClassKey(std::string_view name);
 bool IsAtom(LPCSTR name);
 // Under the registry lock.

@@ -37,7 +37,28 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return proc ? proc(hwnd, message, wparam, lparam) : 0;
 }
 
+void SetHandleBlock(uint32_t block) {
+  std::unique_lock<std::shared_mutex> lock(Windows().mutex);
+  Windows().handle_block = block;
+}
+
 namespace {
+
+// Under the registry lock, exclusive.
+uintptr_t NextHandleLocked() {
+  Registry& r = Windows();
+  if (!r.handle_block) {
+    uintptr_t handle = r.next_handle;
+    r.next_handle += 2;
+    return handle;
+  }
+  for (;;) {  // a block holds 32760 handles; a process never has that many windows
+    uintptr_t handle = (uintptr_t(r.handle_block) << 16) | r.next_in_block;
+    r.next_in_block += 2;
+    if (r.next_in_block > 0xFFFE) r.next_in_block = Registry::kFirstInBlock;
+    if (!r.windows.count(handle)) return handle;
+  }
+}
 
 // Removes a window that has had its WM_NCDESTROY (or whose thread ended):
 // out of the tree and the registry, timers and queued messages dropped.
@@ -158,8 +179,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
       return nullptr;
     }
     auto w = std::make_shared<Window>();
-    hwnd = reinterpret_cast<HWND>(Windows().next_handle);
-    Windows().next_handle += 2;
+    hwnd = reinterpret_cast<HWND>(NextHandleLocked());
     w->hwnd = hwnd;
     w->thread_id = queue->thread_id;
     w->queue = queue;

@@ -1,0 +1,363 @@
+#include "platform/web/gdi_container.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <strings.h>
+
+#include "platform/core/gbk.h"
+
+namespace web {
+namespace {
+
+constexpr int kDefaultFontPx = 12;  // the pages were made for 宋体 at 9 points
+constexpr char kDefaultFace[] = "SimSun";
+constexpr int kScreenDpi = 96;
+
+COLORREF ToColorRef(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
+
+// UTF-8 to UTF-32; a bad or cut sequence becomes U+FFFD.
+std::wstring Utf32(std::string_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    uint32_t code = extra > 0 ? c & (0x3F >> extra) : c;
+    bool good = extra >= 0 && i + size_t(extra) < text.size();
+    for (int k = 1; good && k <= extra; ++k) {
+      unsigned char next = static_cast<unsigned char>(text[i + size_t(k)]);
+      good = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (!good || code > 0x10FFFF) {
+      out.push_back(L'\xFFFD');
+      ++i;
+    } else {
+      out.push_back(wchar_t(code));
+      i += size_t(extra) + 1;
+    }
+  }
+  return out;
+}
+
+// The first family of a CSS font list, without quotes.
+std::string FirstFamily(std::string_view list) {
+  std::string_view first = list.substr(0, list.find(','));
+  while (!first.empty() && (std::isspace(static_cast<unsigned char>(first.front())) || first.front() == '"' ||
+                            first.front() == '\'')) {
+    first.remove_prefix(1);
+  }
+  while (!first.empty() && (std::isspace(static_cast<unsigned char>(first.back())) || first.back() == '"' ||
+                            first.back() == '\'')) {
+    first.remove_suffix(1);
+  }
+  std::string face(first);
+  std::string lower = face;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (lower.empty() || lower == "serif" || lower == "sans-serif" || lower == "monospace") return kDefaultFace;
+  return face;
+}
+
+void FillSolid(HDC dc, int x, int y, int width, int height, COLORREF colour) {
+  if (width <= 0 || height <= 0) return;
+  RECT r{x, y, x + width, y + height};
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void DrawDisc(HDC dc, const litehtml::position& p, COLORREF colour, bool filled) {
+  HBRUSH brush = filled ? CreateSolidBrush(colour) : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ old_brush = SelectObject(dc, brush);
+  HGDIOBJ old_pen = SelectObject(dc, pen);
+  Ellipse(dc, p.x, p.y, p.x + p.width, p.y + p.height);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  if (filled) DeleteObject(brush);
+  DeleteObject(pen);
+}
+
+}  // namespace
+
+GdiContainer::GdiContainer(PageSource& source) : source_(source), measure_dc_(CreateCompatibleDC(nullptr)) {}
+
+GdiContainer::~GdiContainer() { DeleteDC(measure_dc_); }
+
+void GdiContainer::SetClientSize(int width, int height) {
+  client_width_ = width;
+  client_height_ = height;
+}
+
+std::string GdiContainer::Resolve(const std::string& href) const {
+  if (base_url_.empty()) return href;
+  return litehtml::resolve(litehtml::url(base_url_), litehtml::url(href)).string();
+}
+
+litehtml::uint_ptr GdiContainer::create_font(const litehtml::tchar_t* face, int size, int weight,
+                                             litehtml::font_style italic, unsigned int decoration,
+                                             litehtml::font_metrics* metrics) {
+  auto font = std::make_unique<Font>();
+  std::string gbk_face = Utf8ToGbk(FirstFamily(face ? face : ""));
+  font->underline = (decoration & litehtml::font_decoration_underline) != 0;
+  font->strike = (decoration & litehtml::font_decoration_linethrough) != 0;
+  font->handle = CreateFont(-std::max(size, 1), 0, 0, 0, weight, italic == litehtml::fontStyleItalic, FALSE, FALSE,
+                            GB2312_CHARSET, 0, 0, 0, 0, gbk_face.c_str());
+  HGDIOBJ old = SelectObject(measure_dc_, font->handle);
+  TEXTMETRIC tm;
+  GetTextMetrics(measure_dc_, &tm);
+  SIZE x{};
+  GetTextExtentPoint32W(measure_dc_, L"x", 1, &x);
+  SelectObject(measure_dc_, old);
+  font->ascent = tm.tmAscent;
+  if (metrics) {
+    metrics->height = tm.tmHeight;
+    metrics->ascent = tm.tmAscent;
+    metrics->descent = tm.tmDescent;
+    metrics->x_height = std::max<int>(1, tm.tmAscent / 2);
+    metrics->draw_spaces = italic == litehtml::fontStyleItalic || decoration != 0;
+  }
+  return reinterpret_cast<litehtml::uint_ptr>(font.release());
+}
+
+void GdiContainer::delete_font(litehtml::uint_ptr handle) {
+  std::unique_ptr<Font> font(reinterpret_cast<Font*>(handle));
+  if (font) DeleteObject(font->handle);
+}
+
+int GdiContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) {
+  auto* font = reinterpret_cast<Font*>(handle);
+  std::wstring wide = Utf32(text ? text : "");
+  HGDIOBJ old = SelectObject(measure_dc_, font ? font->handle : GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  GetTextExtentPoint32W(measure_dc_, wide.c_str(), int(wide.size()), &size);
+  SelectObject(measure_dc_, old);
+  return size.cx;
+}
+
+void GdiContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr handle,
+                             litehtml::web_color color, const litehtml::position& pos) {
+  HDC dc = reinterpret_cast<HDC>(hdc);
+  auto* font = reinterpret_cast<Font*>(handle);
+  std::wstring wide = Utf32(text ? text : "");
+  HGDIOBJ old = SelectObject(dc, font ? font->handle : GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ToColorRef(color));
+  SetTextAlign(dc, TA_TOP | TA_LEFT);
+  TextOutW(dc, pos.x, pos.y, wide.c_str(), int(wide.size()));
+  SelectObject(dc, old);
+  if (font && (font->underline || font->strike)) {
+    int y = font->underline ? pos.y + font->ascent + 1 : pos.y + font->ascent * 2 / 3;
+    FillSolid(dc, pos.x, y, pos.width, 1, ToColorRef(color));
+  }
+}
+
+int GdiContainer::pt_to_px(int pt) const { return pt * kScreenDpi / 72; }
+int GdiContainer::get_default_font_size() const { return kDefaultFontPx; }
+const litehtml::tchar_t* GdiContainer::get_default_font_name() const { return kDefaultFace; }
+
+void GdiContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
+  HDC dc = reinterpret_cast<HDC>(hdc);
+  if (!marker.image.empty()) {
+    if (const PageImage* image = ImageFor(marker.image.c_str(), marker.baseurl)) {
+      DrawImage(dc, *image, marker.pos.x, marker.pos.y, image->width, image->height);
+      return;
+    }
+  }
+  const litehtml::position& p = marker.pos;
+  switch (marker.marker_type) {
+    case litehtml::list_style_type_none:
+      break;
+    case litehtml::list_style_type_circle:
+      DrawDisc(dc, p, ToColorRef(marker.color), false);
+      break;
+    case litehtml::list_style_type_square:
+      FillSolid(dc, p.x, p.y, p.width, p.height, ToColorRef(marker.color));
+      break;
+    default:  // a disc, also for the numbered kinds, whose numbers are not drawn
+      DrawDisc(dc, p, ToColorRef(marker.color), true);
+  }
+}
+
+const PageImage* GdiContainer::ImageFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) {
+  if (!src || !*src) return nullptr;
+  std::string url = baseurl && *baseurl ? litehtml::resolve(litehtml::url(baseurl), litehtml::url(src)).string()
+                                        : Resolve(src);
+  auto found = images_.find(url);
+  if (found == images_.end()) {
+    std::optional<PageImage> image;
+    if (auto bytes = source_.LoadResource(url)) {
+      std::string error;
+      image = DecodePageImage(*bytes, &error);
+      if (!image) std::fprintf(stderr, "web: picture %s dropped: %s\n", url.c_str(), error.c_str());
+    }
+    found = images_.emplace(url, std::move(image)).first;
+  }
+  return found->second ? &*found->second : nullptr;
+}
+
+void GdiContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) {
+  ImageFor(src, baseurl);
+}
+
+void GdiContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
+                                  litehtml::size& sz) {
+  const PageImage* image = ImageFor(src, baseurl);
+  sz.width = image ? image->width : 0;
+  sz.height = image ? image->height : 0;
+}
+
+void GdiContainer::DrawImage(HDC dc, const PageImage& image, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  StretchDIBits(dc, x, y, width, height, 0, 0, image.width, image.height, image.pixels.data(), &info,
+                DIB_RGB_COLORS, SRCCOPY);
+}
+
+void GdiContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
+  HDC dc = reinterpret_cast<HDC>(hdc);
+  const litehtml::position& clip = bg.clip_box;
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
+  if (bg.color.alpha > 0) FillSolid(dc, clip.x, clip.y, clip.width, clip.height, ToColorRef(bg.color));
+  if (!bg.image.empty()) {
+    if (const PageImage* image = ImageFor(bg.image.c_str(), bg.baseurl.c_str())) {
+      int width = bg.image_size.width > 0 ? bg.image_size.width : image->width;
+      int height = bg.image_size.height > 0 ? bg.image_size.height : image->height;
+      int x = bg.position_x;  // where the picture's corner lies, on the page
+      int y = bg.position_y;
+      bool repeat_x = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+      bool repeat_y = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+      int x0 = repeat_x ? x - ((x - clip.x) / width + 1) * width : x;
+      int y0 = repeat_y ? y - ((y - clip.y) / height + 1) * height : y;
+      for (int ty = y0; ty < (repeat_y ? clip.y + clip.height : y0 + 1); ty += height) {
+        for (int tx = x0; tx < (repeat_x ? clip.x + clip.width : x0 + 1); tx += width) {
+          DrawImage(dc, *image, tx, ty, width, height);
+        }
+      }
+    }
+  }
+  RestoreDC(dc, saved);
+}
+
+void GdiContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& p,
+                                bool) {
+  HDC dc = reinterpret_cast<HDC>(hdc);
+  auto visible = [](const litehtml::border& side) {
+    return side.width > 0 && side.style != litehtml::border_style_none && side.style != litehtml::border_style_hidden;
+  };
+  if (visible(b.top)) FillSolid(dc, p.x, p.y, p.width, b.top.width, ToColorRef(b.top.color));
+  if (visible(b.bottom)) {
+    FillSolid(dc, p.x, p.y + p.height - b.bottom.width, p.width, b.bottom.width, ToColorRef(b.bottom.color));
+  }
+  if (visible(b.left)) FillSolid(dc, p.x, p.y, b.left.width, p.height, ToColorRef(b.left.color));
+  if (visible(b.right)) {
+    FillSolid(dc, p.x + p.width - b.right.width, p.y, b.right.width, p.height, ToColorRef(b.right.color));
+  }
+}
+
+void GdiContainer::set_caption(const litehtml::tchar_t* caption) { caption_ = caption ? caption : ""; }
+
+void GdiContainer::set_base_url(const litehtml::tchar_t* base_url) {
+  if (base_url && *base_url) base_url_ = Resolve(base_url);
+}
+
+void GdiContainer::link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) {
+  const char* rel = el->get_attr("rel");
+  const char* href = el->get_attr("href");
+  if (!rel || strcasecmp(rel, "stylesheet") != 0 || !href || !*href) return;
+  std::string url = Resolve(href);
+  if (auto bytes = source_.LoadResource(url)) {
+    std::string css(bytes->begin(), bytes->end());
+    doc->add_stylesheet(css.c_str(), url.c_str(), el->get_attr("media"));
+  }
+}
+
+void GdiContainer::on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) {
+  if (url && *url) source_.OnAnchorClick(url);
+}
+
+void GdiContainer::set_cursor(const litehtml::tchar_t*) {}
+
+void GdiContainer::transform_text(litehtml::tstring& text, litehtml::text_transform tt) {
+  if (tt == litehtml::text_transform_uppercase) {
+    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+  } else if (tt == litehtml::text_transform_lowercase) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  } else if (tt == litehtml::text_transform_capitalize && !text.empty()) {
+    text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+  }
+}
+
+void GdiContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
+  std::string address = baseurl.empty() ? Resolve(url)
+                                        : litehtml::resolve(litehtml::url(baseurl), litehtml::url(url)).string();
+  if (auto bytes = source_.LoadResource(address)) {
+    text.assign(bytes->begin(), bytes->end());
+    baseurl = address;
+  }
+}
+
+void GdiContainer::BeginDraw(HDC dc) {
+  drawing_dc_ = dc;
+  clip_levels_.clear();
+}
+
+void GdiContainer::EndDraw() {
+  while (!clip_levels_.empty()) del_clip();
+  drawing_dc_ = nullptr;
+}
+
+// Rounded corners clip as their rectangle.
+void GdiContainer::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) {
+  if (!drawing_dc_) return;
+  clip_levels_.push_back(SaveDC(drawing_dc_));
+  IntersectClipRect(drawing_dc_, pos.x, pos.y, pos.x + pos.width, pos.y + pos.height);
+}
+
+void GdiContainer::del_clip() {
+  if (!drawing_dc_ || clip_levels_.empty()) return;
+  RestoreDC(drawing_dc_, clip_levels_.back());
+  clip_levels_.pop_back();
+}
+
+void GdiContainer::get_client_rect(litehtml::position& client) const {
+  client.x = 0;
+  client.y = 0;
+  client.width = client_width_;
+  client.height = client_height_;
+}
+
+std::shared_ptr<litehtml::element> GdiContainer::create_element(const litehtml::tchar_t*,
+                                                                const litehtml::string_map&,
+                                                                const std::shared_ptr<litehtml::document>&) {
+  return nullptr;
+}
+
+void GdiContainer::get_media_features(litehtml::media_features& media) const {
+  media.type = litehtml::media_type_screen;
+  media.width = client_width_;
+  media.height = client_height_;
+  SIZE screen = gdi::GetScreenSize();
+  media.device_width = screen.cx;
+  media.device_height = screen.cy;
+  media.color = 8;
+  media.color_index = 0;
+  media.monochrome = 0;
+  media.resolution = kScreenDpi;
+}
+
+void GdiContainer::get_language(litehtml::tstring& language, litehtml::tstring& culture) const {
+  language = "zh";
+  culture = "zh-CN";
+}
+
+}  // namespace web

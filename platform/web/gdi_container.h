@@ -1,0 +1,103 @@
+// The document container litehtml lays pages out and draws them through:
+// fonts and text through our GDI and FreeType, boxes, borders and pictures
+// with GDI calls on the device context it is given. Text arrives as UTF-8
+// and is drawn as UTF-32; face names go to the font layer as GBK.
+#pragma once
+
+#include <litehtml/litehtml.h>
+#include <litehtml/url.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/web/page_image.h"
+
+namespace web {
+
+// What the container asks of the page's owner.
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+  // The bytes of a picture or style sheet of the page (an absolute address),
+  // or null. Bounded in time and size by the owner.
+  virtual std::optional<std::vector<uint8_t>> LoadResource(const std::string& url) = 0;
+  // A link was clicked (the address as written, not yet resolved).
+  virtual void OnAnchorClick(const std::string& href) = 0;
+};
+
+class GdiContainer final : public litehtml::document_container {
+ public:
+  explicit GdiContainer(PageSource& source);
+  ~GdiContainer();
+  GdiContainer(const GdiContainer&) = delete;
+  GdiContainer& operator=(const GdiContainer&) = delete;
+
+  void SetClientSize(int width, int height);
+  void SetBaseUrl(const std::string& url) { base_url_ = url; }
+  const std::string& BaseUrl() const { return base_url_; }
+  const std::string& Caption() const { return caption_; }
+  // The address `href` names, seen from the page's base address.
+  std::string Resolve(const std::string& href) const;
+  // Around a document's draw: the context that set_clip narrows.
+  void BeginDraw(HDC dc);
+  void EndDraw();
+
+  // ---- litehtml::document_container ----
+  litehtml::uint_ptr create_font(const litehtml::tchar_t* face, int size, int weight, litehtml::font_style italic,
+                                 unsigned int decoration, litehtml::font_metrics* metrics) override;
+  void delete_font(litehtml::uint_ptr font) override;
+  int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override;
+  void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr font,
+                 litehtml::web_color color, const litehtml::position& pos) override;
+  int pt_to_px(int pt) const override;
+  int get_default_font_size() const override;
+  const litehtml::tchar_t* get_default_font_name() const override;
+  void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override;
+  void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool redraw_on_ready) override;
+  void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) override;
+  void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override;
+  void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& draw_pos,
+                    bool root) override;
+  void set_caption(const litehtml::tchar_t* caption) override;
+  void set_base_url(const litehtml::tchar_t* base_url) override;
+  void link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) override;
+  void on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr& el) override;
+  void set_cursor(const litehtml::tchar_t* cursor) override;
+  void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override;
+  void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override;
+  void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& radius, bool valid_x,
+                bool valid_y) override;
+  void del_clip() override;
+  void get_client_rect(litehtml::position& client) const override;
+  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag_name,
+                                                    const litehtml::string_map& attributes,
+                                                    const std::shared_ptr<litehtml::document>& doc) override;
+  void get_media_features(litehtml::media_features& media) const override;
+  void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
+
+ private:
+  struct Font {
+    HFONT handle = nullptr;
+    int ascent = 0;
+    bool underline = false;
+    bool strike = false;
+  };
+  const PageImage* ImageFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl);
+  void DrawImage(HDC dc, const PageImage& image, int x, int y, int width, int height);
+
+  PageSource& source_;
+  HDC measure_dc_ = nullptr;
+  int client_width_ = 0;
+  int client_height_ = 0;
+  std::string base_url_;
+  std::string caption_;
+  std::map<std::string, std::optional<PageImage>> images_;  // by address; null: could not be had
+  HDC drawing_dc_ = nullptr;
+  std::vector<int> clip_levels_;  // SaveDC levels of the open set_clip calls
+};
+
+}  // namespace web

@@ -1,0 +1,260 @@
+// The router to windows of other processes, and the endpoints of ours.
+#include "platform/win/cross_process.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/core/time.h"
+#include "platform/core/window_link.h"
+#include "platform/win/internal.h"
+
+namespace win {
+namespace {
+
+namespace link = plat::window_link;
+using namespace detail;
+
+constexpr uint32_t kQueryTimeoutMs = 2000;  // a peer that does not answer a query in this is not there
+constexpr uint32_t kPostTimeoutMs = 2000;
+
+std::optional<uint32_t> AsHandle(HWND window) {
+  uintptr_t value = reinterpret_cast<uintptr_t>(window);
+  if (value == 0 || value > 0xFFFFFFFFu) return std::nullopt;
+  return uint32_t(value);
+}
+
+link::Request MessageRequest(link::Kind kind, uint32_t window, UINT message, WPARAM wparam) {
+  link::Request request;
+  request.kind = kind;
+  request.window = window;
+  request.message = message;
+  request.wparam = uint64_t(wparam);
+  return request;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// ---- serving our windows ----
+
+link::Reply Describe(HWND window) {
+  link::Reply reply;
+  std::shared_lock<std::shared_mutex> lock(Windows().mutex);
+  Window* w = FindLocked(window);
+  if (!w) {
+    reply.status = link::Status::kNoWindow;
+    return reply;
+  }
+  reply.class_name = w->window_class->name;
+  reply.title = w->text;
+  reply.findable = !(w->style & WS_CHILD) && !w->message_only;
+  return reply;
+}
+
+link::Answer Deliver(const link::Request& request) {
+  HWND window = reinterpret_cast<HWND>(uintptr_t(request.window));
+  link::Answer answer;
+  link::Reply& reply = answer.reply;
+  switch (request.kind) {
+    case link::Kind::kQuery:
+      reply = Describe(window);
+      return answer;
+    case link::Kind::kPost:
+      // Acknowledged once the window is known, queued after the answer left.
+      if (request.copy_data || !::IsWindow(window)) {
+        reply.status = link::Status::kRefused;
+      } else {
+        answer.then = [window, message = request.message, wparam = WPARAM(request.wparam),
+                       lparam = LPARAM(request.lparam)] {
+          if (!PostMessage(window, message, wparam, lparam)) {
+            std::fprintf(stderr, "windows: a message from another process was lost (error %u)\n",
+                         unsigned(GetLastError()));
+          }
+        };
+      }
+      return answer;
+    case link::Kind::kSend: {
+      COPYDATASTRUCT record;
+      LPARAM lparam = LPARAM(request.lparam);
+      if (request.copy_data) {
+        if (request.message != WM_COPYDATA) {
+          reply.status = link::Status::kRefused;
+          return answer;
+        }
+        record.dwData = ULONG_PTR(request.copy_kind);
+        record.cbData = DWORD(request.payload.size());
+        record.lpData = request.payload.empty() ? nullptr : const_cast<uint8_t*>(request.payload.data());
+        lparam = reinterpret_cast<LPARAM>(&record);
+      } else if (request.message == WM_COPYDATA) {
+        reply.status = link::Status::kRefused;  // a pointer of another process means nothing here
+        return answer;
+      }
+      DWORD_PTR result = 0;
+      if (SendMessageTimeout(window, request.message, WPARAM(request.wparam), lparam, SMTO_NORMAL,
+                             request.timeout_ms, &result)) {
+        reply.result = uint64_t(result);
+      } else {
+        reply.status = GetLastError() == ERROR_TIMEOUT ? link::Status::kTimedOut : link::Status::kNoWindow;
+      }
+      return answer;
+    }
+  }
+  reply.status = link::Status::kRefused;
+  return answer;
+}
+
+// ---- the router ----
+
+class LinkRouter final : public ForeignWindowRouter, public WindowObserver {
+ public:
+  explicit LinkRouter(uint32_t block) : block_(block) {}
+
+  bool IsWindow(HWND window) override {
+    auto handle = AsHandle(window);
+    if (!handle || link::BlockOf(*handle) == block_) return false;  // ours, and gone
+    return link::Exists(*handle);
+  }
+
+  bool Post(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override {
+    auto handle = AsHandle(window);
+    if (!handle) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    link::Request request = MessageRequest(link::Kind::kPost, *handle, message, wparam);
+    request.lparam = uint64_t(lparam);
+    auto result = link::Call(*handle, request, kPostTimeoutMs);
+    if (result.error != link::CallError::kNone || result.reply.status != link::Status::kOk) {
+      return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    }
+    return true;
+  }
+
+  bool Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms,
+            LRESULT* result) override {
+    auto handle = AsHandle(window);
+    if (!handle) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    link::Request request = MessageRequest(link::Kind::kSend, *handle, message, wparam);
+    request.timeout_ms = timeout_ms;
+    if (message == WM_COPYDATA) {
+      const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      if (!record || record->cbData > link::kMaxPayload || (record->cbData && !record->lpData)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+      }
+      request.copy_data = true;
+      request.copy_kind = uint64_t(record->dwData);
+      const auto* bytes = static_cast<const uint8_t*>(record->lpData);
+      request.payload.assign(bytes, bytes + record->cbData);
+    } else {
+      request.lparam = uint64_t(lparam);
+    }
+    link::CallResult outcome = CallWhileHandlingSends(*handle, request, timeout_ms);
+    if (outcome.error != link::CallError::kNone || outcome.reply.status != link::Status::kOk) {
+      return Fail(ERROR_TIMEOUT);
+    }
+    *result = LRESULT(outcome.reply.result);
+    return true;
+  }
+
+  HWND Find(LPCSTR class_name, LPCSTR window_name) override {
+    for (uint32_t handle : link::ListEndpoints()) {
+      if (link::BlockOf(handle) == block_) continue;
+      link::Request query;
+      query.window = handle;
+      auto result = link::Call(handle, query, kQueryTimeoutMs);
+      const link::Reply& reply = result.reply;
+      if (result.error != link::CallError::kNone || reply.status != link::Status::kOk || !reply.findable) continue;
+      if (class_name && !SameText(reply.class_name, class_name)) continue;
+      if (window_name && !SameText(reply.title, window_name)) continue;
+      return reinterpret_cast<HWND>(uintptr_t(handle));
+    }
+    return nullptr;
+  }
+
+  void OnWindowChanged(HWND window, WindowChange change) override {
+    if (change == WindowChange::kCreated) {
+      auto handle = AsHandle(window);
+      if (!handle || link::BlockOf(*handle) != block_ || (GetWindowLongPtr(window, GWL_STYLE) & WS_CHILD)) return;
+      auto endpoint = link::Endpoint::Open(*handle, Deliver);
+      if (!endpoint) {
+        std::fprintf(stderr, "windows: window %08x cannot be reached from other processes\n", *handle);
+        return;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      endpoints_[*handle] = std::move(endpoint);
+    } else if (change == WindowChange::kDestroying) {
+      auto handle = AsHandle(window);
+      if (!handle) return;
+      std::unique_ptr<link::Endpoint> closing;  // closed outside the lock
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto found = endpoints_.find(*handle);
+      if (found == endpoints_.end()) return;
+      closing = std::move(found->second);
+      endpoints_.erase(found);
+    }
+  }
+
+ private:
+  static bool Fail(DWORD error) {
+    SetLastError(error);
+    return false;
+  }
+
+  // The call runs on a helper thread; this thread waits as a cross-thread
+  // send does, handling messages sent to it meanwhile. The call's own
+  // deadline bounds the wait.
+  static link::CallResult CallWhileHandlingSends(uint32_t handle, const link::Request& request,
+                                                 DWORD timeout_ms) {
+    struct Pending {
+      std::atomic<bool> done{false};
+      link::CallResult result;
+    };
+    auto pending = std::make_shared<Pending>();
+    auto me = CurrentQueueShared();
+    std::thread([pending, me, handle, request, timeout_ms] {
+      pending->result = link::Call(handle, request, timeout_ms);
+      pending->done.store(true, std::memory_order_release);
+      Signal(*me, QS_SMRESULT);
+    }).detach();
+    for (;;) {
+      HandleIncomingSends(*me);
+      Arm(*me, QS_SMRESULT | QS_SENDMESSAGE);
+      if (pending->done.load(std::memory_order_acquire)) break;
+      bool sends_waiting;
+      {
+        std::lock_guard<AdaptiveMutex> lock(me->mutex);
+        sends_waiting = !me->incoming.empty();
+      }
+      if (!sends_waiting) WaitWake(*me, INFINITE);
+    }
+    std::lock_guard<AdaptiveMutex> lock(me->mutex);
+    me->armed = false;
+    return pending->result;
+  }
+
+  const uint32_t block_;
+  std::mutex mutex_;
+  std::map<uint32_t, std::unique_ptr<link::Endpoint>> endpoints_;
+};
+
+}  // namespace
+
+bool StartCrossProcessWindows() {
+  static LinkRouter* router = [] () -> LinkRouter* {
+    uint32_t block = link::HandleBlock();
+    if (!block) return nullptr;
+    auto* made = new LinkRouter(block);  // lives as long as the process
+    SetHandleBlock(block);
+    SetForeignWindowRouter(made);
+    AddWindowObserver(made);
+    return made;
+  }();
+  return router != nullptr;
+}
+
+}  // namespace win

@@ -1,0 +1,126 @@
+#include "platform/core/window_link.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+using namespace plat::window_link;
+
+TEST(WindowLinkRecords, RoundTripAndBadRecordsAreRefused) {
+  Request request;
+  request.kind = Kind::kSend;
+  request.window = 0x35EC0010;
+  request.message = 0x4A;
+  request.wparam = 0x1234567890ABCDEFull;
+  request.timeout_ms = 5000;
+  request.copy_data = true;
+  request.copy_kind = 7;
+  request.payload = {0, 1, 0xFF, 0x80};
+  auto record = EncodeRequest(request);
+  auto back = DecodeRequest(record);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->window, request.window);
+  EXPECT_EQ(back->wparam, request.wparam);
+  EXPECT_EQ(back->payload, request.payload);
+  EXPECT_TRUE(back->copy_data);
+
+  auto with = [&](size_t at, uint8_t value) {
+    auto bad = record;
+    bad[at] = value;
+    return bad;
+  };
+  std::vector<uint8_t> cut(record.begin(), record.end() - 1);
+  std::vector<uint8_t> longer(record.size() + 1, 0);
+  std::copy(record.begin(), record.end(), longer.begin());
+  const size_t payload_size_at = record.size() - request.payload.size() - 4;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"wrong magic", with(0, 'X')},
+      {"unknown kind", with(4, 9)},
+      {"copy flag not 0 or 1", with(36, 2)},
+      {"payload longer than the record", with(payload_size_at, 200)},
+      {"payload larger than the cap", with(payload_size_at + 3, 0x7F)},
+      {"cut short", cut},
+      {"bytes behind the record", longer},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(DecodeRequest(c.bytes)) << c.what;
+
+  Reply reply;
+  reply.status = Status::kTimedOut;
+  reply.result = ~0ull;
+  reply.class_name = "MjPeer";
+  reply.title = "\xC5\xC6";  // GBK bytes pass as they are
+  auto decoded = DecodeReply(EncodeReply(reply));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->status, Status::kTimedOut);
+  EXPECT_EQ(decoded->title, reply.title);
+  EXPECT_FALSE(DecodeRequest(EncodeReply(reply)));
+}
+
+// Raw bytes to an endpoint, as a misbehaving process might send them.
+void SendRaw(uint32_t window, const std::vector<uint8_t>& bytes) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", window);
+  std::string name = "mj-windows/" + std::to_string(getuid()) + "/" + hex;
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address),
+                    socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
+            0);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  char ignored;
+  (void)read(fd, &ignored, 1);  // the endpoint hangs up without answering
+  close(fd);
+}
+
+TEST(WindowLinkEndpoint, DropsGarbageAndKeepsServing) {
+  const uint32_t window = (HandleBlock() << 16) | 0xFFF0;  // a handle no window of this test uses
+  std::mutex mutex;
+  int served = 0;
+  auto endpoint = Endpoint::Open(window, [&](const Request& request) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++served;
+    Answer answer;
+    answer.reply.result = request.message + 1;
+    return answer;
+  });
+  ASSERT_TRUE(endpoint);
+  EXPECT_FALSE(Endpoint::Open(window, [](const Request&) { return Answer{}; }));  // the name is taken
+  EXPECT_TRUE(Exists(window));
+
+  SendRaw(window, {0xFF, 0xFF, 0xFF, 0xFF});       // a frame longer than any allowed
+  SendRaw(window, {4, 0, 0, 0, 'j', 'u', 'n', 'k'});  // a frame that is no request
+  Request request;
+  request.kind = Kind::kSend;
+  request.window = window;
+  request.message = 41;
+  CallResult result = Call(window, request, 5000);
+  ASSERT_EQ(result.error, CallError::kNone);
+  EXPECT_EQ(result.reply.result, 42u);
+  EXPECT_EQ(result.reply.process_id, uint32_t(getpid()));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(served, 1);
+  }
+  auto listed = ListEndpoints();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), window), listed.end());
+
+  endpoint.reset();
+  EXPECT_FALSE(Exists(window));
+  EXPECT_EQ(Call(window, request, 5000).error, CallError::kNoWindow);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "platform/media/mmsystem.h"
+#include "platform/media/sdl_mixer_backend.h"
+#include "sound_fixture.h"
+
+namespace {
+
+// SDL's dummy driver consumes sound at the device's rate, so these run as
+// long as their tones.
+class SdlMixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend_ = media::SdlMixerBackend::Open("dummy");
+    ASSERT_TRUE(backend_);
+  }
+  // The system sound holds the backend it played on: release it, so the
+  // next test can open the mixer again.
+  void TearDown() override {
+    PlaySound(nullptr, nullptr, SND_PURGE);
+    media::SetAudioBackend(nullptr);
+  }
+  std::shared_ptr<media::SdlMixerBackend> backend_;
+};
+
+TEST_F(SdlMixerTest, GeneratedWavePlaysToItsEnd) {
+  EXPECT_EQ(backend_->DriverName(), "dummy");
+  auto wave = Tone(250, 440, 44100);  // the mixer's own rate: no resampling
+  media::ClipId clip = backend_->Load(wave);
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(backend_->LengthMs(clip), 250u);
+  media::VoiceId voice = backend_->Start(clip, {});
+  ASSERT_TRUE(voice);
+  EXPECT_TRUE(backend_->IsPlaying(voice));
+  ASSERT_TRUE(backend_->Wait(voice, 10000));
+  EXPECT_FALSE(backend_->IsPlaying(voice));
+  EXPECT_EQ(backend_->PositionMs(voice), 250u);  // every sample went through the mixer
+}
+
+TEST_F(SdlMixerTest, StopEndsAVoiceEarlyAndUnloadEndsItsVoices) {
+  media::ClipId clip = backend_->Load(Tone(5000, 440, 22050));
+  ASSERT_TRUE(clip);
+  media::VoiceId first = backend_->Start(clip, {});
+  media::VoiceOptions later;
+  later.start_ms = 1000;
+  media::VoiceId second = backend_->Start(clip, later);
+  ASSERT_TRUE(first && second);
+  backend_->Stop(first);
+  EXPECT_TRUE(backend_->Wait(first, 0));
+  EXPECT_LT(backend_->PositionMs(first), 5000u);
+  EXPECT_TRUE(backend_->IsPlaying(second));
+  EXPECT_GE(backend_->PositionMs(second), 1000u);
+  backend_->Unload(clip);
+  EXPECT_TRUE(backend_->Wait(second, 0));
+  EXPECT_EQ(backend_->Start(clip, {}), 0u);
+}
+
+TEST_F(SdlMixerTest, RefusesWhatItCannotDecode) {
+  const std::string text = "RIFF\x04\0\0\0WAVEjunk";
+  EXPECT_EQ(backend_->Load(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())), 0u);
+  EXPECT_EQ(backend_->Load({}), 0u);
+}
+
+TEST_F(SdlMixerTest, PlaySoundRunsThroughTheMixer) {
+  media::SetAudioBackend(backend_);
+  auto wave = Tone(150, 440, 22050);
+  EXPECT_TRUE(sndPlaySound(reinterpret_cast<LPCSTR>(wave.data()), SND_SYNC | SND_MEMORY));
+}
+
+}  // namespace
