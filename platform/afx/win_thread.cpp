@@ -55,6 +55,9 @@ BOOL CWinThread::InitInstance() { return FALSE; }
 int CWinThread::Run() {
   for (;;) {
     MSG msg;
+    LONG idle = 0;
+    while (!PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && OnIdle(idle++)) {
+    }
     BOOL got = GetMessage(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
     if (!PreTranslateMessage(&msg)) {
@@ -72,7 +75,15 @@ int CWinThread::Run() {
 
 int CWinThread::ExitInstance() { return 0; }
 
-BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWinThread::PreTranslateMessage(MSG* msg) {
+  if (!msg->hwnd) return FALSE;
+  return AfxWalkPreTranslate(nullptr, msg);
+}
+
+BOOL CWinThread::OnIdle(LONG count) {
+  if (count == 0) CWnd::DeleteTempMap();
+  return FALSE;
+}
 
 BOOL CWinThread::OnThreadMessage(const MSG&) { return FALSE; }
 
@@ -141,6 +152,8 @@ void AfxEndThread(UINT exit_code, BOOL delete_thread) {
 }
 
 CWinThread* AfxGetThread() { return current_thread; }
+
+void afx::SetCurrentThread(CWinThread* thread) { current_thread = thread; }
 
 CWnd* AfxGetMainWnd() {
   CWinThread* thread = AfxGetThread();

@@ -31,8 +31,15 @@ class CWinThread : public CObject {
   BOOL PostThreadMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   virtual BOOL InitInstance();
+  // The message loop: idle processing (OnIdle with a growing count while
+  // the queue is empty and it answers TRUE), then one message through
+  // PreTranslateMessage, TranslateMessage and DispatchMessage; ends on
+  // WM_QUIT with ExitInstance.
   virtual int Run();
   virtual int ExitInstance();
+  virtual BOOL OnIdle(LONG count);
+  // Offers the message to the window objects from its window up to its
+  // top-level window (CWnd::PreTranslateMessage); TRUE when one took it.
   virtual BOOL PreTranslateMessage(MSG* msg);
   virtual BOOL OnThreadMessage(const MSG& msg);
   // Deletes the object when m_bAutoDelete is set.
@@ -45,6 +52,7 @@ class CWinThread : public CObject {
 
  private:
   friend void AfxEndThread(UINT exit_code, BOOL delete_thread);
+  friend class CWinApp;
   static unsigned ThreadEntry(void* thread);
 
   AFX_THREADPROC proc_ = nullptr;
@@ -74,3 +82,9 @@ void AfxEndThread(UINT exit_code, BOOL delete_thread = TRUE);
 // The thread object of the calling thread; null for a thread not started
 // through AfxBeginThread.
 CWinThread* AfxGetThread();
+
+namespace afx {
+// Makes `thread` the calling thread's thread object (the application object
+// on the main thread).
+void SetCurrentThread(CWinThread* thread);
+}  // namespace afx

@@ -1,0 +1,443 @@
+// The "Edit" class: single- and multi-line text fields with a byte limit
+// (GBK characters are never split), read-only mode, selection, the caret
+// and line scrolling.
+#include <algorithm>
+#include <vector>
+
+#include "platform/afx/controls/classes.h"
+#include "platform/afx/controls/control_base.h"
+#include "platform/core/gbk.h"
+
+namespace afx::controls {
+
+namespace {
+
+constexpr size_t kDefaultLimit = 30000;
+constexpr int kInset = 3;  // room for the sunken border
+
+struct Line {
+  size_t start;
+  size_t length;  // without the line break
+};
+
+class EditState final : public ControlState {
+ public:
+  using ControlState::ControlState;
+  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  bool Multi() const { return (style() & ES_MULTILINE) != 0; }
+  bool ReadOnly() const { return (style() & ES_READONLY) != 0; }
+  bool Bordered() const { return (style() & WS_BORDER) || (GetWindowLong(window(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE); }
+  RECT TextArea() const {
+    RECT r = Client();
+    if (Bordered()) InflateRect(&r, -kInset, -kInset);
+    return r;
+  }
+  int LineHeight() const;
+  std::vector<Line> Lines() const;
+  size_t LineOf(size_t position) const;
+  // Replaces the selection, keeping to the limit; true when anything changed.
+  bool Replace(std::string_view with, bool notify);
+  void Select(size_t start, size_t end) {
+    start_ = std::min(start, text_.size());
+    end_ = std::min(end, text_.size());
+    Redraw();
+  }
+  size_t Previous(size_t at) const;
+  size_t Next(size_t at) const { return at >= text_.size() ? at : at + GbkCharLength(text_, at); }
+  size_t HitTest(POINT p) const;
+  void Paint(HDC dc);
+  void KeyDown(UINT key);
+
+  std::string text_;
+  size_t start_ = 0;  // selection: anchor
+  size_t end_ = 0;    // and caret
+  size_t limit_ = kDefaultLimit;
+  int first_line_ = 0;
+  bool modified_ = false;
+  bool focused_ = false;
+  bool selecting_ = false;
+};
+
+int EditState::LineHeight() const {
+  HDC dc = GetDC(window());
+  HGDIOBJ old = SelectObject(dc, font());
+  TEXTMETRIC m;
+  GetTextMetrics(dc, &m);
+  SelectObject(dc, old);
+  ReleaseDC(window(), dc);
+  return std::max<int>(1, m.tmHeight);
+}
+
+std::vector<Line> EditState::Lines() const {
+  std::vector<Line> lines;
+  if (!Multi()) {
+    lines.push_back({0, text_.size()});
+    return lines;
+  }
+  bool wrap = !(style() & ES_AUTOHSCROLL);
+  RECT area = TextArea();
+  int width = area.right - area.left;
+  HDC dc = GetDC(window());
+  HGDIOBJ old = SelectObject(dc, font());
+  size_t at = 0;
+  for (;;) {
+    size_t end = text_.find("\r\n", at);
+    size_t stop = end == std::string::npos ? text_.size() : end;
+    // Wrap the paragraph [at, stop) at the width, on character boundaries.
+    size_t line_start = at;
+    while (wrap && line_start < stop) {
+      size_t fit = line_start;
+      size_t last_space = std::string::npos;
+      for (size_t i = line_start; i < stop;) {
+        size_t next = i + GbkCharLength(text_, i);
+        SIZE s{};
+        GetTextExtentPoint32(dc, text_.data() + line_start, int(next - line_start), &s);
+        if (s.cx > width && i > line_start) break;
+        if (text_[i] == ' ') last_space = next;
+        fit = next;
+        i = next;
+      }
+      if (fit >= stop) break;
+      if (last_space != std::string::npos && last_space > line_start && last_space < fit) fit = last_space;
+      lines.push_back({line_start, fit - line_start});
+      line_start = fit;
+    }
+    lines.push_back({line_start, stop - line_start});
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(window(), dc);
+  return lines;
+}
+
+size_t EditState::LineOf(size_t position) const {
+  std::vector<Line> lines = Lines();
+  for (size_t i = lines.size(); i-- > 0;) {
+    if (position >= lines[i].start) return i;
+  }
+  return 0;
+}
+
+size_t EditState::Previous(size_t at) const {
+  if (at == 0) return 0;
+  // Walk from the start so a trail byte is never taken for a character.
+  size_t i = 0, previous = 0;
+  while (i < at) {
+    previous = i;
+    i += GbkCharLength(text_, i);
+  }
+  if (at >= 2 && text_.compare(at - 2, 2, "\r\n") == 0) return at - 2;
+  return previous;
+}
+
+bool EditState::Replace(std::string_view with, bool notify) {
+  size_t a = std::min(start_, end_), b = std::max(start_, end_);
+  size_t room = limit_ > text_.size() - (b - a) ? limit_ - (text_.size() - (b - a)) : 0;
+  std::string insert(with.substr(0, GbkCutLength(with, room)));
+  bool cut = insert.size() < with.size();
+  if (a == b && insert.empty()) {
+    if (cut && notify) Notify(EN_MAXTEXT);
+    return false;
+  }
+  text_.replace(a, b - a, insert);
+  start_ = end_ = a + insert.size();
+  modified_ = true;
+  Redraw();
+  if (notify) {
+    if (cut) Notify(EN_MAXTEXT);
+    Notify(EN_UPDATE);
+    Notify(EN_CHANGE);
+  }
+  return true;
+}
+
+size_t EditState::HitTest(POINT p) const {
+  std::vector<Line> lines = Lines();
+  RECT area = TextArea();
+  int row = Multi() ? first_line_ + (p.y - area.top) / LineHeight() : 0;
+  row = std::clamp(row, 0, int(lines.size()) - 1);
+  const Line& line = lines[size_t(row)];
+  HDC dc = GetDC(window());
+  HGDIOBJ old = SelectObject(dc, font());
+  size_t best = line.start;
+  for (size_t i = line.start; i <= line.start + line.length;) {
+    SIZE s{};
+    GetTextExtentPoint32(dc, text_.data() + line.start, int(i - line.start), &s);
+    if (area.left + s.cx > p.x) break;
+    best = i;
+    if (i == line.start + line.length) break;
+    i += GbkCharLength(text_, i);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(window(), dc);
+  return best;
+}
+
+void EditState::Paint(HDC dc) {
+  RECT r = Client();
+  HGDIOBJ old_font = SelectObject(dc, font());
+  bool plain = ReadOnly() || !IsWindowEnabled(window());
+  HBRUSH back = ParentBrush(dc, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  FillRect(dc, &r, back);
+  if (Bordered()) {
+    RECT edge = r;
+    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+  }
+  RECT area = TextArea();
+  HRGN clip = CreateRectRgnIndirect(&area);
+  SelectClipRgn(dc, clip);
+  DeleteObject(clip);
+  if (!IsWindowEnabled(window())) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  std::vector<Line> lines = Lines();
+  int height = LineHeight();
+  size_t a = std::min(start_, end_), b = std::max(start_, end_);
+  std::string shown = text_;
+  if (style() & ES_PASSWORD) std::fill(shown.begin(), shown.end(), '*');
+  int y = area.top;
+  for (size_t i = size_t(std::max(0, first_line_)); i < lines.size() && y < area.bottom; ++i, y += height) {
+    const Line& line = lines[i];
+    int x = area.left;
+    SIZE whole{};
+    GetTextExtentPoint32(dc, shown.data() + line.start, int(line.length), &whole);
+    if (style() & ES_CENTER) x = (area.left + area.right - whole.cx) / 2;
+    if (style() & ES_RIGHT) x = area.right - whole.cx;
+    // Selected part first, then the text over it.
+    size_t sa = std::clamp(a, line.start, line.start + line.length);
+    size_t sb = std::clamp(b, line.start, line.start + line.length);
+    if (focused_ && sa < sb) {
+      SIZE before{}, inside{};
+      GetTextExtentPoint32(dc, shown.data() + line.start, int(sa - line.start), &before);
+      GetTextExtentPoint32(dc, shown.data() + sa, int(sb - sa), &inside);
+      RECT mark{x + before.cx, y, x + before.cx + inside.cx, y + height};
+      FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+    TextOut(dc, x, y, shown.data() + line.start, int(line.length));
+    if (focused_ && sa < sb) {
+      SIZE before{};
+      GetTextExtentPoint32(dc, shown.data() + line.start, int(sa - line.start), &before);
+      COLORREF ink = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      TextOut(dc, x + before.cx, y, shown.data() + sa, int(sb - sa));
+      SetTextColor(dc, ink);
+    }
+    if (focused_ && end_ >= line.start && end_ <= line.start + line.length &&
+        (i + 1 >= lines.size() || end_ < lines[i + 1].start)) {
+      SIZE before{};
+      GetTextExtentPoint32(dc, shown.data() + line.start, int(end_ - line.start), &before);
+      RECT caret{x + before.cx, y, x + before.cx + 1, y + height};
+      FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+    }
+  }
+  SelectClipRgn(dc, nullptr);
+  SelectObject(dc, old_font);
+}
+
+void EditState::KeyDown(UINT key) {
+  bool shift = GetKeyState(int(VK_SHIFT)) < 0;
+  size_t caret = end_;
+  switch (key) {
+    case VK_LEFT: caret = Previous(end_); break;
+    case VK_RIGHT: caret = end_ + 1 < text_.size() && text_.compare(end_, 2, "\r\n") == 0 ? end_ + 2 : Next(end_); break;
+    case VK_HOME: {
+      std::vector<Line> lines = Lines();
+      caret = lines[LineOf(end_)].start;
+      break;
+    }
+    case VK_END: {
+      std::vector<Line> lines = Lines();
+      const Line& line = lines[LineOf(end_)];
+      caret = line.start + line.length;
+      break;
+    }
+    case VK_DELETE:
+      if (ReadOnly()) return;
+      if (start_ == end_) end_ = end_ + 1 < text_.size() && text_.compare(end_, 2, "\r\n") == 0 ? end_ + 2 : Next(end_);
+      Replace("", true);
+      return;
+    default:
+      return;
+  }
+  end_ = caret;
+  if (!shift) start_ = caret;
+  Redraw();
+}
+
+LRESULT EditState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_NCCREATE: {
+      auto* cs = reinterpret_cast<const CREATESTRUCT*>(lparam);
+      if (cs && cs->lpszName) text_ = cs->lpszName;
+      return ControlState::Handle(message, wparam, lparam);
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window(), &ps);
+      Paint(dc);
+      EndPaint(window(), &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETTEXT:
+      text_ = lparam ? reinterpret_cast<const char*>(lparam) : "";
+      start_ = end_ = 0;
+      first_line_ = 0;
+      modified_ = false;
+      Redraw();
+      Notify(EN_UPDATE);
+      Notify(EN_CHANGE);
+      return TRUE;
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<char*>(lparam);
+      if (!buffer || wparam == 0) return 0;
+      size_t n = std::min(text_.size(), size_t(wparam) - 1);
+      text_.copy(buffer, n);
+      buffer[n] = '\0';
+      return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return LRESULT(text_.size());
+    case WM_SETFOCUS:
+      focused_ = true;
+      Redraw();
+      Notify(EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      focused_ = false;
+      Redraw();
+      Notify(EN_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      SetFocus(window());
+      POINT p{SHORT(LOWORD(uintptr_t(lparam))), SHORT(HIWORD(uintptr_t(lparam)))};
+      size_t at = HitTest(p);
+      Select(GetKeyState(int(VK_SHIFT)) < 0 ? start_ : at, at);
+      selecting_ = true;
+      SetCapture(window());
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (selecting_) {
+        POINT p{SHORT(LOWORD(uintptr_t(lparam))), SHORT(HIWORD(uintptr_t(lparam)))};
+        Select(start_, HitTest(p));
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (selecting_) {
+        selecting_ = false;
+        if (GetCapture() == window()) ReleaseCapture();
+      }
+      return 0;
+    case WM_KEYDOWN:
+      KeyDown(UINT(wparam));
+      return 0;
+    case WM_CHAR: {
+      if (ReadOnly()) return 0;
+      unsigned ch = unsigned(wparam);
+      if (ch == '\b') {
+        if (start_ == end_) start_ = Previous(end_);
+        Replace("", true);
+      } else if (ch == '\r') {
+        if (Multi()) Replace("\r\n", true);
+      } else if (ch >= 0x20 && ch != 0x7F) {
+        if ((style() & ES_NUMBER) && (ch < '0' || ch > '9')) return 0;
+        char c = char(ch);
+        if (style() & ES_UPPERCASE) c = char(toupper(static_cast<unsigned char>(c)));
+        if (style() & ES_LOWERCASE) c = char(tolower(static_cast<unsigned char>(c)));
+        Replace(std::string_view(&c, 1), true);
+      }
+      return 0;
+    }
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+      auto* msg = reinterpret_cast<const MSG*>(lparam);
+      if (Multi() && (style() & ES_WANTRETURN) && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        code |= DLGC_WANTALLKEYS;
+      }
+      return code;
+    }
+    case EM_GETSEL: {
+      size_t a = std::min(start_, end_), b = std::max(start_, end_);
+      if (wparam) *reinterpret_cast<DWORD*>(wparam) = DWORD(a);
+      if (lparam) *reinterpret_cast<DWORD*>(lparam) = DWORD(b);
+      return MAKELONG(WORD(std::min<size_t>(a, 0xFFFF)), WORD(std::min<size_t>(b, 0xFFFF)));
+    }
+    case EM_SETSEL: {
+      auto clamp = [this](WPARAM v) { return intptr_t(v) < 0 ? text_.size() : std::min(size_t(v), text_.size()); };
+      if (intptr_t(wparam) == -1) {
+        Select(end_, end_);  // -1: no selection
+      } else {
+        Select(clamp(wparam), clamp(WPARAM(lparam)));
+      }
+      return 0;
+    }
+    case EM_REPLACESEL:
+      Replace(lparam ? reinterpret_cast<const char*>(lparam) : "", true);
+      return 0;
+    case EM_LIMITTEXT:
+      limit_ = wparam ? size_t(wparam) : size_t(0x7FFFFFFE);
+      return 0;
+    case EM_GETLIMITTEXT:
+      return LRESULT(limit_);
+    case EM_SETREADONLY:
+      SetWindowLong(window(), GWL_STYLE, LONG(wparam ? (style() | ES_READONLY) : (style() & ~ES_READONLY)));
+      Redraw();
+      return TRUE;
+    case EM_GETMODIFY:
+      return modified_;
+    case EM_SETMODIFY:
+      modified_ = wparam != 0;
+      return 0;
+    case EM_GETLINECOUNT:
+      return LRESULT(Lines().size());
+    case EM_LINEINDEX: {
+      std::vector<Line> lines = Lines();
+      size_t row = intptr_t(wparam) < 0 ? LineOf(end_) : size_t(wparam);
+      return row < lines.size() ? LRESULT(lines[row].start) : -1;
+    }
+    case EM_LINELENGTH: {
+      std::vector<Line> lines = Lines();
+      return LRESULT(lines[LineOf(intptr_t(wparam) < 0 ? end_ : size_t(wparam))].length);
+    }
+    case EM_LINEFROMCHAR:
+      return LRESULT(LineOf(intptr_t(wparam) < 0 ? end_ : size_t(wparam)));
+    case EM_GETLINE: {
+      std::vector<Line> lines = Lines();
+      auto* buffer = reinterpret_cast<char*>(lparam);
+      if (size_t(wparam) >= lines.size() || !buffer) return 0;
+      WORD room = *reinterpret_cast<WORD*>(buffer);  // the buffer's first word holds its size
+      size_t n = std::min<size_t>(room, lines[wparam].length);
+      text_.copy(buffer, n, lines[wparam].start);
+      return LRESULT(n);
+    }
+    case EM_GETFIRSTVISIBLELINE:
+      return first_line_;
+    case EM_LINESCROLL: {
+      int count = int(Lines().size());
+      first_line_ = std::clamp(first_line_ + int(lparam), 0, std::max(0, count - 1));
+      Redraw();
+      return TRUE;
+    }
+    case EM_SCROLLCARET: {
+      int row = int(LineOf(end_));
+      RECT area = TextArea();
+      int visible = std::max(1, (area.bottom - area.top) / LineHeight());
+      if (row < first_line_) first_line_ = row;
+      if (row >= first_line_ + visible) first_line_ = row - visible + 1;
+      Redraw();
+      return TRUE;
+    }
+    default:
+      return ControlState::Handle(message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+void RegisterEdit() { RegisterControl<EditState>(WC_EDIT); }
+
+}  // namespace afx::controls

@@ -1,0 +1,120 @@
+// Creation of the MFC control objects' windows.
+#include "platform/afx/controls.h"
+
+BOOL CButton::Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  afx::RegisterStandardControls();
+  return CWnd::CreateEx(0, WC_BUTTON, caption, style | WS_CHILD, rect, parent, id);
+}
+
+BOOL CStatic::Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  afx::RegisterStandardControls();
+  return CWnd::CreateEx(0, WC_STATIC, text, style | WS_CHILD, rect, parent, id);
+}
+
+BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  afx::RegisterStandardControls();
+  return CWnd::CreateEx(0, WC_EDIT, "", style | WS_CHILD, rect, parent, id);
+}
+
+void CEdit::SetSel(int start, int end, BOOL no_scroll) {
+  SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end));
+  if (!no_scroll) SendMessage(EM_SCROLLCARET);
+}
+
+void CEdit::GetSel(int& start, int& end) const {
+  DWORD a = 0, b = 0;
+  SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  start = int(a);
+  end = int(b);
+}
+
+BOOL CImageList::Create(int cx, int cy, UINT flags, int initial, int grow) {
+  DeleteImageList();
+  m_hImageList = ImageList_Create(cx, cy, flags, initial, grow);
+  return m_hImageList != nullptr;
+}
+
+BOOL CImageList::DeleteImageList() {
+  if (!m_hImageList) return FALSE;
+  ImageList_Destroy(m_hImageList);
+  m_hImageList = nullptr;
+  return TRUE;
+}
+
+BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  afx::RegisterStandardControls();
+  return CWnd::CreateEx(0, WC_LISTVIEW, "", style | WS_CHILD, rect, parent, id);
+}
+
+int CListCtrl::InsertColumn(int column, LPCSTR heading, int format, int width, int sub_item) {
+  LVCOLUMN info;
+  info.mask = LVCF_TEXT | LVCF_FMT;
+  info.pszText = const_cast<LPSTR>(heading);
+  info.fmt = format;
+  if (width >= 0) {
+    info.mask |= LVCF_WIDTH;
+    info.cx = width;
+  }
+  if (sub_item >= 0) {
+    info.mask |= LVCF_SUBITEM;
+    info.iSubItem = sub_item;
+  }
+  return InsertColumn(column, &info);
+}
+
+int CListCtrl::InsertItem(int index, LPCSTR text, int image) {
+  LVITEM item;
+  item.mask = LVIF_TEXT | (image >= 0 ? LVIF_IMAGE : 0);
+  item.iItem = index;
+  item.pszText = const_cast<LPSTR>(text);
+  item.iImage = image;
+  return InsertItem(&item);
+}
+
+BOOL CListCtrl::SetItemText(int index, int sub_item, LPCSTR text) {
+  LVITEM item;
+  item.iSubItem = sub_item;
+  item.pszText = const_cast<LPSTR>(text);
+  return BOOL(SendMessage(LVM_SETITEMTEXT, WPARAM(index), reinterpret_cast<LPARAM>(&item)));
+}
+
+CString CListCtrl::GetItemText(int index, int sub_item) const {
+  char buffer[1024] = {};
+  LVITEM item;
+  item.iSubItem = sub_item;
+  item.pszText = buffer;
+  item.cchTextMax = int(sizeof buffer);
+  SendMessage(LVM_GETITEMTEXT, WPARAM(index), reinterpret_cast<LPARAM>(&item));
+  return CString(buffer);
+}
+
+BOOL CListCtrl::SetItemData(int index, DWORD_PTR data) {
+  LVITEM item;
+  item.mask = LVIF_PARAM;
+  item.iItem = index;
+  item.lParam = LPARAM(data);
+  return SetItem(&item);
+}
+
+DWORD_PTR CListCtrl::GetItemData(int index) const {
+  LVITEM item;
+  item.mask = LVIF_PARAM;
+  item.iItem = index;
+  return GetItem(&item) ? DWORD_PTR(item.lParam) : 0;
+}
+
+BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
+  LVITEM item;
+  item.state = state;
+  item.stateMask = mask;
+  return BOOL(SendMessage(LVM_SETITEMSTATE, WPARAM(index), reinterpret_cast<LPARAM>(&item)));
+}
+
+BOOL CListCtrl::GetItemRect(int index, LPRECT rect, UINT) const {
+  return BOOL(SendMessage(LVM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(rect)));
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* list, int which) {
+  SendMessage(LVM_SETIMAGELIST, WPARAM(which), reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr));
+  return nullptr;  // the old list has no object of ours
+}

@@ -1,0 +1,349 @@
+#include "platform/afx/resources.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "platform/afx/log_line.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/surface.h"
+
+namespace afx {
+
+namespace {
+
+std::mutex& Lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+ResourceSet& Set() {
+  static ResourceSet* set = new ResourceSet;  // read by threads that may outlive main
+  return *set;
+}
+
+// RGBA rows of a PNG file; empty on failure.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+Picture ReadPng(const std::string& path) {
+  Picture picture;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width == 0 || image.height == 0 || image.width > 8192 || image.height > 8192) {
+    png_image_free(&image);
+    return picture;
+  }
+  picture.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
+    png_image_free(&image);
+    picture.rgba.clear();
+    return picture;
+  }
+  picture.width = int(image.width);
+  picture.height = int(image.height);
+  return picture;
+}
+
+HBITMAP MakeBitmap(int width, int height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+}  // namespace
+
+bool LoadResourceText(std::string_view text, std::string_view name, std::string_view folder) {
+  std::string error;
+  std::lock_guard<std::mutex> hold(Lock());
+  if (!ParseResourceText(text, name, folder, Set(), &error)) {
+    LogLine("resource file refused: %s", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool LoadResourceFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    LogLine("resource file %s cannot be opened", path.c_str());
+    return false;
+  }
+  std::string text;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, size_t(in.gcount()));
+    if (text.size() > kMaxResourceFileBytes) {
+      LogLine("resource file %s is too large", path.c_str());
+      return false;
+    }
+  }
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return LoadResourceText(text, path, folder);
+}
+
+bool LoadResourceFolder(const std::string& folder) {
+  std::error_code error;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".rsrc") files.push_back(entry.path().string());
+  }
+  if (error) {
+    LogLine("resource folder %s cannot be read", folder.c_str());
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  bool all = true;
+  for (const auto& f : files) all = LoadResourceFile(f) && all;
+  return all;
+}
+
+const DialogTemplate* FindDialogTemplate(int id) {
+  std::lock_guard<std::mutex> hold(Lock());
+  auto it = Set().dialogs.find(id);
+  return it == Set().dialogs.end() ? nullptr : &it->second;
+}
+
+const MenuTemplate* FindMenuTemplate(int id) {
+  std::lock_guard<std::mutex> hold(Lock());
+  auto it = Set().menus.find(id);
+  return it == Set().menus.end() ? nullptr : &it->second;
+}
+
+const ToolbarTemplate* FindToolbarTemplate(int id) {
+  std::lock_guard<std::mutex> hold(Lock());
+  auto it = Set().toolbars.find(id);
+  return it == Set().toolbars.end() ? nullptr : &it->second;
+}
+
+HBITMAP LoadImageFile(const std::string& path, COLORREF background) {
+  Picture picture = ReadPng(path);
+  if (picture.rgba.empty()) return nullptr;
+  void* bits = nullptr;
+  HBITMAP bitmap = MakeBitmap(picture.width, picture.height, &bits);
+  if (!bitmap) return nullptr;
+  auto* out = static_cast<uint32_t*>(bits);
+  uint32_t br = GetRValue(background), bg = GetGValue(background), bb = GetBValue(background);
+  for (size_t i = 0; i < size_t(picture.width) * size_t(picture.height); ++i) {
+    const uint8_t* p = &picture.rgba[i * 4];
+    uint32_t a = p[3];
+    uint32_t r = (p[0] * a + br * (255 - a)) / 255;
+    uint32_t g = (p[1] * a + bg * (255 - a)) / 255;
+    uint32_t b = (p[2] * a + bb * (255 - a)) / 255;
+    out[i] = (r << 16) | (g << 8) | b;
+  }
+  return bitmap;
+}
+
+}  // namespace afx
+
+HBITMAP AfxLoadBitmap(UINT id) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> hold(afx::Lock());
+    auto it = afx::Set().bitmaps.find(int(id));
+    if (it == afx::Set().bitmaps.end()) return nullptr;
+    path = it->second;
+  }
+  HBITMAP bitmap = afx::LoadImageFile(path);
+  if (!bitmap) afx::LogLine("bitmap %u: %s cannot be read", id, path.c_str());
+  return bitmap;
+}
+
+BOOL AfxLoadString(UINT id, CString& text) {
+  std::lock_guard<std::mutex> hold(afx::Lock());
+  auto it = afx::Set().strings.find(id);
+  if (it == afx::Set().strings.end()) return FALSE;
+  text = it->second.c_str();
+  return TRUE;
+}
+
+// ---- Icons ----
+
+namespace {
+
+// What an HICON points at: ARGB pixels, rows top-down.
+struct IconObject {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> argb;
+  bool shared = false;  // system icons are never destroyed
+};
+
+IconObject* IconOf(HICON icon) { return reinterpret_cast<IconObject*>(icon); }
+
+// A round sign of `color` with a white mark drawn by `mark`.
+template <typename Mark>
+IconObject* DrawSign(uint32_t color, Mark mark) {
+  auto* icon = new IconObject;
+  icon->width = icon->height = 32;
+  icon->shared = true;
+  icon->argb.assign(32 * 32, 0);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
+      double d = std::sqrt(dx * dx + dy * dy);
+      double cover = std::clamp(15.0 - d, 0.0, 1.0);
+      if (cover <= 0) continue;
+      uint32_t a = uint32_t(cover * 255);
+      uint32_t rgb = mark(x, y) ? 0xFFFFFF : color;
+      icon->argb[size_t(y) * 32 + size_t(x)] = (a << 24) | rgb;
+    }
+  }
+  return icon;
+}
+
+IconObject* MakeSystemIcon(int idi) {
+  switch (idi) {
+    case IDI_HAND:  // a white cross on red
+      return DrawSign(0xD02020, [](int x, int y) {
+        int u = x - y, v = x + y - 31;
+        return std::abs(u) <= 2 && std::abs(v) <= 14 ? true : std::abs(v) <= 2 && std::abs(u) <= 14;
+      });
+    case IDI_EXCLAMATION:  // a white bar and dot on amber
+      return DrawSign(0xE0A000, [](int x, int y) { return x >= 14 && x <= 17 && ((y >= 6 && y <= 19) || (y >= 22 && y <= 25)); });
+    case IDI_QUESTION:  // a white hook and dot on blue
+      return DrawSign(0x2060D0, [](int x, int y) {
+        double dx = x - 15.5, dy = y - 11.5;
+        double r = std::sqrt(dx * dx + dy * dy);
+        bool hook = r >= 4 && r <= 7 && !(dx < 0 && dy > 0);
+        bool stem = x >= 14 && x <= 17 && y >= 17 && y <= 20;
+        bool dot = x >= 14 && x <= 17 && y >= 23 && y <= 26;
+        return hook || stem || dot;
+      });
+    default:  // IDI_ASTERISK and IDI_APPLICATION: a white "i" on blue
+      return DrawSign(0x2060D0, [](int x, int y) { return x >= 14 && x <= 17 && ((y >= 6 && y <= 9) || (y >= 12 && y <= 25)); });
+  }
+}
+
+}  // namespace
+
+HICON LoadSystemIcon(int idi) {
+  static std::mutex lock;
+  static auto* icons = new std::map<int, IconObject*>;
+  std::lock_guard<std::mutex> hold(lock);
+  IconObject*& slot = (*icons)[idi];
+  if (!slot) slot = MakeSystemIcon(idi);
+  return reinterpret_cast<HICON>(slot);
+}
+
+HICON AfxLoadIconFile(const std::string& path) {
+  afx::Picture picture = afx::ReadPng(path);
+  if (picture.rgba.empty()) return nullptr;
+  auto* icon = new IconObject;
+  icon->width = picture.width;
+  icon->height = picture.height;
+  icon->argb.resize(size_t(picture.width) * size_t(picture.height));
+  for (size_t i = 0; i < icon->argb.size(); ++i) {
+    const uint8_t* p = &picture.rgba[i * 4];
+    icon->argb[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+  }
+  return reinterpret_cast<HICON>(icon);
+}
+
+HICON AfxLoadIcon(UINT id) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> hold(afx::Lock());
+    auto it = afx::Set().icons.find(int(id));
+    if (it == afx::Set().icons.end()) return nullptr;
+    path = it->second;
+  }
+  HICON icon = AfxLoadIconFile(path);
+  if (!icon) afx::LogLine("icon %u: %s cannot be read", id, path.c_str());
+  return icon;
+}
+
+BOOL DestroyIcon(HICON icon) {
+  IconObject* object = IconOf(icon);
+  if (!object || object->shared) return FALSE;
+  delete object;
+  return TRUE;
+}
+
+SIZE IconSize(HICON icon) {
+  IconObject* object = IconOf(icon);
+  return object ? SIZE{object->width, object->height} : SIZE{0, 0};
+}
+
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height) {
+  IconObject* object = IconOf(icon);
+  if (!object || object->width <= 0) return FALSE;
+  if (width <= 0 || height <= 0) {
+    width = object->width;
+    height = object->height;
+  }
+  for (int j = 0; j < height; ++j) {
+    int sy = j * object->height / height;
+    for (int i = 0; i < width; ++i) {
+      int sx = i * object->width / width;
+      uint32_t p = object->argb[size_t(sy) * size_t(object->width) + size_t(sx)];
+      uint32_t a = p >> 24;
+      if (a == 0) continue;
+      COLORREF src = RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p));
+      if (a < 255) {
+        COLORREF dst = GetPixel(dc, x + i, y + j);
+        if (dst == CLR_INVALID) continue;
+        auto mix = [a](BYTE s, BYTE d) { return BYTE((s * a + d * (255 - a)) / 255); };
+        src = RGB(mix(GetRValue(src), GetRValue(dst)), mix(GetGValue(src), GetGValue(dst)),
+                  mix(GetBValue(src), GetBValue(dst)));
+      }
+      SetPixelV(dc, x + i, y + j, src);
+    }
+  }
+  return TRUE;
+}
+
+HBITMAP IconToBitmap(HICON icon, COLORREF background) {
+  IconObject* object = IconOf(icon);
+  if (!object) return nullptr;
+  void* bits = nullptr;
+  HBITMAP bitmap = afx::MakeBitmap(object->width, object->height, &bits);
+  if (!bitmap) return nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH brush = CreateSolidBrush(background);
+  RECT all{0, 0, object->width, object->height};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  DrawIconEx(dc, 0, 0, icon, 0, 0);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bitmap;
+}
+
+HICON IconFromBitmap(HBITMAP bitmap, COLORREF transparent) {
+  BITMAP info{};
+  if (!bitmap || !GetObject(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return nullptr;
+  std::vector<uint32_t> pixels(size_t(info.bmWidth) * size_t(info.bmHeight));
+  if (GetBitmapBits(bitmap, LONG(pixels.size() * 4), pixels.data()) <= 0) return nullptr;
+  auto* icon = new IconObject;
+  icon->width = info.bmWidth;
+  icon->height = info.bmHeight;
+  icon->argb.resize(pixels.size());
+  bool keyed = transparent != CLR_INVALID;
+  uint32_t key = gdi::PixelOf(transparent);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    uint32_t p = pixels[i] & 0xFFFFFF;
+    icon->argb[i] = keyed && p == key ? 0 : (0xFF000000u | p);
+  }
+  return reinterpret_cast<HICON>(icon);
+}
