@@ -303,6 +303,7 @@ struct Level {
 };
 
 struct Tracker {
+  HMENU root = nullptr;
   HWND owner = nullptr;
   UINT flags = 0;
   std::vector<Level> levels;
@@ -494,6 +495,7 @@ bool OpenLevel(Tracker& t, HMENU menu, POINT at, UINT flags) {
   if (!level.window) return false;
   t.levels.push_back(level);
   ShowWindow(level.window, SW_SHOWNOACTIVATE);
+  UpdateWindow(level.window);  // a menu appears at once, before any input is read
   return true;
 }
 
@@ -620,6 +622,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   if (!IsMenu(menu) || !IsWindow(owner) || tracking) return FALSE;
   RegisterPopupClass();
   Tracker t;
+  t.root = menu;
   t.owner = owner;
   t.flags = flags;
   t.font = MenuFont(false);
@@ -691,15 +694,12 @@ CMenu* CMenu::FromHandle(HMENU menu) {
 CMenu* CMenu::FromMenuItem(UINT id) {
   if (!tracking) return nullptr;
   std::lock_guard<std::recursive_mutex> hold(Table().lock);
-  for (const Level& level : tracking->levels) {
-    MenuData* found = nullptr;
-    size_t index = 0;
-    if (Locate(level.menu, id, MF_BYCOMMAND, &found, &index)) {
-      if (found->owner) return found->owner;
-    }
-    if (MenuData* top = Find(level.menu); top && top->owner) return top->owner;
-  }
-  return nullptr;
+  // Levels are measured before they open, so the search starts at the root.
+  MenuData* found = nullptr;
+  size_t index = 0;
+  if (Locate(tracking->root, id, MF_BYCOMMAND, &found, &index) && found->owner) return found->owner;
+  MenuData* root = Find(tracking->root);
+  return root ? root->owner : nullptr;
 }
 
 BOOL CMenu::Attach(HMENU menu) {
