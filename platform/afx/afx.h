@@ -8,6 +8,10 @@
 //   dialog.h          CDialog (modal and modeless), dialog units
 //   data_exchange.h   CDataExchange, DDX_Control, DDX_Text, DDX_Check
 //   dialog_manager.h  Tab order, Enter and Esc, DefDlgProc
+//   frame_wnd.h       CFrameWnd, CControlBar, CDialogBar
+//   doc_view.h        CDocument, CView, CFormView, CCreateContext
+//   doc_template.h    CDocTemplate, CSingleDocTemplate
+//   splitter_wnd.h    CSplitterWnd
 //   controls.h        the standard controls and their MFC classes
 //   menu.h            CMenu, menus and TrackPopupMenu
 //   resource_file.h   our resource files (dialogs, menus, strings, toolbars)
@@ -22,9 +26,13 @@
 #include "platform/afx/controls.h"
 #include "platform/afx/data_exchange.h"
 #include "platform/afx/dialog.h"
+#include "platform/afx/doc_template.h"
+#include "platform/afx/doc_view.h"
+#include "platform/afx/frame_wnd.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/resources.h"
 #include "platform/afx/runtime_class.h"
+#include "platform/afx/splitter_wnd.h"
 #include "platform/afx/wait_cursor.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/win_thread.h"

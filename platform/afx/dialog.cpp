@@ -32,6 +32,61 @@ RECT DialogUnitsToPixels(short x, short y, short cx, short cy, SIZE base) {
   return RECT{left, top, left + MulDiv(cx, base.cx, 4), top + MulDiv(cy, base.cy, 8)};
 }
 
+bool BuildDialog(CWnd& wnd, const DialogTemplate& t, HWND parent, DWORD style, UINT id, SIZE* base_units) {
+  RegisterDialogClass();
+  RegisterStandardControls();
+  HFONT font = CreateFont(-MulDiv(t.point_size, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, t.face.c_str());
+  SIZE base = DialogBaseUnits(font);
+  if (base_units) *base_units = base;
+  RECT r = DialogUnitsToPixels(t.x, t.y, t.cx, t.cy, base);
+  bool visible = (style & WS_VISIBLE) != 0;
+  style &= ~WS_VISIBLE;
+  if (!(style & WS_CHILD) && parent) {
+    // A pop-up dialog is placed relative to its owner's client area.
+    POINT origin{0, 0};
+    ::ClientToScreen(parent, &origin);
+    OffsetRect(&r, origin.x, origin.y);
+  }
+  HMENU menu = (style & WS_CHILD) ? reinterpret_cast<HMENU>(uintptr_t(WORD(id))) : nullptr;
+  if (!wnd.CreateEx(t.ex_style | WS_EX_CONTROLPARENT, kDialogClass, t.caption.c_str(), style, r.left, r.top,
+                    r.right - r.left, r.bottom - r.top, parent, menu)) {
+    DeleteObject(font);
+    return false;
+  }
+  SetDialogFontOwned(wnd.m_hWnd, font);
+  bool has_default = false;
+  for (const DialogItemTemplate& item : t.items) {
+    RECT ir = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, base);
+    HWND control = ::CreateWindowEx(item.ex_style, item.class_name.c_str(), item.text.c_str(),
+                                    item.style | WS_CHILD | WS_VISIBLE, ir.left, ir.top, ir.right - ir.left,
+                                    ir.bottom - ir.top, wnd.m_hWnd, reinterpret_cast<HMENU>(uintptr_t(WORD(item.id))),
+                                    nullptr, nullptr);
+    if (!control) {
+      LogLine("dialog %d: control %d of class %s cannot be made", t.id, item.id, item.class_name.c_str());
+      if (!(t.style & DS_NOFAILCREATE)) {
+        wnd.DestroyWindow();
+        return false;
+      }
+      continue;
+    }
+    ::SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (!has_default && item.class_name == WC_BUTTON && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+      ::SendMessage(wnd.m_hWnd, DM_SETDEFID, WORD(item.id), 0);
+      has_default = true;
+    }
+  }
+  if (t.style & DS_CENTER) wnd.CenterWindow();
+  HWND first = NextTabItem(wnd.m_hWnd, nullptr, false);
+  HWND self = wnd.m_hWnd;
+  if (::SendMessage(self, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0) && first && ::IsWindow(first)) {
+    ::SetFocus(first);
+  }
+  if (!::IsWindow(self)) return false;  // destroyed while starting
+  if (visible) ::ShowWindow(self, SW_SHOWNORMAL);
+  return true;
+}
+
 }  // namespace afx
 
 CDialog::CDialog() = default;
@@ -54,56 +109,7 @@ const afx::DialogTemplate* CDialog::Template() const {
 }
 
 bool CDialog::CreateFromTemplate(const afx::DialogTemplate& t, HWND parent) {
-  afx::RegisterDialogClass();
-  afx::RegisterStandardControls();
-  HFONT font = CreateFont(-MulDiv(t.point_size, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, t.face.c_str());
-  base_units_ = afx::DialogBaseUnits(font);
-  RECT r = afx::DialogUnitsToPixels(t.x, t.y, t.cx, t.cy, base_units_);
-  DWORD style = t.style & ~WS_VISIBLE;
-  if (!(style & WS_CHILD) && parent) {
-    // A pop-up dialog is placed relative to its owner's client area.
-    POINT origin{0, 0};
-    ::ClientToScreen(parent, &origin);
-    OffsetRect(&r, origin.x, origin.y);
-  }
-  HMENU id = (style & WS_CHILD) ? reinterpret_cast<HMENU>(uintptr_t(WORD(t.id))) : nullptr;
-  if (!CreateEx(t.ex_style | WS_EX_CONTROLPARENT, kDialogClass, t.caption.c_str(), style, r.left, r.top,
-                r.right - r.left, r.bottom - r.top, parent, id)) {
-    DeleteObject(font);
-    return false;
-  }
-  afx::SetDialogFontOwned(m_hWnd, font);
-  bool has_default = false;
-  for (const afx::DialogItemTemplate& item : t.items) {
-    RECT ir = afx::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, base_units_);
-    HWND control = ::CreateWindowEx(item.ex_style, item.class_name.c_str(), item.text.c_str(),
-                                    item.style | WS_CHILD | WS_VISIBLE, ir.left, ir.top, ir.right - ir.left,
-                                    ir.bottom - ir.top, m_hWnd, reinterpret_cast<HMENU>(uintptr_t(WORD(item.id))),
-                                    nullptr, nullptr);
-    if (!control) {
-      afx::LogLine("dialog %d: control %d of class %s cannot be made", t.id, item.id, item.class_name.c_str());
-      if (!(t.style & DS_NOFAILCREATE)) {
-        DestroyWindow();
-        return false;
-      }
-      continue;
-    }
-    ::SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (!has_default && item.class_name == WC_BUTTON && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-      SetDefID(UINT(WORD(item.id)));
-      has_default = true;
-    }
-  }
-  if (t.style & DS_CENTER) CenterWindow();
-  HWND first = afx::NextTabItem(m_hWnd, nullptr, false);
-  HWND self = m_hWnd;
-  if (SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0) && first && ::IsWindow(first)) {
-    ::SetFocus(first);
-  }
-  if (!::IsWindow(self)) return false;  // destroyed while starting
-  if (t.style & WS_VISIBLE) ShowWindow(SW_SHOWNORMAL);
-  return true;
+  return afx::BuildDialog(*this, t, parent, t.style, UINT(t.id), &base_units_);
 }
 
 INT_PTR CDialog::DoModal() {

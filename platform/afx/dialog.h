@@ -63,6 +63,11 @@ namespace afx {
 SIZE DialogBaseUnits(HFONT font);
 // A dialog-unit rectangle in pixels for those base units.
 RECT DialogUnitsToPixels(short x, short y, short cx, short cy, SIZE base_units);
+// Makes `wnd`'s window from a dialog template with the given style (its
+// WS_VISIBLE shows it at the end) and child id: the dialog font, the
+// controls at their pixel rectangles, WM_INITDIALOG and the first focus.
+// Dialogs, form views and dialog bars are made this way.
+bool BuildDialog(CWnd& wnd, const DialogTemplate& t, HWND parent, DWORD style, UINT id, SIZE* base_units);
 // Replaces the program's message boxes with real dialogs (text, icon,
 // buttons), run modally on the calling thread.
 void UseDialogMessageBoxes();

@@ -8,6 +8,7 @@
 // thread answers TRUE for the messages it handles.
 #pragma once
 
+#include "platform/afx/cmd_target.h"
 #include "platform/afx/runtime_class.h"
 #include "platform/core/handles.h"
 #include "platform/win/queue.h"
@@ -16,7 +17,7 @@ class CWnd;
 
 using AFX_THREADPROC = UINT (*)(LPVOID parameter);
 
-class CWinThread : public CObject {
+class CWinThread : public CCmdTarget {
  public:
   CWinThread();
   CWinThread(AFX_THREADPROC proc, LPVOID parameter);

@@ -240,7 +240,9 @@ BOOL CWnd::CreateEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
   bool took = creating != this;  // the window linked itself on its first message
   creating = outer;
   if (!window) {
-    // Creation failed after linking: WM_NCDESTROY already ran PostNcDestroy.
+    // After linking, WM_NCDESTROY has run PostNcDestroy; before, it runs
+    // here, so an object that owns itself is gone either way.
+    if (!took) PostNcDestroy();
     return FALSE;
   }
   if (!took) {

@@ -75,6 +75,8 @@ class CWnd : public CCmdTarget {
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   virtual BOOL Create(LPCSTR class_name, LPCSTR window_name, DWORD style, const RECT& rect,
                       CWnd* parent, UINT id, void* context = nullptr);
+  // On failure PostNcDestroy has run: an object that deletes itself there
+  // is gone and must not be touched.
   BOOL CreateEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
                 int width, int height, HWND parent, HMENU id_or_menu, LPVOID param = nullptr);
   BOOL CreateEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style,

@@ -53,3 +53,7 @@ class Screen : public ::testing::Test {
 };
 
 }  // namespace afx_test
+
+inline std::ostream& operator<<(std::ostream& os, const CRect& r) {
+  return os << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
+}

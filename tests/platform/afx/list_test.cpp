@@ -108,6 +108,7 @@ class ReportList : public afx_test::Screen {
   void Drag(POINT from, int dx) {
     win::InjectMouseMove(from);
     win::InjectMouseButton(win::MouseButton::kLeft, true, from);
+    Pump();  // input finds its window when it comes: the header takes the mouse first
     POINT to{from.x + dx, from.y};
     win::InjectMouseMove(to);
     win::InjectMouseButton(win::MouseButton::kLeft, false, to);
