@@ -13,6 +13,7 @@
 //   doc_template.h    CDocTemplate, CSingleDocTemplate
 //   splitter_wnd.h    CSplitterWnd
 //   controls.h        the standard controls and their MFC classes
+//   rich_edit.h       CRichEditCtrl and the rich-text control
 //   menu.h            CMenu, menus and TrackPopupMenu
 //   resource_file.h   our resource files (dialogs, menus, strings, toolbars)
 //   resources.h       the program's resources, bitmaps and icons
@@ -31,6 +32,7 @@
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/resources.h"
+#include "platform/afx/rich_edit.h"
 #include "platform/afx/runtime_class.h"
 #include "platform/afx/splitter_wnd.h"
 #include "platform/afx/wait_cursor.h"

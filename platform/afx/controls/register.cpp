@@ -16,6 +16,8 @@ void RegisterStandardControls() {
     controls::RegisterEdit();
     controls::RegisterHeader();
     controls::RegisterListView();
+    controls::RegisterComboBox();
+    controls::RegisterRichEdit();
   });
 }
 

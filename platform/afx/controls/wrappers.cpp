@@ -1,5 +1,6 @@
 // Creation of the MFC control objects' windows.
 #include "platform/afx/controls.h"
+#include "platform/afx/rich_edit.h"
 
 BOOL CButton::Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   afx::RegisterStandardControls();
@@ -117,4 +118,37 @@ BOOL CListCtrl::GetItemRect(int index, LPRECT rect, UINT) const {
 CImageList* CListCtrl::SetImageList(CImageList* list, int which) {
   SendMessage(LVM_SETIMAGELIST, WPARAM(which), reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr));
   return nullptr;  // the old list has no object of ours
+}
+
+BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  afx::RegisterStandardControls();
+  return CWnd::CreateEx(0, WC_COMBOBOX, "", style | WS_CHILD, rect, parent, id);
+}
+
+void CComboBox::GetLBText(int index, CString& text) const {
+  LRESULT length = SendMessage(CB_GETLBTEXTLEN, WPARAM(index));
+  if (length < 0) {
+    text = "";
+    return;
+  }
+  std::string buffer(size_t(length) + 1, '\0');
+  SendMessage(CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer.data()));
+  text = buffer.c_str();
+}
+
+BOOL CRichEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  afx::RegisterStandardControls();
+  return CWnd::CreateEx(0, RICHEDIT_CLASS, "", style | WS_CHILD, rect, parent, id);
+}
+
+void CRichEditCtrl::SetSel(long start, long end) {
+  CHARRANGE range{LONG(start), LONG(end)};
+  SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+}
+
+void CRichEditCtrl::GetSel(long& start, long& end) const {
+  CHARRANGE range;
+  SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  start = range.cpMin;
+  end = range.cpMax;
 }
