@@ -38,6 +38,7 @@ class ComboState final : public ControlState {
   int hot_ = -1;
   HWND drop_ = nullptr;
   bool focused_ = false;
+  int drop_height_ = 0;  // the open list's height, from the height the control was made with
 };
 
 LRESULT CALLBACK DropProc(HWND drop, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -107,8 +108,10 @@ void ComboState::Open() {
   RECT r;
   GetWindowRect(window(), &r);
   int rows = std::min<int>(int(items_.size()), kMaxShown);
+  int height = rows * ItemHeight() + 2;
+  if (drop_height_ > ItemHeight()) height = std::min(height, drop_height_);
   drop_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kDropClass, "", WS_POPUP | WS_BORDER, r.left, r.bottom,
-                         r.right - r.left, rows * ItemHeight() + 2, window(), nullptr, nullptr, nullptr);
+                         r.right - r.left, height, window(), nullptr, nullptr, nullptr);
   if (!drop_) return;
   SetWindowLongPtr(drop_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   hot_ = selected_;
@@ -207,6 +210,18 @@ LRESULT ComboState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DESTROY:
       Close();
       return ControlState::Handle(message, wparam, lparam);
+    case WM_SETFONT: {
+      // As in Windows, the height the control is made with is the dropped
+      // height; the window itself is one field high.
+      ControlState::Handle(message, wparam, lparam);
+      RECT r = Client();
+      int field = ItemHeight() + 6;
+      if (r.bottom != field) {
+        if (r.bottom > field) drop_height_ = r.bottom - field;
+        SetWindowPos(window(), nullptr, 0, 0, r.right, field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
+    }
     case WM_LBUTTONDOWN:
       SetFocus(window());
       if (drop_) {
