@@ -105,9 +105,9 @@ class CHeaderCtrl : public CWnd {
 class CListCtrl : public CWnd {
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-  CHeaderCtrl* GetHeaderCtrl() const {
-    return static_cast<CHeaderCtrl*>(FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER))));
-  }
+  // The header's own object when it has one (a subclassed header), else
+  // one kept here that only holds the handle.
+  CHeaderCtrl* GetHeaderCtrl() const;
   int InsertColumn(int column, const LVCOLUMN* info) {
     return int(SendMessage(LVM_INSERTCOLUMN, WPARAM(column), reinterpret_cast<LPARAM>(info)));
   }
@@ -149,6 +149,9 @@ class CListCtrl : public CWnd {
   BOOL SetBkColor(COLORREF c) { return BOOL(SendMessage(LVM_SETBKCOLOR, 0, LPARAM(c))); }
   BOOL SetTextColor(COLORREF c) { return BOOL(SendMessage(LVM_SETTEXTCOLOR, 0, LPARAM(c))); }
   BOOL SetTextBkColor(COLORREF c) { return BOOL(SendMessage(LVM_SETTEXTBKCOLOR, 0, LPARAM(c))); }
+
+ private:
+  mutable CHeaderCtrl header_view_;
 };
 
 class CComboBox : public CWnd {

@@ -74,8 +74,10 @@ CWnd::~CWnd() {
   if (m_hWnd && Linked(m_hWnd) == this) {
     HWND window = m_hWnd;
     // The window outlives nothing it cannot reach: destroy it without
-    // calling back into this half-destroyed object.
+    // calling back into this half-destroyed object, through the procedure
+    // it had before, which frees what that procedure keeps.
     Unlink();
+    if (m_pfnSuper) ::SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
     ::DestroyWindow(window);
   }
   m_hWnd = nullptr;

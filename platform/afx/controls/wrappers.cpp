@@ -152,3 +152,11 @@ void CRichEditCtrl::GetSel(long& start, long& end) const {
   start = range.cpMin;
   end = range.cpMax;
 }
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
+  auto header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+  if (!header) return nullptr;
+  if (auto* own = dynamic_cast<CHeaderCtrl*>(FromHandlePermanent(header))) return own;
+  header_view_.m_hWnd = header;  // never linked: it neither owns nor destroys the header
+  return &header_view_;
+}
