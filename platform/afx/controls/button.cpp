@@ -26,7 +26,7 @@ class ButtonState final : public ControlState {
     return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
   }
   bool IsRadio() const { return Type() == BS_RADIOBUTTON || Type() == BS_AUTORADIOBUTTON; }
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   void PaintPush(HDC dc, RECT r);
   void PaintMark(HDC dc, RECT r);
   void PaintGroup(HDC dc, RECT r);
@@ -219,15 +219,6 @@ void ButtonState::Paint(HDC dc) {
 
 LRESULT ButtonState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window(), &ps);
-      Paint(dc);
-      EndPaint(window(), &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (Type() == BS_GROUPBOX) return 0;

@@ -28,7 +28,7 @@ class ComboState final : public ControlState {
 
  private:
   int ItemHeight() const;
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   void Open();
   void Close();
   void Choose(int index, bool notify);
@@ -47,15 +47,7 @@ LRESULT CALLBACK DropProc(HWND drop, UINT message, WPARAM wparam, LPARAM lparam)
   return owner->DropHandle(drop, message, wparam, lparam);
 }
 
-int ComboState::ItemHeight() const {
-  HDC dc = GetDC(window());
-  HGDIOBJ old = SelectObject(dc, font());
-  TEXTMETRIC m;
-  GetTextMetrics(dc, &m);
-  SelectObject(dc, old);
-  ReleaseDC(window(), dc);
-  return m.tmHeight + 2;
-}
+int ComboState::ItemHeight() const { return Metrics().tmHeight + 2; }
 
 void ComboState::Paint(HDC dc) {
   RECT r = Client();
@@ -198,15 +190,6 @@ LRESULT ComboState::DropHandle(HWND drop, UINT message, WPARAM wparam, LPARAM lp
 
 LRESULT ComboState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window(), &ps);
-      Paint(dc);
-      EndPaint(window(), &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_DESTROY:
       Close();
       return ControlState::Handle(message, wparam, lparam);
@@ -258,15 +241,9 @@ LRESULT ComboState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       bool wants = drop_ && msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
       return DLGC_WANTARROWS | (wants ? DLGC_WANTALLKEYS : 0);
     }
-    case WM_GETTEXT: {
-      auto* buffer = reinterpret_cast<char*>(lparam);
-      if (!buffer || wparam == 0) return 0;
-      std::string text = selected_ >= 0 ? items_[size_t(selected_)].text : "";
-      size_t n = std::min(text.size(), size_t(wparam) - 1);
-      text.copy(buffer, n);
-      buffer[n] = '\0';
-      return LRESULT(n);
-    }
+    case WM_GETTEXT:
+      return CopyText(selected_ >= 0 ? items_[size_t(selected_)].text : "", reinterpret_cast<char*>(lparam),
+                      size_t(wparam));
     case WM_GETTEXTLENGTH:
       return selected_ >= 0 ? LRESULT(items_[size_t(selected_)].text.size()) : 0;
     case CB_ADDSTRING:

@@ -1,9 +1,20 @@
 #include "platform/afx/controls/control_base.h"
 
+#include "platform/core/gbk.h"
+
 namespace afx::controls {
 
 LRESULT ControlState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window_, &ps);
+      Paint(dc);
+      EndPaint(window_, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wparam);
       if (LOWORD(uintptr_t(lparam))) Redraw();
@@ -16,6 +27,24 @@ LRESULT ControlState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       return DefWindowProc(window_, message, wparam, lparam);
   }
+}
+
+TEXTMETRIC ControlState::Metrics() const {
+  HDC dc = GetDC(window_);
+  HGDIOBJ old = SelectObject(dc, font());
+  TEXTMETRIC m;
+  GetTextMetrics(dc, &m);
+  SelectObject(dc, old);
+  ReleaseDC(window_, dc);
+  return m;
+}
+
+LRESULT CopyText(std::string_view text, char* buffer, size_t size) {
+  if (!buffer || size == 0) return 0;
+  size_t n = GbkCutLength(text, size - 1);
+  text.copy(buffer, n);
+  buffer[n] = '\0';
+  return LRESULT(n);
 }
 
 std::string ControlState::Text() const {

@@ -19,9 +19,12 @@ class ControlState {
  public:
   explicit ControlState(HWND window) : window_(window) {}
   virtual ~ControlState() = default;
+  // Answers WM_PAINT through Paint (the control paints all of itself, so
+  // WM_ERASEBKGND erases nothing), WM_SETFONT and WM_GETFONT.
   virtual LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
  protected:
+  virtual void Paint(HDC dc) = 0;
   HWND window() const { return window_; }
   DWORD style() const { return DWORD(GetWindowLong(window_, GWL_STYLE)); }
   int id() const { return GetDlgCtrlID(window_); }
@@ -34,6 +37,8 @@ class ControlState {
   // Asks the parent for colours (WM_CTLCOLORxxx): sets them in `dc` and
   // answers the background brush (null when the parent paints nothing).
   HBRUSH ParentBrush(HDC dc, UINT message) const;
+  // The metrics of the control's font.
+  TEXTMETRIC Metrics() const;
   RECT Client() const {
     RECT r{};
     GetClientRect(window_, &r);
@@ -76,6 +81,10 @@ void RegisterControl(const char* name, UINT class_style = CS_DBLCLKS) {
   info.lpszClassName = name;
   RegisterClass(&info);
 }
+
+// Copies `text` into a caller's buffer of `size` bytes, cut on a character
+// boundary and terminated; answers the bytes copied (WM_GETTEXT's rule).
+LRESULT CopyText(std::string_view text, char* buffer, size_t size);
 
 // A 3-D box in the classic look: raised (buttons) or sunken (fields).
 void DrawFrame(HDC dc, RECT& rect, bool sunken);

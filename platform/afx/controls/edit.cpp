@@ -47,7 +47,7 @@ class EditState final : public ControlState {
   size_t Previous(size_t at) const;
   size_t Next(size_t at) const { return at >= text_.size() ? at : at + GbkCharLength(text_, at); }
   size_t HitTest(POINT p) const;
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   void KeyDown(UINT key);
 
   std::string text_;
@@ -60,15 +60,7 @@ class EditState final : public ControlState {
   bool selecting_ = false;
 };
 
-int EditState::LineHeight() const {
-  HDC dc = GetDC(window());
-  HGDIOBJ old = SelectObject(dc, font());
-  TEXTMETRIC m;
-  GetTextMetrics(dc, &m);
-  SelectObject(dc, old);
-  ReleaseDC(window(), dc);
-  return std::max<int>(1, m.tmHeight);
-}
+int EditState::LineHeight() const { return std::max<int>(1, Metrics().tmHeight); }
 
 std::vector<Line> EditState::Lines() const {
   std::vector<Line> lines;
@@ -272,15 +264,6 @@ LRESULT EditState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (cs && cs->lpszName) text_ = cs->lpszName;
       return ControlState::Handle(message, wparam, lparam);
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window(), &ps);
-      Paint(dc);
-      EndPaint(window(), &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETTEXT:
       text_ = lparam ? reinterpret_cast<const char*>(lparam) : "";
       start_ = end_ = 0;
@@ -290,14 +273,8 @@ LRESULT EditState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       Notify(EN_UPDATE);
       Notify(EN_CHANGE);
       return TRUE;
-    case WM_GETTEXT: {
-      auto* buffer = reinterpret_cast<char*>(lparam);
-      if (!buffer || wparam == 0) return 0;
-      size_t n = std::min(text_.size(), size_t(wparam) - 1);
-      text_.copy(buffer, n);
-      buffer[n] = '\0';
-      return LRESULT(n);
-    }
+    case WM_GETTEXT:
+      return CopyText(text_, reinterpret_cast<char*>(lparam), size_t(wparam));
     case WM_GETTEXTLENGTH:
       return LRESULT(text_.size());
     case WM_SETFOCUS:

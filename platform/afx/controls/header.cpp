@@ -45,7 +45,7 @@ class HeaderState final : public ControlState {
     return NotifyHeader(header.hdr);
   }
   void Fill(const HDITEM& in, HeaderItem& out) const;
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
 
   std::vector<HeaderItem> items_;
   int tracking_ = -1;
@@ -128,15 +128,6 @@ void HeaderState::Paint(HDC dc) {
 
 LRESULT HeaderState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window(), &ps);
-      Paint(dc);
-      EndPaint(window(), &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETCURSOR: {
       POINT p;
       GetCursorPos(&p);
@@ -227,11 +218,7 @@ LRESULT HeaderState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (out->mask & HDI_LPARAM) out->lParam = item.data;
       if (out->mask & HDI_IMAGE) out->iImage = item.image;
       if (out->mask & HDI_ORDER) out->iOrder = int(wparam);
-      if ((out->mask & HDI_TEXT) && out->pszText && out->cchTextMax > 0) {
-        size_t n = std::min(item.text.size(), size_t(out->cchTextMax - 1));
-        item.text.copy(out->pszText, n);
-        out->pszText[n] = '\0';
-      }
+      if (out->mask & HDI_TEXT) CopyText(item.text, out->pszText, size_t(std::max(0, out->cchTextMax)));
       return TRUE;
     }
     case HDM_SETITEM: {

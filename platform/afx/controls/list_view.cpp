@@ -15,6 +15,24 @@ namespace afx::controls {
 
 namespace {
 
+// The header item a column description asks for.
+HDITEM HeaderItemOf(const LVCOLUMN& in) {
+  HDITEM item;
+  if (in.mask & LVCF_FMT) {
+    item.mask |= HDI_FORMAT;
+    item.fmt = HDF_STRING | (in.fmt & HDF_JUSTIFYMASK);
+  }
+  if (in.mask & LVCF_WIDTH) {
+    item.mask |= HDI_WIDTH;
+    item.cxy = in.cx;
+  }
+  if ((in.mask & LVCF_TEXT) && in.pszText) {
+    item.mask |= HDI_TEXT;
+    item.pszText = in.pszText;
+  }
+  return item;
+}
+
 struct ListItem {
   std::vector<std::string> texts;  // by column
   UINT state = 0;
@@ -66,7 +84,7 @@ class ListState final : public ControlState {
   void HitTest(LVHITTESTINFO& info) const;
   void LayoutHeader();
   void SetState(int index, UINT state, UINT mask);
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   LRESULT CustomDraw(DWORD stage, HDC dc, RECT rect, int item, int sub_item, NMLVCUSTOMDRAW* out = nullptr);
   void DrawCell(HDC dc, int index, int column, COLORREF text, COLORREF back);
   void Activate(UINT code, LPARAM lparam);
@@ -86,13 +104,7 @@ class ListState final : public ControlState {
 };
 
 int ListState::RowHeight() const {
-  HDC dc = GetDC(window());
-  HGDIOBJ old = SelectObject(dc, font());
-  TEXTMETRIC m;
-  GetTextMetrics(dc, &m);
-  SelectObject(dc, old);
-  ReleaseDC(window(), dc);
-  int height = m.tmHeight + 4;
+  int height = Metrics().tmHeight + 4;
   int cx = 0, cy = 0;
   if (small_images_ && ImageList_GetIconSize(small_images_, &cx, &cy)) height = std::max(height, cy + 2);
   return height;
@@ -101,13 +113,7 @@ int ListState::RowHeight() const {
 void ListState::LayoutHeader() {
   if (!header_) return;
   RECT c = Client();
-  HDC dc = GetDC(window());
-  HGDIOBJ old = SelectObject(dc, font());
-  TEXTMETRIC m;
-  GetTextMetrics(dc, &m);
-  SelectObject(dc, old);
-  ReleaseDC(window(), dc);
-  int height = (style() & LVS_NOCOLUMNHEADER) ? 0 : m.tmHeight + 8;
+  int height = (style() & LVS_NOCOLUMNHEADER) ? 0 : Metrics().tmHeight + 8;
   MoveWindow(header_, 0, 0, c.right - c.left, height, TRUE);
   ShowWindow(header_, height ? SW_SHOWNA : SW_HIDE);
 }
@@ -284,11 +290,9 @@ bool ListState::SetItem(const LVITEM& in) {
 bool ListState::GetItem(LVITEM& out) const {
   if (out.iItem < 0 || size_t(out.iItem) >= items_.size()) return false;
   const ListItem& item = items_[size_t(out.iItem)];
-  if ((out.mask & LVIF_TEXT) && out.pszText && out.cchTextMax > 0) {
-    std::string text = size_t(out.iSubItem) < item.texts.size() ? item.texts[size_t(out.iSubItem)] : "";
-    size_t n = std::min(text.size(), size_t(out.cchTextMax - 1));
-    text.copy(out.pszText, n);
-    out.pszText[n] = '\0';
+  if (out.mask & LVIF_TEXT) {
+    std::string_view text = size_t(out.iSubItem) < item.texts.size() ? item.texts[size_t(out.iSubItem)] : "";
+    CopyText(text, out.pszText, size_t(std::max(0, out.cchTextMax)));
   }
   if (out.mask & LVIF_PARAM) out.lParam = item.data;
   if (out.mask & LVIF_IMAGE) out.iImage = item.image;
@@ -312,15 +316,6 @@ LRESULT ListState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (header_) SendMessage(header_, WM_SETFONT, wparam, lparam);
       LayoutHeader();
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window(), &ps);
-      Paint(dc);
-      EndPaint(window(), &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       focused_ = message == WM_SETFOCUS;
@@ -405,17 +400,8 @@ LRESULT ListState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case LVM_INSERTCOLUMN: {
       auto* in = reinterpret_cast<const LVCOLUMN*>(lparam);
       if (!in) return -1;
-      HDITEM item;
-      item.mask = HDI_FORMAT;
-      item.fmt = HDF_STRING | ((in->mask & LVCF_FMT) ? (in->fmt & HDF_JUSTIFYMASK) : 0);
-      if (in->mask & LVCF_WIDTH) {
-        item.mask |= HDI_WIDTH;
-        item.cxy = in->cx;
-      }
-      if ((in->mask & LVCF_TEXT) && in->pszText) {
-        item.mask |= HDI_TEXT;
-        item.pszText = in->pszText;
-      }
+      HDITEM item = HeaderItemOf(*in);
+      item.mask |= HDI_FORMAT;  // a column without a format is left-aligned
       LRESULT at = SendMessage(header_, HDM_INSERTITEM, wparam, reinterpret_cast<LPARAM>(&item));
       if (at >= 0) {
         for (ListItem& row : items_) {
@@ -448,19 +434,7 @@ LRESULT ListState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case LVM_SETCOLUMN: {
       auto* in = reinterpret_cast<const LVCOLUMN*>(lparam);
       if (!in) return FALSE;
-      HDITEM item;
-      if (in->mask & LVCF_WIDTH) {
-        item.mask |= HDI_WIDTH;
-        item.cxy = in->cx;
-      }
-      if ((in->mask & LVCF_TEXT) && in->pszText) {
-        item.mask |= HDI_TEXT;
-        item.pszText = in->pszText;
-      }
-      if (in->mask & LVCF_FMT) {
-        item.mask |= HDI_FORMAT;
-        item.fmt = HDF_STRING | (in->fmt & HDF_JUSTIFYMASK);
-      }
+      HDITEM item = HeaderItemOf(*in);
       return SendMessage(header_, HDM_SETITEM, wparam, reinterpret_cast<LPARAM>(&item));
     }
     case LVM_GETCOLUMNWIDTH:

@@ -85,7 +85,7 @@ class RichState final : public ControlState {
   void ReadFormat(const Format& f, CHARFORMAT& cf) const;
   int Advance(HDC dc, const Element& e, int* height, int* ascent);
   std::vector<Line> Layout();
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   long HitTest(POINT p);
   bool PositionOf(size_t index, POINT* out);
   std::string Text(size_t from, size_t to) const;
@@ -344,15 +344,6 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (cs && cs->lpszName) Replace(GbkToUtf32(cs->lpszName), default_format_);
       return ControlState::Handle(message, wparam, lparam);
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window(), &ps);
-      Paint(dc);
-      EndPaint(window(), &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETTEXT:
       sel_start_ = 0;
       sel_end_ = text_.size();
@@ -360,15 +351,8 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       sel_start_ = sel_end_ = 0;
       first_line_ = 0;
       return TRUE;
-    case WM_GETTEXT: {
-      auto* buffer = reinterpret_cast<char*>(lparam);
-      if (!buffer || wparam == 0) return 0;
-      std::string s = Text(0, text_.size());
-      size_t n = GbkCutLength(s, size_t(wparam) - 1);
-      s.copy(buffer, n);
-      buffer[n] = '\0';
-      return LRESULT(n);
-    }
+    case WM_GETTEXT:
+      return CopyText(Text(0, text_.size()), reinterpret_cast<char*>(lparam), size_t(wparam));
     case WM_GETTEXTLENGTH:
       return LRESULT(Text(0, text_.size()).size());
     case EM_GETTEXTLENGTHEX: {

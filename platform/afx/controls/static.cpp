@@ -15,7 +15,7 @@ class StaticState final : public ControlState {
 
  private:
   DWORD Type() const { return style() & SS_TYPEMASK; }
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   HANDLE SetImage(WPARAM type, HANDLE image);
 
   HANDLE image_ = nullptr;
@@ -119,15 +119,6 @@ void StaticState::Paint(HDC dc) {
 
 LRESULT StaticState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window(), &ps);
-      Paint(dc);
-      EndPaint(window(), &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_LBUTTONDOWN:
       if (style() & SS_NOTIFY) Notify(STN_CLICKED);
       return 0;
