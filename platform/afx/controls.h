@@ -175,3 +175,17 @@ class CComboBox : public CWnd {
   void ShowDropDown(BOOL show = TRUE) { SendMessage(CB_SHOWDROPDOWN, WPARAM(show)); }
   BOOL GetDroppedState() const { return BOOL(SendMessage(CB_GETDROPPEDSTATE)); }
 };
+
+class CToolTipCtrl : public CWnd {
+ public:
+  BOOL Create(CWnd* parent, DWORD style = 0);
+  BOOL AddTool(CWnd* window, LPCSTR text, LPCRECT rect = nullptr, UINT_PTR id = 0);
+  void DelTool(CWnd* window, UINT_PTR id = 0);
+  void UpdateTipText(LPCSTR text, CWnd* window, UINT_PTR id = 0);
+  void Activate(BOOL activate) { SendMessage(TTM_ACTIVATE, WPARAM(activate)); }
+  void RelayEvent(LPMSG msg) { SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg)); }
+  int SetMaxTipWidth(int width) { return int(SendMessage(TTM_SETMAXTIPWIDTH, 0, LPARAM(width))); }
+  void SetDelayTime(DWORD which, int ms) { SendMessage(TTM_SETDELAYTIME, which, MAKELPARAM(WORD(ms), 0)); }
+  int GetToolCount() const { return int(SendMessage(TTM_GETTOOLCOUNT)); }
+  void Pop() { SendMessage(TTM_POP); }
+};

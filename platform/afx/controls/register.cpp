@@ -18,6 +18,7 @@ void RegisterStandardControls() {
     controls::RegisterListView();
     controls::RegisterComboBox();
     controls::RegisterRichEdit();
+    controls::RegisterToolTip();
   });
 }
 

@@ -160,3 +160,38 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
   header_view_.m_hWnd = header;  // never linked: it neither owns nor destroys the header
   return &header_view_;
 }
+
+BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
+  afx::RegisterStandardControls();
+  return CWnd::CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASS, "", WS_POPUP | style, 0, 0, 0, 0,
+                        parent ? parent->m_hWnd : nullptr, nullptr);
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* window, LPCSTR text, LPCRECT rect, UINT_PTR id) {
+  if (!window) return FALSE;
+  TOOLINFO info;
+  info.hwnd = window->m_hWnd;
+  info.uId = id;
+  info.lpszText = const_cast<LPSTR>(text);
+  if (rect) {
+    info.rect = *rect;
+  } else {
+    window->GetClientRect(&info.rect);
+  }
+  return BOOL(SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info)));
+}
+
+void CToolTipCtrl::DelTool(CWnd* window, UINT_PTR id) {
+  TOOLINFO info;
+  info.hwnd = window ? window->m_hWnd : nullptr;
+  info.uId = id;
+  SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CToolTipCtrl::UpdateTipText(LPCSTR text, CWnd* window, UINT_PTR id) {
+  TOOLINFO info;
+  info.hwnd = window ? window->m_hWnd : nullptr;
+  info.uId = id;
+  info.lpszText = const_cast<LPSTR>(text);
+  SendMessage(TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&info));
+}
