@@ -291,7 +291,8 @@ bool ListState::GetItem(LVITEM& out) const {
   if (out.iItem < 0 || size_t(out.iItem) >= items_.size()) return false;
   const ListItem& item = items_[size_t(out.iItem)];
   if (out.mask & LVIF_TEXT) {
-    std::string_view text = size_t(out.iSubItem) < item.texts.size() ? item.texts[size_t(out.iSubItem)] : "";
+    std::string_view text;
+    if (out.iSubItem >= 0 && size_t(out.iSubItem) < item.texts.size()) text = item.texts[size_t(out.iSubItem)];
     CopyText(text, out.pszText, size_t(std::max(0, out.cchTextMax)));
   }
   if (out.mask & LVIF_PARAM) out.lParam = item.data;
