@@ -76,3 +76,44 @@ TEST(ImageList, AStripIsCutIntoImagesAndTheMaskColourStaysClear) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<UINT> g_button_states;
+
+// An owner-drawn button draws itself through its own DrawItem, as the skin
+// buttons do: the parent's WM_DRAWITEM comes back to the button's object.
+class COwnButton : public CButton {
+ public:
+  void DrawItem(LPDRAWITEMSTRUCT item) override {
+    g_button_states.push_back(item->itemState & (ODS_SELECTED | ODS_FOCUS | ODS_DISABLED));
+    CDC::FromHandle(item->hDC)->FillSolidRect(&item->rcItem, RGB(0, 0, 200));
+  }
+};
+
+TEST_F(Controls, OwnerDrawnButtonsDrawThroughTheirObjectWithTheirState) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr));
+  COwnButton button;
+  ASSERT_TRUE(button.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 90, 40), &host, 77));
+  g_button_states.clear();
+  button.Invalidate();
+  button.UpdateWindow();
+  ASSERT_EQ(g_button_states.size(), 1u);
+  EXPECT_EQ(g_button_states[0], 0u);
+  POINT centre = afx_test::CentreOf(button.m_hWnd);
+  win::InjectMouseMove(centre);
+  win::InjectMouseButton(win::MouseButton::kLeft, true, centre);
+  afx_test::Pump();
+  EXPECT_EQ(g_button_states.back(), UINT(ODS_SELECTED | ODS_FOCUS));  // pressed, and it took the focus
+  win::InjectMouseButton(win::MouseButton::kLeft, false, centre);
+  afx_test::Pump();
+  EXPECT_EQ(g_button_states.back(), UINT(ODS_FOCUS));
+  button.EnableWindow(FALSE);
+  afx_test::Pump();
+  EXPECT_EQ(g_button_states.back() & ODS_DISABLED, UINT(ODS_DISABLED));
+  EXPECT_EQ(win::TopLevelSurface(host.m_hWnd)->Row(25)[50] & 0xFFFFFF, 0x0000C8u);
+  host.DestroyWindow();
+}
+
+}  // namespace
