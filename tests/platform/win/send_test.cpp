@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
+#include "platform/win/extension.h"
 #include "recorder.h"
 
 namespace {
@@ -96,6 +98,78 @@ TEST(SendMessage, AHandlerMaySendBackToItsBlockedSender) {
     EXPECT_EQ(SendMessage(owner.window(), WM_ASK, 0, 0), 50);
   }
   EXPECT_EQ(mine.Count(WM_ASK_BACK), 1u);
+  DestroyWindow(my_window);
+}
+
+// Signals once its thread has looked at its queue (and found nothing) after
+// `armed` was set.
+class EmptyLookSignal : public win::MessageSource {
+ public:
+  EmptyLookSignal() { win::AddMessageSource(this); }
+  ~EmptyLookSignal() override {
+    win::RemoveMessageSource(this);
+    CloseHandle(looked);
+  }
+  bool Take(win::MessageBand, DWORD thread_id, const win::MessageFilter&, bool, MSG&) override {
+    if (thread_id == watched && armed) SetEvent(looked);
+    return false;
+  }
+  std::atomic<DWORD> watched{0};
+  std::atomic<bool> armed{false};
+  HANDLE looked = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+};
+
+// The owner handles a sent message inside WaitMessage, and its handler waits
+// on the same queue (a send back to the sender). WaitMessage must still wake
+// for what the sender posts once the owner has looked and gone to sleep.
+TEST(SendMessage, AWaitThatRanANestedWaitStillWakesForLaterInput) {
+  constexpr UINT WM_WAKE = WM_USER + 12;
+  struct Shared {
+    Recorder mine, theirs;
+    EmptyLookSignal look;
+    HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE woke = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<HWND> their_window{nullptr};
+    ~Shared() {
+      CloseHandle(ready);
+      CloseHandle(woke);
+    }
+  };
+  auto shared = std::make_shared<Shared>();
+  shared->mine.handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_ASK_BACK) return false;
+    *r = 5;
+    return true;
+  };
+  HWND my_window = MakeWindow(&shared->mine);
+  shared->theirs.handler = [my_window, look = &shared->look](HWND, UINT m, WPARAM, LPARAM,
+                                                             LRESULT* r) {
+    if (m != WM_ASK) return false;
+    *r = 10 * SendMessage(my_window, WM_ASK_BACK, 0, 0);
+    look->armed = true;
+    return true;
+  };
+  std::thread owner([shared] {
+    shared->their_window = MakeWindow(&shared->theirs);
+    shared->look.watched = GetCurrentThreadId();
+    SetEvent(shared->ready);
+    // Busy until the send is queued; this wait does not handle it.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE);
+    WaitMessage();  // handles the send, then waits for the post
+    SetEvent(shared->woke);
+    DestroyWindow(shared->their_window);
+  });
+  ASSERT_EQ(WaitForSingleObject(shared->ready, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(SendMessage(shared->their_window, WM_ASK, 0, 0), 50);
+  ASSERT_EQ(WaitForSingleObject(shared->look.looked, 10000), WAIT_OBJECT_0);
+  ASSERT_TRUE(PostMessage(shared->their_window, WM_WAKE, 0, 0));
+  bool woke = WaitForSingleObject(shared->woke, 10000) == WAIT_OBJECT_0;
+  EXPECT_TRUE(woke) << "WaitMessage slept through a post";
+  if (woke) {
+    owner.join();
+  } else {
+    owner.detach();  // stuck for good; `shared` stays alive with it
+  }
   DestroyWindow(my_window);
 }
 
