@@ -9,6 +9,7 @@
 #include "messaging/socket/test_peer.h"
 #include "platform/core/sync.h"
 #include "platform/core/time.h"
+#include "support/thread_state.h"
 
 using test_peer::Body;
 using test_peer::kKey;
@@ -238,9 +239,10 @@ TEST_F(SocketTest, CloseEndsAWaitingRequestAtOnce) {
     return ok;
   });
   ASSERT_TRUE(Connect(socket, peer));
+  pid_t requester = testsupport::KernelThreadId();
   std::thread closer([&] {
     while (!request_sent) Sleep(5);
-    Sleep(50);
+    testsupport::WaitUntilAsleep(requester);  // waiting for the answer
     socket.Close();
   });
   OzlMsgContext context = WantsReply();

@@ -6,6 +6,7 @@
 
 #include "platform/win/extension.h"
 #include "recorder.h"
+#include "support/thread_state.h"
 
 namespace {
 
@@ -220,8 +221,9 @@ TEST(SendMessage, SenderIsReleasedWhenTheOwnerThreadEnds) {
     WaitForSingleObject(release, INFINITE);  // ends without taking messages
   });
   while (!window) Sleep(1);
+  pid_t my_kernel_id = testsupport::KernelThreadId();
   std::thread releaser([&] {
-    Sleep(30);
+    testsupport::WaitUntilAsleep(my_kernel_id);  // blocked in the send below
     SetEvent(release);
   });
   EXPECT_EQ(SendMessage(window, WM_ASK, 0, 0), 0);
