@@ -485,12 +485,8 @@ TEST_F(SocketTest, AttachTakesOverAConnectedSocket) {
     return request && peer.SendMessage(OZL_FRAME_RESPONSE, request->lastHead.dwMsgId, 9, Body(5));
   });
   // Connected elsewhere (as a proxy connection is), then handed over.
-  SOCKET connected = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(u_short(peer.port()));
-  ASSERT_EQ(connect(connected, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  SOCKET connected = testsupport::ConnectLoopback(uint16_t(peer.port()));
+  ASSERT_NE(connected, INVALID_SOCKET);
   COzlSocket ozl(kKey, 128, OZL_CIPHER_AES, 0, FALSE, 4000);
   ASSERT_TRUE(ozl.Attach(connected, nullptr, owner_, 0, reinterpret_cast<const BYTE*>(kHello),
                          sizeof kHello - 1, 0, nullptr, 0, 5));
