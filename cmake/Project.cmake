@@ -75,7 +75,9 @@ function(mj_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# mj_test(name SOURCES... LIBS...): a GoogleTest program registered with ctest.
+# mj_test(name SOURCES... LIBS...): a GoogleTest program registered with
+# ctest; in a threaded folder (MJ_TEST_THREADED, see tests/CMakeLists.txt)
+# labelled `threads` and part of the target `threaded_tests`.
 function(mj_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
@@ -83,8 +85,15 @@ function(mj_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
+  # No TIMEOUT property: it would override `ctest --timeout` (the default
+  # time-out is set in tests/CMakeLists.txt).
+  set(labels)
+  if(MJ_TEST_THREADED)
+    set(labels threads)
+    set_property(GLOBAL APPEND PROPERTY MJ_THREADED_TESTS ${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES LABELS "${labels}")
 endfunction()
 
 # mj_test_folder(prefix LIBS...): one test program per sub-folder of the

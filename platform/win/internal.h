@@ -44,6 +44,9 @@ class QueueWake final : public plat::KernelObject {
 
 struct MessageQueue;
 
+// Names one arming of a queue (see Arm).
+using ArmTicket = uint64_t;
+
 // A mutex that spins a little before sleeping: the queue's critical
 // sections are a few instructions long, and sleeping on a futex costs far
 // more than waiting them out.
@@ -114,6 +117,7 @@ struct MessageQueue {
   // Owner thread only.
   std::deque<MSG> taken;
   LONG message_time = 0;
+  ArmTicket arming = 0;  // bumped by every Arm and Disarm: the standing arming's ticket
   std::vector<SentMessage*> handling;  // sent messages being handled, innermost last
 };
 
@@ -131,10 +135,18 @@ std::shared_ptr<MessageQueue> FindQueue(DWORD thread_id);
 bool NeedSignalLocked(MessageQueue& q, DWORD kind);
 void SignalWake(MessageQueue& q, DWORD kind);
 void Signal(MessageQueue& q, DWORD kind);
-// From now on new input of the kinds in `mask` wakes the owner.
-void Arm(MessageQueue& q, DWORD mask);
-// Waits for the wake with a time-out in ms; true when woken.
-bool WaitWake(MessageQueue& q, DWORD timeout_ms);
+// From now on new input of the kinds in `mask` wakes the owner. A handler
+// run between arming and sleeping may wait on the same queue itself: it
+// arms with its own mask and disarms on leaving. The ticket tells the outer
+// wait that its arming no longer stands, so it looks again instead of
+// sleeping through every later arrival.
+ArmTicket Arm(MessageQueue& q, DWORD mask);
+bool StillArmed(const MessageQueue& q, ArmTicket ticket);
+// Ends whatever arming stands (its ticket with it).
+void Disarm(MessageQueue& q);
+// Waits for the wake with a time-out in ms; true when woken. False at once,
+// without sleeping, when the arming of `ticket` no longer stands.
+bool WaitWake(MessageQueue& q, ArmTicket ticket, DWORD timeout_ms);
 
 // Owner only, under q.mutex: moves newly posted messages to `taken` and
 // drops those of destroyed windows.

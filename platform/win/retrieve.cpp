@@ -105,14 +105,12 @@ bool Retrieve(MSG* out, const MessageFilter& filter, bool remove, bool wait) {
     DWORD pump_ms = RunPump(q.thread_id);
     bool found = LookOnce(q, filter, remove, out);
     if (!found && wait && SpinForArrival(q)) found = LookOnce(q, filter, remove, out);
+    ArmTicket ticket = 0;
     if (!found && wait) {
       // Arm, then look again, so nothing that arrives from here on is missed.
-      Arm(q, QS_ALLINPUT);
+      ticket = Arm(q, QS_ALLINPUT);
       found = LookOnce(q, filter, remove, out);
-      if (found) {
-        std::lock_guard<AdaptiveMutex> lock(q.mutex);
-        q.armed = false;
-      }
+      if (found) Disarm(q);
     }
     if (found) {
       if (remove) q.message_time = LONG(out->time);
@@ -124,7 +122,7 @@ bool Retrieve(MSG* out, const MessageFilter& filter, bool remove, bool wait) {
       std::lock_guard<AdaptiveMutex> lock(q.mutex);
       timeout = std::min(MsUntilNextTimerLocked(q), pump_ms);
     }
-    WaitWake(q, timeout);
+    WaitWake(q, ticket, timeout);
   }
 }
 
@@ -239,7 +237,7 @@ BOOL WaitMessage() {
   MessageQueue& q = CurrentQueue();
   for (;;) {
     DWORD pump_ms = RunPump(q.thread_id);
-    Arm(q, QS_ALLINPUT);
+    ArmTicket ticket = Arm(q, QS_ALLINPUT);
     HandleIncomingSends(q);
     MSG probe;
     MessageFilter all;
@@ -249,10 +247,9 @@ BOOL WaitMessage() {
       std::lock_guard<AdaptiveMutex> lock(q.mutex);
       timeout = std::min(MsUntilNextTimerLocked(q), pump_ms);
     }
-    if (WaitWake(q, timeout)) break;
+    if (WaitWake(q, ticket, timeout)) break;
   }
-  std::lock_guard<AdaptiveMutex> lock(q.mutex);
-  q.armed = false;
+  Disarm(q);
   return TRUE;
 }
 

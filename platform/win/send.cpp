@@ -63,7 +63,7 @@ SendOutcome Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT f
   for (;;) {
     if (sent->done.load(std::memory_order_acquire)) break;
     if (!block) HandleIncomingSends(*me);
-    Arm(*me, QS_SMRESULT | (block ? 0 : QS_SENDMESSAGE));
+    ArmTicket ticket = Arm(*me, QS_SMRESULT | (block ? 0 : QS_SENDMESSAGE));
     if (sent->done.load(std::memory_order_acquire)) break;
     {
       std::lock_guard<AdaptiveMutex> lock(me->mutex);
@@ -71,16 +71,12 @@ SendOutcome Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT f
     }
     ULONGLONG now = GetTickCount64();
     if (now >= deadline) {
-      std::lock_guard<AdaptiveMutex> lock(me->mutex);
-      me->armed = false;
+      Disarm(*me);
       return SendOutcome::kTimedOut;  // the owner may still handle it later
     }
-    WaitWake(*me, deadline == ~0ull ? INFINITE : DWORD(deadline - now));
+    WaitWake(*me, ticket, deadline == ~0ull ? INFINITE : DWORD(deadline - now));
   }
-  {
-    std::lock_guard<AdaptiveMutex> lock(me->mutex);
-    me->armed = false;
-  }
+  Disarm(*me);
   *result = sent->result;
   return SendOutcome::kHandled;
 }
@@ -154,7 +150,10 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
   objects.push_back(q.wake.get());
   const bool wait_all = (flags & MWMO_WAITALL) != 0;
   const ULONGLONG deadline = milliseconds == INFINITE ? ~0ull : GetTickCount64() + milliseconds;
-  for (bool first = true;; first = false) {
+  // The first look (or the look after a handler's own wait made the arming
+  // stale) takes any waiting input with MWMO_INPUTAVAILABLE.
+  bool look_for_waiting = (flags & MWMO_INPUTAVAILABLE) != 0;
+  for (;;) {
     DWORD pump_ms = RunPump(q.thread_id);
     if (!wait_all) {
       // Input that came since the thread last looked at its queue counts,
@@ -162,26 +161,28 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
       std::lock_guard<AdaptiveMutex> lock(q.mutex);
       if (q.new_bits & wake_mask) return WAIT_OBJECT_0 + count;
     }
-    Arm(q, wake_mask);
+    ArmTicket ticket = Arm(q, wake_mask);
     if (!wait_all) {
       // Input posted between the look above and the arming set its bit
       // without signalling: look once more now that every post signals.
-      std::lock_guard<AdaptiveMutex> lock(q.mutex);
+      std::unique_lock<AdaptiveMutex> lock(q.mutex);
       if (q.new_bits & wake_mask) {
-        q.armed = false;
+        lock.unlock();
+        Disarm(q);
         return WAIT_OBJECT_0 + count;
       }
     }
-    if (first && (flags & MWMO_INPUTAVAILABLE)) {
+    if (look_for_waiting) {
       MSG probe;
       std::unique_lock<AdaptiveMutex> lock(q.mutex);
       bool waiting = !q.taken.empty() || !q.posted.empty() || !q.incoming.empty() || q.quit;
       lock.unlock();
       if (waiting || (!wait_all && PeekMessage(&probe, nullptr, 0, 0, PM_NOREMOVE))) {
-        std::lock_guard<AdaptiveMutex> relock(q.mutex);
-        q.armed = false;
+        Disarm(q);
         return WAIT_OBJECT_0 + count;
       }
+      if (!StillArmed(q, ticket)) continue;  // the peek ran a handler that waited
+      look_for_waiting = false;
     }
     DWORD timer_ms;
     {
@@ -189,18 +190,14 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
       timer_ms = (wake_mask & QS_TIMER) ? MsUntilNextTimerLocked(q) : INFINITE;
     }
     if (timer_ms == 0 && !wait_all) {
-      std::lock_guard<AdaptiveMutex> lock(q.mutex);
-      q.armed = false;
+      Disarm(q);
       return WAIT_OBJECT_0 + count;
     }
     ULONGLONG now = GetTickCount64();
     DWORD left = deadline == ~0ull ? INFINITE : DWORD(deadline > now ? deadline - now : 0);
     DWORD step = std::min({left, pump_ms, timer_ms});
     DWORD result = plat::WaitForObjects(objects, wait_all, step);
-    {
-      std::lock_guard<AdaptiveMutex> lock(q.mutex);
-      q.armed = false;
-    }
+    Disarm(q);
     if (result != WAIT_TIMEOUT) return result;
     if (step == left) return WAIT_TIMEOUT;
   }

@@ -128,7 +128,7 @@ void Signal(MessageQueue& q, DWORD kind) {
   if (need) SignalWake(q, kind);
 }
 
-void Arm(MessageQueue& q, DWORD mask) {
+ArmTicket Arm(MessageQueue& q, DWORD mask) {
   // Clear first, then arm: a signal can only come after the arming, and the
   // caller looks at the queue after this returns.
   q.wake->ChangeState([&] {
@@ -139,14 +139,23 @@ void Arm(MessageQueue& q, DWORD mask) {
   q.armed = true;
   q.signaled_bits = 0;
   q.last_look.store(GetTickCount64(), std::memory_order_relaxed);
+  return ++q.arming;
 }
 
-bool WaitWake(MessageQueue& q, DWORD timeout_ms) {
-  plat::KernelObject* object = q.wake.get();
-  bool woken = plat::WaitForObjects({&object, 1}, false, timeout_ms) == WAIT_OBJECT_0;
+bool StillArmed(const MessageQueue& q, ArmTicket ticket) { return q.arming == ticket; }
+
+void Disarm(MessageQueue& q) {
   std::lock_guard<AdaptiveMutex> lock(q.mutex);
   q.armed = false;
+  ++q.arming;
+}
+
+bool WaitWake(MessageQueue& q, ArmTicket ticket, DWORD timeout_ms) {
+  if (!StillArmed(q, ticket)) return false;
+  plat::KernelObject* object = q.wake.get();
+  bool woken = plat::WaitForObjects({&object, 1}, false, timeout_ms) == WAIT_OBJECT_0;
   q.last_look.store(GetTickCount64(), std::memory_order_relaxed);
+  Disarm(q);
   return woken;
 }
 

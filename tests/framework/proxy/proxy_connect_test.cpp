@@ -4,6 +4,7 @@
 #include "framework/support/server_fixture.h"
 #include "platform/core/profile.h"
 #include "framework/proxy/test_proxy.h"
+#include "support/temp_folder.h"
 
 using fw_test::ServerTest;
 using proxy_test::Answer;
@@ -28,8 +29,7 @@ class ProxyConnect : public ServerTest {
  protected:
   // The hall's settings file with a [PROXY] section.
   void UseProxy(int kind, int port, const char* user, const char* password) {
-    ini_ = ::testing::TempDir() + "proxy_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
-    std::remove(ini_.c_str());
+    ini_ = folder_.path() + "/proxy.ini";
     WritePrivateProfileString("PROXY", "Need", "1", ini_.c_str());
     WritePrivateProfileString("PROXY", "Port", std::to_string(port).c_str(), ini_.c_str());
     WritePrivateProfileString("PROXY", "Sock", std::to_string(kind).c_str(), ini_.c_str());
@@ -38,10 +38,7 @@ class ProxyConnect : public ServerTest {
     WritePrivateProfileString("PROXY", "pwd", password, ini_.c_str());
     channel.LoadProxySettings(ini_.c_str());
   }
-  void TearDown() override {
-    ServerTest::TearDown();
-    if (!ini_.empty()) std::remove(ini_.c_str());
-  }
+  TempFolder folder_;
   std::string ini_;
 };
 
@@ -119,14 +116,12 @@ TEST_F(ProxyConnect, RefusingAndSilentProxiesFailByTheWait) {
 }
 
 TEST_F(ProxyConnect, ProxySettingsDefaultsAndDirectConnectWithoutNeed) {
-  std::string ini = ::testing::TempDir() + "proxy_defaults.ini";
-  std::remove(ini.c_str());
+  std::string ini = folder_.path() + "/proxy_defaults.ini";
   WritePrivateProfileString("PROXY", "Host", "10.1.2.3", ini.c_str());
   WritePrivateProfileString("PROXY", "User", "a-user-name-that-is-far-too-long-for-the-field", ini.c_str());
   // 30 bytes, then a two-byte character that would be split at byte 31.
   WritePrivateProfileString("PROXY", "pwd", (std::string(30, 'p') + "密码").c_str(), ini.c_str());
   channel.LoadProxySettings(ini.c_str());
-  std::remove(ini.c_str());
   EXPECT_FALSE(channel.UsesProxy());
   EXPECT_EQ(channel.GetProxyPort(), 1080u);
   EXPECT_EQ(channel.GetProxyKind(), 3);

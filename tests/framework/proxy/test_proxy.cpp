@@ -16,23 +16,12 @@ bool Readable(SOCKET s, int ms) {
 
 }  // namespace
 
-TestProxy::TestProxy(ProxyOptions options) : options_(std::move(options)) {
-  listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  listen(listener_, 2);
-  int length = sizeof a;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
-  port_ = ntohs(a.sin_port);
-  thread_ = std::thread([this] { Run(); });
-}
+TestProxy::TestProxy(ProxyOptions options)
+    : options_(std::move(options)), port_(listener_.port), thread_([this] { Run(); }) {}
 
 TestProxy::~TestProxy() {
   stop_ = true;
   thread_.join();
-  closesocket(listener_);
 }
 
 std::string TestProxy::handshake() const {
@@ -183,10 +172,10 @@ void TestProxy::Relay(SOCKET client, SOCKET target) {
 }
 
 void TestProxy::Run() {
-  while (!stop_ && !Readable(listener_, 50)) {
+  while (!stop_ && !Readable(listener_.handle, 50)) {
   }
   if (stop_) return;
-  SOCKET client = accept(listener_, nullptr, nullptr);
+  SOCKET client = listener_.Accept();
   accepted_ = true;
   uint32_t address = 0;
   uint16_t port = 0;

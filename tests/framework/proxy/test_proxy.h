@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/net/winsock.h"
+#include "support/loopback.h"
 
 namespace proxy_test {
 
@@ -45,7 +46,7 @@ class TestProxy {
   void Relay(SOCKET client, SOCKET target);
 
   ProxyOptions options_;
-  SOCKET listener_ = INVALID_SOCKET;
+  testsupport::Listener listener_;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<bool> accepted_{false};

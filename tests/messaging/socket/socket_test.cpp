@@ -9,6 +9,7 @@
 #include "messaging/socket/test_peer.h"
 #include "platform/core/sync.h"
 #include "platform/core/time.h"
+#include "support/thread_state.h"
 
 using test_peer::Body;
 using test_peer::kKey;
@@ -124,7 +125,7 @@ TEST_F(SocketTest, HelloThenARequestAnsweredInSeveralPieces) {
 TEST_F(SocketTest, ALateReplyIsNeverTakenForTheNextRequestsReply) {
   Peer peer;
   COzlSocket socket(kKey, 128, OZL_CIPHER_AES, 0, FALSE, 4000);
-  std::promise<void> first_timed_out;
+  std::promise<void> first_timed_out, late_answer_sent;
   auto server = std::async(std::launch::async, [&] {
     if (!peer.Accept() || !peer.ReadHello()) return false;
     // Request 1 times out; its answer comes only after the client gave up,
@@ -133,6 +134,7 @@ TEST_F(SocketTest, ALateReplyIsNeverTakenForTheNextRequestsReply) {
     if (!one) return false;
     first_timed_out.get_future().wait();
     peer.SendMessage(OZL_FRAME_RESPONSE, 1, 1001, Body(10, 1));
+    late_answer_sent.set_value();
     // Request 3 times out; its answer comes after request 4 was sent, so it
     // arrives while request 4 waits.
     auto two = peer.ReadMessage();
@@ -151,7 +153,7 @@ TEST_F(SocketTest, ALateReplyIsNeverTakenForTheNextRequestsReply) {
   EXPECT_FALSE(socket.SendRequest(&context, &message, &reply, &timed_out, 100, 0, 0, FALSE, nullptr, 0));
   EXPECT_TRUE(timed_out);
   first_timed_out.set_value();
-  Sleep(200);  // let the late answer land before the next request
+  late_answer_sent.get_future().wait();  // on its way before the next request
   ASSERT_TRUE(socket.SendRequest(&context, &message, &reply, &timed_out, 5000, 0, 0, FALSE, nullptr, 0));
   EXPECT_EQ(reply.GetCode(), 1002u);
   EXPECT_TRUE(SameBody(reply, Body(20, 2)));
@@ -238,9 +240,10 @@ TEST_F(SocketTest, CloseEndsAWaitingRequestAtOnce) {
     return ok;
   });
   ASSERT_TRUE(Connect(socket, peer));
+  pid_t requester = testsupport::KernelThreadId();
   std::thread closer([&] {
     while (!request_sent) Sleep(5);
-    Sleep(50);
+    testsupport::WaitUntilAsleep(requester);  // waiting for the answer
     socket.Close();
   });
   OzlMsgContext context = WantsReply();
@@ -352,11 +355,12 @@ class HoldingSocket : public COzlSocket {
 TEST_F(SocketTest, AReplyDeliveredAsTheNextRequestStartsIsPassedOver) {
   Peer peer;
   HoldingSocket socket(kKey, 128, OZL_CIPHER_AES, 0, FALSE, 4000);
-  std::promise<void> first_timed_out;
+  std::promise<void> first_timed_out, late_answer_sent;
   auto server = std::async(std::launch::async, [&] {
     if (!peer.Accept() || !peer.ReadHello() || !peer.ReadMessage()) return false;
     first_timed_out.get_future().wait();
     peer.SendMessage(OZL_FRAME_RESPONSE, 1, 1001, Body(10, 1));
+    late_answer_sent.set_value();
     auto second = peer.ReadMessage();
     return second && peer.SendMessage(OZL_FRAME_RESPONSE, second->lastHead.dwMsgId, 1002, Body(30, 2));
   });
@@ -483,12 +487,8 @@ TEST_F(SocketTest, AttachTakesOverAConnectedSocket) {
     return request && peer.SendMessage(OZL_FRAME_RESPONSE, request->lastHead.dwMsgId, 9, Body(5));
   });
   // Connected elsewhere (as a proxy connection is), then handed over.
-  SOCKET connected = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(u_short(peer.port()));
-  ASSERT_EQ(connect(connected, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  SOCKET connected = testsupport::ConnectLoopback(uint16_t(peer.port()));
+  ASSERT_NE(connected, INVALID_SOCKET);
   COzlSocket ozl(kKey, 128, OZL_CIPHER_AES, 0, FALSE, 4000);
   ASSERT_TRUE(ozl.Attach(connected, nullptr, owner_, 0, reinterpret_cast<const BYTE*>(kHello),
                          sizeof kHello - 1, 0, nullptr, 0, 5));

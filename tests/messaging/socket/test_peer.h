@@ -16,6 +16,7 @@
 #include "messaging/transport_frame.h"
 #include "platform/core/time.h"
 #include "platform/net/winsock.h"
+#include "support/loopback.h"
 
 namespace test_peer {
 
@@ -36,29 +37,13 @@ struct Received {
 
 class Peer {
  public:
-  explicit Peer(int receive_buffer = 0) {
-    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (receive_buffer)
-      setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receive_buffer),
-                 sizeof receive_buffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 4);
-    int length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Peer() {
-    CloseClient();
-    if (listener_ != INVALID_SOCKET) closesocket(listener_);
-  }
-  int port() const { return port_; }
+  explicit Peer(int receive_buffer = 0) : listener_(receive_buffer) {}
+  ~Peer() { CloseClient(); }
+  int port() const { return listener_.port; }
 
   bool Accept(int timeout_ms = 5000) {
-    if (!Readable(listener_, timeout_ms)) return false;
-    client_ = accept(listener_, nullptr, nullptr);
+    if (!Readable(listener_.handle, timeout_ms)) return false;
+    client_ = listener_.Accept();
     return client_ != INVALID_SOCKET;
   }
   void CloseClient() {
@@ -180,9 +165,8 @@ class Peer {
     return true;
   }
 
-  SOCKET listener_ = INVALID_SOCKET;
+  testsupport::Listener listener_;
   SOCKET client_ = INVALID_SOCKET;
-  int port_ = 0;
   bool eof_ = false;
   DWORD serial_ = 0;
   COzlBuffer in_;

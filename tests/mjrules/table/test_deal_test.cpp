@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_folder.h"
 #include "table_fixtures.h"
 
 namespace {
@@ -13,17 +14,12 @@ namespace {
 class TestDeal : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("mj_test_deal_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    folder_ = temp_.path();
     t_ = MakeGameTable();
     t_.table->SetTestIniFolder(folder_.string());
     t_.table->SetLogSink([this](const std::string& line) { log_.push_back(line); });
     SeatFour(*t_.table);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   void WriteIni(const std::string& made, const std::string& total) {
     std::ofstream(folder_ / "test.ini") << "[Card]\nMade=" << made << "\nTotal=" << total << "\n";
@@ -43,6 +39,7 @@ class TestDeal : public ::testing::Test {
     return true;
   }
 
+  TempFolder temp_;
   std::filesystem::path folder_;
   TableUnderTest<CMJTableEx> t_;
   std::vector<std::string> log_;

@@ -13,6 +13,7 @@
 #include "peers/gameserver/server/game_server.h"
 #include "platform/core/time.h"
 #include "platform/net/winsock.h"
+#include "support/loopback.h"
 
 using gameserver::GameServer;
 using gameserver::kChannelKey;
@@ -28,16 +29,11 @@ struct Reply {
 
 class RawClient {
  public:
-  explicit RawClient(int port) {
-    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16_t(port));
-    connected_ = connect(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  explicit RawClient(int port) : socket_(testsupport::ConnectLoopback(uint16_t(port))) {}
+  ~RawClient() {
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
   }
-  ~RawClient() { closesocket(socket_); }
-  bool connected() const { return connected_; }
+  bool connected() const { return socket_ != INVALID_SOCKET; }
 
   void Hello(uint32_t declared, const std::string& text) {
     std::vector<uint8_t> b(4);
@@ -129,7 +125,6 @@ class RawClient {
 
  private:
   SOCKET socket_;
-  bool connected_ = false;
   uint32_t id_ = 0, serial_ = 0;
   COzlBuffer in_;
   OzlMessageAssembler messages_, responses_;

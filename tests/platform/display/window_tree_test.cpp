@@ -12,6 +12,7 @@
 #include "platform/win/input.h"
 #include "platform/gdi/paint.h"
 #include "platform/win/win.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -199,13 +200,13 @@ TEST_F(WindowTree, MouseLeaveAfterTracking) {
 }
 
 TEST_F(WindowTree, WindowSavesAsPng) {
-  std::string path = ::testing::TempDir() + "window_tree.png";
+  TempFolder folder;
+  std::string path = folder.path() + "/window_tree.png";
   ASSERT_TRUE(display::SavePng(top, path));
   std::ifstream in(path, std::ios::binary);
   char head[8] = {};
   in.read(head, 8);
   EXPECT_EQ(std::string(head + 1, 3), "PNG");
-  std::remove(path.c_str());
 }
 
 TEST_F(WindowTree, ScreenDcShowsTheWindowsWhereTheyAre) {

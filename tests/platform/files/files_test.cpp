@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/files.h"
-#include "platform/files/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/gbk.h"
-#include "platform/files/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

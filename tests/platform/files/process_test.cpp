@@ -12,7 +12,7 @@
 
 #include "platform/core/command_line.h"
 #include "platform/core/shell_execute.h"
-#include "platform/files/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

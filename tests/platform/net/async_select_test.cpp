@@ -5,13 +5,15 @@
 #include <thread>
 #include <vector>
 
-#include "loopback.h"
+#include "platform/core/sync.h"
+#include "platform/win/win.h"
+#include "support/loopback.h"
 
 namespace {
 
-using nettest::Listener;
-using nettest::Loopback;
-using nettest::Pair;
+using testsupport::Listener;
+using testsupport::Loopback;
+using testsupport::Pair;
 
 constexpr UINT WM_SOCKET_EVENT = 0x2B11;
 
@@ -189,7 +191,7 @@ TEST(AsyncSelect, ResetByThePeerGivesCloseWithConnReset) {
 }
 
 TEST(AsyncSelect, RefusedConnectReportsItsError) {
-  uint16_t port = nettest::ClosedPort();
+  uint16_t port = testsupport::ClosedPort();
   SocketWindow sink;
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   ASSERT_EQ(WSAAsyncSelect(s, sink.window, WM_SOCKET_EVENT, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE), 0);
@@ -204,7 +206,7 @@ TEST(AsyncSelect, RefusedConnectReportsItsError) {
 }
 
 TEST(AsyncSelect, RefusedConnectWithoutFdConnectReportsAClose) {
-  uint16_t port = nettest::ClosedPort();
+  uint16_t port = testsupport::ClosedPort();
   SocketWindow sink;
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   ASSERT_EQ(WSAAsyncSelect(s, sink.window, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CLOSE), 0);
@@ -218,7 +220,7 @@ TEST(AsyncSelect, RefusedConnectWithoutFdConnectReportsAClose) {
 TEST(AsyncSelect, ConnectThenWriteThenAcceptAndCancel) {
   Listener listener;
   SocketWindow sink;
-  ASSERT_EQ(WSAAsyncSelect(listener.socket_, sink.window, WM_SOCKET_EVENT, FD_ACCEPT), 0);
+  ASSERT_EQ(WSAAsyncSelect(listener.handle, sink.window, WM_SOCKET_EVENT, FD_ACCEPT), 0);
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   ASSERT_EQ(WSAAsyncSelect(s, sink.window, WM_SOCKET_EVENT, FD_CONNECT | FD_WRITE | FD_CLOSE), 0);
   sockaddr_in address = Loopback(listener.port);

@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "loopback.h"
+#include "platform/core/sync.h"
+#include "platform/win/win.h"
+#include "support/loopback.h"
 
 namespace {
 
@@ -60,8 +62,8 @@ TEST(SocketWorker, HandshakeRelayCloseAndQuit) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "Ozl Socket Window Test";
   ASSERT_NE(RegisterClass(&wc), 0);
-  nettest::Listener listener;
-  nettest::Pair pair(listener);
+  testsupport::Listener listener;
+  testsupport::Pair pair(listener);
   Worker worker;
   worker.socket = pair.client;
   worker.owner = GetCurrentThreadId();

@@ -3,13 +3,15 @@
 #include <cstring>
 #include <thread>
 
-#include "loopback.h"
+#include "platform/core/sync.h"
+#include "platform/win/win.h"
+#include "support/loopback.h"
 
 namespace {
 
-using nettest::Listener;
-using nettest::Loopback;
-using nettest::Pair;
+using testsupport::Listener;
+using testsupport::Loopback;
+using testsupport::Pair;
 
 TEST(Winsock, StartupIsCounted) {
   WSADATA data;
@@ -58,7 +60,7 @@ TEST(Winsock, GetHostByNameTakesDottedAddressesAndLocalNames) {
 }
 
 TEST(Winsock, BlockingConnectRefusedReportsConnRefused) {
-  uint16_t port = nettest::ClosedPort();
+  uint16_t port = testsupport::ClosedPort();
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in address = Loopback(port);
   EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), SOCKET_ERROR);
@@ -95,7 +97,7 @@ TEST(Winsock, NonBlockingConnectFinishesThroughSelect) {
 }
 
 TEST(Winsock, NonBlockingConnectRefusedShowsInTheExceptionSet) {
-  uint16_t port = nettest::ClosedPort();
+  uint16_t port = testsupport::ClosedPort();
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   u_long on = 1;
   ioctlsocket(s, FIONBIO, &on);

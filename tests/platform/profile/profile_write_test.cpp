@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/profile.h"
-#include "platform/files/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/sync.h"
+#include "support/thread_state.h"
 
 namespace {
 
@@ -80,8 +81,9 @@ TEST(Waits, WaitAnyReturnsLowestSignalledIndexAndConsumesOnlyIt) {
 TEST(Waits, WaitAnyWakesForAnEventSetByAnotherThread) {
   Event exit_event(true), work(false);
   HANDLE handles[] = {exit_event.handle, work.handle};
+  pid_t waiter = testsupport::KernelThreadId();
   std::thread setter([&] {
-    Sleep(20);
+    testsupport::WaitUntilAsleep(waiter);
     SetEvent(work.handle);
   });
   EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 10000), WAIT_OBJECT_0 + 1);
@@ -94,8 +96,9 @@ TEST(Waits, WaitAllNeedsEveryObjectAndConsumesNoneUntilThen) {
   SetEvent(automatic.handle);
   EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, 20), WAIT_TIMEOUT);
   // The partial wait left the auto-reset event signalled.
+  pid_t waiter = testsupport::KernelThreadId();
   std::thread setter([&] {
-    Sleep(20);
+    testsupport::WaitUntilAsleep(waiter);
     SetEvent(manual.handle);
   });
   EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, 10000), WAIT_OBJECT_0);
@@ -130,14 +133,14 @@ TEST(Handles, ClosedHandleIsRefusedAndIsNotReused) {
 
 TEST(Handles, ClosingDuringAWaitLeavesTheWaiterSafe) {
   HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<bool> waiting{false};
+  std::atomic<pid_t> waiting{0};
   DWORD result = 0;
   std::thread waiter([&] {
-    waiting = true;
+    waiting = testsupport::KernelThreadId();
     result = WaitForSingleObject(event, 300);
   });
-  while (!waiting) Sleep(1);
-  Sleep(50);  // let the waiter get into the wait before the handle goes
+  while (!waiting) std::this_thread::yield();
+  EXPECT_TRUE(testsupport::WaitUntilAsleep(waiting));  // in the wait before the handle goes
   CloseHandle(event);  // the object lives on until the wait ends
   waiter.join();
   EXPECT_EQ(result, WAIT_TIMEOUT);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "recorder.h"
+#include "support/thread_state.h"
 
 namespace {
 
@@ -76,17 +77,19 @@ TEST_F(SourceFixture, WakeQueueWakesABlockedGetMessage) {
   Recorder recorder;
   std::atomic<HWND> window{nullptr};
   std::atomic<DWORD> id{0};
+  std::atomic<pid_t> kernel_id{0};
   std::atomic<UINT> got{0};
   std::thread reader([&] {
     window = MakeWindow(&recorder);
+    kernel_id = testsupport::KernelThreadId();
     id = GetCurrentThreadId();
     MSG msg;
     GetMessage(&msg, nullptr, 0, 0);
     got = msg.message;
     DestroyWindow(window);
   });
-  while (id == 0) Sleep(1);
-  Sleep(20);  // blocked by now, most likely; correct either way
+  while (id == 0) std::this_thread::yield();
+  EXPECT_TRUE(testsupport::WaitUntilAsleep(kernel_id));  // blocked in GetMessage
   source.Add(win::MessageBand::kInput, Make(window, WM_KEYDOWN), id);
   reader.join();
   EXPECT_EQ(got, WM_KEYDOWN);

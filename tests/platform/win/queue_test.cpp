@@ -6,6 +6,7 @@
 
 #include "platform/core/sync.h"
 #include "recorder.h"
+#include "support/thread_state.h"
 
 namespace {
 
@@ -190,15 +191,17 @@ TEST(Quit, WmQuitIsReturnedWhateverTheFilter) {
 
 TEST(Quit, GetMessageBlocksUntilAnotherThreadPosts) {
   std::atomic<DWORD> id{0};
+  std::atomic<pid_t> kernel_id{0};
   std::atomic<int> got{0};
   std::thread worker([&] {
     MSG msg;
     PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    kernel_id = testsupport::KernelThreadId();
     id = GetCurrentThreadId();
     while (GetMessage(&msg, nullptr, 0, 0) > 0) ++got;
   });
-  while (id == 0) Sleep(1);
-  Sleep(20);  // let it block
+  while (id == 0) std::this_thread::yield();
+  EXPECT_TRUE(testsupport::WaitUntilAsleep(kernel_id));
   EXPECT_EQ(got, 0);
   PostThreadMessage(id, WM_TEST, 0, 0);
   PostThreadMessage(id, WM_QUIT, 0, 0);
@@ -222,8 +225,9 @@ TEST(MsgWait, ReportsAnEventOrNewInputOrTheTimeOut) {
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 20, QS_ALLINPUT), WAIT_TIMEOUT);
 
   DWORD me = GetCurrentThreadId();
+  pid_t my_kernel_id = testsupport::KernelThreadId();
   std::thread poster([&] {
-    Sleep(20);
+    testsupport::WaitUntilAsleep(my_kernel_id);  // in the wait below
     PostThreadMessage(me, WM_TEST, 0, 0);
   });
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 10000, QS_ALLINPUT), WAIT_OBJECT_0 + 1);

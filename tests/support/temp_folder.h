@@ -1,7 +1,6 @@
-// A fresh folder under the temp directory for one test, removed afterwards.
+// A fresh folder under the temp directory for one test, removed afterwards:
+// two runs on one machine never share a file.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
