@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/media/audio_backend.h"
 #include "platform/media/mmsystem.h"
 #include "platform/media/recording_backend.h"

@@ -6,7 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "loopback.h"
+#include "platform/win/win.h"
+#include "support/loopback.h"
 #include "platform/win/hidden_window.h"
 
 namespace {
@@ -55,8 +56,8 @@ struct OwnedSocket : ::testing::Test {
     return text;
   }
 
-  nettest::Listener listener;
-  nettest::Pair pair{listener};
+  testsupport::Listener listener;
+  testsupport::Pair pair{listener};
   HWND window = nullptr;
 };
 

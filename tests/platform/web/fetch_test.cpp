@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/files/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/web/internet_session.h"
 #include "support/loopback_http_server.h"
 
