@@ -3,6 +3,7 @@
 // codecs.h first: jpeglib defines TRUE and FALSE as macros.
 #include "engine/codec/codecs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <csetjmp>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <jpeglib.h>
 
 namespace {
+
+constexpr uint64_t kMostPixelsPerByte = 64 * 8;
 
 struct ErrorManager {
   jpeg_error_mgr base;
@@ -42,6 +45,11 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedImageData& out) {
   const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
   d.info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   if (grey) MakeGreyPalette(out, 256);
+  // Every 8 x 8 block costs at least a bit; a short file is not decoded
+  // (and padded with grey) at a size it cannot hold.
+  if (uint64_t(d.info.image_width) * d.info.image_height >
+      std::max<uint64_t>(kSmallImagePixels, bytes.size() * kMostPixelsPerByte))
+    return false;
   if (!out.Allocate(d.info.image_width, d.info.image_height)) return false;
   jpeg_start_decompress(&d.info);
   const uint32_t w = d.info.output_width;

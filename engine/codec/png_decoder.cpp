@@ -3,12 +3,15 @@
 // partial transparency and alpha channels give colour pixels with alpha.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
 #include "engine/codec/codecs.h"
 
 namespace {
+
+constexpr uint64_t kMostInflatedBytesPerByte = 1032;
 
 struct ReadState {
   std::span<const uint8_t> bytes;
@@ -101,6 +104,10 @@ bool DecodePng(std::span<const uint8_t> bytes, DecodedImageData& out) {
   png_read_info(r.png, r.info);
   const uint32_t w = png_get_image_width(r.png, r.info);
   const uint32_t h = png_get_image_height(r.png, r.info);
+  // Deflate gives at most 1032 bytes for one: rows the file cannot hold
+  // are not allocated.
+  const uint64_t storedBytes = (uint64_t(png_get_rowbytes(r.png, r.info)) + 1) * h;
+  if (storedBytes > std::max<uint64_t>(kSmallImagePixels, bytes.size() * kMostInflatedBytesPerByte)) return false;
   png_set_interlace_handling(r.png);
   const int unit = Prepare(r.png, r.info, out);
   if (unit == 1) png_read_update_info(r.png, r.info);

@@ -34,6 +34,21 @@ toff_t Size(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes.size(); }
 int Map(thandle_t, tdata_t*, toff_t*) { return 0; }
 void Unmap(thandle_t, tdata_t, toff_t) {}
 
+// The most bytes of samples one stored byte can give, by compression:
+// PackBits repeats at most 128 bytes for 2, deflate stays below 1032:1, a
+// 12-bit LZW code stands for at most some 3800 bytes; the rest (JPEG, fax)
+// are taken at 4096.
+uint64_t MostSampleBytesPerByte(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: return 1032;
+    case COMPRESSION_LZW: return 2560;
+    default: return 4096;
+  }
+}
+
 int SilentHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffHandle {
@@ -61,6 +76,14 @@ bool DecodeTiff(std::span<const uint8_t> bytes, DecodedImageData& out) {
   uint16_t* extra = nullptr;
   if (TIFFGetField(h.tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0)
     out.alphaValid = extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA;
+  // Nothing is allocated for samples the file is too small to hold.
+  uint16_t compression = COMPRESSION_NONE, samples = 1, bits = 1;
+  TIFFGetFieldDefaulted(h.tiff, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(h.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(h.tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  const uint64_t sampleBytes = (uint64_t(w) * height * samples * bits + 7) / 8;
+  if (sampleBytes > std::max<uint64_t>(kSmallImagePixels, bytes.size() * MostSampleBytesPerByte(compression)))
+    return false;
   if (!out.Allocate(w, height)) return false;
   std::vector<uint32_t> raster(size_t(w) * height);
   if (!TIFFReadRGBAImageOriented(h.tiff, w, height, raster.data(), ORIENTATION_TOPLEFT, 0)) return false;

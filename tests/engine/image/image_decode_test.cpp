@@ -1,8 +1,10 @@
 #include "engine/image/image_decode.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "engine/util/hashes.h"
+#include "platform/core/le_bytes.h"
 #include "allocation_cap.h"
 #include "engine/support/image_writers.h"
 
@@ -196,6 +198,32 @@ TEST(ImageDecode, SmallFilesClaimingHugeImagesAreRefusedWithoutAllocating) {
     b[at + 1] = uint8_t(v >> 8);
     return b;
   };
+  // Sets a SHORT or LONG field of a little-endian TIFF's first directory.
+  auto tiffField = [](Bytes b, uint16_t tag, uint32_t v) {
+    const size_t ifd = LoadLe32(b, 4);
+    for (size_t e = ifd + 2; e + 12 <= ifd + 2 + size_t(LoadLe16(b, ifd)) * 12; e += 12)
+      if (LoadLe16(b, e) == tag) {
+        if (LoadLe16(b, e + 2) == 3) b[e + 8] = uint8_t(v), b[e + 9] = uint8_t(v >> 8);
+        else StoreLe32(b, e + 8, v);
+      }
+    return b;
+  };
+  // Big-endian sizes: a PNG header (with its checksum made again) and a
+  // JPEG frame header.
+  auto pngSize = [](Bytes b, uint32_t w, uint32_t h) {
+    for (int i = 0; i < 4; ++i) b[16 + i] = uint8_t(w >> (24 - 8 * i)), b[20 + i] = uint8_t(h >> (24 - 8 * i));
+    const uint32_t crc = uint32_t(crc32(0, b.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) b[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return b;
+  };
+  auto jpegSize = [](Bytes b, uint16_t w, uint16_t h) {
+    for (size_t i = 2; i + 9 < b.size(); ++i)
+      if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+        b[i + 5] = uint8_t(h >> 8), b[i + 6] = uint8_t(h), b[i + 7] = uint8_t(w >> 8), b[i + 8] = uint8_t(w);
+        break;
+      }
+    return b;
+  };
   const Bytes palette = {1, 2, 3, 4, 5, 6};
   const Bytes pcx = Pcx8(2, 2, Bytes(4, 1), palette);
   const Bytes tga = TgaRle32(2, 2, Bytes(16, 3));
@@ -216,6 +244,12 @@ TEST(ImageDecode, SmallFilesClaimingHugeImagesAreRefusedWithoutAllocating) {
       // with a few bytes of pixels.
       {patch16(patch16(Bmp(4, 3, 24, Bytes(36, 90)), 18, 4000), 22, 4000), ".bmp"},
       {Bytes{0, 0, 0xBE, 0x40, 0xBE, 0x40, 0xFF}, ".wbmp"},
+      // 4000 x 4000 pixels from a few bytes of LZW data.
+      {tiffField(tiffField(Tiff(2, 2, Bytes(16, 5)), 256, 4000), 257, 4000), ".tif"},
+      // 6000 x 6000 pixels from the deflate data of 2 x 1, and a JPEG whose
+      // data ends long before its 8000 x 8000 pixels.
+      {pngSize(PngRgba(2, 1, Bytes(8, 1)), 6000, 6000), ".png"},
+      {jpegSize(Jpeg(8, 8, Bytes(8 * 8 * 3, 90)), 8000, 8000), ".jpg"},
       // 8000 x 8000 run-length pixels from two end-of-line codes.
       {patch16(patch16(patch16(Bmp(4, 1, 8, Bytes(4, 0), palette), 30, 1), 18, 8000), 22, 8000), ".bmp"},
   };
