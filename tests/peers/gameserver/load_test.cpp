@@ -1,0 +1,121 @@
+// The stand-in server under load and hostile clients: connections that come
+// and go leave no descriptor or thread behind, unfinished hellos are dropped
+// at their deadline, a client that never reads is dropped while the others
+// are answered, and a request past the cap ends only its own session.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "peers/gameserver/server/game_server.h"
+#include "raw_client.h"
+
+using gameserver::GameServer;
+using gameserver::ServerLimits;
+using gameserver_test::kGreeting;
+using gameserver_test::RawClient;
+
+namespace {
+
+size_t Entries(const char* folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+size_t OpenDescriptors() { return Entries("/proc/self/fd"); }
+size_t Threads() { return Entries("/proc/self/task"); }
+
+ServerLimits Tight() {
+  ServerLimits limits;
+  limits.helloDeadlineMs = 200;
+  limits.sendCapBytes = 1u << 20;
+  limits.requestCapBytes = 64 * 1024;
+  return limits;
+}
+
+bool Answers(RawClient& client) {
+  client.Request(201001, {}, true);
+  auto reply = client.Read();
+  return reply && reply->code == 0 && reply->body.size() == 28;
+}
+
+TEST(ServerUnderLoad, ConnectionsThatComeAndGoLeaveNothingBehind) {
+  GameServer server;  // the hello deadline well past the test
+  ASSERT_TRUE(server.Start(0));
+  const size_t idle_fds = OpenDescriptors();
+  const size_t idle_threads = Threads();
+  // In waves, so the test never holds more than a wave's descriptors.
+  for (int wave = 0; wave < 20; ++wave) {
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 100; ++i) {
+      clients.push_back(std::make_unique<RawClient>(server.port()));
+      ASSERT_TRUE(clients.back()->connected());
+      if (i % 2) clients.back()->Hello(21, kGreeting);  // half of them greet
+    }
+    ASSERT_TRUE(server.WaitForSessions(100, 5000)) << "wave " << wave;
+    ASSERT_EQ(Threads(), idle_threads + 0u) << "a thread per connection";
+  }
+  ASSERT_TRUE(server.WaitForSessions(0, 5000)) << server.OpenSessions() << " sessions left";
+  EXPECT_EQ(OpenDescriptors(), idle_fds);
+  EXPECT_EQ(Threads(), idle_threads);
+  RawClient late(server.port());
+  late.Hello(21, kGreeting);
+  EXPECT_TRUE(Answers(late));
+}
+
+TEST(ServerUnderLoad, UnfinishedHellosAreDroppedAtTheirDeadline) {
+  GameServer server({}, Tight());
+  ASSERT_TRUE(server.Start(0));
+  std::vector<std::unique_ptr<RawClient>> stalled;
+  for (int i = 0; i < 50; ++i) {
+    stalled.push_back(std::make_unique<RawClient>(server.port()));
+    stalled.back()->Write({21, 0});  // half a length word, then nothing
+  }
+  RawClient good(server.port());
+  good.Hello(21, kGreeting);
+  EXPECT_TRUE(Answers(good));
+  for (auto& client : stalled) EXPECT_TRUE(client->ClosedByServer());
+  EXPECT_TRUE(server.WaitForSessions(1, 3000));
+  EXPECT_TRUE(Answers(good));  // a greeted session has no deadline
+}
+
+TEST(ServerUnderLoad, AClientThatNeverReadsIsDroppedWhileOthersAreAnswered) {
+  GameServer server({}, Tight());
+  ASSERT_TRUE(server.Start(0));
+  RawClient sleeper(server.port());
+  sleeper.Hello(21, kGreeting);
+  RawClient reader(server.port());
+  reader.Hello(21, kGreeting);
+  ASSERT_TRUE(Answers(reader));
+  ASSERT_TRUE(Answers(sleeper));
+  const std::vector<uint8_t> body(256 * 1024, 0x5A);
+  // Each notification the reader takes; the sleeper's bytes pile up in the
+  // kernel's buffers and then in the server's queue, up to the cap.
+  int sent = 0;
+  while (server.OpenSessions() == 2 && sent < 1000) {
+    ASSERT_GE(server.Notify(211030, body), 1);
+    auto got = reader.Read();
+    ASSERT_TRUE(got) << "after " << sent;
+    ASSERT_EQ(got->body.size(), body.size());
+    ++sent;
+  }
+  EXPECT_EQ(server.OpenSessions(), 1) << "the sleeper was never dropped";
+  EXPECT_TRUE(Answers(reader));
+}
+
+TEST(ServerUnderLoad, ARequestPastTheCapEndsOnlyItsSession) {
+  GameServer server({}, Tight());
+  ASSERT_TRUE(server.Start(0));
+  RawClient bystander(server.port());
+  bystander.Hello(21, kGreeting);
+  RawClient greedy(server.port());
+  greedy.Hello(21, kGreeting);
+  greedy.Request(201210, std::vector<uint8_t>(200 * 1024, 1), false);
+  EXPECT_TRUE(greedy.ClosedByServer());
+  EXPECT_TRUE(Answers(bystander));
+  ASSERT_EQ(server.Received().size(), 1u);
+  EXPECT_EQ(server.Received()[0].code, 201001u);
+}
+
+}  // namespace
