@@ -297,9 +297,10 @@ void GameServer::OnRequest(Session& session, const Request& request) {
 
 int GameServer::Notify(uint32_t code, std::span<const uint8_t> body) {
   int reached = 0;
+  const std::vector<uint8_t> pieces = Session::Pack(code, body);
   RunOnLoop([&] {
     for (auto& [id, entry] : sessions_)
-      if (entry.session->open() && entry.session->Notify(code, body)) ++reached;
+      if (entry.session->open() && entry.session->NotifyPacked(pieces)) ++reached;
     SettleChanged();
   });
   Log("notification " + std::to_string(code) + " (" + std::to_string(body.size()) + " bytes) to " +

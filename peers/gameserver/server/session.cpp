@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "messaging/frame_reader.h"
@@ -143,6 +144,11 @@ bool Session::HandleFrame(uint8_t* frame, uint32_t length, const RequestHandler&
     Log("message that cannot be deciphered dropped");
     return true;
   }
+  if (size_t(std::max<LONG>(record->nBodyLen, 0)) > limits_.requestCapBytes) {
+    Log("request that inflates to " + std::to_string(record->nBodyLen) + " bytes, connection dropped");
+    Close();
+    return false;
+  }
   // The request lives only while it is handled.
   Request request;
   request.code = record->GetCode();
@@ -157,26 +163,29 @@ bool Session::HandleFrame(uint8_t* frame, uint32_t length, const RequestHandler&
 }
 
 bool Session::Reply(const Request& request, uint32_t code, std::span<const uint8_t> body) {
-  return Send(OZL_FRAME_RESPONSE, request.msgId, code, body);
+  return SendPacked(OZL_FRAME_RESPONSE, request.msgId, Pack(code, body));
 }
 
-bool Session::Notify(uint32_t code, std::span<const uint8_t> body) {
-  return Send(OZL_FRAME_MESSAGE, 0, code, body);
-}
+bool Session::Notify(uint32_t code, std::span<const uint8_t> body) { return NotifyPacked(Pack(code, body)); }
 
-bool Session::Send(uint32_t type, uint32_t msg_id, uint32_t code, std::span<const uint8_t> body) {
-  if (!open_) return false;
+bool Session::NotifyPacked(std::span<const uint8_t> pieces) { return SendPacked(OZL_FRAME_MESSAGE, 0, pieces); }
+
+std::vector<uint8_t> Session::Pack(uint32_t code, std::span<const uint8_t> body) {
   OzlMsgRecord record;
   record.SetCode(code);
   record.SetBody(body.data(), LONG(body.size()));
   COzlBuffer pieces;
-  if (!OzlPackMessage(record, ChannelTransform(), OZL_MAX_PIECE_SIZE, pieces)) return false;
+  if (!OzlPackMessage(record, ChannelTransform(), OZL_MAX_PIECE_SIZE, pieces)) return {};
+  return std::vector<uint8_t>(pieces.View().begin(), pieces.View().end());
+}
 
+bool Session::SendPacked(uint32_t type, uint32_t msg_id, std::span<const uint8_t> pieces) {
+  if (!open_ || pieces.empty()) return false;
   OzlTransportHead head;
   head.dwFrameType = type;
   head.dwMsgId = type == OZL_FRAME_MESSAGE ? ++next_id_ : msg_id;
   COzlBuffer frames;
-  std::span<const BYTE> stream = pieces.View();
+  std::span<const uint8_t> stream = pieces;
   while (stream.size() > 4) {
     uint32_t n = LoadLe32(stream.data());
     stream = stream.subspan(4);

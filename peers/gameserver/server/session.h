@@ -50,6 +50,10 @@ class Session {
 
   bool Reply(const Request& request, uint32_t code, std::span<const uint8_t> body = {});
   bool Notify(uint32_t code, std::span<const uint8_t> body = {});
+  // A message enciphered once, for the same notification to many sessions
+  // (each frames it with its own ids). Empty when the transform refused.
+  static std::vector<uint8_t> Pack(uint32_t code, std::span<const uint8_t> body);
+  bool NotifyPacked(std::span<const uint8_t> pieces);
   // Ends the session; the server lets go of it once the current event is
   // handled.
   void Close();
@@ -66,7 +70,7 @@ class Session {
   bool TakeHello();
   bool TakeFrames(const RequestHandler& on_request);
   bool HandleFrame(uint8_t* frame, uint32_t length, const RequestHandler& on_request);
-  bool Send(uint32_t type, uint32_t msg_id, uint32_t code, std::span<const uint8_t> body);
+  bool SendPacked(uint32_t type, uint32_t msg_id, std::span<const uint8_t> pieces);
   void ForgetLargeMessage();
   void Log(const std::string& what) const;
 

@@ -4,10 +4,14 @@
 // are answered, and a request past the cap ends only its own session.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "messaging/transform_flags.h"
 #include "peers/gameserver/server/game_server.h"
 #include "raw_client.h"
 
@@ -25,6 +29,8 @@ size_t Entries(const char* folder) {
 }
 size_t OpenDescriptors() { return Entries("/proc/self/fd"); }
 size_t Threads() { return Entries("/proc/self/task"); }
+size_t HeapInUse() { return mallinfo2().uordblks; }
+constexpr size_t kHeapSlack = 4u << 20;
 
 ServerLimits Tight() {
   ServerLimits limits;
@@ -116,6 +122,58 @@ TEST(ServerUnderLoad, ARequestPastTheCapEndsOnlyItsSession) {
   EXPECT_TRUE(Answers(bystander));
   ASSERT_EQ(server.Received().size(), 1u);
   EXPECT_EQ(server.Received()[0].code, 201001u);
+}
+
+TEST(ServerUnderLoad, BigNotificationsReachEveryClientAndLeaveNothingBehind) {
+  GameServer server;
+  ASSERT_TRUE(server.Start(0));
+  const size_t idle_fds = OpenDescriptors();
+  const size_t idle_heap = HeapInUse();
+  {
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 50; ++i) {
+      clients.push_back(std::make_unique<RawClient>(server.port()));
+      clients.back()->Hello(21, kGreeting);
+    }
+    ASSERT_TRUE(server.WaitForSessions(50, 5000));
+    std::vector<uint8_t> body(1u << 20);
+    for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i * 7);
+    ASSERT_EQ(server.Notify(211030, body), 50);
+    for (auto& client : clients) {
+      auto got = client->Read(10000);
+      ASSERT_TRUE(got);
+      EXPECT_EQ(got->body, body);
+    }
+    EXPECT_TRUE(Answers(*clients.back()));
+  }
+  ASSERT_TRUE(server.WaitForSessions(0, 5000));
+  EXPECT_EQ(OpenDescriptors(), idle_fds);
+  EXPECT_LT(HeapInUse(), idle_heap + kHeapSlack);
+}
+
+TEST(ServerUnderLoad, ACompressedRequestThatInflatesPastTheCapIsDroppedAndFreed) {
+  std::vector<std::string> log;
+  GameServer server([&](const std::string& line) { log.push_back(line); });  // the loop's thread only writes it
+  ASSERT_TRUE(server.Start(0));
+  RawClient bystander(server.port());
+  bystander.Hello(21, kGreeting);
+  ASSERT_TRUE(Answers(bystander));
+  const size_t idle_heap = HeapInUse();
+  {
+    RawClient bomb(server.port());
+    bomb.Hello(21, kGreeting);
+    // 60 MB of zeros: some 60 KB on the wire, well under the joined cap.
+    bomb.Request(201210, std::vector<uint8_t>(60u << 20, 0), false, nullptr, OZL_COMPRESS_ZLIB);
+    EXPECT_TRUE(bomb.ClosedByServer(10000));
+  }
+  ASSERT_TRUE(server.WaitForSessions(1, 5000));
+  EXPECT_TRUE(Answers(bystander));
+  EXPECT_LT(HeapInUse(), idle_heap + kHeapSlack);
+  for (const auto& r : server.Received()) EXPECT_EQ(r.code, 201001u);  // the bystander's only
+  server.Stop();
+  EXPECT_NE(std::find_if(log.begin(), log.end(),
+                         [](const std::string& l) { return l.find("inflates to 62914560 bytes") != std::string::npos; }),
+            log.end());
 }
 
 }  // namespace

@@ -53,12 +53,12 @@ class RawClient {
   }
   // One message as frames; `mangle` may spoil the frames before they go.
   void Request(uint32_t code, const std::vector<uint8_t>& body, bool need_reply,
-               void (*mangle)(std::vector<uint8_t>&) = nullptr) {
+               void (*mangle)(std::vector<uint8_t>&) = nullptr, DWORD compress = 0) {
     OzlMsgRecord record;
     record.SetCode(code);
     record.SetBody(body.data(), LONG(body.size()));
     COzlBuffer pieces;
-    OzlPackMessage(record, OzlTransformSettings{kChannelKey, 128, OZL_CIPHER_AES, 0}, 4000, pieces);
+    OzlPackMessage(record, OzlTransformSettings{kChannelKey, 128, OZL_CIPHER_AES, compress}, 4000, pieces);
     COzlBuffer out;
     OzlTransportHead head;
     head.dwFrameType = OZL_FRAME_MESSAGE;
