@@ -240,7 +240,8 @@ void GameServer::ExpireHellos() {
 }
 
 // Ends the sessions that closed and asks the loop to write for those that
-// hold unsent bytes.
+// hold unsent bytes. Only the loop itself calls it, between events: a
+// handler may close any session, its own too, and must not see it go.
 void GameServer::SettleChanged() {
   while (!changed_sessions_.empty()) {
     std::vector<int> ids;
@@ -272,7 +273,7 @@ void GameServer::SettleChanged() {
   }
 }
 
-void GameServer::Journal(const Session&, const Request& request) {
+void GameServer::Journal(const Request& request) {
   {
     std::lock_guard<std::mutex> lock(lock_);
     received_.emplace_back(request, false);
@@ -286,7 +287,7 @@ void GameServer::Journal(const Session&, const Request& request) {
 }
 
 void GameServer::OnRequest(Session& session, const Request& request) {
-  Journal(session, request);
+  Journal(request);
   for (auto& module : modules_)
     if (module->OnRequest(session, request)) return;
   if (platform_.OnRequest(session, request)) return;
@@ -301,7 +302,6 @@ int GameServer::Notify(uint32_t code, std::span<const uint8_t> body) {
   RunOnLoop([&] {
     for (auto& [id, entry] : sessions_)
       if (entry.session->open() && entry.session->NotifyPacked(pieces)) ++reached;
-    SettleChanged();
   });
   Log("notification " + std::to_string(code) + " (" + std::to_string(body.size()) + " bytes) to " +
       std::to_string(reached) + " session(s)");
@@ -315,7 +315,6 @@ int GameServer::CloseSessions() {
       if (entry.session->open()) ++closed;
       entry.session->Close();
     }
-    SettleChanged();
   });
   return closed;
 }

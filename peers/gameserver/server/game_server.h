@@ -82,7 +82,7 @@ class GameServer {
   void RunTasks();
   int WaitTimeoutMs() const;
   void OnRequest(Session& session, const Request& request);
-  void Journal(const Session& session, const Request& request);
+  void Journal(const Request& request);
   void Log(const std::string& line) const;
 
   Session::Logger log_;

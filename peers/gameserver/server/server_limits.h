@@ -13,9 +13,9 @@ struct ServerLimits {
   // A client that leaves more than this unread is dropped: one slow reader
   // must not make the server hold the table's traffic for it.
   size_t sendCapBytes = 8u << 20;
-  // The joined pieces of one request may not pass this; the game's own
-  // requests are a few hundred bytes.
-  size_t requestCapBytes = 1u << 20;
+  // Neither the joined pieces of one request nor its inflated body may pass
+  // this; the game's own requests are a few hundred bytes.
+  size_t requestCapBytes = 128u * 1024;
 };
 
 }  // namespace gameserver

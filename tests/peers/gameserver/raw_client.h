@@ -114,6 +114,31 @@ class RawClient {
       in_.Append(chunk, UINT(n));
     }
   }
+  // Takes the frames of one message off the wire without joining them
+  // (joining a large message costs the client far more than the server);
+  // the number of piece bytes, or 0 when the stream ended first.
+  size_t SkipMessage(int timeout_ms = 10000) {
+    DWORD start = GetTickCount();
+    size_t bytes = 0;
+    bool last = false;
+    while (!last) {
+      OzlCutFrames(in_, 4000, [&](BYTE* frame, UINT length) {
+        if (last) return false;
+        OzlTransportHead head = OzlTransportHead::Decode(frame);
+        bytes += length - 56;
+        last = head.dwLastPiece != 0;
+        return true;
+      });
+      if (last) break;
+      if (int(GetTickCount() - start) > timeout_ms) return 0;
+      if (!Readable(20)) continue;
+      char chunk[65536];
+      int n = recv(socket_, chunk, sizeof chunk, 0);
+      if (n <= 0) return 0;
+      in_.Append(chunk, UINT(n));
+    }
+    return bytes;
+  }
   // True when the server has closed this connection.
   bool ClosedByServer(int timeout_ms = 3000) {
     DWORD start = GetTickCount();

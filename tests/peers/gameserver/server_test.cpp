@@ -134,4 +134,36 @@ TEST_F(StandInServer, CloseOnARequestDropsTheConnection) {
   EXPECT_TRUE(server.WaitForRequest(201120, 1000));
 }
 
+TEST(StandInServerModules, AHandlerMayNotifyAndCloseEverySessionItsOwnToo) {
+  struct Closer : gameserver::GameModule {
+    GameServer* server = nullptr;
+    bool OnRequest(gameserver::Session&, const gameserver::Request& r) override {
+      if (r.code != 201210) return false;
+      server->Notify(211025, std::vector<uint8_t>(8, 1));
+      server->CloseSessions();
+      return true;
+    }
+  };
+  GameServer server;
+  auto closer = std::make_unique<Closer>();
+  closer->server = &server;
+  server.AddModule(std::move(closer));
+  ASSERT_TRUE(server.Start(0));
+  RawClient asker(server.port()), other(server.port());
+  asker.Hello(21, kGreeting);
+  other.Hello(21, kGreeting);
+  ASSERT_TRUE(server.WaitForSessions(2, 3000));
+  asker.Request(201210, std::vector<uint8_t>(16), false);
+  for (RawClient* c : {&asker, &other}) {
+    auto note = c->Read();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->code, 211025u);
+    EXPECT_TRUE(c->ClosedByServer());
+  }
+  RawClient later(server.port());
+  later.Hello(21, kGreeting);
+  later.Request(201001, {}, true);
+  EXPECT_TRUE(later.Read());
+}
+
 }  // namespace
