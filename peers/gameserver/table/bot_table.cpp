@@ -106,7 +106,10 @@ BotTable::Step BotTable::Win(const MJClaimRequest& request, HandOutcome& outcome
   return Step::kOver;
 }
 
-BotTable::Step BotTable::Replace(int32_t chair, int32_t& drawn) {
+// A kong laid: counted, shown, and its replacement drawn.
+BotTable::Step BotTable::AfterKong(int32_t chair, int32_t& drawn, HandOutcome& outcome, const char* what) {
+  ++outcome.steps;
+  Observe(what);
   drawn = table_.DrawGangTile(chair);
   Observe("replacement");
   if (drawn >= 0) return Step::kGoOn;
@@ -148,9 +151,7 @@ BotTable::Step BotTable::OwnTurn(int32_t chair, int32_t& drawn, int32_t& thrown,
       const MJClaimRequest kong = Claim(chair, chair, id, same);
       if (table_.ValidateAnGang(kong) != 1) continue;
       table_.OnAnGang(kong);
-      ++outcome.steps;
-      Observe("concealed kong");
-      if (Replace(chair, drawn) == Step::kOver) return Step::kOver;
+      if (AfterKong(chair, drawn, outcome, "concealed kong") == Step::kOver) return Step::kOver;
       konged = true;
       break;
     }
@@ -164,9 +165,7 @@ BotTable::Step BotTable::OwnTurn(int32_t chair, int32_t& drawn, int32_t& thrown,
       Step step = Step::kGoOn;
       if (Robbed(kong, chair, 2, outcome, step)) return step;
       table_.OnPnGang(kong);
-      ++outcome.steps;
-      Observe("added kong");
-      if (Replace(chair, drawn) == Step::kOver) return Step::kOver;
+      if (AfterKong(chair, drawn, outcome, "added kong") == Step::kOver) return Step::kOver;
       konged = true;
       break;
     }
@@ -223,10 +222,8 @@ BotTable::Step BotTable::Claims(int32_t& chair, int32_t tile, int32_t& drawn, Ha
       Step step = Step::kGoOn;
       if (Robbed(kong, discarder, 1, outcome, step)) return step;
       table_.OnMnGang(kong);
-      ++outcome.steps;
       chair = best;
-      Observe("kong");
-      return Replace(best, drawn);
+      return AfterKong(best, drawn, outcome, "kong");
     }
   } else if (best >= 0) {
     const MJClaimRequest pong = Claim(best, discarder, tile, best_used);

@@ -50,7 +50,7 @@ class BotTable {
   Step OwnTurn(int32_t chair, int32_t& drawn, int32_t& thrown, HandOutcome& outcome);
   Step Claims(int32_t& chair, int32_t tile, int32_t& drawn, HandOutcome& outcome);
   Step Win(const MJClaimRequest& request, HandOutcome& outcome);
-  Step Replace(int32_t chair, int32_t& drawn);
+  Step AfterKong(int32_t chair, int32_t& drawn, HandOutcome& outcome, const char* what);
   bool Robbed(const MJClaimRequest& kong, int32_t source, int32_t gangKind, HandOutcome& outcome, Step& step);
   void Observe(const char* step) const;
 
