@@ -185,6 +185,10 @@ bool Session::SendPacked(uint32_t type, uint32_t msg_id, std::span<const uint8_t
   head.dwFrameType = type;
   head.dwMsgId = type == OZL_FRAME_MESSAGE ? ++next_id_ : msg_id;
   COzlBuffer frames;
+  // Room for every frame at once: the buffer would otherwise grow a step
+  // at a time, copying a large message over and over.
+  const size_t frame_count = pieces.size() / OZL_MAX_PIECE_SIZE + 1;
+  frames.Reserve(UINT(pieces.size() + frame_count * (OZL_FRAME_OVERHEAD + 4)));
   std::span<const uint8_t> stream = pieces;
   while (stream.size() > 4) {
     uint32_t n = LoadLe32(stream.data());
