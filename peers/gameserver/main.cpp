@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/server/table_relay.h"
 #include "peers/gameserver/table/bot_table.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   }
 
   gameserver::GameServer server(quiet ? gameserver::Session::Logger{} : PrintLine);
+  server.AddModule(std::make_unique<gameserver::TableRelay>(server));
   if (!server.Start(port, address.c_str())) {
     std::fprintf(stderr, "cannot listen on %s:%d\n", address.c_str(), port);
     return 1;
