@@ -1,9 +1,11 @@
 // mj_gameserver: the stand-in game server as a program.
 //
-//   mj_gameserver [--port N] [--bind ADDRESS] [--quiet]
+//   mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K] [--quiet]
 //
 // Listens on 127.0.0.1:21394 unless told otherwise and logs every hello,
-// request and notification on standard output. Commands on standard input,
+// request and notification on standard output. With --bots 4 a table of
+// four bots plays K hands (dealt from seed S, the clock's when not given)
+// and logs one line per hand result; --quiet keeps only those lines. Commands on standard input,
 // one a line:
 //   notify CODE [HEX]          a notification with the body in hex
 //   notify-words CODE W...     a notification whose body is 32-bit words
@@ -24,8 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/le_bytes.h"
 #include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/server/table_relay.h"
+#include "peers/gameserver/table/bot_table.h"
+#include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
 
 namespace {
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
   int port = gameserver::kDefaultPort;
   std::string address = "127.0.0.1";
   bool quiet = false;
+  long long bots = 0, seed = -1, hands = -1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
       port = std::atoi(argv[++i]);
@@ -117,15 +122,37 @@ int main(int argc, char** argv) {
       address = argv[++i];
     } else if (!std::strcmp(argv[i], "--quiet")) {
       quiet = true;
+    } else if (!std::strcmp(argv[i], "--bots") && i + 1 < argc && ParseNumber(argv[++i], bots) && bots >= 0 &&
+               bots <= 4) {
+    } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc && ParseNumber(argv[++i], seed) && seed >= 0) {
+    } else if (!std::strcmp(argv[i], "--hands") && i + 1 < argc && ParseNumber(argv[++i], hands) && hands >= 0) {
     } else {
-      std::fprintf(stderr, "usage: %s [--port N] [--bind ADDRESS] [--quiet]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K] [--quiet]\n",
+                   argv[0]);
       return 2;
     }
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  if (bots == 4) {
+    // Four bots need no client: the table plays its hands and the program ends.
+    gameserver::BotTable table(0, seed >= 0 ? uint32_t(seed) : uint32_t(GetTickCount()));
+    gameserver::HandOutcome outcome;
+    for (long long h = 0; hands < 0 || h < hands; ++h) {
+      if (g_stop) break;
+      const bool ok = table.PlayHand(outcome);
+      PrintLine(outcome.line);
+      if (!ok) return 1;
+    }
+    return 0;
+  }
+  if (bots > 0) {
+    std::fprintf(stderr, "bots fill a whole table only (--bots 4); client seats are not dealt yet\n");
+    return 2;
+  }
 
   gameserver::GameServer server(quiet ? gameserver::Session::Logger{} : PrintLine);
+  server.AddModule(std::make_unique<gameserver::TableRelay>(server));
   if (!server.Start(port, address.c_str())) {
     std::fprintf(stderr, "cannot listen on %s:%d\n", address.c_str(), port);
     return 1;

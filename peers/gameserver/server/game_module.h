@@ -13,6 +13,8 @@ class GameModule {
   // True when the module took the request (and answered it when an answer
   // is awaited).
   virtual bool OnRequest(Session& session, const Request& request) = 0;
+  // The session has ended; it is gone once this returns.
+  virtual void OnSessionClosed(Session&) {}
 };
 
 }  // namespace gameserver

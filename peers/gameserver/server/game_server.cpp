@@ -1,10 +1,39 @@
 #include "peers/gameserver/server/game_server.h"
 
-#include "platform/core/time.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace gameserver {
 
-GameServer::GameServer(Session::Logger log) : log_(std::move(log)) {}
+namespace {
+
+// epoll tags of the two descriptors that are not sessions (session ids
+// count up from 1).
+constexpr uint64_t kListenerTag = ~uint64_t(0);
+constexpr uint64_t kWakeTag = ~uint64_t(0) - 1;
+constexpr int kEventsPerWait = 256;
+constexpr int kBacklog = 512;
+// Out of descriptors: accepting pauses this long instead of spinning.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+
+void Watch(int epoll, int fd, uint32_t events, uint64_t tag, int op = EPOLL_CTL_ADD) {
+  epoll_event e{};
+  e.events = events;
+  e.data.u64 = tag;
+  epoll_ctl(epoll, op, fd, &e);
+}
+
+}  // namespace
+
+GameServer::GameServer(Session::Logger log, ServerLimits limits) : log_(std::move(log)), limits_(limits) {}
 
 GameServer::~GameServer() { Stop(); }
 
@@ -14,76 +43,251 @@ void GameServer::Log(const std::string& line) const {
 
 bool GameServer::Start(int port, const char* address) {
   if (running_) return false;
-  listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (listener_ == INVALID_SOCKET) return false;
-  int yes = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_port = htons(uint16_t(port));
-  local.sin_addr.s_addr = inet_addr(address ? address : "127.0.0.1");
-  int length = sizeof local;
-  if (local.sin_addr.s_addr == INADDR_NONE ||
-      bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR ||
-      listen(listener_, 16) == SOCKET_ERROR ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) == SOCKET_ERROR) {
-    closesocket(listener_);
-    listener_ = INVALID_SOCKET;
+  if (inet_pton(AF_INET, address ? address : "127.0.0.1", &local.sin_addr) != 1) return false;
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) return false;
+  int yes = 1;
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  socklen_t length = sizeof local;
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (epoll_ < 0 || wake_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      listen(listener_, kBacklog) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    for (int* fd : {&listener_, &epoll_, &wake_}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
     return false;
   }
   port_ = ntohs(local.sin_port);
+  Watch(epoll_, listener_, EPOLLIN, kListenerTag);
+  Watch(epoll_, wake_, EPOLLIN, kWakeTag);
   running_ = true;
-  acceptor_ = std::thread([this] { AcceptLoop(); });
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    loop_alive_ = true;
+  }
+  loop_ = std::thread([this] { Loop(); });
+  loop_id_ = loop_.get_id();
   Log("listening on port " + std::to_string(port_));
   return true;
 }
 
 void GameServer::Stop() {
   if (!running_.exchange(false)) return;
-  acceptor_.join();
-  closesocket(listener_);
-  listener_ = INVALID_SOCKET;
-  CloseSessions();
-  std::vector<std::thread> threads;
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = write(wake_, &one, sizeof one);
+  loop_.join();
   {
     std::lock_guard<std::mutex> lock(lock_);
-    threads.swap(session_threads_);
+    open_sessions_ = 0;
   }
-  for (std::thread& t : threads) t.join();
-  std::lock_guard<std::mutex> lock(lock_);
+  changed_.notify_all();
   sessions_.clear();
+  hello_deadlines_.clear();
+  changed_sessions_.clear();
+  for (int* fd : {&listener_, &epoll_, &wake_}) {
+    close(*fd);
+    *fd = -1;
+  }
 }
 
 void GameServer::AddModule(std::unique_ptr<GameModule> module) { modules_.push_back(std::move(module)); }
 
-void GameServer::AcceptLoop() {
-  while (running_) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(listener_, &readable);
-    timeval timeout{0, 100 * 1000};
-    if (select(0, &readable, nullptr, nullptr, &timeout) != 1) continue;
-    SOCKET client = accept(listener_, nullptr, nullptr);
-    if (client == INVALID_SOCKET) continue;
+void GameServer::RunOnLoop(const std::function<void()>& task) {
+  if (std::this_thread::get_id() == loop_id_) {
+    task();
+    return;
+  }
+  std::unique_lock<std::mutex> lock(lock_);
+  if (!loop_alive_) {
+    lock.unlock();
+    task();
+    return;
+  }
+  bool done = false;
+  tasks_.push_back([&] {
+    task();
+    std::lock_guard<std::mutex> hold(lock_);
+    done = true;
+  });
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = write(wake_, &one, sizeof one);
+  changed_.wait(lock, [&] { return done; });
+}
+
+void GameServer::RunTasks() {
+  std::vector<std::function<void()>> tasks;
+  {
     std::lock_guard<std::mutex> lock(lock_);
-    auto session = std::make_shared<Session>(client, ++next_session_id_, log_ ? log_ : [](const std::string&) {});
-    sessions_.push_back(session);
-    Log("session " + std::to_string(session->id()) + ": connected");
-    session_threads_.emplace_back([this, session] {
-      session->Serve([this](Session& s, const Request& r) { OnRequest(s, r); });
-      changed_.notify_all();
-    });
+    tasks.swap(tasks_);
+  }
+  for (auto& task : tasks) task();
+  if (!tasks.empty()) changed_.notify_all();
+}
+
+Session* GameServer::FindSession(int id) {
+  auto it = sessions_.find(id);
+  return it != sessions_.end() && it->second.session->open() ? it->second.session.get() : nullptr;
+}
+
+int GameServer::WaitTimeoutMs() const {
+  auto next = Clock::time_point::max();
+  if (!hello_deadlines_.empty()) next = hello_deadlines_.front().first;
+  if (listener_paused_) next = std::min(next, listen_again_);
+  if (next == Clock::time_point::max()) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+  return int(std::clamp<long long>(left + 1, 0, 60 * 1000));
+}
+
+void GameServer::Loop() {
+  loop_id_ = std::this_thread::get_id();
+  epoll_event events[kEventsPerWait];
+  while (running_) {
+    int n = epoll_wait(epoll_, events, kEventsPerWait, WaitTimeoutMs());
+    for (int i = 0; i < n; ++i) {
+      const uint64_t tag = events[i].data.u64;
+      if (tag == kListenerTag) {
+        AcceptAll();
+      } else if (tag == kWakeTag) {
+        uint64_t count;
+        [[maybe_unused]] ssize_t r = read(wake_, &count, sizeof count);
+        RunTasks();
+      } else {
+        OnSessionEvent(int(tag), events[i].events);
+      }
+      SettleChanged();
+    }
+    if (listener_paused_ && Clock::now() >= listen_again_) {
+      listener_paused_ = false;
+      Watch(epoll_, listener_, EPOLLIN, kListenerTag, EPOLL_CTL_MOD);
+    }
+    ExpireHellos();
+    SettleChanged();
+  }
+  // Callers still waiting on a task are answered before the loop goes.
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    loop_alive_ = false;
+  }
+  RunTasks();
+}
+
+void GameServer::AcceptAll() {
+  for (;;) {
+    int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        Log(std::string("cannot accept: ") + std::strerror(errno) + "; accepting pauses");
+        listener_paused_ = true;
+        listen_again_ = Clock::now() + kAcceptPause;
+        Watch(epoll_, listener_, 0, kListenerTag, EPOLL_CTL_MOD);
+      }
+      return;
+    }
+    const int id = ++next_session_id_;
+    auto session = std::make_unique<Session>(fd, id, limits_, log_,
+                                             [this](int changed) { changed_sessions_.push_back(changed); });
+    sessions_.emplace(id, Entry{std::move(session), false});
+    Watch(epoll_, fd, EPOLLIN | EPOLLRDHUP, uint64_t(id));
+    hello_deadlines_.emplace_back(Clock::now() + std::chrono::milliseconds(limits_.helloDeadlineMs), id);
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      ++open_sessions_;
+      hellos_.emplace_back(id, std::string());
+      if (hellos_.size() > kJournalLength) hellos_.pop_front();
+    }
     changed_.notify_all();
+    Log("session " + std::to_string(id) + ": connected");
   }
 }
 
-void GameServer::OnRequest(Session& session, const Request& request) {
+void GameServer::OnSessionEvent(int id, uint32_t events) {
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return;
+  Session& session = *it->second.session;
+  const bool was_greeted = session.greeted();
+  if (events & EPOLLOUT) session.OnWritable();
+  if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+    session.OnReadable([this](Session& s, const Request& r) { OnRequest(s, r); });
+  if (!was_greeted && session.greeted()) {
+    std::lock_guard<std::mutex> lock(lock_);
+    for (auto h = hellos_.rbegin(); h != hellos_.rend(); ++h)
+      if (h->first == id) {
+        h->second = session.hello();
+        break;
+      }
+  }
+  changed_sessions_.push_back(id);
+}
+
+void GameServer::ExpireHellos() {
+  const auto now = Clock::now();
+  while (!hello_deadlines_.empty() && hello_deadlines_.front().first <= now) {
+    const int id = hello_deadlines_.front().second;
+    hello_deadlines_.pop_front();
+    Session* session = FindSession(id);
+    if (session && !session->greeted()) {
+      Log("session " + std::to_string(id) + ": no hello in time, connection dropped");
+      session->Close();
+    }
+  }
+}
+
+// Ends the sessions that closed and asks the loop to write for those that
+// hold unsent bytes. Only the loop itself calls it, between events: a
+// handler may close any session, its own too, and must not see it go.
+void GameServer::SettleChanged() {
+  while (!changed_sessions_.empty()) {
+    std::vector<int> ids;
+    ids.swap(changed_sessions_);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (int id : ids) {
+      auto it = sessions_.find(id);
+      if (it == sessions_.end()) continue;
+      Entry& entry = it->second;
+      if (!entry.session->open()) {
+        for (auto& module : modules_) module->OnSessionClosed(*entry.session);
+        Log("session " + std::to_string(id) + ": closed");
+        sessions_.erase(it);  // closes the descriptor, which leaves the epoll set
+        {
+          std::lock_guard<std::mutex> lock(lock_);
+          --open_sessions_;
+        }
+        changed_.notify_all();
+        continue;
+      }
+      const bool want_write = entry.session->pendingBytes() > 0;
+      if (want_write != entry.writeArmed) {
+        entry.writeArmed = want_write;
+        Watch(epoll_, entry.session->fd(), uint32_t(EPOLLIN | EPOLLRDHUP) | (want_write ? uint32_t(EPOLLOUT) : 0u), uint64_t(id),
+              EPOLL_CTL_MOD);
+      }
+    }
+  }
+}
+
+void GameServer::Journal(const Request& request) {
   {
     std::lock_guard<std::mutex> lock(lock_);
-    received_.push_back(request);
-    taken_.push_back(false);
+    received_.emplace_back(request, false);
+    if (request.body.size() > kJournalBodyBytes) {
+      received_.back().first.body.clear();
+      received_.back().first.body.shrink_to_fit();
+    }
+    if (received_.size() > kJournalLength) received_.pop_front();
   }
   changed_.notify_all();
+}
+
+void GameServer::OnRequest(Session& session, const Request& request) {
+  Journal(request);
   for (auto& module : modules_)
     if (module->OnRequest(session, request)) return;
   if (platform_.OnRequest(session, request)) return;
@@ -93,72 +297,66 @@ void GameServer::OnRequest(Session& session, const Request& request) {
 }
 
 int GameServer::Notify(uint32_t code, std::span<const uint8_t> body) {
-  std::vector<std::shared_ptr<Session>> sessions;
-  {
-    std::lock_guard<std::mutex> lock(lock_);
-    sessions = sessions_;
-  }
   int reached = 0;
-  for (auto& s : sessions)
-    if (s->open() && s->Notify(code, body)) ++reached;
+  const std::vector<uint8_t> pieces = Session::Pack(code, body);
+  RunOnLoop([&] {
+    for (auto& [id, entry] : sessions_)
+      if (entry.session->open() && entry.session->NotifyPacked(pieces)) ++reached;
+  });
   Log("notification " + std::to_string(code) + " (" + std::to_string(body.size()) + " bytes) to " +
       std::to_string(reached) + " session(s)");
   return reached;
 }
 
 int GameServer::CloseSessions() {
-  std::lock_guard<std::mutex> lock(lock_);
   int closed = 0;
-  for (auto& s : sessions_) {
-    if (s->open()) ++closed;
-    s->Close();
-  }
+  RunOnLoop([&] {
+    for (auto& [id, entry] : sessions_) {
+      if (entry.session->open()) ++closed;
+      entry.session->Close();
+    }
+  });
   return closed;
 }
 
 int GameServer::OpenSessions() const {
   std::lock_guard<std::mutex> lock(lock_);
-  int open = 0;
-  for (auto& s : sessions_) open += s->open() ? 1 : 0;
-  return open;
+  return open_sessions_;
 }
 
 bool GameServer::WaitForSessions(int count, int timeout_ms) const {
   std::unique_lock<std::mutex> lock(lock_);
-  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-    int open = 0;
-    for (auto& s : sessions_) open += s->open() ? 1 : 0;
-    return open == count;
-  });
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return open_sessions_ == count; });
 }
 
 std::vector<std::string> GameServer::Hellos() const {
   std::lock_guard<std::mutex> lock(lock_);
   std::vector<std::string> hellos;
-  for (auto& s : sessions_) hellos.push_back(s->hello());
+  for (auto& [id, hello] : hellos_) hellos.push_back(hello);
   return hellos;
 }
 
 std::vector<Request> GameServer::Received() const {
   std::lock_guard<std::mutex> lock(lock_);
-  return received_;
+  std::vector<Request> requests;
+  for (auto& [request, taken] : received_) requests.push_back(request);
+  return requests;
 }
 
 bool GameServer::WaitForRequest(uint32_t code, int timeout_ms, Request* out) {
   std::unique_lock<std::mutex> lock(lock_);
-  size_t found = 0;
+  std::pair<Request, bool>* found = nullptr;
   bool ok = changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-    for (size_t i = 0; i < received_.size(); ++i) {
-      if (!taken_[i] && received_[i].code == code) {
-        found = i;
+    for (auto& entry : received_)
+      if (!entry.second && entry.first.code == code) {
+        found = &entry;
         return true;
       }
-    }
     return false;
   });
   if (!ok) return false;
-  taken_[found] = true;
-  if (out) *out = received_[found];
+  found->second = true;
+  if (out) *out = found->first;
   return true;
 }
 

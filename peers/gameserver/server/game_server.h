@@ -1,27 +1,41 @@
-// The stand-in game server: listens on a TCP port, serves each client on a
-// thread of its own, asks its modules (a game module first when one is
-// plugged in, then the platform's) what to do with each request, answers
-// unknown requests that await a reply with "unsupported" (10000), and sends
-// notifications when asked. Everything received is kept for tests to see.
+// The stand-in game server: listens on a TCP port and serves every client
+// from one event loop thread (epoll, non-blocking sockets), asks its modules
+// (a game module first when one is plugged in, then the platform's) what to
+// do with each request, answers unknown requests that await a reply with
+// "unsupported" (10000), and sends notifications when asked. A session
+// leaves nothing behind when it ends; what tests look at afterwards (the
+// last requests and hellos) is a journal of bounded length.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "peers/gameserver/server/game_module.h"
 #include "peers/gameserver/server/platform_module.h"
 #include "peers/gameserver/server/protocol.h"
+#include "peers/gameserver/server/server_limits.h"
 #include "peers/gameserver/server/session.h"
 
 namespace gameserver {
 
 class GameServer {
  public:
-  explicit GameServer(Session::Logger log = {});
+  // How many requests and hellos the journal keeps.
+  static constexpr size_t kJournalLength = 256;
+  // Bodies longer than this are not kept in the journal.
+  static constexpr size_t kJournalBodyBytes = 64 * 1024;
+
+  explicit GameServer(Session::Logger log = {}, ServerLimits limits = {});
   ~GameServer();
   GameServer(const GameServer&) = delete;
   GameServer& operator=(const GameServer&) = delete;
@@ -35,6 +49,12 @@ class GameServer {
   void AddModule(std::unique_ptr<GameModule> module);
   PlatformModule& platform() { return platform_; }
 
+  // Runs `task` on the loop's thread and returns when it has run (at once
+  // when called on that thread or when the server is not running).
+  void RunOnLoop(const std::function<void()>& task);
+  // The open session of that id, or null; on the loop's thread only.
+  Session* FindSession(int id);
+
   // To every open session; the number of sessions it reached.
   int Notify(uint32_t code, std::span<const uint8_t> body = {});
   int CloseSessions();
@@ -42,31 +62,57 @@ class GameServer {
   bool WaitForSessions(int count, int timeout_ms) const;
 
   std::vector<Request> Received() const;
-  // The hellos of every session so far (empty while one is not read yet).
+  // The hellos of the journal's sessions (empty while one is not read yet).
   std::vector<std::string> Hellos() const;
   // Waits for the first request of `code` not yet taken by an earlier wait.
   bool WaitForRequest(uint32_t code, int timeout_ms, Request* out = nullptr);
 
  private:
-  void AcceptLoop();
+  using Clock = std::chrono::steady_clock;
+  struct Entry {
+    std::unique_ptr<Session> session;
+    bool writeArmed = false;
+  };
+
+  void Loop();
+  void AcceptAll();
+  void OnSessionEvent(int id, uint32_t events);
+  void ExpireHellos();
+  void SettleChanged();
+  void RunTasks();
+  int WaitTimeoutMs() const;
   void OnRequest(Session& session, const Request& request);
+  void Journal(const Request& request);
   void Log(const std::string& line) const;
 
   Session::Logger log_;
-  SOCKET listener_ = INVALID_SOCKET;
+  ServerLimits limits_;
   int port_ = 0;
-  std::atomic<bool> running_{false};
-  std::thread acceptor_;
   PlatformModule platform_;
   std::vector<std::unique_ptr<GameModule>> modules_;
 
+  // Loop thread only.
+  int listener_ = -1;
+  int epoll_ = -1;
+  int wake_ = -1;
+  std::thread loop_;
+  std::atomic<std::thread::id> loop_id_{};
+  std::atomic<bool> running_{false};
+  std::unordered_map<int, Entry> sessions_;
+  std::deque<std::pair<Clock::time_point, int>> hello_deadlines_;
+  std::vector<int> changed_sessions_;
+  Clock::time_point listen_again_{};
+  bool listener_paused_ = false;
+  int next_session_id_ = 0;
+
+  // Shared with the callers' threads, under lock_.
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
-  std::vector<std::shared_ptr<Session>> sessions_;
-  std::vector<std::thread> session_threads_;
-  std::vector<Request> received_;
-  std::vector<bool> taken_;
-  int next_session_id_ = 0;
+  std::vector<std::function<void()>> tasks_;
+  bool loop_alive_ = false;
+  int open_sessions_ = 0;
+  std::deque<std::pair<Request, bool>> received_;  // the request, taken by a wait
+  std::deque<std::pair<int, std::string>> hellos_;  // session id, hello
 };
 
 }  // namespace gameserver

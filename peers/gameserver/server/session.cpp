@@ -1,17 +1,27 @@
 #include "peers/gameserver/server/session.h"
 
-#include "platform/core/le_bytes.h"
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "messaging/frame_reader.h"
 #include "messaging/message_codec.h"
 #include "messaging/transform_flags.h"
 #include "messaging/transport_frame.h"
 #include "peers/gameserver/server/protocol.h"
+#include "platform/core/le_bytes.h"
 
 namespace gameserver {
 
 namespace {
 
-constexpr int kPollMs = 100;
+// Bytes taken off the socket per readable event, so one busy client does
+// not keep the loop from the others.
+constexpr size_t kReadBudget = 64 * 1024;
+// A buffer that grew past this for one large message is given back.
+constexpr size_t kKeptBufferBytes = 64 * 1024;
 
 OzlTransformSettings ChannelTransform() {
   return OzlTransformSettings{kChannelKey, kChannelKeyBits, OZL_CIPHER_AES, 0};
@@ -19,64 +29,61 @@ OzlTransformSettings ChannelTransform() {
 
 }  // namespace
 
-Session::Session(SOCKET socket, int id, Logger log) : socket_(socket), id_(id), log_(std::move(log)) {}
+Session::Session(int fd, int id, const ServerLimits& limits, Logger log, ChangeHandler changed)
+    : fd_(fd), id_(id), limits_(limits), log_(std::move(log)), changed_(std::move(changed)),
+      assembler_(std::make_unique<OzlMessageAssembler>()) {}
 
 Session::~Session() {
-  if (socket_ != INVALID_SOCKET) closesocket(socket_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void Session::Log(const std::string& what) const {
+  if (log_) log_("session " + std::to_string(id_) + ": " + what);
 }
 
 void Session::Close() {
-  if (open_.exchange(false)) shutdown(socket_, SD_BOTH);
+  if (!open_) return;
+  open_ = false;
+  if (changed_) changed_(id_);
 }
 
-bool Session::ReadSome() {
-  while (open_) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(socket_, &readable);
-    timeval timeout{0, kPollMs * 1000};
-    int ready = select(0, &readable, nullptr, nullptr, &timeout);
-    if (ready < 0) return false;
-    if (ready == 0) continue;
-    char chunk[8192];
-    int n = recv(socket_, chunk, sizeof chunk, 0);
-    if (n <= 0) return false;
+bool Session::OnReadable(const RequestHandler& on_request) {
+  size_t taken = 0;
+  while (open_ && taken < kReadBudget) {
+    uint8_t chunk[16384];
+    ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (n == 0) {
+      Close();
+      break;
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) Close();
+      break;
+    }
+    taken += size_t(n);
     in_.Append(chunk, UINT(n));
-    return true;
+    if (!greeted_ && !TakeHello()) continue;
+    if (greeted_ && !TakeFrames(on_request)) Close();
   }
-  return false;
+  return open_;
 }
 
-bool Session::ReadHello() {
-  while (in_.GetSize() < 4)
-    if (!ReadSome()) return false;
+bool Session::TakeHello() {
+  if (in_.GetSize() < 4) return false;
   uint32_t n = LoadLe32(in_.GetAt(0));
   if (n > kMaxHelloBytes) {
-    log_("session " + std::to_string(id_) + ": hello of " + std::to_string(n) + " bytes refused");
+    Log("hello of " + std::to_string(n) + " bytes refused");
+    Close();
     return false;
   }
-  while (in_.GetSize() < 4 + n)
-    if (!ReadSome()) return false;
-  std::string hello(reinterpret_cast<const char*>(in_.GetAt(4)), n);
+  if (in_.GetSize() < 4 + n) return false;
+  hello_.assign(reinterpret_cast<const char*>(in_.GetAt(4)), n);
   in_.Discard(4 + n);
-  {
-    std::lock_guard<std::mutex> lock(hello_lock_);
-    hello_ = hello;
-  }
+  greeted_ = true;
   // The greeting carries its terminating zero; show it without.
-  std::string shown = hello.substr(0, hello.find('\0'));
-  log_("session " + std::to_string(id_) + ": hello \"" + shown + "\"");
+  Log("hello \"" + hello_.substr(0, hello_.find('\0')) + "\"");
   return true;
-}
-
-void Session::Serve(const RequestHandler& on_request) {
-  if (ReadHello()) {
-    while (TakeFrames(on_request) && ReadSome()) {
-    }
-  }
-  // Shut down, not closed: another thread may still be sending on it.
-  Close();
-  log_("session " + std::to_string(id_) + ": closed");
 }
 
 bool Session::TakeFrames(const RequestHandler& on_request) {
@@ -86,77 +93,103 @@ bool Session::TakeFrames(const RequestHandler& on_request) {
     });
     if (status == OzlFrameStatus::kNeedMore) return open_;
     if (status == OzlFrameStatus::kBadLength) {
-      log_("session " + std::to_string(id_) + ": bad frame length, connection dropped");
+      Log("bad frame length, connection dropped");
       return false;
     }
+    if (!open_) return false;
     // A refused frame was discarded; the frames behind it still count.
   }
 }
 
+void Session::ForgetLargeMessage() {
+  if (assembler_->Buffer().GetCapacity() > kKeptBufferBytes)
+    assembler_ = std::make_unique<OzlMessageAssembler>();
+  else
+    assembler_->Reset();
+}
+
 bool Session::HandleFrame(uint8_t* frame, uint32_t length, const RequestHandler& on_request) {
-  const std::string who = "session " + std::to_string(id_) + ": ";
+  if (!open_) return false;
   if (length < OZL_FRAME_OVERHEAD) return true;  // an empty frame carries nothing
   if (!OzlCheckFrameCrc(frame - 4, length)) {
-    log_(who + "frame with a bad CRC refused");
+    Log("frame with a bad CRC refused");
     return false;
   }
   OzlTransportHead head = OzlTransportHead::Decode(frame);
   uint32_t piece_length = LoadLe32(frame + OZL_HEAD_SIZE);
   if (head.dwFrameType != OZL_FRAME_MESSAGE || LONG(head.dwMsgId) <= 0 ||
       LONG(head.dwPieceIndex) <= 0 || piece_length != length - OZL_FRAME_OVERHEAD) {
-    log_(who + "malformed frame refused");
+    Log("malformed frame refused");
     return false;
   }
   OzlMsgContext context;
   context.dwNeedResponse = head.dwNeedResponse;
-  auto result = assembler_.Offer(head, {frame + OZL_FRAME_OVERHEAD, piece_length}, context);
-  if (result == OzlMessageAssembler::Result::kTooLong) log_(who + "message too long, dropped");
+  auto result = assembler_->Offer(head, {frame + OZL_FRAME_OVERHEAD, piece_length}, context);
+  if (result == OzlMessageAssembler::Result::kTooLong ||
+      assembler_->Buffer().GetSize() > limits_.requestCapBytes) {
+    Log("request longer than " + std::to_string(limits_.requestCapBytes) + " bytes, connection dropped");
+    Close();
+    return false;
+  }
   if (result != OzlMessageAssembler::Result::kComplete) return true;
 
   std::unique_ptr<OzlMsgContext> unpacked_context;
   std::unique_ptr<OzlMsgRecord> record;
-  const COzlBuffer& buffer = assembler_.Buffer();
+  const COzlBuffer& buffer = assembler_->Buffer();
   OzlTransformSettings t = ChannelTransform();
-  if (!OzlUnpackMessage(buffer.GetAt(0), buffer.GetSize(), unpacked_context, record, t.key,
-                        t.keyBits, t.cipherFlags, t.compressFlags, OZL_MAX_PIECE_SIZE)) {
-    log_(who + "message that cannot be deciphered dropped");
-    assembler_.Reset();
+  const bool unpacked = OzlUnpackMessage(buffer.GetAt(0), buffer.GetSize(), unpacked_context, record, t.key,
+                                         t.keyBits, t.cipherFlags, t.compressFlags, OZL_MAX_PIECE_SIZE);
+  ForgetLargeMessage();
+  if (!unpacked) {
+    Log("message that cannot be deciphered dropped");
     return true;
   }
-  assembler_.Reset();
+  if (size_t(std::max<LONG>(record->nBodyLen, 0)) > limits_.requestCapBytes) {
+    Log("request that inflates to " + std::to_string(record->nBodyLen) + " bytes, connection dropped");
+    Close();
+    return false;
+  }
+  // The request lives only while it is handled.
   Request request;
   request.code = record->GetCode();
   request.msgId = head.dwMsgId;
   request.needsReply = head.dwNeedResponse != 0;
   if (record->nBodyLen > 0) request.body.assign(record->pBody, record->pBody + record->nBodyLen);
-  log_(who + "request " + std::to_string(request.code) + ", " + std::to_string(request.body.size()) +
-       " bytes" + (request.needsReply ? ", awaits a reply" : ""));
+  record.reset();
+  Log("request " + std::to_string(request.code) + ", " + std::to_string(request.body.size()) + " bytes" +
+      (request.needsReply ? ", awaits a reply" : ""));
   on_request(*this, request);
-  return true;
+  return open_;
 }
 
 bool Session::Reply(const Request& request, uint32_t code, std::span<const uint8_t> body) {
-  return Send(OZL_FRAME_RESPONSE, request.msgId, code, body);
+  return SendPacked(OZL_FRAME_RESPONSE, request.msgId, Pack(code, body));
 }
 
-bool Session::Notify(uint32_t code, std::span<const uint8_t> body) {
-  return Send(OZL_FRAME_MESSAGE, 0, code, body);
-}
+bool Session::Notify(uint32_t code, std::span<const uint8_t> body) { return NotifyPacked(Pack(code, body)); }
 
-bool Session::Send(uint32_t type, uint32_t msg_id, uint32_t code, std::span<const uint8_t> body) {
-  if (!open_) return false;
+bool Session::NotifyPacked(std::span<const uint8_t> pieces) { return SendPacked(OZL_FRAME_MESSAGE, 0, pieces); }
+
+std::vector<uint8_t> Session::Pack(uint32_t code, std::span<const uint8_t> body) {
   OzlMsgRecord record;
   record.SetCode(code);
   record.SetBody(body.data(), LONG(body.size()));
   COzlBuffer pieces;
-  if (!OzlPackMessage(record, ChannelTransform(), OZL_MAX_PIECE_SIZE, pieces)) return false;
+  if (!OzlPackMessage(record, ChannelTransform(), OZL_MAX_PIECE_SIZE, pieces)) return {};
+  return std::vector<uint8_t>(pieces.View().begin(), pieces.View().end());
+}
 
-  std::lock_guard<std::mutex> lock(send_lock_);
+bool Session::SendPacked(uint32_t type, uint32_t msg_id, std::span<const uint8_t> pieces) {
+  if (!open_ || pieces.empty()) return false;
   OzlTransportHead head;
   head.dwFrameType = type;
   head.dwMsgId = type == OZL_FRAME_MESSAGE ? ++next_id_ : msg_id;
-  COzlBuffer out;
-  std::span<const BYTE> stream = pieces.View();
+  COzlBuffer frames;
+  // Room for every frame at once: the buffer would otherwise grow a step
+  // at a time, copying a large message over and over.
+  const size_t frame_count = pieces.size() / OZL_MAX_PIECE_SIZE + 1;
+  frames.Reserve(UINT(pieces.size() + frame_count * (OZL_FRAME_OVERHEAD + 4)));
+  std::span<const uint8_t> stream = pieces;
   while (stream.size() > 4) {
     uint32_t n = LoadLe32(stream.data());
     stream = stream.subspan(4);
@@ -164,16 +197,36 @@ bool Session::Send(uint32_t type, uint32_t msg_id, uint32_t code, std::span<cons
     head.dwSerial = ++serial_;
     ++head.dwPieceIndex;
     head.dwLastPiece = stream.size() - n < 5 ? 1 : 0;
-    OzlAppendFrame(out, head, stream.data(), n, true);
+    OzlAppendFrame(frames, head, stream.data(), n, true);
     stream = stream.subspan(n);
   }
-  std::span<const BYTE> bytes = out.View();
-  while (!bytes.empty()) {
-    int sent = send(socket_, reinterpret_cast<const char*>(bytes.data()), int(bytes.size()), 0);
-    if (sent <= 0) return false;
-    bytes = bytes.subspan(size_t(sent));
+  if (pendingBytes() + frames.GetSize() > limits_.sendCapBytes) {
+    Log("client leaves " + std::to_string(pendingBytes()) + " bytes unread, connection dropped");
+    Close();
+    return false;
   }
+  out_.insert(out_.end(), frames.View().begin(), frames.View().end());
+  if (!OnWritable()) return false;
+  if (pendingBytes() > 0 && changed_) changed_(id_);
   return true;
+}
+
+bool Session::OnWritable() {
+  while (open_ && out_sent_ < out_.size()) {
+    ssize_t n = ::send(fd_, out_.data() + out_sent_, out_.size() - out_sent_, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) Close();
+      break;
+    }
+    out_sent_ += size_t(n);
+  }
+  if (out_sent_ == out_.size()) {
+    out_.clear();
+    out_sent_ = 0;
+    if (out_.capacity() > kKeptBufferBytes) out_.shrink_to_fit();
+  }
+  return open_;
 }
 
 }  // namespace gameserver

@@ -1,22 +1,23 @@
-// One client connection of the stand-in server: reads the hello, then
-// frames (CRC-checked, pieces joined, deciphered with the channel key) and
-// hands each whole request to its owner; writes replies (frame type 2, the
-// request's message id) and notifications (type 1, the server's own ids).
-// A malformed frame is logged and dropped; a stream that cannot be cut into
-// frames any more is closed. Sends may come from any thread.
+// One client connection of the stand-in server, driven by the server's
+// event loop: takes the hello, then frames (CRC-checked, pieces joined,
+// deciphered with the channel key) and hands each whole request to its
+// owner; queues replies (frame type 2, the request's message id) and
+// notifications (type 1, the server's own ids) and writes them as the
+// socket takes them. A malformed frame is logged and dropped; a stream that
+// cannot be cut into frames any more is closed, and so is a client whose
+// unsent bytes pass the cap. Every call is made on the loop's thread.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "messaging/message_assembler.h"
 #include "messaging/ozl_buffer.h"
-#include "platform/net/winsock.h"
+#include "peers/gameserver/server/server_limits.h"
 
 namespace gameserver {
 
@@ -31,45 +32,62 @@ class Session {
  public:
   using Logger = std::function<void(const std::string&)>;
   using RequestHandler = std::function<void(Session&, const Request&)>;
+  // Told the session's id when it queued bytes or closed, so the loop
+  // looks at it again.
+  using ChangeHandler = std::function<void(int)>;
 
-  Session(SOCKET socket, int id, Logger log);
+  // Takes ownership of the connected, non-blocking descriptor.
+  Session(int fd, int id, const ServerLimits& limits, Logger log, ChangeHandler changed);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Reads until the peer closes, the stream breaks or Close is called.
-  void Serve(const RequestHandler& on_request);
+  // Reads what the socket holds and hands out every whole request; false
+  // when the session has ended (peer closed, broken stream, Close).
+  bool OnReadable(const RequestHandler& on_request);
+  // Writes queued bytes; false when the session has ended.
+  bool OnWritable();
 
   bool Reply(const Request& request, uint32_t code, std::span<const uint8_t> body = {});
   bool Notify(uint32_t code, std::span<const uint8_t> body = {});
-  // Ends the connection; Serve returns soon after.
+  // A message enciphered once, for the same notification to many sessions
+  // (each frames it with its own ids). Empty when the transform refused.
+  static std::vector<uint8_t> Pack(uint32_t code, std::span<const uint8_t> body);
+  bool NotifyPacked(std::span<const uint8_t> pieces);
+  // Ends the session; the server lets go of it once the current event is
+  // handled.
   void Close();
 
+  int fd() const { return fd_; }
   int id() const { return id_; }
   bool open() const { return open_; }
-  std::string hello() const {
-    std::lock_guard<std::mutex> lock(hello_lock_);
-    return hello_;
-  }
+  bool greeted() const { return greeted_; }
+  const std::string& hello() const { return hello_; }
+  // Bytes queued and not yet taken by the socket.
+  size_t pendingBytes() const { return out_.size() - out_sent_; }
 
  private:
-  bool ReadHello();
-  bool ReadSome();
+  bool TakeHello();
   bool TakeFrames(const RequestHandler& on_request);
   bool HandleFrame(uint8_t* frame, uint32_t length, const RequestHandler& on_request);
-  bool Send(uint32_t type, uint32_t msg_id, uint32_t code, std::span<const uint8_t> body);
+  bool SendPacked(uint32_t type, uint32_t msg_id, std::span<const uint8_t> pieces);
+  void ForgetLargeMessage();
+  void Log(const std::string& what) const;
 
-  SOCKET socket_;
+  int fd_;
   int id_;
+  ServerLimits limits_;
   Logger log_;
-  std::atomic<bool> open_{true};
-  mutable std::mutex hello_lock_;
-  std::string hello_;  // under hello_lock_
+  ChangeHandler changed_;
+  bool open_ = true;
+  bool greeted_ = false;
+  std::string hello_;
   COzlBuffer in_;
-  OzlMessageAssembler assembler_;
-  std::mutex send_lock_;
-  uint32_t serial_ = 0;   // under send_lock_
-  uint32_t next_id_ = 0;  // under send_lock_
+  std::unique_ptr<OzlMessageAssembler> assembler_;
+  std::vector<uint8_t> out_;
+  size_t out_sent_ = 0;
+  uint32_t serial_ = 0;
+  uint32_t next_id_ = 0;
 };
 
 }  // namespace gameserver

@@ -2,136 +2,16 @@
 // that malformed input is refused without taking the server down.
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "platform/core/le_bytes.h"
-#include "messaging/frame_reader.h"
-#include "messaging/message_assembler.h"
-#include "messaging/message_codec.h"
-#include "messaging/transform_flags.h"
-#include "messaging/transport_frame.h"
 #include "peers/gameserver/server/game_server.h"
-#include "platform/core/time.h"
-#include "platform/net/winsock.h"
-#include "support/loopback.h"
+#include "platform/core/le_bytes.h"
+#include "raw_client.h"
 
 using gameserver::GameServer;
-using gameserver::kChannelKey;
+using gameserver_test::RawClient;
 
 namespace {
 
-struct Reply {
-  uint32_t type = 0;
-  uint32_t msgId = 0;
-  uint32_t code = 0;
-  std::vector<uint8_t> body;
-};
-
-class RawClient {
- public:
-  explicit RawClient(int port) : socket_(testsupport::ConnectLoopback(uint16_t(port))) {}
-  ~RawClient() {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  }
-  bool connected() const { return socket_ != INVALID_SOCKET; }
-
-  void Hello(uint32_t declared, const std::string& text) {
-    std::vector<uint8_t> b(4);
-    StoreLe32(b.data(), declared);
-    b.insert(b.end(), text.begin(), text.end());
-    Write(b);
-  }
-  // One message as frames; `mangle` may spoil the frames before they go.
-  void Request(uint32_t code, const std::vector<uint8_t>& body, bool need_reply,
-               void (*mangle)(std::vector<uint8_t>&) = nullptr) {
-    OzlMsgRecord record;
-    record.SetCode(code);
-    record.SetBody(body.data(), LONG(body.size()));
-    COzlBuffer pieces;
-    OzlPackMessage(record, OzlTransformSettings{kChannelKey, 128, OZL_CIPHER_AES, 0}, 4000, pieces);
-    COzlBuffer out;
-    OzlTransportHead head;
-    head.dwFrameType = OZL_FRAME_MESSAGE;
-    head.dwMsgId = ++id_;
-    head.dwNeedResponse = need_reply;
-    std::span<const BYTE> s = pieces.View();
-    while (s.size() > 4) {
-      uint32_t n = LoadLe32(s.data());
-      s = s.subspan(4);
-      head.dwSerial = ++serial_;
-      ++head.dwPieceIndex;
-      head.dwLastPiece = s.size() - n < 5;
-      OzlAppendFrame(out, head, s.data(), n, true);
-      s = s.subspan(n);
-    }
-    std::vector<uint8_t> bytes(out.View().begin(), out.View().end());
-    if (mangle) mangle(bytes);
-    Write(bytes);
-  }
-  void Write(const std::vector<uint8_t>& b) { send(socket_, reinterpret_cast<const char*>(b.data()), int(b.size()), 0); }
-
-  std::optional<Reply> Read(int timeout_ms = 3000) {
-    DWORD start = GetTickCount();
-    for (;;) {
-      OzlCutFrames(in_, 4000, [&](BYTE* frame, UINT length) {
-        OzlTransportHead head = OzlTransportHead::Decode(frame);
-        OzlMessageAssembler& assembler = head.dwFrameType == 2 ? responses_ : messages_;
-        OzlTransportHead as_message = head;
-        as_message.dwFrameType = 1;
-        if (assembler.Offer(as_message, {frame + 56, length - 56}, {}) != OzlMessageAssembler::Result::kComplete)
-          return true;
-        std::unique_ptr<OzlMsgContext> context;
-        std::unique_ptr<OzlMsgRecord> record;
-        const COzlBuffer& b = assembler.Buffer();
-        if (OzlUnpackMessage(b.GetAt(0), b.GetSize(), context, record, kChannelKey, 128, OZL_CIPHER_AES, 0, 4000)) {
-          got_.push_back(Reply{head.dwFrameType, head.dwMsgId, record->GetCode(),
-                               std::vector<uint8_t>(record->pBody, record->pBody + record->nBodyLen)});
-        }
-        assembler.Reset();
-        return true;
-      });
-      if (!got_.empty()) {
-        Reply first = got_.front();
-        got_.erase(got_.begin());
-        return first;
-      }
-      int left = timeout_ms - int(GetTickCount() - start);
-      if (left <= 0) return std::nullopt;
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(socket_, &set);
-      timeval t{0, 20 * 1000};
-      if (select(0, &set, nullptr, nullptr, &t) != 1) continue;
-      char chunk[8192];
-      int n = recv(socket_, chunk, sizeof chunk, 0);
-      if (n <= 0) return std::nullopt;
-      in_.Append(chunk, UINT(n));
-    }
-  }
-  // True when the server has closed this connection.
-  bool ClosedByServer(int timeout_ms = 3000) {
-    DWORD start = GetTickCount();
-    while (int(GetTickCount() - start) < timeout_ms) {
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(socket_, &set);
-      timeval t{0, 20 * 1000};
-      if (select(0, &set, nullptr, nullptr, &t) != 1) continue;
-      char chunk[256];
-      if (recv(socket_, chunk, sizeof chunk, 0) <= 0) return true;
-    }
-    return false;
-  }
-
- private:
-  SOCKET socket_;
-  uint32_t id_ = 0, serial_ = 0;
-  COzlBuffer in_;
-  OzlMessageAssembler messages_, responses_;
-  std::vector<Reply> got_;
-};
-
-const std::string kGreeting("Hello! Game Channel.", 21);
+using gameserver_test::kGreeting;
 
 class StandInServer : public ::testing::Test {
  protected:
@@ -252,6 +132,38 @@ TEST_F(StandInServer, CloseOnARequestDropsTheConnection) {
   client.Request(201120, std::vector<uint8_t>(96), false);
   EXPECT_TRUE(client.ClosedByServer());
   EXPECT_TRUE(server.WaitForRequest(201120, 1000));
+}
+
+TEST(StandInServerModules, AHandlerMayNotifyAndCloseEverySessionItsOwnToo) {
+  struct Closer : gameserver::GameModule {
+    GameServer* server = nullptr;
+    bool OnRequest(gameserver::Session&, const gameserver::Request& r) override {
+      if (r.code != 201210) return false;
+      server->Notify(211025, std::vector<uint8_t>(8, 1));
+      server->CloseSessions();
+      return true;
+    }
+  };
+  GameServer server;
+  auto closer = std::make_unique<Closer>();
+  closer->server = &server;
+  server.AddModule(std::move(closer));
+  ASSERT_TRUE(server.Start(0));
+  RawClient asker(server.port()), other(server.port());
+  asker.Hello(21, kGreeting);
+  other.Hello(21, kGreeting);
+  ASSERT_TRUE(server.WaitForSessions(2, 3000));
+  asker.Request(201210, std::vector<uint8_t>(16), false);
+  for (RawClient* c : {&asker, &other}) {
+    auto note = c->Read();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->code, 211025u);
+    EXPECT_TRUE(c->ClosedByServer());
+  }
+  RawClient later(server.port());
+  later.Hello(21, kGreeting);
+  later.Request(201001, {}, true);
+  EXPECT_TRUE(later.Read());
 }
 
 }  // namespace

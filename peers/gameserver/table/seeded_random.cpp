@@ -1,0 +1,28 @@
+#include "peers/gameserver/table/seeded_random.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace gameserver {
+
+// Uniform draws by hand: the standard distributions differ between
+// libraries, and a seed must deal the same hands everywhere.
+int32_t SeededTableRandom::Value(int32_t n) { return n > 0 ? int32_t(rng_() % uint32_t(n)) : 0; }
+
+void SeededTableRandom::Dice(int32_t, int32_t& die1, int32_t& die2) {
+  die1 = 1 + Value(6);
+  die2 = 1 + Value(6);
+}
+
+std::vector<int32_t> SeededTableRandom::Permutation(int32_t n, int32_t) {
+  std::vector<int32_t> ids(size_t(std::max(n, 0)));
+  std::iota(ids.begin(), ids.end(), 0);
+  for (size_t i = ids.size(); i > 1; --i) std::swap(ids[i - 1], ids[size_t(Value(int32_t(i)))]);
+  return ids;
+}
+
+void SeededTableRandom::HexId(std::span<char, 30> out) {
+  for (char& c : out) c = "0123456789abcdef"[Value(16)];
+}
+
+}  // namespace gameserver

@@ -1,0 +1,179 @@
+// The stand-in server under load and hostile clients: connections that come
+// and go leave no descriptor or thread behind, unfinished hellos are dropped
+// at their deadline, a client that never reads is dropped while the others
+// are answered, and a request past the cap ends only its own session.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "messaging/transform_flags.h"
+#include "peers/gameserver/server/game_server.h"
+#include "raw_client.h"
+
+using gameserver::GameServer;
+using gameserver::ServerLimits;
+using gameserver_test::kGreeting;
+using gameserver_test::RawClient;
+
+namespace {
+
+size_t Entries(const char* folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+size_t OpenDescriptors() { return Entries("/proc/self/fd"); }
+size_t Threads() { return Entries("/proc/self/task"); }
+size_t HeapInUse() { return mallinfo2().uordblks; }
+constexpr size_t kHeapSlack = 4u << 20;
+
+ServerLimits Tight() {
+  ServerLimits limits;
+  limits.helloDeadlineMs = 200;
+  limits.sendCapBytes = 1u << 20;
+  limits.requestCapBytes = 64 * 1024;
+  return limits;
+}
+
+bool Answers(RawClient& client) {
+  client.Request(201001, {}, true);
+  auto reply = client.Read();
+  return reply && reply->code == 0 && reply->body.size() == 28;
+}
+
+TEST(ServerUnderLoad, ConnectionsThatComeAndGoLeaveNothingBehind) {
+  GameServer server;  // the hello deadline well past the test
+  ASSERT_TRUE(server.Start(0));
+  const size_t idle_fds = OpenDescriptors();
+  const size_t idle_threads = Threads();
+  // In waves, so the test never holds more than a wave's descriptors.
+  for (int wave = 0; wave < 20; ++wave) {
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 100; ++i) {
+      clients.push_back(std::make_unique<RawClient>(server.port()));
+      ASSERT_TRUE(clients.back()->connected());
+      if (i % 2) clients.back()->Hello(21, kGreeting);  // half of them greet
+    }
+    ASSERT_TRUE(server.WaitForSessions(100, 5000)) << "wave " << wave;
+    ASSERT_EQ(Threads(), idle_threads + 0u) << "a thread per connection";
+  }
+  ASSERT_TRUE(server.WaitForSessions(0, 5000)) << server.OpenSessions() << " sessions left";
+  EXPECT_EQ(OpenDescriptors(), idle_fds);
+  EXPECT_EQ(Threads(), idle_threads);
+  RawClient late(server.port());
+  late.Hello(21, kGreeting);
+  EXPECT_TRUE(Answers(late));
+}
+
+TEST(ServerUnderLoad, UnfinishedHellosAreDroppedAtTheirDeadline) {
+  GameServer server({}, Tight());
+  ASSERT_TRUE(server.Start(0));
+  std::vector<std::unique_ptr<RawClient>> stalled;
+  for (int i = 0; i < 50; ++i) {
+    stalled.push_back(std::make_unique<RawClient>(server.port()));
+    stalled.back()->Write({21, 0});  // half a length word, then nothing
+  }
+  RawClient good(server.port());
+  good.Hello(21, kGreeting);
+  EXPECT_TRUE(Answers(good));
+  for (auto& client : stalled) EXPECT_TRUE(client->ClosedByServer());
+  EXPECT_TRUE(server.WaitForSessions(1, 3000));
+  EXPECT_TRUE(Answers(good));  // a greeted session has no deadline
+}
+
+TEST(ServerUnderLoad, AClientThatNeverReadsIsDroppedWhileOthersAreAnswered) {
+  GameServer server({}, Tight());
+  ASSERT_TRUE(server.Start(0));
+  RawClient sleeper(server.port());
+  sleeper.Hello(21, kGreeting);
+  RawClient reader(server.port());
+  reader.Hello(21, kGreeting);
+  ASSERT_TRUE(Answers(reader));
+  ASSERT_TRUE(Answers(sleeper));
+  const std::vector<uint8_t> body(256 * 1024, 0x5A);
+  // Each notification the reader takes; the sleeper's bytes pile up in the
+  // kernel's buffers and then in the server's queue, up to the cap.
+  int sent = 0;
+  while (server.OpenSessions() == 2 && sent < 1000) {
+    ASSERT_GE(server.Notify(211030, body), 1);
+    auto got = reader.Read();
+    ASSERT_TRUE(got) << "after " << sent;
+    ASSERT_EQ(got->body.size(), body.size());
+    ++sent;
+  }
+  EXPECT_EQ(server.OpenSessions(), 1) << "the sleeper was never dropped";
+  EXPECT_TRUE(Answers(reader));
+}
+
+TEST(ServerUnderLoad, ARequestPastTheCapEndsOnlyItsSession) {
+  GameServer server({}, Tight());
+  ASSERT_TRUE(server.Start(0));
+  RawClient bystander(server.port());
+  bystander.Hello(21, kGreeting);
+  RawClient greedy(server.port());
+  greedy.Hello(21, kGreeting);
+  greedy.Request(201210, std::vector<uint8_t>(200 * 1024, 1), false);
+  EXPECT_TRUE(greedy.ClosedByServer());
+  EXPECT_TRUE(Answers(bystander));
+  ASSERT_EQ(server.Received().size(), 1u);
+  EXPECT_EQ(server.Received()[0].code, 201001u);
+}
+
+TEST(ServerUnderLoad, BigNotificationsReachEveryClientAndLeaveNothingBehind) {
+  GameServer server;
+  ASSERT_TRUE(server.Start(0));
+  const size_t idle_fds = OpenDescriptors();
+  const size_t idle_heap = HeapInUse();
+  {
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 50; ++i) {
+      clients.push_back(std::make_unique<RawClient>(server.port()));
+      clients.back()->Hello(21, kGreeting);
+    }
+    ASSERT_TRUE(server.WaitForSessions(50, 5000));
+    std::vector<uint8_t> body(1u << 20);
+    for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i * 7);
+    ASSERT_EQ(server.Notify(211030, body), 50);
+    // One client joins and checks the message; the others take its frames.
+    auto got = clients.front()->Read(10000);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->body, body);
+    for (size_t i = 1; i < clients.size(); ++i) EXPECT_GT(clients[i]->SkipMessage(), body.size()) << i;
+    EXPECT_TRUE(Answers(*clients.back()));
+  }
+  ASSERT_TRUE(server.WaitForSessions(0, 5000));
+  EXPECT_EQ(OpenDescriptors(), idle_fds);
+  EXPECT_LT(HeapInUse(), idle_heap + kHeapSlack);
+}
+
+TEST(ServerUnderLoad, ACompressedRequestThatInflatesPastTheCapIsDroppedAndFreed) {
+  std::vector<std::string> log;
+  GameServer server([&](const std::string& line) { log.push_back(line); });  // the loop's thread only writes it
+  ASSERT_TRUE(server.Start(0));
+  RawClient bystander(server.port());
+  bystander.Hello(21, kGreeting);
+  ASSERT_TRUE(Answers(bystander));
+  const size_t idle_heap = HeapInUse();
+  {
+    RawClient bomb(server.port());
+    bomb.Hello(21, kGreeting);
+    // 60 MB of zeros: some 60 KB on the wire, well under the joined cap.
+    bomb.Request(201210, std::vector<uint8_t>(60u << 20, 0), false, nullptr, OZL_COMPRESS_ZLIB);
+    EXPECT_TRUE(bomb.ClosedByServer(10000));
+  }
+  ASSERT_TRUE(server.WaitForSessions(1, 5000));
+  EXPECT_TRUE(Answers(bystander));
+  EXPECT_LT(HeapInUse(), idle_heap + kHeapSlack);
+  for (const auto& r : server.Received()) EXPECT_EQ(r.code, 201001u);  // the bystander's only
+  server.Stop();
+  EXPECT_NE(std::find_if(log.begin(), log.end(),
+                         [](const std::string& l) { return l.find("inflates to 62914560 bytes") != std::string::npos; }),
+            log.end());
+}
+
+}  // namespace

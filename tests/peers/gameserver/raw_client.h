@@ -1,0 +1,167 @@
+// A client of the stand-in server built from the messaging library alone:
+// writes hellos and requests as frames (or spoiled frames), reads replies
+// and notifications back. Waits use poll, which takes any descriptor value.
+#pragma once
+
+#include <poll.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "messaging/frame_reader.h"
+#include "messaging/message_assembler.h"
+#include "messaging/message_codec.h"
+#include "messaging/transform_flags.h"
+#include "messaging/transport_frame.h"
+#include "peers/gameserver/server/protocol.h"
+#include "platform/core/le_bytes.h"
+#include "platform/core/time.h"
+#include "platform/net/winsock.h"
+
+namespace gameserver_test {
+
+using gameserver::kChannelKey;
+
+inline const std::string kGreeting("Hello! Game Channel.", 21);
+
+struct Reply {
+  uint32_t type = 0;
+  uint32_t msgId = 0;
+  uint32_t code = 0;
+  std::vector<uint8_t> body;
+};
+
+class RawClient {
+ public:
+  explicit RawClient(int port) {
+    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    connected_ = connect(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawClient() { closesocket(socket_); }
+  bool connected() const { return connected_; }
+
+  void Hello(uint32_t declared, const std::string& text) {
+    std::vector<uint8_t> b(4);
+    StoreLe32(b.data(), declared);
+    b.insert(b.end(), text.begin(), text.end());
+    Write(b);
+  }
+  // One message as frames; `mangle` may spoil the frames before they go.
+  void Request(uint32_t code, const std::vector<uint8_t>& body, bool need_reply,
+               void (*mangle)(std::vector<uint8_t>&) = nullptr, DWORD compress = 0) {
+    OzlMsgRecord record;
+    record.SetCode(code);
+    record.SetBody(body.data(), LONG(body.size()));
+    COzlBuffer pieces;
+    OzlPackMessage(record, OzlTransformSettings{kChannelKey, 128, OZL_CIPHER_AES, compress}, 4000, pieces);
+    COzlBuffer out;
+    OzlTransportHead head;
+    head.dwFrameType = OZL_FRAME_MESSAGE;
+    head.dwMsgId = ++id_;
+    head.dwNeedResponse = need_reply;
+    std::span<const BYTE> s = pieces.View();
+    while (s.size() > 4) {
+      uint32_t n = LoadLe32(s.data());
+      s = s.subspan(4);
+      head.dwSerial = ++serial_;
+      ++head.dwPieceIndex;
+      head.dwLastPiece = s.size() - n < 5;
+      OzlAppendFrame(out, head, s.data(), n, true);
+      s = s.subspan(n);
+    }
+    std::vector<uint8_t> bytes(out.View().begin(), out.View().end());
+    if (mangle) mangle(bytes);
+    Write(bytes);
+  }
+  void Write(const std::vector<uint8_t>& b) { send(socket_, reinterpret_cast<const char*>(b.data()), int(b.size()), 0); }
+
+  std::optional<Reply> Read(int timeout_ms = 3000) {
+    DWORD start = GetTickCount();
+    for (;;) {
+      OzlCutFrames(in_, 4000, [&](BYTE* frame, UINT length) {
+        OzlTransportHead head = OzlTransportHead::Decode(frame);
+        OzlMessageAssembler& assembler = head.dwFrameType == 2 ? responses_ : messages_;
+        OzlTransportHead as_message = head;
+        as_message.dwFrameType = 1;
+        if (assembler.Offer(as_message, {frame + 56, length - 56}, {}) != OzlMessageAssembler::Result::kComplete)
+          return true;
+        std::unique_ptr<OzlMsgContext> context;
+        std::unique_ptr<OzlMsgRecord> record;
+        const COzlBuffer& b = assembler.Buffer();
+        if (OzlUnpackMessage(b.GetAt(0), b.GetSize(), context, record, kChannelKey, 128, OZL_CIPHER_AES, 0, 4000)) {
+          got_.push_back(Reply{head.dwFrameType, head.dwMsgId, record->GetCode(),
+                               std::vector<uint8_t>(record->pBody, record->pBody + record->nBodyLen)});
+        }
+        assembler.Reset();
+        return true;
+      });
+      if (!got_.empty()) {
+        Reply first = got_.front();
+        got_.erase(got_.begin());
+        return first;
+      }
+      int left = timeout_ms - int(GetTickCount() - start);
+      if (left <= 0) return std::nullopt;
+      if (!Readable(20)) continue;
+      char chunk[8192];
+      int n = recv(socket_, chunk, sizeof chunk, 0);
+      if (n <= 0) return std::nullopt;
+      in_.Append(chunk, UINT(n));
+    }
+  }
+  // Takes the frames of one message off the wire without joining them
+  // (joining a large message costs the client far more than the server);
+  // the number of piece bytes, or 0 when the stream ended first.
+  size_t SkipMessage(int timeout_ms = 10000) {
+    DWORD start = GetTickCount();
+    size_t bytes = 0;
+    bool last = false;
+    while (!last) {
+      OzlCutFrames(in_, 4000, [&](BYTE* frame, UINT length) {
+        if (last) return false;
+        OzlTransportHead head = OzlTransportHead::Decode(frame);
+        bytes += length - 56;
+        last = head.dwLastPiece != 0;
+        return true;
+      });
+      if (last) break;
+      if (int(GetTickCount() - start) > timeout_ms) return 0;
+      if (!Readable(20)) continue;
+      char chunk[65536];
+      int n = recv(socket_, chunk, sizeof chunk, 0);
+      if (n <= 0) return 0;
+      in_.Append(chunk, UINT(n));
+    }
+    return bytes;
+  }
+  // True when the server has closed this connection.
+  bool ClosedByServer(int timeout_ms = 3000) {
+    DWORD start = GetTickCount();
+    while (int(GetTickCount() - start) < timeout_ms) {
+      if (!Readable(20)) continue;
+      char chunk[256];
+      if (recv(socket_, chunk, sizeof chunk, 0) <= 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  bool Readable(int timeout_ms) {
+    pollfd p{int(socket_), POLLIN, 0};
+    return ::poll(&p, 1, timeout_ms) == 1;
+  }
+
+  SOCKET socket_;
+  bool connected_ = false;
+  uint32_t id_ = 0, serial_ = 0;
+  COzlBuffer in_;
+  OzlMessageAssembler messages_, responses_;
+  std::vector<Reply> got_;
+};
+
+}  // namespace gameserver_test
