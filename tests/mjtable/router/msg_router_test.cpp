@@ -46,7 +46,7 @@ const Routed kRoutes[] = {
 std::vector<uint8_t> BodyOf(DWORD id, size_t bytes) {
   std::vector<uint8_t> body(bytes);
   for (size_t i = 0; i < bytes; ++i) body[i] = uint8_t(id + i);
-  if (id == kTilesDealt) StoreLe32(body.data() + 8, 0);
+  if (id == kTilesDealt && bytes >= 12) StoreLe32(body.data() + 8, 0);
   return body;
 }
 
