@@ -28,6 +28,8 @@ bool CMJRequestBuilders::OtherCopies(int32_t tile, int32_t (&copies)[3]) {
   return n == 3;
 }
 
+int32_t CMJRequestBuilders::OwnChair() { return m_pBuilderApp ? m_pBuilderApp->GetMyChair() : -1; }
+
 CMJConnection* CMJRequestBuilders::Connection() {
   return m_pBuilderApp ? m_pBuilderApp->GetConnection() : nullptr;
 }
@@ -66,11 +68,21 @@ void CMJRequestBuilders::WriteThrowSender(MJRequestRecord& record) {
   memcpy(bytes.data() + kThrowMachineId, id, strlen(id));
 }
 
+void CMJRequestBuilders::WriteMeld(MJRequestRecord& record, int32_t chair, int32_t tile,
+                                   std::initializer_list<int32_t> own_tiles) {
+  record.Set(kField16, chair);
+  record.Set(kField20, tile);
+  size_t at = kField24;
+  for (int32_t own : own_tiles) {
+    record.Set(at, own);
+    at += 4;
+  }
+}
+
 void CMJRequestBuilders::WriteOfferTiles(MJRequestRecord& record, int offer, int list_entries,
                                          bool closing_minus_one) {
   const MJOperationOffer& o = GetOperationOffer(offer);
-  record.Set(kField16, o.nChair);
-  record.Set(kField20, o.nTile);
+  WriteMeld(record, o.nChair, o.nTile, {});
   for (int i = 0; i < list_entries; ++i) record.Set(kField24 + 4 * size_t(i), o.nList[i]);
   if (closing_minus_one) record.Set(kField24 + 4 * size_t(list_entries), -1);
 }
@@ -114,11 +126,7 @@ BOOL CMJRequestBuilders::SendGangClaim(MJGangClaimAnswer& answer) {
 BOOL CMJRequestBuilders::SendGangClaimEx(int32_t a, int32_t b, int32_t c3, MJGangClaimAnswer& answer) {
   MJRequestRecord record = OwnRecord(kMeldBytes);
   const MJOperationOffer& o = GetOperationOffer(kOfferGang);
-  record.Set(kField16, o.nChair);
-  record.Set(kField20, o.nTile);
-  record.Set(kField24, a);
-  record.Set(kField28, b);
-  record.Set(kField32, c3);
+  WriteMeld(record, o.nChair, o.nTile, {a, b, c3});
   record.Set(kField36, kGangAddedKind);
   CString error;
   CMJConnection* c = Connection();
@@ -127,9 +135,7 @@ BOOL CMJRequestBuilders::SendGangClaimEx(int32_t a, int32_t b, int32_t c3, MJGan
 
 DWORD CMJRequestBuilders::SendHuRequest() {
   MJRequestRecord record = OwnRecord(kHuBytes);
-  record.Set(kField16, m_pBuilderApp ? m_pBuilderApp->GetMyChair() : -1);
-  record.Set(kField20, GetOperationOffer(kOfferHu).nTile);
-  record.Set(kField24, kHuSelfDrawn);
+  WriteMeld(record, OwnChair(), GetOperationOffer(kOfferHu).nTile, {kHuSelfDrawn});
   CString error;
   CMJConnection* c = Connection();
   return c ? c->SendHu(error, record.Bytes()) : 0;
@@ -138,8 +144,7 @@ DWORD CMJRequestBuilders::SendHuRequest() {
 DWORD CMJRequestBuilders::SendHuRequestEx() {
   MJRequestRecord record = OwnRecord(kHuBytes);
   const MJOperationOffer& o = GetOperationOffer(kOfferHu);
-  record.Set(kField16, o.nChair);
-  record.Set(kField20, o.nTile);
+  WriteMeld(record, o.nChair, o.nTile, {});
   if (o.nGangKind) {
     record.Set(kField24, kHuRobbedGang);
     record.Set(kField28, o.nGangKind);
@@ -154,8 +159,7 @@ DWORD CMJRequestBuilders::SendHuRequestEx() {
 BOOL CMJRequestBuilders::SendPassRequest() {
   MJRequestRecord record = OwnRecord(kPassBytes);
   const MJOperationOffer& o = GetOperationOffer(kOfferPass);
-  record.Set(kField16, o.nChair);
-  record.Set(kField20, o.nTile);
+  WriteMeld(record, o.nChair, o.nTile, {});
   CString error;
   CMJConnection* c = Connection();
   return c ? c->SendPass(error, record.Bytes()) : FALSE;
@@ -176,11 +180,7 @@ BOOL CMJRequestBuilders::SendConcealedGangQuery(int32_t tile, MJMeldRecord& reco
   MJRequestRecord record = OwnRecord(kMeldBytes);
   int32_t copies[3] = {-1, -1, -1};
   if (!OtherCopies(tile, copies)) OzlLog("concealed kong of tile %d: no such tile", int(tile));
-  record.Set(kField16, m_pBuilderApp ? m_pBuilderApp->GetMyChair() : -1);
-  record.Set(kField20, tile);
-  record.Set(kField24, copies[0]);
-  record.Set(kField28, copies[1]);
-  record.Set(kField32, copies[2]);
+  WriteMeld(record, OwnChair(), tile, {copies[0], copies[1], copies[2]});
   record.CopyTo(record_out);
   CString error;
   DWORD code = 0;
@@ -256,11 +256,7 @@ DWORD CMJRequestBuilders::SendGangOnDiscardQueryEx(MJMeldRecord& record_out, MJT
 DWORD CMJRequestBuilders::SendAddedGangQueryEx(int32_t a, int32_t b, int32_t c3, MJMeldRecord& record_out,
                                                MJTileAnswer& answer) {
   MJRequestRecord record = OwnRecord(kMeldBytes);
-  record.Set(kField16, m_pBuilderApp ? m_pBuilderApp->GetMyChair() : -1);
-  record.Set(kField20, GetOperationOffer(kOfferGang).nTile);
-  record.Set(kField24, a);
-  record.Set(kField28, b);
-  record.Set(kField32, c3);
+  WriteMeld(record, OwnChair(), GetOperationOffer(kOfferGang).nTile, {a, b, c3});
   record.CopyTo(record_out);
   CString error;
   DWORD code = 0;
@@ -272,11 +268,7 @@ DWORD CMJRequestBuilders::SendAddedGangQueryEx(int32_t a, int32_t b, int32_t c3,
 DWORD CMJRequestBuilders::SendChiRequestEx(int32_t a, int32_t b, MJMeldRecord& record_out) {
   MJRequestRecord record = OwnRecord(kMeldBytes);
   const MJOperationOffer& o = GetOperationOffer(kOfferChi);
-  record.Set(kField16, o.nChair);
-  record.Set(kField20, o.nTile);
-  record.Set(kField24, a);
-  record.Set(kField28, b);
-  record.Set(kField32, -1);
+  WriteMeld(record, o.nChair, o.nTile, {a, b, -1});
   record.CopyTo(record_out);
   CString error;
   DWORD code = 0;

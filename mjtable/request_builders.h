@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 #include "mjtable/game_requests.h"
@@ -59,8 +60,12 @@ class CMJRequestBuilders {
   MJRequestRecord NextChairRecord(size_t size);
   void WriteSender(MJRequestRecord& record);
   void WriteThrowSender(MJRequestRecord& record);
+  // Chair at 16, tile at 20, then the own tiles from 24.
+  static void WriteMeld(MJRequestRecord& record, int32_t chair, int32_t tile,
+                        std::initializer_list<int32_t> own_tiles);
   void WriteOfferTiles(MJRequestRecord& record, int offer, int list_entries, bool closing_minus_one);
   CMJConnection* Connection();
+  int32_t OwnChair();
 
   CMJGameApp* m_pBuilderApp = nullptr;
 };

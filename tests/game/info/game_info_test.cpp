@@ -2,6 +2,8 @@
 // from records built byte for byte, and the game's chat texts.
 #include <gtest/gtest.h>
 
+#include "messaging/ozl_log.h"
+
 #include <functional>
 
 #include "game/qorv_game_info.h"
@@ -23,6 +25,7 @@ void Put(std::vector<uint8_t>& body, size_t word, int32_t value) { StoreLe32(bod
 class GameInfoTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    OzlLogInit(nullptr, OZL_LOG_CRLF);  // refusals log lines, not files
     app.info = &info;
     info.SetApp(&app);
   }

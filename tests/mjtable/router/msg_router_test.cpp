@@ -3,6 +3,8 @@
 // arrived; bodies too short for what their handler reads reach nobody.
 #include <gtest/gtest.h>
 
+#include "messaging/ozl_log.h"
+
 #include "mjtable/msg_router.h"
 #include "mjtable/support/fake_mj_app.h"
 #include "platform/core/le_bytes.h"
@@ -52,7 +54,10 @@ std::vector<uint8_t> BodyOf(DWORD id, size_t bytes) {
 
 class RouterTest : public ::testing::Test {
  protected:
-  void SetUp() override { router.SetMJApp(&app); }
+  void SetUp() override {
+    OzlLogInit(nullptr, OZL_LOG_CRLF);  // refusals log lines, not files
+    router.SetMJApp(&app);
+  }
   mj_test::FakeMJApp app;
   CMJMsgRouter router;
 };
