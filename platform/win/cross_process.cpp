@@ -223,14 +223,14 @@ class LinkRouter final : public ForeignWindowRouter, public WindowObserver {
     }).detach();
     for (;;) {
       HandleIncomingSends(*me);
-      Arm(*me, QS_SMRESULT | QS_SENDMESSAGE);
+      ArmTicket ticket = Arm(*me, QS_SMRESULT | QS_SENDMESSAGE);
       if (pending->done.load(std::memory_order_acquire)) break;
       bool sends_waiting;
       {
         std::lock_guard<AdaptiveMutex> lock(me->mutex);
         sends_waiting = !me->incoming.empty();
       }
-      if (!sends_waiting) WaitWake(*me, INFINITE);
+      if (!sends_waiting) WaitWake(*me, ticket, INFINITE);
     }
     std::lock_guard<AdaptiveMutex> lock(me->mutex);
     me->armed = false;
