@@ -1,0 +1,118 @@
+#include "mjtable/mj_game_app.h"
+
+#include "framework/frame_link.h"
+#include "framework/game_channel.h"
+#include "mjtable/game_info.h"
+#include "mjtable/scene_link.h"
+#include "mjtable/seat_map.h"
+#include "mjtable/seat_painter.h"
+#include "platform/core/time.h"
+
+void CMJGameApp::SetPlayerCount(int count) {
+  if (CMJSeatPainter* painter = GetPlayerTable()) painter->SetPlayerCount(count);
+  if (CMJSceneLink* scene = GetGameScene()) scene->SetPlayerCount(count);
+  if (CMJGameInfo* info = GetGameInfo()) info->SetPlayerCount(count);
+}
+
+void CMJGameApp::SetSeatCount(int count) {
+  if (CMJSeatPainter* painter = GetPlayerTable()) painter->SetSeatCount(count);
+  if (CMJSceneLink* scene = GetGameScene()) scene->SetSeatCount(count);
+}
+
+void CMJGameApp::SetTableMode(int mode) {
+  if (CMJSeatPainter* painter = GetPlayerTable()) painter->SetTableMode(mode);
+  if (CMJSceneLink* scene = GetGameScene()) scene->SetTableMode(mode);
+  if (CMJGameInfo* info = GetGameInfo()) info->SetTableMode(mode);
+}
+
+void CMJGameApp::SetTableViewType(UINT type) {
+  if (CMJSeatPainter* painter = GetPlayerTable()) painter->SetTableViewType(type);
+  if (CMJGameInfo* info = GetGameInfo()) info->SetTableViewType(type);
+  m_nTableViewType = type;
+}
+
+void CMJGameApp::PlaySoundEffect(UINT resource_id, DWORD flags) {
+  if (IsSilent()) return;
+  PlaySoundResourceId(resource_id, flags | kSoundFromMemory | kSoundNoDefault);
+}
+
+BOOL CMJGameApp::InitInstance() {
+  if (CMJSceneLink* scene = GetGameScene()) SetTableViewType(scene->GetTableViewType());
+  return InitFramework();
+}
+
+int CMJGameApp::ConfirmBox(const CString& text, int seconds, int style) {
+  return CountdownMessageBox(text, "确定", "取消", seconds, style);
+}
+
+void CMJGameApp::PauseMs(DWORD ms) { Sleep(ms); }
+
+void CMJGameApp::OnNetworkFailure() {
+  CGameFrameLink* frame = GetMainFrame();
+  CGameChannel* channel = GetChannel();
+  for (int attempt = 0; attempt < kFetchTries; ++attempt) {
+    if (channel && channel->FetchStartRecord()) {
+      RebuildAfterFetch();
+      return;
+    }
+    PauseMs(kFetchPauseMs);
+  }
+  ConfirmBox("您的网络出现了异常，请重新登录大厅。", kConfirmSeconds, kConfirmStyle);
+  if (frame) {
+    CloseConnection();
+    PostCloseToMainWindow();
+  }
+}
+
+void CMJGameApp::RebuildAfterFetch() {
+  CGameFrameLink* frame = GetMainFrame();
+  if (frame)
+    if (CGameTableViewLink* view = frame->GetTableView()) view->OnGameOver();
+  CMJSceneLink* scene = GetGameScene();
+  if (m_nTableViewType == kTableViewGdi) {
+    if (CMJSeatPainter* painter = GetPlayerTable()) painter->ResetAllSeats();
+    if (scene) scene->RebuildTable();
+    if (CMJPanesLink* panes = GetPanes()) panes->RepaintTable();
+    return;
+  }
+  if (scene) {
+    scene->ResetTable();
+    scene->RebuildTable();
+    scene->RedrawPart(kRedrawAll);
+  }
+}
+
+namespace {
+const PlayerRecord* SeatedPlayer(CGameAppServices& app, int chair) {
+  if (chair < 0 || chair >= kMJChairCount) return nullptr;
+  return &app.GetTableState().Player(chair);
+}
+}  // namespace
+
+CString CMJGameApp::GetPlayerNameByChair(int chair) {
+  const PlayerRecord* record = SeatedPlayer(*this, chair);
+  return record ? record->Name() : CString();
+}
+
+CString CMJGameApp::GetPlayerLabelByChair(int chair) {
+  const PlayerRecord* record = SeatedPlayer(*this, chair);
+  if (!record) return CString();
+  CString label;
+  if (record->Nickname().GetLength() > 0)
+    label.Format("%s[%s]", record->Name().GetString(), record->Nickname().GetString());
+  else
+    label = record->Name();
+  return label;
+}
+
+uint32_t CMJGameApp::GetUserIdByChair(int chair) {
+  const PlayerRecord* record = SeatedPlayer(*this, chair);
+  return record ? record->UserId() : 0;
+}
+
+BOOL CMJGameApp::IsUnwelcome(uint32_t user_id) {
+  const PlayerRecord* record = FindUserRecord(user_id);
+  return record && record->UnwelcomeMark() ? TRUE : FALSE;
+}
+
+void CMJGameApp::ListSoundFolders(std::vector<std::string>&, std::vector<std::string>&) {}

@@ -1,0 +1,106 @@
+// CMJGameApp: the mahjong layer of the application object. The game layer
+// owns the scene, the seat painter, the game-info holder and the
+// connection and hands them out through the getters here; no component
+// keeps a pointer to another.
+//
+// The framework's application class is not here yet: this class stands on
+// the framework's CGameAppServices and declares, as virtuals with the
+// framework's defaults, the few framework operations the mahjong layer
+// needs. When CGameApp arrives it takes CGameAppServices' place as the base
+// and those declarations move up into it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/app_services.h"
+#include "platform/core/wintypes.h"
+
+class CGameChannel;
+class CMJConnection;
+class CMJGameInfo;
+class CMJSeatPainter;
+class CMJSceneLink;
+class CMJPanesLink;
+
+inline constexpr UINT kTableViewGdi = 1;
+inline constexpr UINT kTableViewEngine = 2;
+
+// Sound effect resources.
+inline constexpr UINT kSoundClockBase = 29000;
+inline constexpr UINT kSoundClick = 29010;
+inline constexpr UINT kSoundMenu = 29011;
+inline constexpr UINT kSoundCalled = 29012;
+inline constexpr UINT kSoundTileClick = 29100;
+inline constexpr UINT kSoundDice = 29101;
+inline constexpr UINT kSoundDeal = 29102;
+inline constexpr UINT kSoundThrow = 29103;
+inline constexpr UINT kSoundDraw = 29104;
+inline constexpr UINT kSoundResult = 29106;
+
+// sndPlaySound flags the effects add: sound data in memory, no default sound.
+inline constexpr DWORD kSoundFromMemory = 0x4;
+inline constexpr DWORD kSoundNoDefault = 0x2;
+
+class CMJGameApp : public CGameAppServices {
+ public:
+  static constexpr int kFetchTries = 3;
+  static constexpr DWORD kFetchPauseMs = 3000;
+  static constexpr int kConfirmSeconds = 10;
+  static constexpr int kConfirmStyle = 0x41;
+
+  // The mahjong layer's own virtuals.
+  virtual CMJSceneLink* GetGameScene() { return nullptr; }
+  virtual CMJSeatPainter* GetPlayerTable() { return nullptr; }
+  virtual CMJGameInfo* GetGameInfo() { return nullptr; }
+  virtual void OnNetworkFailure();
+  // The main window comes with the frame; until then there is none to make.
+  virtual BOOL CreateMainWindow() { return FALSE; }
+  virtual void ShowPlayerDetail(const PlayerRecord&) {}
+  virtual BOOL IsRejectingSeeHand() { return FALSE; }
+  virtual void DoSettingsDialog() {}
+  virtual void SetPlayerCount(int count);
+  virtual void SetSeatCount(int count);
+  virtual void SetTableMode(int mode);
+  virtual void SetTableViewType(UINT type);
+
+  void PlaySoundEffect(UINT resource_id, DWORD flags) override;
+  // The scene's view type, then the framework's start-up.
+  virtual BOOL InitInstance();
+  virtual int ConfirmBox(const CString& text, int seconds, int style);
+
+  UINT GetTableViewType() const { return m_nTableViewType; }
+
+  // The framework's operations the mahjong layer uses (defaults as the
+  // framework has them).
+  virtual BOOL InitFramework() { return TRUE; }
+  virtual CGameChannel* GetChannel() { return nullptr; }
+  virtual CMJConnection* GetConnection() { return nullptr; }
+  virtual int IsSilent() { return 0; }
+  // Plays a "sound" resource with sndPlaySound's flags; nothing plays here.
+  virtual void PlaySoundResourceId(UINT, DWORD) {}
+  // The mahjong frame's panes; null without a main window.
+  virtual CMJPanesLink* GetPanes() { return nullptr; }
+  virtual SIZE GetTableViewSize() { return {0, 0}; }
+  virtual SIZE GetScreenSize() { return {1024, 768}; }
+  BOOL IsSmallScreen() { return GetScreenSize().cx <= 800; }
+  virtual CString GetPlayerNameByChair(int chair);
+  // "%s[%s]" of name and nickname, or the name alone.
+  virtual CString GetPlayerLabelByChair(int chair);
+  virtual uint32_t GetUserIdByChair(int chair);
+  virtual BOOL IsUnwelcome(uint32_t user_id);
+  virtual CString GetExeDir() { return CString(); }
+  virtual void ListSoundFolders(std::vector<std::string>& list0, std::vector<std::string>& list1);
+  virtual void NotifyHall() {}
+  virtual void ShowMessageBox(const char*) {}
+  virtual void DestroyMainWindow() {}
+  virtual void PostCloseToMainWindow() {}
+  virtual void BringMainWindowToFront() {}
+  // Blocks the user-interface thread; tests pass the time without sleeping.
+  virtual void PauseMs(DWORD ms);
+
+ private:
+  void RebuildAfterFetch();
+
+  UINT m_nTableViewType = kTableViewGdi;
+};

@@ -1,0 +1,103 @@
+// The stand-in game server on loopback with a game module that answers the
+// table's requests with canned replies, and a mahjong connection to it
+// whose waits are short enough for tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+#include "messaging/ozl_log.h"
+#include "messaging/ozl_socket.h"
+#include "mjtable/mj_connection.h"
+#include "mjtable/support/fake_mj_app.h"
+#include "peers/gameserver/server/game_server.h"
+
+namespace mj_test {
+
+class CannedGame : public gameserver::GameModule {
+ public:
+  struct Reply {
+    uint32_t code = mj_request::kReplyOk;
+    std::vector<uint8_t> body;
+    bool silent = false;  // never answers: the request times out
+  };
+  bool OnRequest(gameserver::Session& session, const gameserver::Request& request) override {
+    if (request.code <= mj_request::kLastPlatformRequest) return false;
+    if (!request.needsReply) return true;
+    Reply reply;
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      auto it = replies_.find(request.code);
+      reply = it != replies_.end() ? it->second : fallback_;
+    }
+    if (!reply.silent) session.Reply(request, reply.code, reply.body);
+    return true;
+  }
+  void Set(uint32_t id, Reply reply) {
+    std::lock_guard<std::mutex> lock(lock_);
+    replies_[id] = std::move(reply);
+  }
+  void SetFallback(Reply reply) {
+    std::lock_guard<std::mutex> lock(lock_);
+    fallback_ = std::move(reply);
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<uint32_t, Reply> replies_;
+  Reply fallback_;
+};
+
+class TestConnection : public CMJConnection {
+ public:
+  DWORD wait_ms = 3000;
+
+ protected:
+  DWORD GetRequestWaitMs(DWORD) override { return wait_ms; }
+};
+
+class LoopbackTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OzlLogInit(nullptr, OZL_LOG_CRLF);
+    RegisterSocketWindowClass();
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    auto module = std::make_unique<CannedGame>();
+    game = module.get();
+    server.AddModule(std::move(module));
+    ASSERT_TRUE(server.Start(0));
+    connection.SetMJApp(&app);
+    connection.InitTransform();
+    connection.SetNotifyThread(GetCurrentThreadId());
+    app.connection = &connection;
+    app.channel = &connection;
+    BOOL proxy_failed = FALSE;
+    ASSERT_TRUE(connection.Connect("", "127.0.0.1", server.port(), &proxy_failed));
+  }
+  void TearDown() override {
+    connection.Close();
+    server.Stop();
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message != WM_OZL_MESSAGE) continue;
+      std::unique_ptr<OzlMsgContext> context(reinterpret_cast<OzlMsgContext*>(msg.wParam));
+      std::unique_ptr<OzlMsgRecord> record(reinterpret_cast<OzlMsgRecord*>(msg.lParam));
+    }
+  }
+  // The next request of `id` the server received.
+  gameserver::Request Received(uint32_t id) {
+    gameserver::Request request;
+    EXPECT_TRUE(server.WaitForRequest(id, 3000, &request)) << "request " << id << " never arrived";
+    return request;
+  }
+
+  FakeMJApp app;
+  gameserver::GameServer server;
+  CannedGame* game = nullptr;
+  TestConnection connection;
+};
+
+}  // namespace mj_test
