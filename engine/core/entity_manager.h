@@ -43,6 +43,7 @@ class EntityManager {
   uint32_t NewEntityId() { return ++entityCounter_; }
   uint32_t NewApplyId();
   uint32_t NewEventId();
+  uint32_t LastEventId() const { return eventCounter_; }
   uint32_t NewControlId() { return ++controlCounter_; }
 
   Control* CreateControl();

@@ -1,5 +1,7 @@
 #include "engine/core/game_base.h"
 
+#include "engine/actions/apply_scheduler.h"
+
 #include "engine/core/engine_clock.h"
 #include "engine/core/engine_host.h"
 #include "engine/core/input_controller.h"
@@ -22,7 +24,7 @@ constexpr COLORREF kOverlayTextColour = 255;
 
 void GameBase::SetScriptObjectFactory(ScriptObjectFactory factory) { g_scriptFactory = factory; }
 
-GameBase::GameBase() = default;
+GameBase::GameBase() { entities_.SetTimedActions(std::make_unique<ApplyScheduler>(entities_)); }
 
 GameBase::~GameBase() {
   // The entity manager's objects may call back into the facade while they

@@ -8,12 +8,18 @@
 #include <memory>
 #include <vector>
 
+#include "engine/actions/apply.h"
 #include "engine/core/engine_event.h"
 #include "engine/core/engine_object.h"
 #include "engine/core/entity_manager.h"
 #include "platform/gdi/gdi_classes.h"
 
+class ApplyScheduler;
 class EngineHost;
+class Entity;
+class ImageEntity;
+class ParticleEntity;
+struct ApplyTiming;
 class InputController;
 class ScriptInterpreterInterface;
 
@@ -87,6 +93,39 @@ class GameBase : public EngineObject {
   void Log(const char* text) const { entities_.Log(text); }
   void SetLogging(bool on) { entities_.SetLogging(on); }
   InputController* GetInputController() const;
+
+  // Timed actions. Builders return the new apply id, or 0; a sequence id
+  // of 0 adds a standalone apply, an interval below 1 means the frame
+  // interval.
+  ApplyScheduler& Applies() const;
+  uint32_t AddApply(uint32_t targetId, const ApplyTiming& timing, ApplyStep step, uint32_t sequence, uint32_t type,
+                    uint32_t holdValue, int level);
+  uint32_t AddApplyEx(uint32_t targetId, const ApplyTiming& timing, ApplyStep step, uint32_t sequence, uint32_t type,
+                      uint32_t holdValue, int level);
+  uint32_t AddMoveApplyEx(Entity* entity, uint32_t sequence, int32_t x, int32_t y, int32_t speed, int32_t speedLimit,
+                          int32_t speedIncrement, double speedChange, int32_t interval, uint32_t eventId,
+                          void* eventParam, uint32_t eventTarget, uint32_t deleteFlag);
+  uint32_t AddMoveToApply(Entity* entity, uint32_t sequence, int32_t x, int32_t y, int32_t speed, int32_t interval,
+                          uint32_t eventId, void* eventParam, uint32_t eventTarget);
+  uint32_t AddDelayApply(uint32_t ms, uint32_t eventId, void* eventParam, uint32_t eventTarget, uint32_t sequence);
+  uint32_t AddInstantApply(int32_t interval, uint32_t eventId, void* eventParam, uint32_t eventTarget,
+                           uint32_t sequence);
+  uint32_t AddFrameAnimApply(ImageEntity* entity, int32_t mode, uint32_t count, uint32_t startFrame, uint32_t sequence,
+                             uint32_t eventId, void* eventParam, uint32_t eventTarget);
+  uint32_t AddDeleteEntityApply(Entity* entity, uint32_t sequence, uint32_t eventTarget, uint32_t eventId,
+                                void* eventParam);
+  uint32_t AddShowHideApply(Entity* entity, int show, uint32_t sequence, int32_t interval, uint32_t eventId,
+                            void* eventParam, uint32_t deleteFlag);
+  uint32_t AddFactorApply(Entity* entity, double change, double target, uint32_t sequence, int32_t interval,
+                          uint32_t eventId, void* eventParam, uint32_t deleteFlag, uint32_t eventTarget);
+  uint32_t AddResizeApply(Entity* entity, int32_t startWidth, int32_t startHeight, int32_t targetWidth,
+                          int32_t targetHeight, int32_t widthChange, int32_t heightChange, uint32_t sequence,
+                          int32_t interval, uint32_t eventId, void* eventParam, uint32_t eventTarget);
+  uint32_t AddParticlePlayApply(ParticleEntity* entity, uint32_t sequence, uint32_t eventId, void* eventParam,
+                                uint32_t type);
+  void QueueCancelApplies(uint32_t entityId, int level, int mode);
+  uint32_t QueueHoldApply(uint32_t applyId, uint32_t value);
+  int IsApplyRunning(uint32_t sequence) const;
 
   EntityManager& Entities() { return entities_; }
   RenderSurface* Surface() const { return entities_.GetRenderSurface(); }
