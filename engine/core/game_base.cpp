@@ -5,6 +5,7 @@
 #include "engine/core/engine_clock.h"
 #include "engine/core/engine_host.h"
 #include "engine/core/input_controller.h"
+#include "engine/input/pointer_input.h"
 #include "engine/render/render_surface.h"
 #include "engine/resource/resource_manager.h"
 #include "engine/script_interface.h"
@@ -52,7 +53,7 @@ void GameBase::SetFixedLogicalSize(int32_t width, int32_t height) {
   logicalHeight_ = height;
 }
 
-InputController* GameBase::MakeInputController() { return new InputController(); }
+InputController* GameBase::MakeInputController() { return new PointerInput(); }
 
 void GameBase::InitSystem() {
   Log("GameBase系统初始化开始...");
