@@ -13,6 +13,7 @@
 #include "engine/kinds/particle_entity.h"
 #include "engine/kinds/plane_entity.h"
 #include "engine/render/render_surface.h"
+#include "engine/sound/sound_player.h"
 #include "engine/util/program_files.h"
 #include "platform/core/files.h"
 #include "platform/core/folders.h"
@@ -37,7 +38,8 @@ std::unique_ptr<Entity> MakeKind(uint32_t type) {
 
 }  // namespace
 
-EntityManager::EntityManager() : surface_(std::make_unique<RenderSurface>()) {
+EntityManager::EntityManager()
+    : surface_(std::make_unique<RenderSurface>()), sound_(std::make_unique<SoundPlayer>()) {
   char folder[MAX_PATH] = {};
   if (GetCurrentDirectoryA(sizeof folder, folder)) DeleteFileA((std::string(folder) + "\\GameLog.ini").c_str());
 }

@@ -20,6 +20,7 @@
 class CDC;
 class EngineObject;
 class RenderSurface;
+class SoundPlayer;
 
 class EntityManager {
  public:
@@ -99,6 +100,9 @@ class EntityManager {
   bool HasApplyForTarget(uint32_t entityId) const { return actions_ && actions_->HasApplyForTarget(entityId); }
   uint32_t ApplyCount() const { return actions_ ? actions_->Count() : 0; }
 
+  // Music and effects of this scene.
+  SoundPlayer& Sound() { return *sound_; }
+
   // The engine log, written only while logging is on.
   void SetLogging(bool on) { logging_ = on; }
   bool IsLogging() const { return logging_; }
@@ -112,6 +116,7 @@ class EntityManager {
   std::map<uint32_t, std::unique_ptr<Entity>> entities_;
   std::map<uint32_t, Control> controls_;
   std::unique_ptr<TimedActions> actions_;
+  std::unique_ptr<SoundPlayer> sound_;
   std::deque<EngineEvent> queue_;
   std::map<uint32_t, std::unique_ptr<EngineObject>> objects_;
   std::set<uint32_t> deleting_;  // entities whose deletion is under way

@@ -9,6 +9,7 @@
 #include "engine/render/render_surface.h"
 #include "engine/resource/resource_manager.h"
 #include "engine/script_interface.h"
+#include "engine/sound/sound_player.h"
 #include "engine/text/font_object.h"
 #include "engine/util/system_calls.h"
 
@@ -182,6 +183,7 @@ void GameBase::ProcessEvents() {
       ReleaseEventParam(event);
     }
   }
+  entities_.Sound().KeepMusicLooping();
 }
 
 bool GameBase::MainWindowVisible() const { return host_ ? host_->IsMainWindowVisible() : IsMainWindowVisible(); }

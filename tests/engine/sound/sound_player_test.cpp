@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/game_base.h"
 #include "engine/sound/sound_player.h"
 #include "platform/core/modules.h"
 #include "platform/media/sound_resources.h"
@@ -108,6 +109,17 @@ TEST_F(SoundPlayerTest, EndedMusicRestartsAtTheNextStatusQuery) {
   player_.PlayMusic("ding.wav");  // closes the first device
   EXPECT_EQ(Started().back(), ding_);
   EXPECT_EQ(backend_->Playing().size(), 1u);
+}
+
+TEST_F(SoundPlayerTest, TheScenesEventPassKeepsItsMusicLooping) {
+  GameBase scene;
+  SoundPlayer& music = scene.Entities().Sound();
+  music.SetSoundFolder((folder_.path() + "/sounds/").c_str());
+  music.SetCheckInterval(0);
+  music.PlayMusic("ding.wav");
+  backend_->FinishAll();
+  scene.ProcessEvents();
+  EXPECT_EQ(Started(), (std::vector<std::vector<uint8_t>>{ding_, ding_}));
 }
 
 }  // namespace
