@@ -8,6 +8,7 @@
 #include "engine/actions/apply_scheduler.h"
 #include "engine/actions/apply_steps.h"
 #include "engine/kinds/image_entity.h"
+#include "engine/kinds/particle_entity.h"
 #include "../support/headless_host.h"
 
 namespace {
@@ -191,6 +192,29 @@ TEST_F(Applies, AFrameAnimationShowsItsCountOfFramesEachForItsDuration) {
   }
   RunTo(1330);
   EXPECT_EQ(scene.events, (Events{{kDone, 1270}}));
+}
+
+TEST_F(Applies, AParticleRunEndsOnceItsLastParticleIsGone) {
+  const uint32_t imageId = ResourceManager::GetInstance().AddImage("apply_test_particle", SolidImage(8, 8, 0xFFFFFFFF));
+  auto* p = static_cast<ParticleEntity*>(M().CreateEntity(entity_type::kParticle, 0, 100, 75, 10, 10, 0, 1, 1, 1.0));
+  p->Setup(imageId, 0, 0, 6, 6);
+  p->SetEmission(2, 20, nullptr, 0);
+  p->AttachToRenderer(M().GetRenderSurface(), 1);
+  ASSERT_NE(scene.AddParticlePlayApply(p, 0, kDone, nullptr, 0), 0u);
+  EXPECT_EQ(p->Payload()->playing, 1);
+  bool sawParticles = false;
+  for (int frame = 0; frame < 400 && scene.events.empty(); ++frame) {
+    host.Frame(clock);
+    sawParticles = sawParticles || !p->Payload()->particles.empty();
+    // The emitter plays as long as a particle lives.
+    if (!p->Payload()->particles.empty()) {
+      EXPECT_EQ(p->Payload()->playing, 1);
+    }
+  }
+  EXPECT_TRUE(sawParticles);
+  ASSERT_EQ(scene.events.size(), 1u);
+  EXPECT_TRUE(p->IsSpent());
+  EXPECT_EQ(p->Payload()->playing, 0);
 }
 
 TEST_F(Applies, ShutdownCompletesEverythingWithoutEvents) {
