@@ -1,6 +1,7 @@
 // The framework's window controls: the chat text control and its markup,
-// the skinned button, the skinned splitter's bars, the wait bar, the link label and the gradient
-// painter. They depend on the afx classes and GDI only.
+// the skinned button, the skinned splitter's bars, the wait bar, the link
+// label and the gradient painter. They depend on the afx classes and GDI
+// only.
 #pragma once
 
 #include "framework/uikit/back_painter.h"
