@@ -1,0 +1,80 @@
+#include "framework/uikit/chat_rich_edit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "framework/uikit/chat_markup.h"
+#include "platform/afx/resources.h"
+
+namespace {
+
+constexpr BYTE kGb2312Charset = 134;
+constexpr DWORD kChunkFormatMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_LINK | CFM_FACE | CFM_COLOR | CFM_SIZE | CFM_CHARSET;
+constexpr DWORD kChunkEffects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_LINK;
+
+void CopyFaceName(char (&to)[LF_FACESIZE], std::string_view name) {
+  size_t n = std::min(name.size(), size_t{LF_FACESIZE - 1});
+  std::memcpy(to, name.data(), n);
+  to[n] = '\0';
+}
+
+}  // namespace
+
+void CChatRichEdit::SetDefaultFont() {
+  LOGFONT font{};
+  font.lfHeight = -12;
+  font.lfWeight = 400;
+  font.lfCharSet = kGb2312Charset;
+  font.lfOutPrecision = 3;
+  font.lfClipPrecision = 2;
+  font.lfQuality = 1;
+  font.lfPitchAndFamily = 2;
+  CopyFaceName(font.lfFaceName, "宋体");
+  default_font_.DeleteObject();
+  default_font_.CreateFontIndirect(&font);
+  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(default_font_.m_hObject), TRUE);
+}
+
+void CChatRichEdit::AppendMarkup(const std::string& markup) {
+  for (const auto& chunk : uikit::SplitChatMarkup(markup)) AppendChunk(chunk.tag, chunk.text);
+  // Only the NT family runs here, which scrolls to the bottom.
+  SendMessage(WM_VSCROLL, SB_BOTTOM);
+}
+
+void CChatRichEdit::AppendChunk(std::string_view tag, std::string_view text) {
+  if (tag.empty() && text.empty()) return;
+  CHARFORMAT format;
+  GetDefaultCharFormat(format);
+  format.dwMask = kChunkFormatMask;
+  format.dwEffects &= ~(kChunkEffects | CFE_AUTOCOLOR);
+  format.bCharSet = kGb2312Charset;
+  if (!tag.empty()) {
+    uikit::ChatTagFormat parsed = uikit::ParseChatTag(tag, max_char_height_, links_allowed_ == TRUE);
+    format.yHeight = parsed.twips;
+    format.crTextColor = parsed.colour;
+    CopyFaceName(format.szFaceName, parsed.face);
+    if (parsed.bold) format.dwEffects |= CFE_BOLD;
+    if (parsed.italic) format.dwEffects |= CFE_ITALIC;
+    if (parsed.underline) format.dwEffects |= CFE_UNDERLINE;
+    if (parsed.link) format.dwEffects |= CFE_LINK;
+    if (parsed.face_picture) InsertFace(*parsed.face_picture);
+  }
+  long end = GetTextLength();
+  SetSel(end, end);
+  ReplaceSel(std::string(text).c_str());
+  SetSel(end, GetTextLength());
+  SetSelectionCharFormat(format);
+  HideSelection(TRUE, FALSE);
+}
+
+void CChatRichEdit::InsertFace(int face) {
+  if (face < 0) return;
+  std::string path = face_folder_ + std::to_string(face) + ".bmp";
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return;
+  HBITMAP bitmap = afx::LoadImageFile(path);
+  if (!bitmap) return;
+  InsertPicture(bitmap);
+  DeleteObject(bitmap);  // the control keeps its own copy
+}

@@ -1,0 +1,40 @@
+// The chat and notice window: a rich-edit control the client only appends
+// to, every line a chat markup string (chat_markup.h). Face pictures are
+// read from "<face folder><n>.bmp" (our pictures are PNG data under that
+// name).
+#pragma once
+
+#include <string>
+
+#include "platform/afx/rich_edit.h"
+#include "platform/gdi/gdi_classes.h"
+
+class CChatRichEdit : public CRichEditCtrl {
+ public:
+  static constexpr LONG kDefaultMaxCharHeight = 2000;  // twips
+
+  virtual void SetAutoUrlDetect(BOOL detect) { SendMessage(EM_AUTOURLDETECT, WPARAM(detect)); }
+  virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CRichEditCtrl::Create(style, rect, parent, id);
+  }
+
+  void SetFaceFolder(const std::string& folder) { face_folder_ = folder; }
+  void SetLinksAllowed(BOOL allowed) { links_allowed_ = allowed; }
+  void SetMaxCharHeight(LONG twips) { max_char_height_ = twips; }
+  // 12-pixel 宋体, GB2312; once the window exists.
+  void SetDefaultFont();
+
+  // Appends one markup string and scrolls to its end.
+  void AppendMarkup(const std::string& markup);
+  // One face picture in place of the current selection; nothing when its
+  // file is missing or does not load.
+  void InsertFace(int face);
+
+ private:
+  void AppendChunk(std::string_view tag, std::string_view text);
+
+  LONG max_char_height_ = kDefaultMaxCharHeight;
+  CFont default_font_;
+  std::string face_folder_;
+  BOOL links_allowed_ = TRUE;
+};
