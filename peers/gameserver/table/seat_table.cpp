@@ -173,10 +173,9 @@ void SeatTable::Thrown(int32_t chair, int32_t tile) {
   std::vector<uint8_t> body(kTileThrownBytes, 0);
   StoreLe32(body.data() + kThrownChair, uint32_t(chair));
   waiting_.clear();
+  client_wins_ = client_pengs_ = false;
   for (int32_t c = 0; c < kQorvChairs; ++c) {
     int32_t options = c == chair ? 0 : table_.GetClaimOptionsOf(c);
-    // Only wins are taken from a client's window here; other claims wait
-    // for their own requests.
     if (options) options |= kOptionPass;
     StoreLe32(body.data() + kThrownOptions + 4 * size_t(c), uint32_t(options));
     if (options && !IsBot(c)) waiting_.insert(c);
@@ -204,6 +203,11 @@ void SeatTable::ResolveClaims() {
       return;
     }
   }
+  if (client_pengs_) {
+    Peng(client_peng_);
+    return;
+  }
+  if (BotPeng()) return;
   for (int32_t c = 0; c < kQorvChairs; ++c)
     if (c != discarder_ && table_.GetClaimOptionsOf(c)) table_.PassClaim(Claim(c, discarder_, discard_));
   // Nobody claims: the window runs out and the next chair draws.
@@ -301,10 +305,65 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
       if (waiting_.empty()) ResolveClaims();
       return;
     }
+    case game_code::kPeng: {
+      MJClaimRequest pong = Claim(chair, discarder_, discard_);
+      pong.nIds[0] = q.own[0];
+      pong.nIds[1] = q.own[1];
+      if (phase_ != Phase::kAwaitClaims || !waiting_.count(chair) || q.tile != discard_ ||
+          q.source != discarder_ || table_.ValidatePeng(pong) != 1)
+        return refuse(game_code::kRefused);
+      refuse(game_code::kOk);
+      client_peng_ = pong;
+      client_pengs_ = true;
+      waiting_.erase(chair);
+      if (waiting_.empty()) ResolveClaims();
+      return;
+    }
     default:
-      // Melds are not offered to client chairs yet.
+      // Chows and kongs are not offered to client chairs yet.
       return refuse(game_code::kRefused);
   }
+}
+
+bool SeatTable::BotPeng() {
+  for (int32_t d = 1; d < kQorvChairs; ++d) {
+    const int32_t c = (discarder_ + d) % kQorvChairs;
+    if (!IsBot(c) || !(table_.GetClaimOptionsOf(c) & kClaimPeng)) continue;
+    const std::vector<int32_t> used = BotPolicy::HeldOfFace(table_, c, discard_, 2);
+    if (used.size() != 2 || !BotPolicy::WantsMeld(table_, c, used)) continue;
+    MJClaimRequest pong = Claim(c, discarder_, discard_);
+    pong.nIds[0] = used[0];
+    pong.nIds[1] = used[1];
+    if (table_.ValidatePeng(pong) != 1) continue;
+    Peng(pong);
+    return true;
+  }
+  return false;
+}
+
+void SeatTable::Peng(const MJClaimRequest& pong) {
+  for (int32_t c = 0; c < kQorvChairs; ++c)
+    if (c != discarder_ && c != pong.nChair && table_.GetClaimOptionsOf(c))
+      table_.PassClaim(Claim(c, discarder_, discard_));
+  table_.OnPeng(pong);
+  std::vector<uint8_t> claimed(kClaimedBytes, 0);
+  StoreLe32(claimed.data() + kMeldChair, uint32_t(pong.nChair));
+  TellAll(game_code::kPengClaimed, claimed, pong.nChair);
+  std::vector<uint8_t> meld(kMeldBytes, 0);
+  const struct Seat& seat = seats_[size_t(pong.nChair)];
+  StoreLe32(meld.data(), IsBot(pong.nChair) ? kFirstBotUserId + uint32_t(pong.nChair) : seat.userId);
+  StoreLe32(meld.data() + kMeldChair, uint32_t(pong.nChair));
+  StoreLe32(meld.data() + kMeldSource, uint32_t(pong.nSource));
+  StoreLe32(meld.data() + kMeldTile, uint32_t(pong.nTile));
+  StoreLe32(meld.data() + kMeldOwn, uint32_t(pong.nIds[0]));
+  StoreLe32(meld.data() + kMeldOwn + 4, uint32_t(pong.nIds[1]));
+  StoreLe32(meld.data() + kMeldOwn + 8, uint32_t(-1));
+  TellAll(game_code::kPengMeld, meld, pong.nChair);
+  // The claimer throws next, with nothing drawn.
+  actor_ = pong.nChair;
+  drawn_ = -1;
+  phase_ = Phase::kAwaitThrow;
+  Advance();
 }
 
 void SeatTable::Win(const MJClaimRequest& hu) {

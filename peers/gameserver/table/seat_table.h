@@ -31,6 +31,8 @@ inline constexpr uint32_t kNewHand = 211040;
 inline constexpr uint32_t kHandResult = 211080;
 inline constexpr uint32_t kTileThrown = 221170;
 inline constexpr uint32_t kTileDrawn = 229160;
+inline constexpr uint32_t kPengClaimed = 229170;
+inline constexpr uint32_t kPengMeld = 229185;
 inline constexpr uint32_t kOk = 10;
 inline constexpr uint32_t kWallExhausted = 229101;
 inline constexpr uint32_t kThrowRefused = 229450;
@@ -49,6 +51,15 @@ inline constexpr size_t kTileDrawnBytes = 16;
 // The answer of a draw: {own chair, tile or -1, wall index, own options}.
 inline constexpr size_t kTileAnswerBytes = 32;
 inline constexpr int32_t kOptionPass = 0x20;
+// A laid meld (229185): the melder's head {user, room, table, chair}, the
+// chair whose discard was claimed, the claimed tile, the own tiles.
+inline constexpr size_t kMeldBytes = 64;
+inline constexpr size_t kMeldChair = 12;
+inline constexpr size_t kMeldSource = 16;
+inline constexpr size_t kMeldTile = 20;
+inline constexpr size_t kMeldOwn = 24;
+// 229170: the claimer at dword 3.
+inline constexpr size_t kClaimedBytes = 16;
 
 class SeatTable : public GameModule {
  public:
@@ -83,6 +94,9 @@ class SeatTable : public GameModule {
   void ResolveClaims();
   void DrawFor(int32_t chair, Session* client, const Request* request);
   void Win(const MJClaimRequest& hu);
+  void Peng(const MJClaimRequest& pong);
+  // A bot's pong on the discard, when one wants it.
+  bool BotPeng();
   void EndHand();
   void Tell(int32_t chair, uint32_t code, std::span<const uint8_t> body);
   void TellAll(uint32_t code, std::span<const uint8_t> body, int32_t except = -1);
@@ -106,6 +120,8 @@ class SeatTable : public GameModule {
   std::set<int32_t> waiting_;  // client chairs yet to answer the window
   MJClaimRequest client_win_{};
   bool client_wins_ = false;
+  MJClaimRequest client_peng_{};
+  bool client_pengs_ = false;
   bool over_ = false;
 };
 

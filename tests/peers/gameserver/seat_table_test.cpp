@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <set>
 
 #include "game/rules/game_records.h"
+#include "mjrules/tile_codes.h"
 #include "mjtable/game_requests.h"
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/table/seat_table.h"
@@ -27,6 +29,7 @@ constexpr int32_t kTable = 0;
 constexpr int32_t kOwnChair = 0;
 constexpr int32_t kWinBit = 0x8;
 constexpr int32_t kPassBit = 0x20;
+constexpr int32_t kPengBit = 0x1;
 // More messages than any hand sends one seat.
 constexpr int kMaxMessages = 2000;
 
@@ -99,6 +102,16 @@ class SeatClient {
     return Ask(mj_request::kPass, b);
   }
 
+  std::optional<Reply> Peng(int32_t source, int32_t tile, int32_t a, int32_t b) {
+    auto body = Head(mj_request::kMeldBytes);
+    StoreLe32(body.data() + 16, uint32_t(source));
+    StoreLe32(body.data() + 20, uint32_t(tile));
+    StoreLe32(body.data() + 24, uint32_t(a));
+    StoreLe32(body.data() + 28, uint32_t(b));
+    StoreLe32(body.data() + 32, uint32_t(-1));
+    return Ask(mj_request::kPeng, body);
+  }
+
   std::optional<Reply> Hu(int32_t source, int32_t tile, int32_t kind) {
     auto b = Head(mj_request::kHuBytes);
     StoreLe32(b.data() + 16, uint32_t(source));
@@ -114,16 +127,18 @@ class SeatClient {
       auto r = Throw(tile);
       ASSERT_TRUE(r);
       if (r->code == 229450) continue;
+      if (r->code == gameserver::game_code::kRefused) return;  // the hand ended before our turn
       ASSERT_EQ(r->code, 10u);
       hand.erase(std::find(hand.begin(), hand.end(), tile));
-      thrown.push_back(tile);
+      echoes.push_back(tile);
       return;
     }
     FAIL() << "no tile of the hand could be thrown";
   }
 
   std::vector<int32_t> hand;
-  std::vector<int32_t> thrown;
+  // Own throws whose 221170 has not come back yet.
+  std::deque<int32_t> echoes;
 
  private:
   RawClient client_;
@@ -131,7 +146,7 @@ class SeatClient {
 };
 
 struct HandSeen {
-  int draws = 0, throws = 0, othersThrows = 0, othersDraws = 0;
+  int draws = 0, throws = 0, othersThrows = 0, othersDraws = 0, pongs = 0, othersPongs = 0;
   bool won = false;
   std::optional<Reply> result;
 };
@@ -155,6 +170,7 @@ void PlayHand(SeatClient& c, HandSeen& seen) {
   EXPECT_EQ(std::set<int32_t>(c.hand.begin(), c.hand.end()).size(), c.hand.size()) << "a tile dealt twice";
   for (int32_t i = count; i < 32; ++i) EXPECT_EQ(data.HandTile(i), -1) << "only the own hand is shown";
   if (count == 14) c.ThrowSome();  // the banker throws first
+  int32_t lastThrower = -1, lastTile = -1;
 
   for (int i = 0; i < kMaxMessages; ++i) {
     auto m = c.Next();
@@ -173,14 +189,36 @@ void PlayHand(SeatClient& c, HandSeen& seen) {
       continue;
     }
     if (m->code == gameserver::game_code::kWallExhausted) continue;
+    if (m->code == gameserver::game_code::kPengClaimed) {
+      ASSERT_EQ(m->body.size(), gameserver::kClaimedBytes);
+      EXPECT_NE(Word(m->body, gameserver::kMeldChair), kOwnChair);
+      continue;
+    }
+    if (m->code == gameserver::game_code::kPengMeld) {
+      ASSERT_EQ(m->body.size(), gameserver::kMeldBytes);
+      EXPECT_NE(Word(m->body, gameserver::kMeldChair), kOwnChair);
+      EXPECT_EQ(Word(m->body, gameserver::kMeldSource), lastThrower);
+      EXPECT_EQ(Word(m->body, gameserver::kMeldTile), lastTile);
+      for (size_t k = 0; k < 2; ++k) {
+        const int32_t own = Word(m->body, gameserver::kMeldOwn + 4 * k);
+        EXPECT_TRUE(own >= 0 && own < 136);
+        EXPECT_EQ(std::count(c.hand.begin(), c.hand.end(), own), 0);
+      }
+      ++seen.othersPongs;
+      continue;
+    }
     ASSERT_EQ(m->code, gameserver::game_code::kTileThrown);
     ASSERT_EQ(m->body.size(), gameserver::kTileThrownBytes);
     const int32_t thrower = Word(m->body, gameserver::kThrownChair);
     const int32_t tile = Word(m->body, gameserver::kThrownTile);
     const int32_t own = Word(m->body, gameserver::kThrownOptions + 4 * kOwnChair);
     ASSERT_TRUE(tile >= 0 && tile < 136);
+    lastThrower = thrower;
+    lastTile = tile;
     if (thrower == kOwnChair) {
-      EXPECT_EQ(tile, c.thrown.back());
+      ASSERT_FALSE(c.echoes.empty()) << "a throw of ours we did not make";
+      EXPECT_EQ(tile, c.echoes.front());
+      c.echoes.pop_front();
       EXPECT_EQ(own, 0) << "the thrower is offered his own tile";
       continue;
     }
@@ -193,6 +231,21 @@ void PlayHand(SeatClient& c, HandSeen& seen) {
       seen.won = true;
       continue;
     }
+    if (own & kPengBit) {
+      // Two held tiles of the thrown tile's face.
+      std::vector<int32_t> same;
+      for (int32_t h : c.hand)
+        if (MJ_IsSameIndex(h, tile, 0)) same.push_back(h);
+      ASSERT_GE(same.size(), 2u) << "offered a pong without a pair";
+      auto r = c.Peng(thrower, tile, same[0], same[1]);
+      ASSERT_TRUE(r);
+      if (r->code == 10u) {
+        for (size_t k = 0; k < 2; ++k) c.hand.erase(std::find(c.hand.begin(), c.hand.end(), same[k]));
+        ++seen.pongs;
+        c.ThrowSome();
+        continue;
+      }
+    }
     if (own) {
       EXPECT_TRUE(own & kPassBit);
       auto r = c.Pass(thrower, tile);
@@ -201,7 +254,9 @@ void PlayHand(SeatClient& c, HandSeen& seen) {
     }
     // Play passes to the chair below the thrower.
     if ((thrower + 3) % 4 != kOwnChair) continue;
-    // Our turn, unless the discard ended the hand.
+    // Our turn, unless the discard ended the hand. A bot may claim it
+    // first: the draw then waits for our real turn, and the messages of
+    // the bots' moves arrive before its answer.
     auto d = c.Draw();
     ASSERT_TRUE(d);
     if (d->code == gameserver::game_code::kWallExhausted) continue;
@@ -238,6 +293,7 @@ TEST_F(SeatTableOverTheWire, OneClientPlaysWholeHandsAgainstThreeBots) {
   SeatClient c(server.port());
   ASSERT_TRUE(c.raw().connected());
   c.Enter();
+  int pongs = 0, othersPongs = 0;
   for (int hand = 0; hand < 3; ++hand) {
     HandSeen seen;
     ASSERT_NO_FATAL_FAILURE(PlayHand(c, seen));
@@ -250,9 +306,14 @@ TEST_F(SeatTableOverTheWire, OneClientPlaysWholeHandsAgainstThreeBots) {
       EXPECT_EQ(result.FirstWinner(), kOwnChair);
     }
     EXPECT_GT(seen.othersThrows, 0);
+    pongs += seen.pongs;
+    othersPongs += seen.othersPongs;
     // The next hand is dealt when the client starts again.
     c.raw().Request(gameserver::code::kStart, Head(32), false);
   }
+  // The seed deals hands in which both the client and the bots pong.
+  EXPECT_GT(pongs, 0);
+  EXPECT_GT(othersPongs, 0);
 }
 
 }  // namespace
