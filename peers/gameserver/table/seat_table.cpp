@@ -6,34 +6,16 @@
 #include "peers/gameserver/server/protocol.h"
 #include "peers/gameserver/table/bot_policy.h"
 #include "peers/gameserver/table/seeded_random.h"
+#include "peers/gameserver/table/table_moves.h"
 #include "platform/core/le_bytes.h"
 
 namespace gameserver {
 
 namespace {
 
-constexpr int32_t kStartSilver = 1 << 30;
-constexpr uint32_t kPlayForSilver = 0x4;
-// Past the claim window: every chair that could claim has let it go.
-constexpr uint32_t kClaimWindowMs = 9500;
 constexpr uint32_t kFirstBotUserId = 1001;
 // The hand data lists the receiver's own tiles (nobody else's are in it).
 constexpr int32_t kShowOwnHand = 0;
-
-MJClaimRequest Claim(int32_t chair, int32_t source, int32_t tile, int32_t huKind = 0) {
-  MJClaimRequest r;
-  r.nChair = chair;
-  r.nSource = source;
-  r.nTile = tile;
-  r.nIds[0] = huKind;
-  return r;
-}
-
-std::vector<int32_t> ThrowList(int32_t id) {
-  std::vector<int32_t> ids(64, -1);
-  ids[0] = id;
-  return ids;
-}
 
 }  // namespace
 
@@ -119,9 +101,7 @@ void SeatTable::StartHandWhenReady() {
   if (max_hands_ >= 0 && hands_ >= max_hands_) return;
   for (int32_t c = 0; c < kQorvChairs; ++c)
     if (!IsBot(c) && !seats_[size_t(c)].started) return;
-  int32_t bad = -1;
-  if (table_.InitRoundState(prev_) != 1 ||
-      table_.StartRound(&bad, 1, 100, 0, 0, 0, 0, 0, 0, 0, 0, 10, -2000000000, 2000000000) != kStartOk) {
+  if (!DealHand(table_, prev_)) {
     if (log_) log_("hand " + std::to_string(hands_ + 1) + ": cannot start");
     return;
   }
@@ -146,7 +126,7 @@ void SeatTable::Advance() {
 
 void SeatTable::BotTurn(int32_t chair) {
   if (drawn_ >= 0 && table_.IsHeldBy(chair, drawn_) && table_.CanHuSelfDrawn(chair, chair, drawn_)) {
-    Win(Claim(chair, chair, drawn_, kHuSelfDrawn));
+    Win(HuClaim(chair, chair, drawn_, kHuSelfDrawn));
     return;
   }
   int32_t tile = BotPolicy::ChooseThrow(table_, chair);
@@ -199,7 +179,7 @@ void SeatTable::ResolveClaims() {
       return;
     }
     if (IsBot(c) && (table_.GetClaimOptionsOf(c) & kClaimHu)) {
-      Win(Claim(c, discarder_, discard_, kHuOnDiscard));
+      Win(HuClaim(c, discarder_, discard_, kHuOnDiscard));
       return;
     }
   }
@@ -287,8 +267,8 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
       return;
     case game_code::kHu: {
       const bool selfDrawn = q.kind == 2;
-      MJClaimRequest hu = Claim(chair, selfDrawn ? chair : discarder_, selfDrawn ? drawn_ : discard_,
-                                selfDrawn ? kHuSelfDrawn : kHuOnDiscard);
+      const MJClaimRequest hu = HuClaim(chair, selfDrawn ? chair : discarder_, selfDrawn ? drawn_ : discard_,
+                                      selfDrawn ? kHuSelfDrawn : kHuOnDiscard);
       const bool ownTurn = selfDrawn && phase_ == Phase::kAwaitThrow && actor_ == chair && drawn_ >= 0;
       const bool window = !selfDrawn && phase_ == Phase::kAwaitClaims && waiting_.count(chair) &&
                           (table_.GetClaimOptionsOf(chair) & kClaimHu);
@@ -306,9 +286,7 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
       return;
     }
     case game_code::kPeng: {
-      MJClaimRequest pong = Claim(chair, discarder_, discard_);
-      pong.nIds[0] = q.own[0];
-      pong.nIds[1] = q.own[1];
+      const MJClaimRequest pong = Claim(chair, discarder_, discard_, {q.own[0], q.own[1]});
       if (phase_ != Phase::kAwaitClaims || !waiting_.count(chair) || q.tile != discard_ ||
           q.source != discarder_ || table_.ValidatePeng(pong) != 1)
         return refuse(game_code::kRefused);
@@ -331,9 +309,7 @@ bool SeatTable::BotPeng() {
     if (!IsBot(c) || !(table_.GetClaimOptionsOf(c) & kClaimPeng)) continue;
     const std::vector<int32_t> used = BotPolicy::HeldOfFace(table_, c, discard_, 2);
     if (used.size() != 2 || !BotPolicy::WantsMeld(table_, c, used)) continue;
-    MJClaimRequest pong = Claim(c, discarder_, discard_);
-    pong.nIds[0] = used[0];
-    pong.nIds[1] = used[1];
+    const MJClaimRequest pong = Claim(c, discarder_, discard_, used);
     if (table_.ValidatePeng(pong) != 1) continue;
     Peng(pong);
     return true;
