@@ -151,6 +151,8 @@ struct HandSeen {
   std::optional<Reply> result;
 };
 
+void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker);
+
 // Plays chair 0 until the hand result arrives, checking each message.
 void PlayHand(SeatClient& c, HandSeen& seen) {
   auto dealt = c.Next();
@@ -169,7 +171,12 @@ void PlayHand(SeatClient& c, HandSeen& seen) {
   }
   EXPECT_EQ(std::set<int32_t>(c.hand.begin(), c.hand.end()).size(), c.hand.size()) << "a tile dealt twice";
   for (int32_t i = count; i < 32; ++i) EXPECT_EQ(data.HandTile(i), -1) << "only the own hand is shown";
-  if (count == 14) c.ThrowSome();  // the banker throws first
+  ASSERT_NO_FATAL_FAILURE(PlayHandFromDeal(c, seen, count == 14));
+}
+
+// Plays on from the dealt hand in c.hand.
+void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker) {
+  if (banker) c.ThrowSome();  // the banker throws first
   int32_t lastThrower = -1, lastTile = -1;
 
   for (int i = 0; i < kMaxMessages; ++i) {
@@ -314,6 +321,51 @@ TEST_F(SeatTableOverTheWire, OneClientPlaysWholeHandsAgainstThreeBots) {
   // The seed deals hands in which both the client and the bots pong.
   EXPECT_GT(pongs, 0);
   EXPECT_GT(othersPongs, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Moves out of turn, of tiles not held, or before a hand runs are refused
+// and change nothing: the hand then goes on as if they never came.
+TEST_F(SeatTableOverTheWire, RefusesMovesThatAreNotTheClients) {
+  SeatClient c(server.port());
+  ASSERT_TRUE(c.raw().connected());
+  c.raw().Hello(21, gameserver_test::kGreeting);
+  auto early = c.Draw();
+  ASSERT_TRUE(early);
+  EXPECT_EQ(early->code, gameserver::game_code::kRefused) << "a draw before any hand";
+
+  c.raw().Request(gameserver::code::kStart, Head(32), false);
+  auto dealt = c.Next();
+  ASSERT_TRUE(dealt);
+  ASSERT_EQ(dealt->code, gameserver::game_code::kNewHand);
+  HandDataRecord data;
+  ASSERT_TRUE(data.Assign(dealt->body));
+  std::set<int32_t> held;
+  for (int32_t i = 0; i < data.HandCount(kOwnChair); ++i) held.insert(data.HandTile(i));
+  int32_t foreign = 0;
+  while (held.count(foreign)) ++foreign;
+  auto bad = c.Throw(foreign);
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->code, 229450u) << "a throw of a tile not held";
+  if (held.size() == 13) {  // not the banker: it is not our turn to throw either
+    auto r = c.Throw(*held.begin());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, 229450u);
+  }
+  auto pass = c.Pass(1, 0);
+  ASSERT_TRUE(pass);
+  EXPECT_EQ(pass->code, gameserver::game_code::kRefused) << "a pass with no window open";
+  auto hu = c.Hu(kOwnChair, *held.begin(), 2);
+  ASSERT_TRUE(hu);
+  EXPECT_EQ(hu->code, gameserver::game_code::kRefused) << "a win that is not there";
+  // Then the hand plays on to its end.
+  c.hand.assign(held.begin(), held.end());
+  HandSeen seen;
+  ASSERT_NO_FATAL_FAILURE(PlayHandFromDeal(c, seen, held.size() == 14));
+  ASSERT_TRUE(seen.result);
 }
 
 }  // namespace
