@@ -148,16 +148,9 @@ BotTable::Step BotTable::OwnTurn(int32_t chair, int32_t& drawn, int32_t& thrown,
       break;
     }
     if (konged) continue;
-    int32_t tile = BotPolicy::ChooseThrow(table_, chair);
     std::array<int32_t, 64> out{};
-    if (tile < 0 || !table_.ValidateThrow(chair, ThrowList(tile), 0, 0, out)) {
-      MJThrowRequest request;
-      request.nChair = chair;
-      table_.MakeAutoThrow(request);
-      tile = request.nIds[0];
-      if (!table_.ValidateThrow(chair, ThrowList(tile), 0, 0, out)) return Step::kRefused;
-    }
-    if (table_.ThrowCards(chair, out) != 1) return Step::kRefused;
+    const int32_t tile = ChooseBotThrow(table_, chair, out);
+    if (tile < 0 || table_.ThrowCards(chair, out) != 1) return Step::kRefused;
     table_.AfterThrowStatus();
     table_.PassTurn();
     ++outcome.steps;

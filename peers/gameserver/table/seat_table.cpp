@@ -129,19 +129,13 @@ void SeatTable::BotTurn(int32_t chair) {
     Win(HuClaim(chair, chair, drawn_, kHuSelfDrawn));
     return;
   }
-  int32_t tile = BotPolicy::ChooseThrow(table_, chair);
   std::array<int32_t, 64> out{};
-  if (tile < 0 || !table_.ValidateThrow(chair, ThrowList(tile), 0, 0, out)) {
-    MJThrowRequest request;
-    request.nChair = chair;
-    table_.MakeAutoThrow(request);
-    tile = request.nIds[0];
-    if (!table_.ValidateThrow(chair, ThrowList(tile), 0, 0, out)) {
-      // The rules know no legal throw for the bot: the hand cannot go on.
-      table_.SetRoundDraw(chair);
-      EndHand();
-      return;
-    }
+  const int32_t tile = ChooseBotThrow(table_, chair, out);
+  if (tile < 0) {
+    // The rules know no legal throw for the bot: the hand cannot go on.
+    table_.SetRoundDraw(chair);
+    EndHand();
+    return;
   }
   table_.ThrowCards(chair, out);
   table_.AfterThrowStatus();

@@ -3,10 +3,12 @@
 // and dealing a hand.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "game/rules/qorv_table_rule.h"
+#include "peers/gameserver/table/bot_policy.h"
 
 namespace gameserver {
 
@@ -39,6 +41,19 @@ inline std::vector<int32_t> ThrowList(int32_t id) {
   std::vector<int32_t> ids(64, -1);
   ids[0] = id;
   return ids;
+}
+
+// The tile a bot throws, its throw record validated into `out`: the
+// policy's choice, or the rules' own when they refuse it; -1 when the
+// rules know no legal throw.
+inline int32_t ChooseBotThrow(CQorvTableRule& table, int32_t chair, std::array<int32_t, 64>& out) {
+  int32_t tile = BotPolicy::ChooseThrow(table, chair);
+  if (tile >= 0 && table.ValidateThrow(chair, ThrowList(tile), 0, 0, out)) return tile;
+  MJThrowRequest request;
+  request.nChair = chair;
+  table.MakeAutoThrow(request);
+  tile = request.nIds[0];
+  return table.ValidateThrow(chair, ThrowList(tile), 0, 0, out) ? tile : -1;
 }
 
 // Deals the next hand after `prev` (the last result's words, empty for
