@@ -5,7 +5,9 @@
 // Listens on 127.0.0.1:21394 unless told otherwise and logs every hello,
 // request and notification on standard output. With --bots 4 a table of
 // four bots plays K hands (dealt from seed S, the clock's when not given)
-// and logs one line per hand result; --quiet keeps only those lines. Commands on standard input,
+// and logs one line per hand result; with fewer bots clients take the
+// other chairs (their start request names the chair) and play with them.
+// --quiet keeps only the hand lines. Commands on standard input,
 // one a line:
 //   notify CODE [HEX]          a notification with the body in hex
 //   notify-words CODE W...     a notification whose body is 32-bit words
@@ -29,6 +31,7 @@
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/server/table_relay.h"
 #include "peers/gameserver/table/bot_table.h"
+#include "peers/gameserver/table/seat_table.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
 
@@ -146,12 +149,12 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (bots > 0) {
-    std::fprintf(stderr, "bots fill a whole table only (--bots 4); client seats are not dealt yet\n");
-    return 2;
-  }
-
   gameserver::GameServer server(quiet ? gameserver::Session::Logger{} : PrintLine);
+  if (bots > 0) {
+    // Clients take the chairs the bots leave; hands start when they all have.
+    server.AddModule(std::make_unique<gameserver::SeatTable>(
+        server, int32_t(bots), seed >= 0 ? uint32_t(seed) : uint32_t(GetTickCount()), hands, PrintLine));
+  }
   server.AddModule(std::make_unique<gameserver::TableRelay>(server));
   if (!server.Start(port, address.c_str())) {
     std::fprintf(stderr, "cannot listen on %s:%d\n", address.c_str(), port);

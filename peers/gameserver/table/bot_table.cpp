@@ -4,33 +4,13 @@
 
 #include "peers/gameserver/table/bot_policy.h"
 #include "peers/gameserver/table/seeded_random.h"
+#include "peers/gameserver/table/table_moves.h"
 
 namespace gameserver {
 
 namespace {
 
-// Bots start rich enough never to run short within a run.
 constexpr int32_t kStartScore = 0;
-constexpr int32_t kStartSilver = 1 << 30;
-constexpr uint32_t kPlayForSilver = 0x4;
-// Past the claim window: every chair that could claim has let it go.
-constexpr uint32_t kClaimWindowMs = 9500;
-
-MJClaimRequest Claim(int32_t chair, int32_t source, int32_t tile, std::vector<int32_t> ids = {}, int32_t option = 0) {
-  MJClaimRequest r;
-  r.nChair = chair;
-  r.nSource = source;
-  r.nTile = tile;
-  for (size_t i = 0; i < ids.size() && i < 3; ++i) r.nIds[i] = ids[i];
-  r.nOption = option;
-  return r;
-}
-
-std::vector<int32_t> ThrowList(int32_t id) {
-  std::vector<int32_t> ids(64, -1);
-  ids[0] = id;
-  return ids;
-}
 
 }  // namespace
 
@@ -57,9 +37,7 @@ void BotTable::Observe(const char* step) const {
 bool BotTable::PlayHand(HandOutcome& outcome) {
   outcome = HandOutcome{};
   outcome.hand = ++hands_;
-  int32_t bad = -1;
-  if (table_.InitRoundState(prev_) != 1 ||
-      table_.StartRound(&bad, 1, 100, 0, 0, 0, 0, 0, 0, 0, 0, 10, -2000000000, 2000000000) != kStartOk) {
+  if (!DealHand(table_, prev_)) {
     outcome.line = "table " + std::to_string(table_no_) + " hand " + std::to_string(outcome.hand) + ": cannot start";
     return false;
   }
@@ -170,16 +148,9 @@ BotTable::Step BotTable::OwnTurn(int32_t chair, int32_t& drawn, int32_t& thrown,
       break;
     }
     if (konged) continue;
-    int32_t tile = BotPolicy::ChooseThrow(table_, chair);
     std::array<int32_t, 64> out{};
-    if (tile < 0 || !table_.ValidateThrow(chair, ThrowList(tile), 0, 0, out)) {
-      MJThrowRequest request;
-      request.nChair = chair;
-      table_.MakeAutoThrow(request);
-      tile = request.nIds[0];
-      if (!table_.ValidateThrow(chair, ThrowList(tile), 0, 0, out)) return Step::kRefused;
-    }
-    if (table_.ThrowCards(chair, out) != 1) return Step::kRefused;
+    const int32_t tile = ChooseBotThrow(table_, chair, out);
+    if (tile < 0 || table_.ThrowCards(chair, out) != 1) return Step::kRefused;
     table_.AfterThrowStatus();
     table_.PassTurn();
     ++outcome.steps;

@@ -1,0 +1,67 @@
+// What every table of the stand-in server does to the rules model the same
+// way: the claim and throw records it fills, the silver seats start with,
+// and dealing a hand.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/rules/qorv_table_rule.h"
+#include "peers/gameserver/table/bot_policy.h"
+
+namespace gameserver {
+
+// Seats start rich enough never to run short within a run.
+inline constexpr int32_t kStartSilver = 1 << 30;
+inline constexpr uint32_t kPlayForSilver = 0x4;
+// Past the claim window: every chair that could claim has let it go.
+inline constexpr uint32_t kClaimWindowMs = 9500;
+
+inline MJClaimRequest Claim(int32_t chair, int32_t source, int32_t tile, const std::vector<int32_t>& ids = {},
+                            int32_t option = 0) {
+  MJClaimRequest r;
+  r.nChair = chair;
+  r.nSource = source;
+  r.nTile = tile;
+  for (size_t i = 0; i < ids.size() && i < 3; ++i) r.nIds[i] = ids[i];
+  r.nOption = option;
+  return r;
+}
+
+// A win claim: `kind` is kHuOnDiscard, kHuSelfDrawn or kHuRobGang.
+inline MJClaimRequest HuClaim(int32_t chair, int32_t source, int32_t tile, int32_t kind) {
+  MJClaimRequest r = Claim(chair, source, tile);
+  r.nIds[0] = kind;
+  return r;
+}
+
+// The throw list of the rules model: one tile, the rest empty.
+inline std::vector<int32_t> ThrowList(int32_t id) {
+  std::vector<int32_t> ids(64, -1);
+  ids[0] = id;
+  return ids;
+}
+
+// The tile a bot throws, its throw record validated into `out`: the
+// policy's choice, or the rules' own when they refuse it; -1 when the
+// rules know no legal throw.
+inline int32_t ChooseBotThrow(CQorvTableRule& table, int32_t chair, std::array<int32_t, 64>& out) {
+  int32_t tile = BotPolicy::ChooseThrow(table, chair);
+  if (tile >= 0 && table.ValidateThrow(chair, ThrowList(tile), 0, 0, out)) return tile;
+  MJThrowRequest request;
+  request.nChair = chair;
+  table.MakeAutoThrow(request);
+  tile = request.nIds[0];
+  return table.ValidateThrow(chair, ThrowList(tile), 0, 0, out) ? tile : -1;
+}
+
+// Deals the next hand after `prev` (the last result's words, empty for
+// the first); false when the rules refuse.
+inline bool DealHand(CQorvTableRule& table, const std::vector<int32_t>& prev) {
+  int32_t bad = -1;
+  return table.InitRoundState(prev) == 1 &&
+         table.StartRound(&bad, 1, 100, 0, 0, 0, 0, 0, 0, 0, 0, 10, -2000000000, 2000000000) == kStartOk;
+}
+
+}  // namespace gameserver
