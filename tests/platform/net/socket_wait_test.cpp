@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/win/hidden_window.h"
 #include "platform/win/win.h"
 #include "support/loopback.h"
-#include "platform/win/hidden_window.h"
 
 namespace {
 
