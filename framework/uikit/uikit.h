@@ -1,8 +1,7 @@
 // The framework's window controls: the chat text control and its markup,
 // the skinned button, the skinned splitter's bars, the wait bar, the link
 // label, the gradient painter and the list laid out from column specs. They
-// depend on the afx classes and GDI
-// only.
+// depend on the afx classes and GDI only.
 #pragma once
 
 #include "framework/uikit/back_painter.h"
