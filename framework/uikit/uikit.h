@@ -1,6 +1,6 @@
 // The framework's window controls: the chat text control and its markup,
 // the skinned button, the skinned splitter's bars, the wait bar, the link
-// label and the gradient painter. They depend on the afx classes and GDI
+// label, the gradient painter and the owner-drawn menus. They depend on the afx classes and GDI
 // only.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include "framework/uikit/chat_markup.h"
 #include "framework/uikit/chat_rich_edit.h"
 #include "framework/uikit/hyperlink_static.h"
+#include "framework/uikit/owner_draw_menu.h"
 #include "framework/uikit/skin_button.h"
 #include "framework/uikit/skin_splitter_wnd.h"
 #include "framework/uikit/wait_bar.h"
