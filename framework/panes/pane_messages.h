@@ -18,5 +18,3 @@ constexpr UINT WM_CHAT_OPEN_URL = 0x81CB;
 constexpr UINT WM_CHAT_CLEAR = 0x816A;
 // To the hall window: show user lParam in the hall (wParam: the frame).
 constexpr UINT WM_HALL_SHOW_USER = 0x9108;
-// To the player list: a player's answer to a see-hand request.
-constexpr UINT WM_SEEHAND_ANSWER = 0x8D1E;
