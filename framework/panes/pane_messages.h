@@ -1,6 +1,9 @@
 // The window messages the frame and the panes exchange.
 #pragma once
 
+#include <cstring>
+#include <memory>
+
 #include "platform/win/messages.h"
 
 // The table is entered; the frame sends it to every pane (the advert
@@ -18,3 +21,15 @@ constexpr UINT WM_CHAT_OPEN_URL = 0x81CB;
 constexpr UINT WM_CHAT_CLEAR = 0x816A;
 // To the hall window: show user lParam in the hall (wParam: the frame).
 constexpr UINT WM_HALL_SHOW_USER = 0x9108;
+
+// The advert pane's copy of its page address travels as wParam of
+// WM_GAME_READY: made here by the frame, freed by the pane.
+inline char* NewAdvertAddress(const char* url) {
+  size_t n = url ? strlen(url) : 0;
+  auto copy = std::make_unique<char[]>(n + 1);
+  if (n) memcpy(copy.get(), url, n);
+  return copy.release();
+}
+inline std::unique_ptr<char[]> TakeAdvertAddress(WPARAM wparam) {
+  return std::unique_ptr<char[]>(reinterpret_cast<char*>(wparam));
+}

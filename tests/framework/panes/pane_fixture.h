@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "framework/game_channel.h"
-#include "framework/panes/panes.h"
+#include "framework/panes/pane_app.h"
+#include "framework/panes/pane_messages.h"
 #include "framework/support/pane_app_double.h"
 #include "platform/afx/afx_fixture.h"
 #include "platform/display/display.h"
