@@ -13,8 +13,8 @@ constexpr UINT WM_GAME_READY = 0x8164;
 constexpr UINT WM_CHAT_APPEND = 0x81C8;
 // To the chat pane: replace the input box's text (wParam).
 constexpr UINT WM_CHAT_SET_INPUT = 0x81C9;
-// To the chat pane: send face number wParam (from the face picker).
-constexpr UINT WM_CHAT_FACE = 0x81CA;
+// To the chat pane: send face number wParam; the face picker's
+// WM_CHAT_FACE (0x81CA), declared with it.
 // To the chat pane: open the address wParam.
 constexpr UINT WM_CHAT_OPEN_URL = 0x81CB;
 // To the chat pane: clear the chat text.

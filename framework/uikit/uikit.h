@@ -2,8 +2,9 @@
 // the skinned button, the skinned splitter's bars, the wait bar, the link
 // label, the gradient painter, the owner-drawn menus, the sliding notice
 // popup and the see-hand request popup on it, the web control of the panes
-// and the list laid out from column specs. They depend on the afx classes
-// and GDI only, and reach the application through IKitApplication.
+// the chat's face picker and the list laid out from column specs. They
+// depend on the afx classes and GDI only, and reach the application through
+// IKitApplication.
 #pragma once
 
 #include "framework/uikit/back_painter.h"
@@ -11,6 +12,7 @@
 #include "framework/uikit/chat_markup.h"
 #include "framework/uikit/chat_rich_edit.h"
 #include "framework/uikit/html_ctrl.h"
+#include "framework/uikit/face_picker_wnd.h"
 #include "framework/uikit/hyperlink_static.h"
 #include "framework/uikit/kit_application.h"
 #include "framework/uikit/owner_draw_menu.h"
