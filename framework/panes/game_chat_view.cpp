@@ -55,6 +55,7 @@ void CGameChatView::OnInitialUpdate() {
   chat_.SetMaxCharHeight(kLineMaxTwips);
   chat_.SetDefaultFont();
   chat_.SetLinksAllowed(FALSE);
+  face_picker_.SetOwner(this);
   input_.SetFont(&font_);
   face_button_.SetFont(&font_);
   input_.SetFocus();
@@ -185,7 +186,10 @@ void CGameChatView::SetMaxTextSize(LONG twips) { chat_.SetMaxCharHeight(twips); 
 
 void CGameChatView::SetFaceButtonBitmap(UINT icon_id) { face_button_.SetIcon(AfxLoadIcon(icon_id)); }
 
-void CGameChatView::SetFaceFolder(const char* folder) { chat_.SetFaceFolder(folder ? folder : ""); }
+void CGameChatView::SetFaceFolder(const char* folder) {
+  chat_.SetFaceFolder(folder ? folder : "");
+  face_picker_.SetFaceFolder(folder);
+}
 
 void CGameChatView::LoadPhraseFile(const char* path) {
   std::ifstream file(ResolveFilePath(path), std::ios::binary);
@@ -284,7 +288,20 @@ LRESULT CGameChatView::OnChatClear(WPARAM, LPARAM) {
   return 0;
 }
 
-void CGameChatView::OnFaceButton() {}
+void CGameChatView::OnFaceButton() {
+  if (!face_picker_.m_hWnd &&
+      !face_picker_.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, CFacePickerWnd::kWidth, CFacePickerWnd::kCell, m_hWnd,
+                             nullptr)) {
+    return;
+  }
+  // Right-aligned with the face button, directly above it.
+  int width = 0, height = 0;
+  face_picker_.GetSize(width, height);
+  CRect button;
+  face_button_.GetWindowRect(&button);
+  face_picker_.MoveWindow(button.right - width, button.top - height, width, height);
+  face_picker_.ShowWindow(SW_SHOW);
+}
 
 void CGameChatView::OnChatLink(NMHDR* header, LRESULT* result) {
   auto* link = reinterpret_cast<ENLINK*>(header);

@@ -11,6 +11,7 @@
 #include "framework/frame_link.h"
 #include "framework/panes/game_form_view.h"
 #include "framework/uikit/chat_rich_edit.h"
+#include "framework/uikit/face_picker_wnd.h"
 #include "framework/uikit/skin_button.h"
 #include "platform/afx/controls.h"
 #include "platform/core/time.h"
@@ -66,6 +67,7 @@ class CGameChatView : public CGameFormView, public CGameChatPane {
   CChatRichEdit& ChatText() { return chat_; }
   CComboBox& InputBox() { return input_; }
   CSkinButton& FaceButton() { return face_button_; }
+  CFacePickerWnd& FacePicker() { return face_picker_; }
 
  protected:
   // The clock of the send pause; tests move it by hand.
@@ -98,5 +100,6 @@ class CGameChatView : public CGameFormView, public CGameChatPane {
   CChatRichEdit chat_;
   CComboBox input_;
   CSkinButton face_button_;
+  CFacePickerWnd face_picker_;
   CFont font_;
 };

@@ -12,6 +12,7 @@
 #include "platform/afx/rich_edit.h"
 #include "platform/core/gbk.h"
 #include "platform/core/le_bytes.h"
+#include "support/pictures.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -239,6 +240,32 @@ TEST_F(ChatPane, TheLayoutPutsTheFaceButtonBesideTheInputOnlyInMode1) {
   view->Relayout(1);
   EXPECT_EQ(place(view->InputBox()), CRect(0, client.bottom - h, client.right - h, client.bottom));
   EXPECT_EQ(place(view->FaceButton()), CRect(client.right - h, client.bottom - h, client.right, client.bottom));
+}
+
+TEST_F(ChatPane, TheFaceButtonOpensThePickerAboveItAndAPickedFaceIsSent) {
+  TempFolder faces;
+  for (const char* name : {"1.bmp", "2.bmp"}) {
+    faces.Write(name, BmpFile(20, 20, 24, [](int, int) { return RGB(200, 30, 30); }));
+  }
+  view->SetFaceFolder((faces.path() + "/").c_str());
+  view->Relayout(1);
+  view->SendMessage(WM_COMMAND, CGameChatView::kFaceButtonId);
+  CFacePickerWnd& picker = view->FacePicker();
+  ASSERT_NE(picker.m_hWnd, nullptr);
+  EXPECT_TRUE(picker.IsWindowVisible());
+  EXPECT_EQ(picker.GetFaceCount(), 2);
+  CRect grid, button;
+  picker.GetWindowRect(&grid);
+  view->FaceButton().GetWindowRect(&button);
+  EXPECT_EQ(grid.right, button.right);
+  EXPECT_EQ(grid.bottom, button.top);
+  HWND made = picker.m_hWnd;
+  view->SendMessage(WM_COMMAND, CGameChatView::kFaceButtonId);  // made once
+  EXPECT_EQ(picker.m_hWnd, made);
+  afx_test::Click(picker.GetFaceButton(1)->m_hWnd);
+  Pump();
+  ASSERT_EQ(channel.chats.size(), 1u);
+  EXPECT_EQ(channel.chats[0].substr(0, 5), "<><z=");
 }
 
 TEST_F(ChatPane, ThePhraseFileFillsTheHistoryTrimmedAndCut) {
