@@ -2,6 +2,8 @@
 
 #include "framework/game_channel.h"
 #include "framework/panes/pane_messages.h"
+#include "framework/uikit/bitmap_btn_dlg.h"
+#include "platform/gdi/screen.h"
 #include "platform/afx/common_controls.h"
 #include "platform/core/le_bytes.h"
 
@@ -26,6 +28,20 @@ constexpr size_t kResultTitleByte = 416;
 constexpr size_t kResultTitleWidth = 16;
 
 uint32_t WordAt(std::span<const uint8_t> record, size_t word) { return LoadLe32(record.data() + 4 * word); }
+
+// Design pixels on this screen, at its pixels per inch over 96.
+int ScaleX(int pixels) {
+  HDC screen = ::GetDC(nullptr);
+  int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+  ::ReleaseDC(nullptr, screen);
+  return ::MulDiv(pixels, dpi, 96);
+}
+int ScaleY(int pixels) {
+  HDC screen = ::GetDC(nullptr);
+  int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return ::MulDiv(pixels, dpi, 96);
+}
 
 CString Number(int32_t value) {
   CString text;
@@ -327,4 +343,23 @@ void CGamePlayerView::OnCallCommand() {
   StoreLe32(call + 16, context_user_);
   StoreLe32(call + 20, uint32_t(app->GetTableState().GetChairByUserId(context_user_)));
   chat->ShowCall(call);
+}
+
+void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
+  CGamePaneApp* app = GetApp();
+  if (!app) return;
+  app->PlaySoundEffect(kSeeHandSound, 0);
+  CRect main{};
+  if (HWND frame = FrameWindow()) ::GetWindowRect(frame, &main);
+  RECT work{};
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  auto* popup = new CBitmapBtnDlg(this, app->GetKitApplication());  // deletes itself
+  popup->SetRequester(asker);
+  popup->SetBackColor(kSeeHandColour);
+  popup->SetFillColor(kSeeHandColour);
+  popup->SetSize(ScaleX(kSeeHandWidth), ScaleY(kSeeHandHeight));
+  popup->SetLeft(main.right - ScaleX(kSeeHandWidth) - ScaleX(kSeeHandMargin));
+  popup->RaiseBottom(ScaleY(kSeeHandMargin) + (work.bottom - main.bottom));
+  popup->SetHoldSeconds(kSeeHandSeconds);
+  popup->Popup(CBitmapBtnDlg::kTemplateId);
 }

@@ -38,6 +38,12 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   static constexpr const char* kColScore = "积分";
   static constexpr const char* kColSilver = "银子";
   static constexpr const char* kColWatching = "旁观对象";
+  static constexpr UINT kSeeHandSound = 29015;
+  static constexpr COLORREF kSeeHandColour = 0x808000;
+  static constexpr int kSeeHandWidth = 160;
+  static constexpr int kSeeHandHeight = 80;
+  static constexpr int kSeeHandMargin = 10;
+  static constexpr int kSeeHandSeconds = 30;
   // The call record the chat pane shows after a call.
   static constexpr size_t kCallRecordBytes = 40;
 
@@ -59,6 +65,9 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   // The mahjong layer adds its watch-permission entry for a watcher row.
   virtual void BuildWatchMenu(int, COwnerDrawMenu&) {}
   virtual int IsSilverFirst();
+  // A watcher asks to see the player's hand: the sliding popup with the
+  // two answers, which reach this pane as WM_SEEHAND_ANSWER.
+  void ShowSeeHandRequest(uint32_t asker);
 
   void OnInitialUpdate() override;
   CSortListCtrl& List() { return list_; }

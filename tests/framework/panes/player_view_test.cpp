@@ -12,6 +12,9 @@
 
 #include "framework/panes/game_chat_view.h"
 #include "framework/panes/pane_fixture.h"
+#include "framework/uikit/bitmap_btn_dlg.h"
+#include "platform/afx/dialog_manager.h"
+#include "platform/gdi/screen.h"
 #include "platform/afx/common_controls.h"
 #include "platform/core/gbk.h"
 #include "platform/core/le_bytes.h"
@@ -341,6 +344,25 @@ TEST_F(PlayerPane, ClicksAndCommandsReachTheChatTheHallAndTheServer) {
   Pump();
   EXPECT_EQ(ChatInput(), "南风[小南],");
   EXPECT_EQ(hall.shown.size(), 2u);
+}
+
+TEST_F(PlayerPane, ASeeHandRequestRisesAtTheMainWindowsBottomRight) {
+  MakeViews();
+  RECT screen_work{};
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &screen_work, 0);
+  gdi::SetWorkArea(RECT{0, 0, 1024, 740});
+  view->ShowSeeHandRequest(601);
+  ASSERT_FALSE(app.sounds.empty());
+  EXPECT_EQ(app.sounds.back().first, CGamePlayerView::kSeeHandSound);
+  auto* popup = dynamic_cast<CBitmapBtnDlg*>(CWnd::FromHandlePermanent(::FindWindow(kDialogClass, nullptr)));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetRequester(), 601u);
+  CRect at = popup->Current();
+  EXPECT_EQ(at.left, 640 - 160 - 10);  // the main window's right edge, less the popup and a margin
+  EXPECT_EQ(at.Width(), 160);
+  EXPECT_EQ(at.bottom, 480 - 10);  // above the main window's bottom, not the work area's
+  popup->DestroyWindow();
+  gdi::SetWorkArea(screen_work);
 }
 
 }  // namespace
