@@ -29,7 +29,7 @@ class CGamePaneApp : public CGameAppServices {
   // The main frame's notice download (the chat pane starts the first one).
   virtual void StartNoticeDownload() = 0;
   // What the UI kit's popups ask of the application; may be null.
-  virtual IKitApplication* GetKitApplication() = 0;
+  virtual IKitApplication* GetKitApplication() { return nullptr; }
 };
 
 // The current application as the panes see it; null when there is none or
