@@ -13,6 +13,7 @@
 #include "platform/display/display.h"
 #include "support/loopback_http_server.h"
 #include "support/pump_messages.h"
+#include "support/shot_path.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ TEST_F(AdvertPane, TheWebControlTakesTheStaticsPlaceAndFillsThePane) {
 TEST_F(AdvertPane, EachReadyNavigatesToItsAddressAndFreesTheCopy) {
   view->SendMessage(WM_GAME_READY, reinterpret_cast<WPARAM>(NewAdvertAddress(server.Url("/advert/window/36/qv.htm").c_str())));
   ASSERT_TRUE(ShowsColour(kPageColour));
-  display::SavePng(host.m_hWnd, ::testing::TempDir() + "advert_pane.png");
+  TempFolder shots;
+  display::SavePng(host.m_hWnd, ShotPath(shots, "advert_pane.png"));
   view->SendMessage(WM_GAME_READY, reinterpret_cast<WPARAM>(NewAdvertAddress(server.Url("/other.htm").c_str())));
   ASSERT_TRUE(ShowsColour(RGB(0, 0, 255)));
   std::vector<std::string> paths;

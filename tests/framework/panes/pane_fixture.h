@@ -16,6 +16,7 @@
 #include "platform/afx/afx_fixture.h"
 #include "platform/display/display.h"
 #include "platform/gdi/paint.h"
+#include "support/shot_path.h"
 
 namespace fw_test {
 
@@ -76,11 +77,12 @@ class PaneScreen : public afx_test::Screen {
     afx_test::Pump();
     return pane;
   }
-  void SavePng(const char* name) { display::SavePng(host.m_hWnd, ::testing::TempDir() + name); }
+  void SavePng(const char* name) { display::SavePng(host.m_hWnd, ShotPath(shots, name)); }
 
   PaneTestApp app;
   KeepingChannel channel;
   CWnd host;
+  TempFolder shots;
 };
 
 }  // namespace fw_test

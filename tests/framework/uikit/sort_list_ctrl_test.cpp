@@ -13,6 +13,7 @@
 #include "platform/afx/common_controls.h"
 #include "platform/display/display.h"
 #include "platform/gdi/paint.h"
+#include "support/shot_path.h"
 
 namespace {
 
@@ -153,7 +154,8 @@ TEST_F(SortList, TheHeaderDrawsItsTitlesAlignedOnTheFaceColour) {
   list.SetColumnSpec("WWWW|160|0|WWWW|160|1|WWWW|10|0|");
   list.ApplyColumnSpec();
   host.UpdateWindow();
-  display::SavePng(host.m_hWnd, ::testing::TempDir() + "sort_list_header.png");
+  TempFolder shots;
+  display::SavePng(host.m_hWnd, ShotPath(shots, "sort_list_header.png"));
   auto surface = win::TopLevelSurface(host.m_hWnd);
   ASSERT_NE(surface, nullptr);
   CRect header;

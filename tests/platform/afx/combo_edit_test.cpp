@@ -11,6 +11,7 @@
 #include "afx_fixture.h"
 #include "platform/display/display.h"
 #include "platform/gdi/screen.h"
+#include "support/shot_path.h"
 
 namespace {
 
@@ -184,7 +185,8 @@ TEST_F(ComboEdit, TheFieldShowsTheTypedTextLeftOfTheArrowButton) {
   ::SendMessage(edit, EM_SETSEL, 4, 4);
   host.UpdateWindow();
   ::UpdateWindow(edit);
-  display::SavePng(host.m_hWnd, ::testing::TempDir() + "combo_edit.png");
+  TempFolder shots;
+  display::SavePng(host.m_hWnd, ShotPath(shots, "combo_edit.png"));
   CRect field, box;
   ::GetWindowRect(edit, &field);
   combo.GetWindowRect(&box);
