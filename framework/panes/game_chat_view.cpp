@@ -118,7 +118,7 @@ void CGameChatView::SendText() {
   input_.GetWindowText(text, int(sizeof text));
   if (!text[0]) return;
   DWORD now = Now();
-  if (last_send_ && now - last_send_ < kSendPauseMs) return;  // the text stays for later
+  if (TooSoon(now)) return;  // the text stays for later
   CGamePaneApp* app = GetApp();
   if (app && app->GetChannel()) app->GetChannel()->SendChat(text);
   CString echo;
@@ -126,12 +126,12 @@ void CGameChatView::SendText() {
   AppendLine(echo);
   input_.SetWindowText("");
   input_.AddString(text);
-  last_send_ = now ? now : 1;
+  last_send_ = now;
 }
 
 void CGameChatView::SendFace(int face) {
   DWORD now = Now();
-  if (last_send_ && now - last_send_ < kSendPauseMs) return;
+  if (TooSoon(now)) return;
   CString text;
   text.Format("<><z=%d>", face);
   CGamePaneApp* app = GetApp();
@@ -139,7 +139,7 @@ void CGameChatView::SendFace(int face) {
   CString echo;
   echo.Format(" 我说：%s\n", text.GetString());
   AppendLine(echo);
-  last_send_ = now ? now : 1;
+  last_send_ = now;
 }
 
 void CGameChatView::AppendText(const char* markup) {

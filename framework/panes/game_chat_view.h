@@ -6,6 +6,7 @@
 // the pane with WM_CHAT_APPEND.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "framework/frame_link.h"
@@ -72,6 +73,8 @@ class CGameChatView : public CGameFormView, public CGameChatPane {
  protected:
   // The clock of the send pause; tests move it by hand.
   virtual DWORD Now() { return ::GetTickCount(); }
+  // A send happened less than the pause ago.
+  bool TooSoon(DWORD now) const { return last_send_ && now - *last_send_ < kSendPauseMs; }
   // Appends one markup line through WM_CHAT_APPEND.
   void AppendLine(const CString& markup);
   // "<c=...>" of the user's chat colour, or the highlight for flag 0x1000.
@@ -95,7 +98,7 @@ class CGameChatView : public CGameFormView, public CGameChatPane {
   // The pane's label text of a user: name[nickname].
   CString LabelOf(uint32_t user);
 
-  DWORD last_send_ = 0;  // 0: nothing sent yet
+  std::optional<DWORD> last_send_;  // none before the first send
   int layout_mode_ = 0;
   CChatRichEdit chat_;
   CComboBox input_;

@@ -186,8 +186,11 @@ TEST_F(ChatPane, ReadyShowsTheInputBoxAndWelcomesTheUser) {
   host.UpdateWindow();
   SavePng("chat_pane.png");
   auto surface = win::TopLevelSurface(host.m_hWnd);
-  CRect chat;
+  CRect chat, shown;
   view->ChatText().GetWindowRect(&chat);
+  host.ScreenToClient(&chat);
+  host.GetClientRect(&shown);
+  chat.IntersectRect(&chat, &shown);  // the pane's border lies outside the host
   int ink = 0;
   for (int y = chat.top; y < chat.top + 40; ++y) {
     for (int x = chat.left; x < chat.right; ++x) ink += (surface->Row(y)[x] & 0xFFFFFF) != 0xFFFFFF;
