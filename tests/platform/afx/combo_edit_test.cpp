@@ -127,6 +127,10 @@ TEST_F(ComboEdit, TypingReplacesTheSelectionAtTheCaret) {
 }
 
 TEST_F(ComboEdit, TheListDropsWalksAndChoosesWithoutReachingTheDialog) {
+  Press(VK_DOWN);  // an empty list: nothing to walk to
+  Pump();
+  EXPECT_EQ(combo.GetCurSel(), -1);
+  EXPECT_TRUE(host.codes.empty());
   combo.AddString("早上好");
   combo.AddString("再见");
   combo.AddString("快点");
