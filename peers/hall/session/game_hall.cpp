@@ -329,7 +329,7 @@ bool GameHall::LaunchClient(std::string* error) {
   HallEvent started;
   started.kind = HallEvent::Kind::kClientStarted;
   started.wparam = uint64_t(pid);
-  core_->Note(started, "client started, pid " + std::to_string(pid) + ": " + request.argv[1]);
+  core_->Note(started, "client started, pid " + std::to_string(pid) + ": " + GbkToUtf8(request.argv[1]));
   plat::ReapInBackground(pid, [core = core_](int code) {
     HallEvent exited;
     exited.kind = HallEvent::Kind::kClientExited;
