@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,9 +28,11 @@ namespace testsupport {
 
 class PipedProgram {
  public:
-  // Starts `program` with `args`; each wait for its output lasts at most
-  // `wait_ms`.
-  PipedProgram(const std::string& program, std::vector<std::string> args, uint32_t wait_ms = 10000)
+  // Starts `program` with `args` and this process's environment, plus the
+  // "NAME=value" entries of `extra_env`; each wait for its output lasts at
+  // most `wait_ms`.
+  PipedProgram(const std::string& program, std::vector<std::string> args, std::vector<std::string> extra_env = {},
+               uint32_t wait_ms = 10000)
       : wait_ms_(wait_ms) {
     int in[2] = {-1, -1}, out[2] = {-1, -1};
     if (pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0) {
@@ -40,7 +44,19 @@ class PipedProgram {
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+      // The extra entries replace this process's entries of the same names.
+      std::vector<char*> env;
+      for (auto& e : extra_env) env.push_back(e.data());
+      for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const bool replaced = std::any_of(extra_env.begin(), extra_env.end(), [&](const std::string& x) {
+          const size_t name = x.find('=');
+          return entry.substr(0, entry.find('=')) == std::string_view(x).substr(0, name);
+        });
+        if (!replaced) env.push_back(*e);
+      }
+      env.push_back(nullptr);
+      if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
       posix_spawn_file_actions_destroy(&actions);
     }
     for (int fd : {in[0], out[1]})

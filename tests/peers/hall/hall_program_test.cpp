@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/profile.h"
 #include "support/piped_program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 struct HallProgram : testsupport::PipedProgram {
-  explicit HallProgram(std::vector<std::string> args) : PipedProgram(MJ_HALL_PROGRAM, std::move(args)) {}
+  explicit HallProgram(std::vector<std::string> args, std::vector<std::string> env = {})
+      : PipedProgram(MJ_HALL_PROGRAM, std::move(args), std::move(env)) {}
 };
 
 // The program's options and output are UTF-8, whatever this file is compiled to.
@@ -39,6 +42,19 @@ TEST(HallProgram, LaunchesTheClientAndRunsItsScript) {
       << hall.Seen();
   ASSERT_TRUE(hall.WaitForLine("client exited with code 0")) << hall.Seen();
   EXPECT_EQ(hall.ExitCode(), 0) << hall.Seen();
+}
+
+TEST(HallProgram, NamesItselfWhereAClientLooksForTheHall) {
+  TempFolder config;
+  HallProgram hall({"--register"}, {"XDG_CONFIG_HOME=" + config.path()});
+  ASSERT_TRUE(hall.Started());
+  ASSERT_TRUE(hall.WaitForLine("registered in " + config.path() + "/qiruvo/system/qmhd.ini")) << hall.Seen();
+  ASSERT_TRUE(hall.Say("quit"));
+  EXPECT_EQ(hall.ExitCode(), 0) << hall.Seen();
+  char exe_path[MAX_PATH] = {};
+  GetPrivateProfileString("SYSTEM", "ExePath", "", exe_path, sizeof exe_path,
+                          (config.path() + "/qiruvo/system/qmhd.ini").c_str());
+  EXPECT_STREQ(exe_path, MJ_HALL_PROGRAM);
 }
 
 TEST(HallProgram, RefusesBadOptions) {
