@@ -98,7 +98,7 @@ TEST_F(GameHallTest, ClientEntersAndBothSidesTalk) {
 
   // A player of another table leaving means nothing; one of its own ends the game.
   EXPECT_EQ(hall_.SendPlayerLeft(10003, 2, kTable + 1), 0u);
-  EXPECT_EQ(hall_.SendPlayerLeft(10003, 2), 1u);
+  EXPECT_EQ(hall_.SendPlayerLeft(10003), 1u);  // in chair 2, at the client's table
   ExpectClientLeaves();
 }
 
