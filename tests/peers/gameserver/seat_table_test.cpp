@@ -112,11 +112,12 @@ class SeatClient {
     return Ask(mj_request::kPeng, body);
   }
 
-  std::optional<Reply> Hu(int32_t source, int32_t tile, int32_t kind) {
+  std::optional<Reply> Hu(int32_t source, int32_t tile, int32_t kind, int32_t robbedKind = 0) {
     auto b = Head(mj_request::kHuBytes);
     StoreLe32(b.data() + 16, uint32_t(source));
     StoreLe32(b.data() + 20, uint32_t(tile));
     StoreLe32(b.data() + 24, uint32_t(kind));
+    StoreLe32(b.data() + 28, uint32_t(robbedKind));
     return Ask(mj_request::kHu, b);
   }
 
@@ -146,7 +147,7 @@ class SeatClient {
 };
 
 struct HandSeen {
-  int draws = 0, throws = 0, othersThrows = 0, othersDraws = 0, pongs = 0, othersPongs = 0;
+  int draws = 0, throws = 0, othersThrows = 0, othersDraws = 0, pongs = 0, othersPongs = 0, othersKongs = 0;
   bool won = false;
   std::optional<Reply> result;
 };
@@ -196,6 +197,37 @@ void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker) {
       continue;
     }
     if (m->code == gameserver::game_code::kWallExhausted) continue;
+    if (m->code == gameserver::game_code::kGangClaimed) {
+      // Another chair announces a kong; a win bit of ours lets us rob it.
+      ASSERT_EQ(m->body.size(), gameserver::kGangClaimedBytes);
+      EXPECT_NE(Word(m->body, 0), kOwnChair);
+      const int32_t ours = Word(m->body, gameserver::kGangClaimedOptions + 4 * kOwnChair);
+      if (ours & kWinBit) {
+        auto r = c.Hu(Word(m->body, 4), Word(m->body, 8), 4, Word(m->body, 12));
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->code, 10u);
+        seen.won = true;
+      } else if (ours) {
+        auto r = c.Pass(Word(m->body, 4), Word(m->body, 8));
+        ASSERT_TRUE(r);
+      }
+      continue;
+    }
+    if (m->code == gameserver::game_code::kGangMeld || m->code == gameserver::game_code::kConcealedGangMeld ||
+        m->code == gameserver::game_code::kAddedGangMeld) {
+      ASSERT_EQ(m->body.size(), gameserver::kMeldBytes);
+      EXPECT_NE(Word(m->body, gameserver::kMeldChair), kOwnChair);
+      EXPECT_EQ(Word(m->body, gameserver::kMeldReplacement), -1) << "another chair's replacement is shown";
+      const int32_t position = Word(m->body, gameserver::kMeldReplacementPosition);
+      EXPECT_TRUE(position >= 0 && position < 136) << position;
+      for (size_t k = 0; k < 3; ++k) {
+        const int32_t own = Word(m->body, gameserver::kMeldOwn + 4 * k);
+        EXPECT_TRUE(own >= 0 && own < 136);
+        EXPECT_EQ(std::count(c.hand.begin(), c.hand.end(), own), 0);
+      }
+      ++seen.othersKongs;
+      continue;
+    }
     if (m->code == gameserver::game_code::kPengClaimed) {
       ASSERT_EQ(m->body.size(), gameserver::kClaimedBytes);
       EXPECT_NE(Word(m->body, gameserver::kMeldChair), kOwnChair);
