@@ -98,11 +98,12 @@ void SeatTable::TellAll(uint32_t code, std::span<const uint8_t> body, int32_t ex
 
 // The others see that a tile was drawn, not which; a watcher who may see
 // the drawer's hand sees it too.
-void SeatTable::TellDraw(int32_t chair, int32_t tile, int32_t position) {
+void SeatTable::TellDraw(int32_t chair, int32_t tile, int32_t position, bool drawerToo) {
   const std::vector<uint8_t> hidden = TileDrawnMessage(chair, -1, position);
+  const std::vector<uint8_t> shown = TileDrawnMessage(chair, tile, position);
   for (int32_t c = 0; c < kQorvChairs; ++c)
     if (c != chair) Tell(c, game_code::kTileDrawn, hidden);
-  const std::vector<uint8_t> shown = TileDrawnMessage(chair, tile, position);
+  if (drawerToo) Tell(chair, game_code::kTileDrawn, shown);
   for (const auto& [id, watcher] : watchers_)
     if (Session* s = server_.FindSession(id))
       s->Notify(game_code::kTileDrawn, watcher.chair == chair && watcher.allowed ? shown : hidden);
@@ -293,10 +294,11 @@ bool SeatTable::DealScripted() {
   int32_t banker = -1;
   if (scripted) {
     const ScriptedHand& hand = script_.hands[size_t(hands_)];
+    std::vector<int32_t> base = random_->Permutation(136, 0);
     banker = hands_ == 0 ? (hand.banker >= 0 ? hand.banker : random_->Value(kQorvChairs)) : table_.GetBanker();
     if (hands_ == 0) random_->ArmValue(banker);
     std::string error;
-    const auto wall = PlanScriptedWall(hand, banker, random_->Permutation(136, 0), error);
+    const auto wall = PlanScriptedWall(hand, banker, std::move(base), error);
     if (wall)
       random_->Arm(*wall, hand.die1, hand.die2);
     else if (log_)

@@ -111,7 +111,7 @@ class SeatTable : public GameModule {
   // To every seated client but `except`, and to every watcher.
   void TellAll(uint32_t code, std::span<const uint8_t> body, int32_t except = -1);
   void TellWatchers(uint32_t code, std::span<const uint8_t> body);
-  void TellDraw(int32_t chair, int32_t tile, int32_t position);
+  void TellDraw(int32_t chair, int32_t tile, int32_t position, bool drawerToo);
   void Await(Phase phase, int64_t ms);
   int64_t Now() const;
   // Watchers and see-hand.

@@ -111,7 +111,8 @@ void SeatTable::DrawFor(int32_t chair, Session* client, const Request* request) 
     const int32_t options = table_.CanHuSelfDrawn(chair, chair, drawn_) ? kOptionHu : 0;
     client->Reply(*request, game_code::kOk, TileAnswer(chair, drawn_, position, options));
   }
-  TellDraw(chair, drawn_, position);
+  // A client whose draw the table made sees his tile in the message.
+  TellDraw(chair, drawn_, position, client == nullptr);
   actor_ = chair;
   Await(Phase::kAwaitThrow, kTurnMs);
 }

@@ -25,6 +25,8 @@ class SeededTableRandom final : public TableRandom {
   void ArmValue(int32_t value) { armed_value_ = value; }
 
  private:
+  int32_t Roll(int32_t n);
+
   std::mt19937 rng_;
   std::vector<int32_t> armed_wall_;
   int32_t armed_dice_[2] = {0, 0};

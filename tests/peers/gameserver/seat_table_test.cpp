@@ -14,7 +14,7 @@
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "platform/core/le_bytes.h"
-#include "raw_client.h"
+#include "table_client.h"
 
 using gameserver::GameServer;
 using gameserver::SeatTable;
@@ -24,101 +24,21 @@ using gameserver_test::Reply;
 namespace {
 
 constexpr uint32_t kUserId = 4242;
-constexpr int32_t kRoom = 3;
-constexpr int32_t kTable = 0;
 constexpr int32_t kOwnChair = 0;
 constexpr int32_t kWinBit = 0x8;
 constexpr int32_t kPassBit = 0x20;
 constexpr int32_t kPengBit = 0x1;
-// More messages than any hand sends one seat.
-constexpr int kMaxMessages = 2000;
 
-int32_t Word(const std::vector<uint8_t>& b, size_t offset) {
-  return offset + 4 <= b.size() ? int32_t(LoadLe32(b.data() + offset)) : INT32_MIN;
-}
-
-std::vector<uint8_t> Head(size_t bytes) {
-  std::vector<uint8_t> b(bytes, 0);
-  StoreLe32(b.data(), kUserId);
-  StoreLe32(b.data() + 4, uint32_t(kRoom));
-  StoreLe32(b.data() + 8, uint32_t(kTable));
-  StoreLe32(b.data() + 12, uint32_t(kOwnChair));
-  return b;
-}
+using gameserver_test::kMaxMessages;
+using gameserver_test::Word;
 
 // The client's side of the hand: what it holds and the requests it makes.
-class SeatClient {
+class SeatClient : public gameserver_test::TableClient {
  public:
-  explicit SeatClient(int port) : client_(port) {}
-  RawClient& raw() { return client_; }
-
-  void Enter() {
-    client_.Hello(21, gameserver_test::kGreeting);
-    client_.Request(gameserver::code::kStart, Head(32), false);
-  }
-
-  std::optional<Reply> Ask(uint32_t code, const std::vector<uint8_t>& body) {
-    client_.Request(code, body, true);
-    for (int i = 0; i < kMaxMessages; ++i) {
-      auto m = client_.Read();
-      if (!m) return m;
-      if (m->type == 2) return m;
-      later_.push_back(*m);  // a notification that passed the answer
-    }
-    return std::nullopt;
-  }
-
-  std::optional<Reply> Next() {
-    if (!later_.empty()) {
-      Reply r = later_.front();
-      later_.erase(later_.begin());
-      return r;
-    }
-    return client_.Read();
-  }
-
-  std::optional<Reply> Draw() {
-    auto b = Head(mj_request::kDrawBytes);
-    StoreLe32(b.data() + mj_request::kSenderTable, uint32_t(kTable));
-    StoreLe32(b.data() + mj_request::kSenderChair, uint32_t(kOwnChair));
-    StoreLe32(b.data() + mj_request::kSenderUser, kUserId);
-    return Ask(mj_request::kDrawTile, b);
-  }
-
-  std::optional<Reply> Throw(int32_t tile) {
-    auto b = Head(mj_request::kThrowHeadBytes + 4);
-    StoreLe32(b.data() + mj_request::kSenderTable, uint32_t(kTable));
-    StoreLe32(b.data() + mj_request::kSenderChair, uint32_t(kOwnChair));
-    StoreLe32(b.data() + mj_request::kSenderUser, kUserId);
-    StoreLe32(b.data() + mj_request::kThrowCount, 1);
-    StoreLe32(b.data() + mj_request::kThrowTiles, uint32_t(tile));
-    return Ask(mj_request::kThrowTile, b);
-  }
-
-  std::optional<Reply> Pass(int32_t source, int32_t tile) {
-    auto b = Head(mj_request::kPassBytes);
-    StoreLe32(b.data() + 16, uint32_t(source));
-    StoreLe32(b.data() + 20, uint32_t(tile));
-    return Ask(mj_request::kPass, b);
-  }
+  explicit SeatClient(int port) : TableClient(port, kOwnChair, kUserId) {}
 
   std::optional<Reply> Peng(int32_t source, int32_t tile, int32_t a, int32_t b) {
-    auto body = Head(mj_request::kMeldBytes);
-    StoreLe32(body.data() + 16, uint32_t(source));
-    StoreLe32(body.data() + 20, uint32_t(tile));
-    StoreLe32(body.data() + 24, uint32_t(a));
-    StoreLe32(body.data() + 28, uint32_t(b));
-    StoreLe32(body.data() + 32, uint32_t(-1));
-    return Ask(mj_request::kPeng, body);
-  }
-
-  std::optional<Reply> Hu(int32_t source, int32_t tile, int32_t kind, int32_t robbedKind = 0) {
-    auto b = Head(mj_request::kHuBytes);
-    StoreLe32(b.data() + 16, uint32_t(source));
-    StoreLe32(b.data() + 20, uint32_t(tile));
-    StoreLe32(b.data() + 24, uint32_t(kind));
-    StoreLe32(b.data() + 28, uint32_t(robbedKind));
-    return Ask(mj_request::kHu, b);
+    return Ask(mj_request::kPeng, Meld(source, tile, {a, b}));
   }
 
   // Throws the first tile of the hand the server takes, newest first.
@@ -140,10 +60,6 @@ class SeatClient {
   std::vector<int32_t> hand;
   // Own throws whose 221170 has not come back yet.
   std::deque<int32_t> echoes;
-
- private:
-  RawClient client_;
-  std::vector<Reply> later_;
 };
 
 struct HandSeen {
@@ -348,7 +264,7 @@ TEST_F(SeatTableOverTheWire, OneClientPlaysWholeHandsAgainstThreeBots) {
     pongs += seen.pongs;
     othersPongs += seen.othersPongs;
     // The next hand is dealt when the client starts again.
-    c.raw().Request(gameserver::code::kStart, Head(32), false);
+    c.Start();
   }
   // The seed deals hands in which both the client and the bots pong.
   EXPECT_GT(pongs, 0);
@@ -369,7 +285,7 @@ TEST_F(SeatTableOverTheWire, RefusesMovesThatAreNotTheClients) {
   ASSERT_TRUE(early);
   EXPECT_EQ(early->code, gameserver::game_code::kRefused) << "a draw before any hand";
 
-  c.raw().Request(gameserver::code::kStart, Head(32), false);
+  c.Start();
   auto dealt = c.Next();
   ASSERT_TRUE(dealt);
   ASSERT_EQ(dealt->code, gameserver::game_code::kNewHand);

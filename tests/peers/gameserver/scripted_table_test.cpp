@@ -1,0 +1,224 @@
+// Four clients play a scripted deal over the wire, and every message each
+// of them gets is checked byte for byte: a concealed kong and a kong on a
+// discard with their replacements, a chow held while a pong may still
+// come, the pong that beats it, a chow, and a chair whose time runs out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "game/rules/game_records.h"
+#include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/table/seat_table.h"
+#include "table_client.h"
+
+namespace {
+
+using gameserver::GameServer;
+using gameserver::SeatTable;
+using gameserver_test::Reply;
+using gameserver_test::TableClient;
+using gameserver_test::Word;
+using gameserver_test::Words;
+namespace code = gameserver::game_code;
+
+constexpr uint32_t kFirstUser = 500;
+constexpr int32_t kHidden = -1;
+
+// Every tile a chair holds and every tile drawn is named, so that the
+// claim options of each throw are known. Tile ids: suits shape x 36 +
+// copy x 9 + value - 1, honours 108 + copy x 7 + value - 1; the wild tile
+// is the seventh honour, which nobody holds.
+constexpr const char* kScript = R"(
+hand
+banker 0
+dice 3 4
+wild 114
+# chair 0: a concealed kong of 0, a chow's 77 78, the 76 it throws
+chair 0 0 9 18 27 77 78 76 2 12 37 47 108 109 110
+# chair 1: three of 44's face for a kong on it, the 79 it throws
+chair 1 53 62 71 10 14 111 112 113 79 16 115 116 117
+# chair 2: a pair of 76's face, the 44 it throws
+chair 2 85 94 44 19 23 118 119 120 54 26 122 123 124
+# chair 3: 74 75 for a chow on 76
+chair 3 74 75 28 32 125 126 127 66 35 129 130 131 68
+replacements 3 22
+draws 5
+)";
+
+class ScriptedTable : public ::testing::Test {
+ protected:
+  void Open(int32_t bots, const char* script) {
+    std::string error;
+    auto parsed = gameserver::ParseTableScript(script, error);
+    ASSERT_TRUE(parsed) << error;
+    SeatTable::Settings settings;
+    settings.bots = bots;
+    settings.seed = 11;
+    settings.clock = [this] { return now_; };
+    settings.script = *parsed;
+    settings.log = [](const std::string& line) { std::fprintf(stderr, "table: %s\n", line.c_str()); };
+    auto table = std::make_unique<SeatTable>(server_, settings);
+    table_ = table.get();
+    server_.AddModule(std::move(table));
+    ASSERT_TRUE(server_.Start(0));
+  }
+  // The table's clock moves on and the table looks at its deadlines.
+  void Elapse(int64_t ms) {
+    server_.RunOnLoop([&] {
+      now_ += ms;
+      table_->OnTick();
+    });
+  }
+
+  GameServer server_;
+  SeatTable* table_ = nullptr;
+  int64_t now_ = 1000000;
+};
+
+// The words of a 221170: thrower, option word per chair, tile.
+std::vector<uint8_t> Thrown(int32_t thrower, std::array<int32_t, 4> options, int32_t tile) {
+  std::vector<uint8_t> b = Words(104, {0, thrower, 0, 0, 0, 0, options[0], options[1], options[2], options[3]});
+  StoreLe32(b.data() + 84, uint32_t(tile));
+  return b;
+}
+
+void ExpectNext(TableClient& p, uint32_t expectedCode, const std::vector<uint8_t>& body) {
+  auto m = p.Next();
+  ASSERT_TRUE(m) << "chair " << p.chair() << " waits for " << expectedCode;
+  EXPECT_EQ(m->type, 1u);
+  ASSERT_EQ(m->code, expectedCode) << "chair " << p.chair();
+  EXPECT_EQ(m->body, body) << "chair " << p.chair() << ", message " << expectedCode;
+}
+
+TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
+  ASSERT_NO_FATAL_FAILURE(Open(0, kScript));
+  std::vector<std::unique_ptr<TableClient>> players;
+  for (int32_t c = 0; c < 4; ++c) {
+    players.push_back(std::make_unique<TableClient>(server_.port(), c, kFirstUser + uint32_t(c)));
+    players.back()->Enter();
+  }
+  TableClient &p0 = *players[0], &p1 = *players[1], &p2 = *players[2], &p3 = *players[3];
+  const std::array<std::vector<int32_t>, 4> dealt = {
+      std::vector<int32_t>{0, 9, 18, 27, 77, 78, 76, 2, 12, 37, 47, 108, 109, 110},
+      {53, 62, 71, 10, 14, 111, 112, 113, 79, 16, 115, 116, 117},
+      {85, 94, 44, 19, 23, 118, 119, 120, 54, 26, 122, 123, 124},
+      {74, 75, 28, 32, 125, 126, 127, 66, 35, 129, 130, 131, 68}};
+  for (auto& p : players) {
+    auto m = p->NextOf(code::kNewHand);
+    ASSERT_TRUE(m);
+    HandDataRecord data;
+    ASSERT_TRUE(data.Assign(m->body));
+    const int32_t n = data.HandCount(p->chair());
+    std::vector<int32_t> held;
+    for (int32_t i = 0; i < n; ++i) held.push_back(data.HandTile(i));
+    std::vector<int32_t> want = dealt[size_t(p->chair())];
+    std::sort(held.begin(), held.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(held, want) << "the script's deal of chair " << p->chair();
+  }
+
+  // Chair 0, the banker, lays a concealed kong and gets its replacement.
+  auto r = p0.Ask(code::kConcealedGang, p0.Meld(0, 0, {9, 18, 27}));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(r->body.size(), 32u);
+  const int32_t firstPosition = Word(r->body, 8);
+  EXPECT_TRUE(firstPosition >= 0 && firstPosition < 136);
+  EXPECT_EQ(r->body, Words(32, {0, 3, firstPosition, 0}));
+  for (TableClient* p : {&p1, &p2, &p3})
+    ExpectNext(*p, code::kConcealedGangMeld,
+               Words(64, {500, 3, 0, 0, 0, 0, 9, 18, 27, 0, kHidden, firstPosition}));
+
+  // Its throw offers chair 2 a pong and chair 3, next in turn, a chow.
+  r = p0.Throw(76);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(0, {0, 0, 0x21, 0x24}, 76));
+  // The chow is held while the better pong may still come.
+  p3.Send(code::kChiClaim, p3.Meld(0, 76, {74, 75}));
+  r = p3.Ask(code::kChi, p3.Meld(0, 76, {74, 75}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, code::kHeld);
+  p2.Send(code::kPengClaim, p2.Meld(0, 76, {85, 94}));
+  r = p2.Ask(code::kPeng, p2.Meld(0, 76, {85, 94}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, code::kOk);
+  for (TableClient* p : {&p0, &p1, &p3}) {
+    ExpectNext(*p, code::kPengClaimed, Words(16, {0, 0, 0, 2}));
+    ExpectNext(*p, code::kPengMeld, Words(64, {502, 3, 0, 2, 0, 76, 85, 94, -1}));
+  }
+  // The held chow sent again when its clock ran out is refused.
+  r = p3.Ask(code::kChi, p3.Meld(0, 76, {74, 75}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, code::kRefused);
+
+  // Chair 2 throws; chair 1 claims a kong on it and lays it.
+  r = p2.Throw(44);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(2, {0, 0x23, 0, 0}, 44));
+  r = p1.Ask(code::kGangClaim, p1.Meld(2, 44, {53, 62, 71}, 1));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  EXPECT_EQ(r->body, Words(48, {0, 0, 0, 0, 0, 3, 0, 0}));
+  int32_t secondPosition = -1;
+  for (TableClient* p : {&p0, &p2, &p3}) {
+    ExpectNext(*p, code::kGangClaimed, Words(32, {1, 2, 44, 1, 0, 0, 0, 0}));
+    auto m = p->Next();
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->code, code::kGangMeld);
+    secondPosition = Word(m->body, 44);
+    EXPECT_EQ(m->body, Words(64, {501, 3, 0, 1, 2, 44, 53, 62, 71, 0, kHidden, secondPosition}));
+  }
+  EXPECT_TRUE(secondPosition >= 0 && secondPosition < 136 && secondPosition != firstPosition);
+  r = p1.Ask(code::kGangOnDiscard, p1.Meld(2, 44, {53, 62, 71}));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  EXPECT_EQ(r->body, Words(32, {1, 22, secondPosition, 0}));
+
+  // Chair 1 throws; chair 0, next in turn, chows it.
+  r = p1.Throw(79);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(1, {0x24, 0, 0, 0}, 79));
+  p0.Send(code::kChiClaim, p0.Meld(1, 79, {77, 78}));
+  r = p0.Ask(code::kChi, p0.Meld(1, 79, {77, 78}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, code::kOk);
+  for (TableClient* p : {&p1, &p2, &p3}) {
+    ExpectNext(*p, code::kChiClaimed, Words(16, {0, 0, 0, 0}));
+    ExpectNext(*p, code::kChiMeld, Words(64, {500, 3, 0, 0, 1, 79, 77, 78, -1}));
+  }
+
+  // Chair 0 throws what nobody wants; chair 3 lets its time to draw run
+  // out: it is told, and after the grace the table draws for it.
+  r = p0.Throw(108);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(0, {0, 0, 0, 0}, 108));
+  Elapse(SeatTable::kTurnMs - 1);
+  EXPECT_TRUE(p3.Quiet()) << "told before its time ran out";
+  Elapse(1);
+  ExpectNext(p3, code::kActionTimeout, Words(16, {0, 0, 0, 3}));
+  Elapse(SeatTable::kGraceMs);
+  auto drawn = p3.Next();
+  ASSERT_TRUE(drawn);
+  ASSERT_EQ(drawn->code, code::kTileDrawn);
+  const int32_t drawPosition = Word(drawn->body, 8);
+  EXPECT_EQ(drawn->body, Words(16, {3, 5, drawPosition})) << "the scripted draw, shown to its drawer";
+  for (TableClient* p : {&p0, &p1, &p2}) ExpectNext(*p, code::kTileDrawn, Words(16, {3, kHidden, drawPosition}));
+  // Its throw too.
+  Elapse(SeatTable::kTurnMs);
+  ExpectNext(p3, code::kActionTimeout, Words(16, {0, 0, 0, 3}));
+  Elapse(SeatTable::kGraceMs);
+  for (auto& p : players) {
+    auto m = p->Next();
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->code, code::kTileThrown);
+    EXPECT_EQ(Word(m->body, 4), 3) << "the table throws for chair 3";
+  }
+}
+
+}  // namespace
