@@ -92,6 +92,13 @@ void ExpectNext(TableClient& p, uint32_t expectedCode, const std::vector<uint8_t
   EXPECT_EQ(m->body, body) << "chair " << p.chair() << ", message " << expectedCode;
 }
 
+// The next message of `code`, past any others.
+void ExpectNextOf(TableClient& p, uint32_t expectedCode, const std::vector<uint8_t>& body) {
+  auto m = p.NextOf(expectedCode);
+  ASSERT_TRUE(m) << "chair " << p.chair() << " waits for " << expectedCode;
+  EXPECT_EQ(m->body, body) << "chair " << p.chair() << ", message " << expectedCode;
+}
+
 TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
   ASSERT_NO_FATAL_FAILURE(Open(0, kScript));
   std::vector<std::unique_ptr<TableClient>> players;
@@ -219,6 +226,158 @@ TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
     ASSERT_EQ(m->code, code::kTileThrown);
     EXPECT_EQ(Word(m->body, 4), 3) << "the table throws for chair 3";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A deal in which the first throws offer nobody a claim.
+constexpr const char* kQuietScript = R"(
+hand
+banker 0
+dice 2 5
+wild 114
+chair 0 0 10 20 30 40 50 60 70 80 108 116 124 132 1
+chair 1 2 13 24 35 46 57 68 79 90 109 117 125 133
+chair 2 3 14 25 36 47 58 69 81 91 110 118 126 134
+chair 3 4 15 26 45 55 65 75 85 95 111 119 127 120
+)";
+
+constexpr size_t kEnterBytes = 208;
+
+std::vector<uint8_t> EnterRecord(uint32_t user, int32_t chair, bool watching) {
+  std::vector<uint8_t> b(kEnterBytes, 0);
+  StoreLe32(b.data(), user);
+  StoreLe32(b.data() + 12, uint32_t(gameserver_test::kTestRoom));
+  StoreLe32(b.data() + 16, uint32_t(gameserver_test::kTestTable));
+  StoreLe32(b.data() + 20, uint32_t(chair));
+  StoreLe32(b.data() + 56, watching ? 1 : 0);
+  return b;
+}
+
+// Reads on, passing on every claim offered, until it is the client's turn
+// to draw and the draw is taken; the drawn tile, or -1 when the hand ended.
+int32_t DrawOnTurn(TableClient& p) {
+  for (int i = 0; i < gameserver_test::kMaxMessages; ++i) {
+    auto m = p.Next();
+    if (!m || m->code == code::kHandResult) return -1;
+    if (m->code == code::kGangClaimed && Word(m->body, 16 + 4 * size_t(p.chair())))
+      p.Pass(Word(m->body, 4), Word(m->body, 8));
+    if (m->code != code::kTileThrown) continue;
+    const int32_t thrower = Word(m->body, 4), tile = Word(m->body, 84);
+    if (Word(m->body, 24 + 4 * size_t(p.chair()))) p.Pass(thrower, tile);
+    if ((thrower + 3) % 4 != p.chair()) continue;
+    auto r = p.Draw();
+    if (r && r->code == code::kOk) return Word(r->body, 4);
+  }
+  return -1;
+}
+
+TEST_F(ScriptedTable, WatchersSeeHiddenTilesOnlyWhenAllowed) {
+  ASSERT_NO_FATAL_FAILURE(Open(3, kQuietScript));
+  TableClient allowed(server_.port(), 0, 900), refused(server_.port(), 0, 901);
+  for (TableClient* w : {&allowed, &refused}) {
+    w->raw().Hello(21, gameserver_test::kGreeting);
+    auto r = w->Ask(gameserver::code::kEnterGame, EnterRecord(w->user(), 0, true));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, gameserver::code::kEntered);
+  }
+  TableClient p0(server_.port(), 0, kFirstUser);
+  p0.Enter();
+  auto dealt = p0.NextOf(code::kNewHand);
+  ASSERT_TRUE(dealt);
+  for (TableClient* w : {&allowed, &refused}) {
+    auto m = w->NextOf(code::kNewHand);
+    ASSERT_TRUE(m);
+    HandDataRecord data;
+    ASSERT_TRUE(data.Assign(m->body));
+    for (int32_t i = 0; i < 32; ++i) EXPECT_EQ(data.HandTile(i), -1) << "a watcher got a hidden tile";
+  }
+
+  // The player forbids the first ask and allows the second.
+  refused.Send(code::kSeeHandAsk, refused.Head(32));
+  ExpectNext(p0, code::kSeeHandAsk, refused.Head(32));
+  auto reply = p0.Head(24);
+  StoreLe32(reply.data() + 16, 901);
+  p0.Send(code::kSeeHandReply, reply);
+  for (TableClient* w : {&allowed, &refused}) ExpectNext(*w, code::kSeeHandAnswer, Words(32, {0, 0, 0, 0, 901, 0}));
+  allowed.Send(code::kSeeHandAsk, allowed.Head(32));
+  ExpectNext(p0, code::kSeeHandAsk, allowed.Head(32));
+  StoreLe32(reply.data() + 16, 900);
+  StoreLe32(reply.data() + 20, 1);
+  p0.Send(code::kSeeHandReply, reply);
+  for (TableClient* w : {&allowed, &refused}) ExpectNext(*w, code::kSeeHandAnswer, Words(32, {0, 0, 0, 0, 900, 1}));
+  auto tiles = allowed.Next();
+  ASSERT_TRUE(tiles);
+  ASSERT_EQ(tiles->code, code::kTilesDealt);
+  ASSERT_EQ(Word(tiles->body, 4), 0);
+  ASSERT_EQ(Word(tiles->body, 8), 14);
+  ASSERT_EQ(tiles->body.size(), 12u + 4 * 14);
+  std::vector<int32_t> shown;
+  for (size_t i = 0; i < 14; ++i) shown.push_back(Word(tiles->body, 12 + 4 * i));
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 10, 20, 30, 40, 50, 60, 70, 80, 108, 116, 124, 132}));
+
+  // Play on to the player's own draw: only the allowed watcher sees it.
+  auto r = p0.Throw(108);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  const int32_t drawn = DrawOnTurn(p0);
+  ASSERT_GE(drawn, 0);
+  for (TableClient* w : {&allowed, &refused}) {
+    for (int i = 0; i < gameserver_test::kMaxMessages; ++i) {
+      auto m = w->Next();
+      ASSERT_TRUE(m);
+      ASSERT_NE(m->code, code::kTilesDealt) << "a watcher the player refused sees the hand";
+      if (m->code != code::kTileDrawn) continue;
+      const int32_t tile = Word(m->body, 4);
+      if (Word(m->body, 0) != 0) {
+        EXPECT_EQ(tile, kHidden) << "a watcher sees another chair's draw";
+        continue;
+      }
+      EXPECT_EQ(tile, w == &allowed ? drawn : kHidden);
+      break;
+    }
+  }
+}
+
+TEST_F(ScriptedTable, BotPlaysADroppedChairUntilThePlayerIsBack) {
+  ASSERT_NO_FATAL_FAILURE(Open(2, kQuietScript));
+  TableClient p0(server_.port(), 0, kFirstUser);
+  auto p1 = std::make_unique<TableClient>(server_.port(), 1, kFirstUser + 1);
+  p0.Enter();
+  p1->Enter();
+  ASSERT_TRUE(p0.NextOf(code::kNewHand));
+  ASSERT_TRUE(p1->NextOf(code::kNewHand));
+  auto r = p0.Throw(108);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  // Chair 1 leaves; the others hear it and a bot plays its turns, so that
+  // play comes round to chair 0 again.
+  p1.reset();
+  ExpectNextOf(p0, code::kLeftOrBack, Words(32, {501, 3, 0, 1, 2}));
+  ASSERT_GE(DrawOnTurn(p0), 0) << "play stopped at the dropped chair";
+
+  // He comes back: he enters with the running hand as his start record,
+  // says he is back, and the table waits for his moves again.
+  TableClient back(server_.port(), 1, kFirstUser + 1);
+  back.raw().Hello(21, gameserver_test::kGreeting);
+  auto entered = back.Ask(gameserver::code::kEnterGame, EnterRecord(501, 1, false));
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(entered->code, gameserver::code::kEntered);
+  TableSnapshotRecord snapshot;
+  ASSERT_TRUE(snapshot.Assign(entered->body));
+  EXPECT_EQ(snapshot.HandCount(1), 13) << "his hand as the bot left it";
+  for (int32_t i = 0; i < snapshot.HandCount(1); ++i) EXPECT_TRUE(snapshot.HandTile(i) >= 0 && snapshot.HandTile(i) < 136);
+  auto notice = back.Head(32);
+  StoreLe32(notice.data() + 16, 1);
+  back.Send(code::kLeftOrBack, notice);
+  ExpectNextOf(p0, code::kLeftOrBack, Words(32, {501, 3, 0, 1, 1}));
+  r = p0.Throw(1);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  EXPECT_GE(DrawOnTurn(back), 0) << "the returned player draws on his turn";
 }
 
 }  // namespace
