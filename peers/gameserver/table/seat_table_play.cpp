@@ -94,7 +94,14 @@ void SeatTable::Thrown(int32_t chair, int32_t tile) {
 
 void SeatTable::DrawFor(int32_t chair, Session* client, const Request* request) {
   if (table_.CanProceedAfterThrow(chair) != 1) {
-    if (client) client->Reply(*request, game_code::kRefused);
+    if (client) {
+      client->Reply(*request, game_code::kRefused);
+      return;
+    }
+    // The table itself may not go on: the hand cannot, rather than stall.
+    if (log_) log_("hand " + std::to_string(hands_) + ": the rules refuse the next draw");
+    table_.SetRoundDraw(chair);
+    EndHand();
     return;
   }
   const int32_t position = table_.DrawTile(chair);
