@@ -320,6 +320,7 @@ void SeatTable::StartHandWhenReady() {
   }
   ++hands_;
   over_ = false;
+  winner_ = -1;
   waiting_.clear();
   wishes_ = {};
   granted_ = {};

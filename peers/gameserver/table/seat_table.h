@@ -127,6 +127,8 @@ class SeatTable : public GameModule {
   void Thrown(int32_t chair, int32_t tile);
   void DrawFor(int32_t chair, Session* client, const Request* request);
   void Win(const MJClaimRequest& hu);
+  void WinClaim(int32_t chair, const MJClaimRequest& hu,
+                const std::function<void(uint32_t, std::span<const uint8_t>)>& answer);
   // Claims on a discard.
   void ClaimOnDiscard(int32_t chair, int32_t option, const MJClaimRequest& claim);
   Wish BotWish(int32_t chair);
@@ -170,6 +172,7 @@ class SeatTable : public GameModule {
   int64_t deadline_ = 0;
   bool warned_ = false;
   bool over_ = false;
+  int32_t winner_ = -1;  // of the hand that ended
   bool restart_ = false;
   // The chair whose request is being handled: a grant to it is answered
   // at once, to any other chair it is prompted with 229165.

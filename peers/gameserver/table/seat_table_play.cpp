@@ -125,6 +125,7 @@ void SeatTable::DrawFor(int32_t chair, Session* client, const Request* request) 
 }
 
 void SeatTable::Win(const MJClaimRequest& hu) {
+  winner_ = hu.nChair;
   if (table_.ResolveHuClaim(hu) <= 0)
     table_.SetRoundDraw(hu.nChair);
   else
@@ -416,11 +417,7 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
         hu.nIds[1] = kong_kind_;
         if (q.kind != 4 || !waiting_.count(chair) || q.tile != kong_.nTile || table_.ValidateHu(hu) != 1)
           return answer(game_code::kRefused);
-        answer(game_code::kOk);
-        wishes_[size_t(chair)] = Wish{kClaimHu, hu};
-        waiting_.erase(chair);
-        TryResolve();
-        return;
+        return WinClaim(chair, hu, answer);
       }
       const bool selfDrawn = q.kind == 2;
       const MJClaimRequest hu = HuClaim(chair, selfDrawn ? chair : discarder_, selfDrawn ? drawn_ : discard_,
@@ -430,17 +427,27 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
                           (table_.GetClaimOptionsOf(chair) & kClaimHu);
       if ((!ownTurn && !window) || q.tile != hu.nTile || table_.ValidateHu(hu) != 1)
         return answer(game_code::kRefused);
-      answer(game_code::kOk);
-      if (ownTurn) return Win(hu);
-      wishes_[size_t(chair)] = Wish{kClaimHu, hu};
-      waiting_.erase(chair);
-      TryResolve();
-      return;
+      if (ownTurn) {
+        answer(game_code::kOk);
+        return Win(hu);
+      }
+      return WinClaim(chair, hu, answer);
     }
     default:
       // Flowers do not exist in this game.
       return answer(game_code::kRefused);
   }
+}
+
+// A win on a discard or by robbing a kong: made at once when no chair
+// before it in turn may still claim, else held; a held win that a nearer
+// chair's beat is refused when sent again.
+void SeatTable::WinClaim(int32_t chair, const MJClaimRequest& hu,
+                         const std::function<void(uint32_t, std::span<const uint8_t>)>& answer) {
+  wishes_[size_t(chair)] = Wish{kClaimHu, hu};
+  waiting_.erase(chair);
+  TryResolve();
+  answer(!over_ ? game_code::kHeld : winner_ == chair ? game_code::kOk : game_code::kRefused, {});
 }
 
 // The kong requests; false when refused. A kong claim (229015) is answered

@@ -381,3 +381,93 @@ TEST_F(ScriptedTable, BotPlaysADroppedChairUntilThePlayerIsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Chair 0 pongs 59 and later draws the fourth copy, 68; chairs 2 and 1
+// both wait on it with a run's two tiles beside three triplets and a pair.
+constexpr const char* kRobScript = R"(
+hand
+banker 0
+dice 4 4
+wild 114
+chair 0 41 50 108 109 72 73 74 78 79 80 110 111 112 113
+chair 1 81 90 99 82 91 100 83 92 101 22 31 48 49
+chair 2 0 9 18 1 10 19 2 11 20 4 13 39 40
+chair 3 59 84 85 86 15 16 17 115 116 117 118 119 120
+draws 89 32 98 35 68
+)";
+
+// The chair draws the expected tile and throws `out`.
+void DrawAndThrow(TableClient& p, int32_t expected, int32_t out) {
+  auto r = p.Draw();
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk) << "chair " << p.chair();
+  ASSERT_EQ(Word(r->body, 4), expected) << "chair " << p.chair();
+  r = p.Throw(out);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk) << "chair " << p.chair() << " throws " << out;
+}
+
+TEST_F(ScriptedTable, AnAddedKongIsRobbed) {
+  ASSERT_NO_FATAL_FAILURE(Open(0, kRobScript));
+  std::vector<std::unique_ptr<TableClient>> players;
+  for (int32_t c = 0; c < 4; ++c) {
+    players.push_back(std::make_unique<TableClient>(server_.port(), c, kFirstUser + uint32_t(c)));
+    players.back()->Enter();
+  }
+  TableClient &p0 = *players[0], &p1 = *players[1], &p2 = *players[2], &p3 = *players[3];
+  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kNewHand));
+  auto r = p0.Throw(108);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p3, 89, 59));
+  p0.Send(code::kPengClaim, p0.Meld(3, 59, {41, 50}));
+  r = p0.Ask(code::kPeng, p0.Meld(3, 59, {41, 50}));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  r = p0.Throw(109);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p3, 32, 32));
+  ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p2, 98, 98));
+  ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p1, 35, 35));
+  r = p0.Draw();
+  ASSERT_TRUE(r);
+  ASSERT_EQ(Word(r->body, 4), 68);
+
+  // The added kong is announced; chairs 1 and 2 may rob it, so its laying
+  // waits.
+  r = p0.Ask(code::kGangClaim, p0.Meld(0, 68, {41, 50, 59}, 2));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->code, code::kOk);
+  EXPECT_EQ(r->body, Words(48, {0, 0, 0, 0, 0, 0x28, 0x28, 0}));
+  for (TableClient* p : {&p1, &p2, &p3})
+    ExpectNextOf(*p, code::kGangClaimed, Words(32, {0, 0, 68, 2, 0, 0x28, 0x28, 0}));
+  r = p0.Ask(code::kAddedGang, p0.Meld(0, 68, {41, 50, 59}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, code::kHeld);
+  r = p3.Hu(0, 68, 4, 2);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, code::kRefused) << "a chair that cannot rob it";
+  // Play passes from chair 0 to 3, 2, 1: chair 2 comes before chair 1, so
+  // chair 1's robbing waits for chair 2's answer, and chair 2 wins.
+  r = p1.Hu(0, 68, 4, 2);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, code::kHeld);
+  r = p2.Hu(0, 68, 4, 2);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, code::kOk);
+  for (auto& p : players) {
+    auto m = p->NextOf(code::kHandResult);
+    ASSERT_TRUE(m);
+    HandResultRecord result;
+    ASSERT_TRUE(result.Assign(m->body));
+    EXPECT_EQ(result.FirstWinner(), 2);
+  }
+  r = p0.Ask(code::kAddedGang, p0.Meld(0, 68, {41, 50, 59}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, code::kRefused) << "the robbed kong is not laid";
+}
+
+}  // namespace
