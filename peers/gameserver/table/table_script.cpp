@@ -130,22 +130,21 @@ std::optional<std::vector<int32_t>> PlanScriptedWall(const ScriptedHand& hand, i
   }
   if (hand.wild >= 0) wanted.emplace_back(probe.GetJokerPosition(), hand.wild);
   const int32_t drawer = probe.GetCurrentChair();
-  for (int32_t tile : hand.replacements) {
-    const int32_t position = probe.DrawGangTile(drawer);
-    if (position < 0) {
-      error = "more replacement tiles than the wall gives";
-      return std::nullopt;
+  // Replacements come from the wall's far end, draws from its near one.
+  auto take = [&](const std::vector<int32_t>& tiles, auto next, const char* what) {
+    for (int32_t tile : tiles) {
+      const int32_t position = next();
+      if (position < 0) {
+        error = std::string("more ") + what + " than the wall gives";
+        return false;
+      }
+      wanted.emplace_back(position, tile);
     }
-    wanted.emplace_back(position, tile);
-  }
-  for (int32_t tile : hand.draws) {
-    const int32_t position = probe.DrawTile(drawer);
-    if (position < 0) {
-      error = "more draws than the wall gives";
-      return std::nullopt;
-    }
-    wanted.emplace_back(position, tile);
-  }
+    return true;
+  };
+  if (!take(hand.replacements, [&] { return probe.DrawGangTile(drawer); }, "replacement tiles") ||
+      !take(hand.draws, [&] { return probe.DrawTile(drawer); }, "draws"))
+    return std::nullopt;
   std::vector<int32_t> where(kTiles, -1);
   for (int32_t p = 0; p < kTiles; ++p)
     if (base[size_t(p)] >= 0 && base[size_t(p)] < kTiles) where[size_t(base[size_t(p)])] = p;

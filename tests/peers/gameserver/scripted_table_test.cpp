@@ -84,6 +84,8 @@ std::vector<uint8_t> Thrown(int32_t thrower, std::array<int32_t, 4> options, int
   return b;
 }
 
+uint32_t CodeOf(const std::optional<Reply>& r) { return r ? r->code : 0; }
+
 void ExpectNext(TableClient& p, uint32_t expectedCode, const std::vector<uint8_t>& body) {
   auto m = p.Next();
   ASSERT_TRUE(m) << "chair " << p.chair() << " waits for " << expectedCode;
@@ -128,8 +130,7 @@ TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
 
   // Chair 0, the banker, lays a concealed kong and gets its replacement.
   auto r = p0.Ask(code::kConcealedGang, p0.Meld(0, 0, {9, 18, 27}));
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   ASSERT_EQ(r->body.size(), 32u);
   const int32_t firstPosition = Word(r->body, 8);
   EXPECT_TRUE(firstPosition >= 0 && firstPosition < 136);
@@ -140,35 +141,29 @@ TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
 
   // Its throw offers chair 2 a pong and chair 3, next in turn, a chow.
   r = p0.Throw(76);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(0, {0, 0, 0x21, 0x24}, 76));
   // The chow is held while the better pong may still come.
   p3.Send(code::kChiClaim, p3.Meld(0, 76, {74, 75}));
   r = p3.Ask(code::kChi, p3.Meld(0, 76, {74, 75}));
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->code, code::kHeld);
+  ASSERT_EQ(CodeOf(r), code::kHeld);
   p2.Send(code::kPengClaim, p2.Meld(0, 76, {85, 94}));
   r = p2.Ask(code::kPeng, p2.Meld(0, 76, {85, 94}));
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   for (TableClient* p : {&p0, &p1, &p3}) {
     ExpectNext(*p, code::kPengClaimed, Words(16, {0, 0, 0, 2}));
     ExpectNext(*p, code::kPengMeld, Words(64, {502, 3, 0, 2, 0, 76, 85, 94, -1}));
   }
   // The held chow sent again when its clock ran out is refused.
   r = p3.Ask(code::kChi, p3.Meld(0, 76, {74, 75}));
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->code, code::kRefused);
+  ASSERT_EQ(CodeOf(r), code::kRefused);
 
   // Chair 2 throws; chair 1 claims a kong on it and lays it.
   r = p2.Throw(44);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(2, {0, 0x23, 0, 0}, 44));
   r = p1.Ask(code::kGangClaim, p1.Meld(2, 44, {53, 62, 71}, 1));
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   EXPECT_EQ(r->body, Words(48, {0, 0, 0, 0, 0, 3, 0, 0}));
   int32_t secondPosition = -1;
   for (TableClient* p : {&p0, &p2, &p3}) {
@@ -181,19 +176,16 @@ TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
   }
   EXPECT_TRUE(secondPosition >= 0 && secondPosition < 136 && secondPosition != firstPosition);
   r = p1.Ask(code::kGangOnDiscard, p1.Meld(2, 44, {53, 62, 71}));
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   EXPECT_EQ(r->body, Words(32, {1, 22, secondPosition, 0}));
 
   // Chair 1 throws; chair 0, next in turn, chows it.
   r = p1.Throw(79);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(1, {0x24, 0, 0, 0}, 79));
   p0.Send(code::kChiClaim, p0.Meld(1, 79, {77, 78}));
   r = p0.Ask(code::kChi, p0.Meld(1, 79, {77, 78}));
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   for (TableClient* p : {&p1, &p2, &p3}) {
     ExpectNext(*p, code::kChiClaimed, Words(16, {0, 0, 0, 0}));
     ExpectNext(*p, code::kChiMeld, Words(64, {500, 3, 0, 0, 1, 79, 77, 78, -1}));
@@ -202,8 +194,7 @@ TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
   // Chair 0 throws what nobody wants; chair 3 lets its time to draw run
   // out: it is told, and after the grace the table draws for it.
   r = p0.Throw(108);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(0, {0, 0, 0, 0}, 108));
   Elapse(SeatTable::kTurnMs - 1);
   EXPECT_TRUE(p3.Quiet()) << "told before its time ran out";
@@ -280,8 +271,7 @@ TEST_F(ScriptedTable, WatchersSeeHiddenTilesOnlyWhenAllowed) {
   for (TableClient* w : {&allowed, &refused}) {
     w->raw().Hello(21, gameserver_test::kGreeting);
     auto r = w->Ask(gameserver::code::kEnterGame, EnterRecord(w->user(), 0, true));
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->code, gameserver::code::kEntered);
+    ASSERT_EQ(CodeOf(r), gameserver::code::kEntered);
   }
   TableClient p0(server_.port(), 0, kFirstUser);
   p0.Enter();
@@ -321,8 +311,7 @@ TEST_F(ScriptedTable, WatchersSeeHiddenTilesOnlyWhenAllowed) {
 
   // Play on to the player's own draw: only the allowed watcher sees it.
   auto r = p0.Throw(108);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   const int32_t drawn = DrawOnTurn(p0);
   ASSERT_GE(drawn, 0);
   for (TableClient* w : {&allowed, &refused}) {
@@ -351,8 +340,7 @@ TEST_F(ScriptedTable, BotPlaysADroppedChairUntilThePlayerIsBack) {
   ASSERT_TRUE(p0.NextOf(code::kNewHand));
   ASSERT_TRUE(p1->NextOf(code::kNewHand));
   auto r = p0.Throw(108);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   // Chair 1 leaves; the others hear it and a bot plays its turns, so that
   // play comes round to chair 0 again.
   p1.reset();
@@ -375,8 +363,7 @@ TEST_F(ScriptedTable, BotPlaysADroppedChairUntilThePlayerIsBack) {
   back.Send(code::kLeftOrBack, notice);
   ExpectNextOf(p0, code::kLeftOrBack, Words(32, {501, 3, 0, 1, 1}));
   r = p0.Throw(1);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   EXPECT_GE(DrawOnTurn(back), 0) << "the returned player draws on his turn";
 }
 
@@ -401,12 +388,10 @@ draws 89 32 98 35 68
 // The chair draws the expected tile and throws `out`.
 void DrawAndThrow(TableClient& p, int32_t expected, int32_t out) {
   auto r = p.Draw();
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk) << "chair " << p.chair();
+  ASSERT_EQ(CodeOf(r), code::kOk) << "chair " << p.chair();
   ASSERT_EQ(Word(r->body, 4), expected) << "chair " << p.chair();
   r = p.Throw(out);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk) << "chair " << p.chair() << " throws " << out;
+  ASSERT_EQ(CodeOf(r), code::kOk) << "chair " << p.chair() << " throws " << out;
 }
 
 TEST_F(ScriptedTable, AnAddedKongIsRobbed) {
@@ -419,16 +404,13 @@ TEST_F(ScriptedTable, AnAddedKongIsRobbed) {
   TableClient &p0 = *players[0], &p1 = *players[1], &p2 = *players[2], &p3 = *players[3];
   for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kNewHand));
   auto r = p0.Throw(108);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p3, 89, 59));
   p0.Send(code::kPengClaim, p0.Meld(3, 59, {41, 50}));
   r = p0.Ask(code::kPeng, p0.Meld(3, 59, {41, 50}));
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   r = p0.Throw(109);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p3, 32, 32));
   ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p2, 98, 98));
   ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p1, 35, 35));
@@ -439,25 +421,20 @@ TEST_F(ScriptedTable, AnAddedKongIsRobbed) {
   // The added kong is announced; chairs 1 and 2 may rob it, so its laying
   // waits.
   r = p0.Ask(code::kGangClaim, p0.Meld(0, 68, {41, 50, 59}, 2));
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   EXPECT_EQ(r->body, Words(48, {0, 0, 0, 0, 0, 0x28, 0x28, 0}));
   for (TableClient* p : {&p1, &p2, &p3})
     ExpectNextOf(*p, code::kGangClaimed, Words(32, {0, 0, 68, 2, 0, 0x28, 0x28, 0}));
   r = p0.Ask(code::kAddedGang, p0.Meld(0, 68, {41, 50, 59}));
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->code, code::kHeld);
+  ASSERT_EQ(CodeOf(r), code::kHeld);
   r = p3.Hu(0, 68, 4, 2);
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->code, code::kRefused) << "a chair that cannot rob it";
+  ASSERT_EQ(CodeOf(r), code::kRefused) << "a chair that cannot rob it";
   // Play passes from chair 0 to 3, 2, 1: chair 2 comes before chair 1, so
   // chair 1's robbing waits for chair 2's answer, and chair 2 wins.
   r = p1.Hu(0, 68, 4, 2);
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->code, code::kHeld);
+  ASSERT_EQ(CodeOf(r), code::kHeld);
   r = p2.Hu(0, 68, 4, 2);
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->code, code::kOk);
+  ASSERT_EQ(CodeOf(r), code::kOk);
   for (auto& p : players) {
     auto m = p->NextOf(code::kHandResult);
     ASSERT_TRUE(m);
@@ -466,8 +443,7 @@ TEST_F(ScriptedTable, AnAddedKongIsRobbed) {
     EXPECT_EQ(result.FirstWinner(), 2);
   }
   r = p0.Ask(code::kAddedGang, p0.Meld(0, 68, {41, 50, 59}));
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->code, code::kRefused) << "the robbed kong is not laid";
+  ASSERT_EQ(CodeOf(r), code::kRefused) << "the robbed kong is not laid";
 }
 
 }  // namespace
