@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "peers/gameserver/server/game_server.h"
@@ -239,7 +240,9 @@ void SeatTable::SeeHandAnswered(int32_t chair, uint32_t watcherId, bool allowed)
     s->Notify(game_code::kSeeHandAnswer, answer);
     if (watcher.userId != watcherId) continue;
     watcher.allowed = allowed;
-    if (allowed && running) s->Notify(game_code::kTilesDealt, TilesDealtMessage(chair, std::span(held).first(size_t(n))));
+    if (allowed && running)
+      s->Notify(game_code::kTilesDealt,
+                TilesDealtMessage(chair, std::span(held).first(std::clamp<size_t>(size_t(n), 0, held.size()))));
   }
 }
 

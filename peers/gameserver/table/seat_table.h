@@ -94,6 +94,7 @@ class SeatTable : public GameModule {
   // What a held request's sender gets when he sends it again.
   struct Granted {
     uint32_t request = 0;  // 0: nothing granted
+    int32_t tile = -1;     // the tile the request names
     uint32_t code = 0;
     std::vector<uint8_t> answer;
   };
@@ -124,6 +125,7 @@ class SeatTable : public GameModule {
   void Play(const GameRequest& q, Session& session, const Request& request);
   void Advance();
   void BotTurn(int32_t chair);
+  void ThrowFor(int32_t chair);
   void Thrown(int32_t chair, int32_t tile);
   void DrawFor(int32_t chair, Session* client, const Request* request);
   void Win(const MJClaimRequest& hu);
@@ -141,7 +143,7 @@ class SeatTable : public GameModule {
   void CompleteKong(const MJClaimRequest& kong, int32_t kind);
   bool KongRequest(const GameRequest& q, int32_t chair, Session& session, const Request& request);
   void TimeRanOut();
-  void Grant(int32_t chair, uint32_t request, uint32_t code, std::vector<uint8_t> answer = {});
+  void Grant(int32_t chair, uint32_t request, int32_t tile, uint32_t code, std::vector<uint8_t> answer = {});
 
   GameServer& server_;
   int32_t bots_;

@@ -40,9 +40,9 @@ void SeatTable::Advance() {
   }
 }
 
-void SeatTable::Grant(int32_t chair, uint32_t request, uint32_t code, std::vector<uint8_t> answer) {
+void SeatTable::Grant(int32_t chair, uint32_t request, int32_t tile, uint32_t code, std::vector<uint8_t> answer) {
   if (BotPlays(chair)) return;
-  granted_[size_t(chair)] = Granted{request, code, std::move(answer)};
+  granted_[size_t(chair)] = Granted{request, tile, code, std::move(answer)};
   // A held request is sent again when the client's clock runs out: tell
   // it to run out now.
   if (chair != asking_) Tell(chair, game_code::kActionTimeout, ActionTimeoutMessage(chair));
@@ -61,6 +61,11 @@ void SeatTable::BotTurn(int32_t chair) {
     AnnounceKong(*kong, kKongAdded);
     return;
   }
+  ThrowFor(chair);
+}
+
+// The policy's throw for the chair.
+void SeatTable::ThrowFor(int32_t chair) {
   std::array<int32_t, 64> out{};
   const int32_t tile = ChooseBotThrow(table_, chair, out);
   if (tile < 0 || table_.ThrowCards(chair, out) != 1) {
@@ -78,6 +83,8 @@ void SeatTable::Thrown(int32_t chair, int32_t tile) {
   ChairWords options{};
   waiting_.clear();
   wishes_ = {};
+  // What was granted and not asked again before this throw is gone.
+  granted_ = {};
   for (size_t i = 0; i < options.size(); ++i) {
     const int32_t c = int32_t(i);
     int32_t own = c == chair ? 0 : table_.GetClaimOptionsOf(c);
@@ -213,12 +220,12 @@ void SeatTable::Perform(int32_t chair, const Wish& wish) {
     case kClaimPeng:
       table_.OnPeng(wish.request);
       LayMeld(wish.request, game_code::kPengClaimed, game_code::kPengMeld);
-      Grant(chair, game_code::kPeng, game_code::kOk);
+      Grant(chair, game_code::kPeng, wish.request.nTile, game_code::kOk);
       return;
     case kClaimChi:
       table_.OnChi(wish.request);
       LayMeld(wish.request, game_code::kChiClaimed, game_code::kChiMeld);
-      Grant(chair, game_code::kChi, game_code::kOk);
+      Grant(chair, game_code::kChi, wish.request.nTile, game_code::kOk);
       return;
     default:
       return;
@@ -280,7 +287,7 @@ void SeatTable::CompleteKong(const MJClaimRequest& kong, int32_t kind) {
   meld.position = position;
   TellAll(KongMeldCode(kind), MeldMessage(HeadOf(chair), meld), chair);
   const int32_t options = tile >= 0 && table_.CanHuSelfDrawn(chair, chair, tile) ? kOptionHu : 0;
-  Grant(chair, KongRequestCode(kind), game_code::kOk, TileAnswer(chair, tile, position, options));
+  Grant(chair, KongRequestCode(kind), kong.nTile, game_code::kOk, TileAnswer(chair, tile, position, options));
   if (tile < 0) {
     // The wall gives no replacement: the hand is drawn.
     table_.SetRoundDraw(chair);
@@ -307,7 +314,8 @@ void SeatTable::TimeRanOut() {
   if (log_) log_("hand " + std::to_string(hands_) + ": time ran out, the table plays on");
   switch (phase_) {
     case Phase::kAwaitThrow:
-      BotTurn(actor_);
+      // Only a throw: the player's own kongs and wins stay his.
+      ThrowFor(actor_);
       return;
     case Phase::kAwaitDraw:
       DrawFor(actor_, nullptr, nullptr);
@@ -351,14 +359,14 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
   if (chair < 0 || q.head.chair != chair || seats_[size_t(chair)].away || phase_ == Phase::kIdle || over_)
     return answer(q.code == game_code::kThrow ? game_code::kThrowRefused : game_code::kRefused);
   Granted& granted = granted_[size_t(chair)];
-  if (granted.request && granted.request == q.code) {
+  if (granted.request && granted.request == q.code && granted.tile == q.tile) {
     // A held request sent again: it was made meanwhile.
     const Granted made = std::exchange(granted, Granted{});
     return answer(made.code, made.answer);
   }
   // After the move: its grant, or held while it may still be made.
   auto settle = [&](bool pending) {
-    if (granted.request == q.code) {
+    if (granted.request && granted.request == q.code && granted.tile == q.tile) {
       const Granted made = std::exchange(granted, Granted{});
       return answer(made.code, made.answer);
     }
