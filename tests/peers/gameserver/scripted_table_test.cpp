@@ -447,3 +447,39 @@ TEST_F(ScriptedTable, AnAddedKongIsRobbed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scripted notification follows the deal; a claim window nobody
+// answers is told, then passed for the silent chairs, and play goes on.
+TEST_F(ScriptedTable, AnUnansweredClaimWindowIsPassedForTheSilent) {
+  const std::string script = std::string(kScript) + "notify 201210 0a0b\n";
+  ASSERT_NO_FATAL_FAILURE(Open(0, script.c_str()));
+  std::vector<std::unique_ptr<TableClient>> players;
+  for (int32_t c = 0; c < 4; ++c) {
+    players.push_back(std::make_unique<TableClient>(server_.port(), c, kFirstUser + uint32_t(c)));
+    players.back()->Enter();
+  }
+  TableClient &p0 = *players[0], &p1 = *players[1], &p2 = *players[2], &p3 = *players[3];
+  for (auto& p : players) {
+    ASSERT_TRUE(p->NextOf(code::kNewHand));
+    ExpectNext(*p, 201210, {0x0a, 0x0b});
+  }
+  auto r = p0.Throw(76);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(0, {0, 0, 0x21, 0x24}, 76));
+  Elapse(SeatTable::kClaimMs - 1);
+  EXPECT_TRUE(p2.Quiet() && p3.Quiet()) << "told before the window closed";
+  Elapse(1);
+  ExpectNext(p2, code::kActionTimeout, Words(16, {0, 0, 0, 2}));
+  ExpectNext(p3, code::kActionTimeout, Words(16, {0, 0, 0, 3}));
+  EXPECT_TRUE(p0.Quiet() && p1.Quiet()) << "only the chairs the window waits for are told";
+  Elapse(SeatTable::kGraceMs);
+  r = p2.Ask(code::kPeng, p2.Meld(0, 76, {85, 94}));
+  EXPECT_EQ(CodeOf(r), code::kRefused) << "a pong after the window was passed for";
+  r = p3.Draw();
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  EXPECT_EQ(Word(r->body, 4), 5) << "chair 3 draws the script's first draw";
+}
+
+}  // namespace
