@@ -358,20 +358,22 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
   };
   if (chair < 0 || q.head.chair != chair || seats_[size_t(chair)].away || phase_ == Phase::kIdle || over_)
     return answer(q.code == game_code::kThrow ? game_code::kThrowRefused : game_code::kRefused);
-  Granted& granted = granted_[size_t(chair)];
-  if (granted.request && granted.request == q.code && granted.tile == q.tile) {
-    // A held request sent again: it was made meanwhile.
-    const Granted made = std::exchange(granted, Granted{});
-    return answer(made.code, made.answer);
-  }
+  // A request made by the table meanwhile (a held one sent again, or one
+  // that its own claim made at once) is answered with what it gave.
+  auto granted = [&] {
+    Granted& g = granted_[size_t(chair)];
+    if (!g.request || g.request != q.code || g.tile != q.tile) return false;
+    const Granted made = std::exchange(g, Granted{});
+    answer(made.code, made.answer);
+    return true;
+  };
+  if (granted()) return;
   // After the move: its grant, or held while it may still be made.
   auto settle = [&](bool pending) {
-    if (granted.request && granted.request == q.code && granted.tile == q.tile) {
-      const Granted made = std::exchange(granted, Granted{});
-      return answer(made.code, made.answer);
-    }
-    answer(pending ? game_code::kHeld : game_code::kRefused);
+    if (!granted()) answer(pending ? game_code::kHeld : game_code::kRefused);
   };
+  // A win claim not yet decided may be sent again.
+  const bool mayClaim = waiting_.count(chair) || wishes_[size_t(chair)].option == kClaimHu;
   const MJClaimRequest two = Claim(chair, q.source, q.tile, {q.own[0], q.own[1]});
   switch (q.code) {
     case game_code::kDraw:
@@ -423,7 +425,7 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
         MJClaimRequest hu = Claim(chair, kong_.nSource, kong_.nTile);
         hu.nIds[0] = kHuRobGang;
         hu.nIds[1] = kong_kind_;
-        if (q.kind != 4 || !waiting_.count(chair) || q.tile != kong_.nTile || table_.ValidateHu(hu) != 1)
+        if (q.kind != 4 || !mayClaim || q.tile != kong_.nTile || table_.ValidateHu(hu) != 1)
           return answer(game_code::kRefused);
         return WinClaim(chair, hu, answer);
       }
@@ -431,7 +433,7 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
       const MJClaimRequest hu = HuClaim(chair, selfDrawn ? chair : discarder_, selfDrawn ? drawn_ : discard_,
                                         selfDrawn ? kHuSelfDrawn : kHuOnDiscard);
       const bool ownTurn = selfDrawn && phase_ == Phase::kAwaitThrow && actor_ == chair && drawn_ >= 0;
-      const bool window = !selfDrawn && phase_ == Phase::kAwaitClaims && waiting_.count(chair) &&
+      const bool window = !selfDrawn && phase_ == Phase::kAwaitClaims && mayClaim &&
                           (table_.GetClaimOptionsOf(chair) & kClaimHu);
       if ((!ownTurn && !window) || q.tile != hu.nTile || table_.ValidateHu(hu) != 1)
         return answer(game_code::kRefused);

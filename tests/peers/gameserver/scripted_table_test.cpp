@@ -433,6 +433,8 @@ TEST_F(ScriptedTable, AnAddedKongIsRobbed) {
   // chair 1's robbing waits for chair 2's answer, and chair 2 wins.
   r = p1.Hu(0, 68, 4, 2);
   ASSERT_EQ(CodeOf(r), code::kHeld);
+  r = p1.Hu(0, 68, 4, 2);
+  ASSERT_EQ(CodeOf(r), code::kHeld) << "sent again while chair 2 has not answered";
   r = p2.Hu(0, 68, 4, 2);
   ASSERT_EQ(CodeOf(r), code::kOk);
   for (auto& p : players) {
