@@ -485,3 +485,36 @@ TEST_F(ScriptedTable, AnUnansweredClaimWindowIsPassedForTheSilent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A seat table of four bots plays its hands on the loop's ticks; the same
+// seed gives the same hands, and every hand settles to zero.
+TEST(SeatTableOfBots, SameSeedSameHands) {
+  auto play = [](uint32_t seed) {
+    GameServer server;
+    std::vector<std::string> lines;
+    SeatTable::Settings settings;
+    settings.bots = 4;
+    settings.seed = seed;
+    settings.hands = 60;
+    settings.log = [&](const std::string& line) { lines.push_back(line); };
+    SeatTable table(server, settings);
+    for (int i = 0; i < 100; ++i) table.PlayOn();
+    EXPECT_EQ(table.handsPlayed(), 60);
+    return lines;
+  };
+  const auto first = play(5);
+  EXPECT_EQ(first, play(5));
+  EXPECT_NE(first, play(6));
+  for (const std::string& line : first) {
+    int hand = 0, banker = 0, winner = 0, a = 0, b = 0, c = 0, d = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "hand %d: banker %d, winner %d, scores %d %d %d %d", &hand, &banker, &winner,
+                          &a, &b, &c, &d),
+              7)
+        << line;
+    EXPECT_EQ(a + b + c + d, 0) << line;
+  }
+}
+
+}  // namespace
