@@ -285,6 +285,13 @@ TEST_F(ScriptedTable, WatchersSeeHiddenTilesOnlyWhenAllowed) {
     for (int32_t i = 0; i < 32; ++i) EXPECT_EQ(data.HandTile(i), -1) << "a watcher got a hidden tile";
   }
 
+  // A watcher's start record of the running hand hides the hand too.
+  auto record = refused.Ask(gameserver::code::kStartRecord, refused.Head(16));
+  ASSERT_EQ(CodeOf(record), gameserver::code::kStartRecordFollows);
+  TableSnapshotRecord snapshot;
+  ASSERT_TRUE(snapshot.Assign(record->body));
+  for (int32_t i = 0; i < 32; ++i) EXPECT_EQ(snapshot.HandTile(i), -1) << "a watcher's start record shows a tile";
+
   // The player forbids the first ask and allows the second.
   refused.Send(code::kSeeHandAsk, refused.Head(32));
   ExpectNext(p0, code::kSeeHandAsk, refused.Head(32));
