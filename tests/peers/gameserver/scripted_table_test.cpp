@@ -64,6 +64,15 @@ class ScriptedTable : public ::testing::Test {
     server_.AddModule(std::move(table));
     ASSERT_TRUE(server_.Start(0));
   }
+  // A client in every chair, entered.
+  std::vector<std::unique_ptr<TableClient>> EnterAll() {
+    std::vector<std::unique_ptr<TableClient>> players;
+    for (int32_t c = 0; c < 4; ++c) {
+      players.push_back(std::make_unique<TableClient>(server_.port(), c, kFirstUser + uint32_t(c)));
+      players.back()->Enter();
+    }
+    return players;
+  }
   // The table's clock moves on and the table looks at its deadlines.
   void Elapse(int64_t ms) {
     server_.RunOnLoop([&] {
@@ -101,13 +110,25 @@ void ExpectNextOf(TableClient& p, uint32_t expectedCode, const std::vector<uint8
   EXPECT_EQ(m->body, body) << "chair " << p.chair() << ", message " << expectedCode;
 }
 
+// The claimer announces a pong or chow (no answer awaited) and lays it;
+// the answer's code.
+uint32_t ClaimAndLay(TableClient& p, uint32_t claim, uint32_t lay, int32_t source, int32_t tile, int32_t a, int32_t b) {
+  p.Send(claim, p.Meld(source, tile, {a, b}));
+  return CodeOf(p.Ask(lay, p.Meld(source, tile, {a, b})));
+}
+
+// The others hear the claim (the claimer at dword 3) and see the meld.
+void ExpectMeldSeen(std::initializer_list<TableClient*> others, uint32_t claimed, uint32_t laid,
+                    const std::vector<uint8_t>& meld) {
+  for (TableClient* p : others) {
+    ExpectNext(*p, claimed, Words(16, {0, 0, 0, Word(meld, 12)}));
+    ExpectNext(*p, laid, meld);
+  }
+}
+
 TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
   ASSERT_NO_FATAL_FAILURE(Open(0, kScript));
-  std::vector<std::unique_ptr<TableClient>> players;
-  for (int32_t c = 0; c < 4; ++c) {
-    players.push_back(std::make_unique<TableClient>(server_.port(), c, kFirstUser + uint32_t(c)));
-    players.back()->Enter();
-  }
+  auto players = EnterAll();
   TableClient &p0 = *players[0], &p1 = *players[1], &p2 = *players[2], &p3 = *players[3];
   const std::array<std::vector<int32_t>, 4> dealt = {
       std::vector<int32_t>{0, 9, 18, 27, 77, 78, 76, 2, 12, 37, 47, 108, 109, 110},
@@ -144,16 +165,9 @@ TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
   ASSERT_EQ(CodeOf(r), code::kOk);
   for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(0, {0, 0, 0x21, 0x24}, 76));
   // The chow is held while the better pong may still come.
-  p3.Send(code::kChiClaim, p3.Meld(0, 76, {74, 75}));
-  r = p3.Ask(code::kChi, p3.Meld(0, 76, {74, 75}));
-  ASSERT_EQ(CodeOf(r), code::kHeld);
-  p2.Send(code::kPengClaim, p2.Meld(0, 76, {85, 94}));
-  r = p2.Ask(code::kPeng, p2.Meld(0, 76, {85, 94}));
-  ASSERT_EQ(CodeOf(r), code::kOk);
-  for (TableClient* p : {&p0, &p1, &p3}) {
-    ExpectNext(*p, code::kPengClaimed, Words(16, {0, 0, 0, 2}));
-    ExpectNext(*p, code::kPengMeld, Words(64, {502, 3, 0, 2, 0, 76, 85, 94, -1}));
-  }
+  EXPECT_EQ(ClaimAndLay(p3, code::kChiClaim, code::kChi, 0, 76, 74, 75), code::kHeld);
+  EXPECT_EQ(ClaimAndLay(p2, code::kPengClaim, code::kPeng, 0, 76, 85, 94), code::kOk);
+  ExpectMeldSeen({&p0, &p1, &p3}, code::kPengClaimed, code::kPengMeld, Words(64, {502, 3, 0, 2, 0, 76, 85, 94, -1}));
   // The held chow sent again when its clock ran out is refused.
   r = p3.Ask(code::kChi, p3.Meld(0, 76, {74, 75}));
   ASSERT_EQ(CodeOf(r), code::kRefused);
@@ -183,13 +197,8 @@ TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
   r = p1.Throw(79);
   ASSERT_EQ(CodeOf(r), code::kOk);
   for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(1, {0x24, 0, 0, 0}, 79));
-  p0.Send(code::kChiClaim, p0.Meld(1, 79, {77, 78}));
-  r = p0.Ask(code::kChi, p0.Meld(1, 79, {77, 78}));
-  ASSERT_EQ(CodeOf(r), code::kOk);
-  for (TableClient* p : {&p1, &p2, &p3}) {
-    ExpectNext(*p, code::kChiClaimed, Words(16, {0, 0, 0, 0}));
-    ExpectNext(*p, code::kChiMeld, Words(64, {500, 3, 0, 0, 1, 79, 77, 78, -1}));
-  }
+  EXPECT_EQ(ClaimAndLay(p0, code::kChiClaim, code::kChi, 1, 79, 77, 78), code::kOk);
+  ExpectMeldSeen({&p1, &p2, &p3}, code::kChiClaimed, code::kChiMeld, Words(64, {500, 3, 0, 0, 1, 79, 77, 78, -1}));
 
   // Chair 0 throws what nobody wants; chair 3 lets its time to draw run
   // out: it is told, and after the grace the table draws for it.
@@ -403,11 +412,7 @@ void DrawAndThrow(TableClient& p, int32_t expected, int32_t out) {
 
 TEST_F(ScriptedTable, AnAddedKongIsRobbed) {
   ASSERT_NO_FATAL_FAILURE(Open(0, kRobScript));
-  std::vector<std::unique_ptr<TableClient>> players;
-  for (int32_t c = 0; c < 4; ++c) {
-    players.push_back(std::make_unique<TableClient>(server_.port(), c, kFirstUser + uint32_t(c)));
-    players.back()->Enter();
-  }
+  auto players = EnterAll();
   TableClient &p0 = *players[0], &p1 = *players[1], &p2 = *players[2], &p3 = *players[3];
   for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kNewHand));
   auto r = p0.Throw(108);
@@ -464,11 +469,7 @@ namespace {
 TEST_F(ScriptedTable, AnUnansweredClaimWindowIsPassedForTheSilent) {
   const std::string script = std::string(kScript) + "notify 201210 0a0b\n";
   ASSERT_NO_FATAL_FAILURE(Open(0, script.c_str()));
-  std::vector<std::unique_ptr<TableClient>> players;
-  for (int32_t c = 0; c < 4; ++c) {
-    players.push_back(std::make_unique<TableClient>(server_.port(), c, kFirstUser + uint32_t(c)));
-    players.back()->Enter();
-  }
+  auto players = EnterAll();
   TableClient &p0 = *players[0], &p1 = *players[1], &p2 = *players[2], &p3 = *players[3];
   for (auto& p : players) {
     ASSERT_TRUE(p->NextOf(code::kNewHand));

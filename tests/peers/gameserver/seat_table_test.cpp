@@ -70,6 +70,15 @@ struct HandSeen {
 
 void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker);
 
+// The first `n` own tiles of another chair's meld are tiles, none of ours.
+void ExpectOthersTiles(const SeatClient& c, const std::vector<uint8_t>& meld, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    const int32_t own = Word(meld, gameserver::kMeldOwn + 4 * k);
+    EXPECT_TRUE(own >= 0 && own < 136);
+    EXPECT_EQ(std::count(c.hand.begin(), c.hand.end(), own), 0);
+  }
+}
+
 // Plays chair 0 until the hand result arrives, checking each message.
 void PlayHand(SeatClient& c, HandSeen& seen) {
   auto dealt = c.Next();
@@ -136,11 +145,7 @@ void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker) {
       EXPECT_EQ(Word(m->body, gameserver::kMeldReplacement), -1) << "another chair's replacement is shown";
       const int32_t position = Word(m->body, gameserver::kMeldReplacementPosition);
       EXPECT_TRUE(position >= 0 && position < 136) << position;
-      for (size_t k = 0; k < 3; ++k) {
-        const int32_t own = Word(m->body, gameserver::kMeldOwn + 4 * k);
-        EXPECT_TRUE(own >= 0 && own < 136);
-        EXPECT_EQ(std::count(c.hand.begin(), c.hand.end(), own), 0);
-      }
+      ExpectOthersTiles(c, m->body, 3);
       ++seen.othersKongs;
       continue;
     }
@@ -154,11 +159,7 @@ void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker) {
       EXPECT_NE(Word(m->body, gameserver::kMeldChair), kOwnChair);
       EXPECT_EQ(Word(m->body, gameserver::kMeldSource), lastThrower);
       EXPECT_EQ(Word(m->body, gameserver::kMeldTile), lastTile);
-      for (size_t k = 0; k < 2; ++k) {
-        const int32_t own = Word(m->body, gameserver::kMeldOwn + 4 * k);
-        EXPECT_TRUE(own >= 0 && own < 136);
-        EXPECT_EQ(std::count(c.hand.begin(), c.hand.end(), own), 0);
-      }
+      ExpectOthersTiles(c, m->body, 2);
       ++seen.othersPongs;
       continue;
     }
