@@ -194,6 +194,9 @@ bool SeatTable::OnTableRequest(Session& session, const Request& request) {
     case game_code::kSeeHandAsk:
       SeeHandAsked(session, request);
       return true;
+    case game_code::kIdleCheck:
+    case game_code::kStateNotice:
+      return chair >= 0 || watcher != watchers_.end();
     case game_code::kSeeHandReply:
       if (chair >= 0 && body.size() >= kSeeHandReplyBytes)
         SeeHandAnswered(chair, LoadLe32(body.data() + 16), LoadLe32(body.data() + 20) != 0);
