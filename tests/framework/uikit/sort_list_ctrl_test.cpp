@@ -58,22 +58,6 @@ class SortList : public afx_test::Screen {
     }
     return out;
   }
-  POINT DividerPoint(int column) {
-    RECT r{};
-    list.GetHeaderCtrl()->GetItemRect(column, &r);
-    POINT p{r.right, (r.top + r.bottom) / 2};
-    list.GetHeaderCtrl()->ClientToScreen(&p);
-    return p;
-  }
-  void Drag(POINT from, int dx) {
-    win::InjectMouseMove(from);
-    win::InjectMouseButton(win::MouseButton::kLeft, true, from);
-    Pump();
-    POINT to{from.x + dx, from.y};
-    win::InjectMouseMove(to);
-    win::InjectMouseButton(win::MouseButton::kLeft, false, to);
-    Pump();
-  }
 
   CWnd host;
   CSortListCtrl list;
@@ -123,9 +107,9 @@ TEST_F(SortList, ALockedColumnRefusesADragAndAnUnlockedOneResizes) {
   EXPECT_TRUE(list.IsColumnLocked(1));
   EXPECT_FALSE(list.IsColumnLocked(-1));
   EXPECT_FALSE(list.IsColumnLocked(CSortListCtrl::kMaxColumns));
-  Drag(DividerPoint(1), 30);
+  afx_test::Drag(afx_test::DividerPoint(list, 1), 30);
   EXPECT_EQ(list.GetColumnWidth(1), 80);
-  Drag(DividerPoint(0), 25);
+  afx_test::Drag(afx_test::DividerPoint(list, 0), 25);
   EXPECT_EQ(list.GetColumnWidth(0), 125);
 }
 

@@ -36,6 +36,26 @@ inline void ClickAt(POINT screen, bool twice = false) {
 
 inline void Click(HWND window) { ClickAt(CentreOf(window)); }
 
+// The screen point of the right divider of a report list's column.
+inline POINT DividerPoint(CListCtrl& list, int column) {
+  RECT r{};
+  list.GetHeaderCtrl()->GetItemRect(column, &r);
+  POINT p{r.right, (r.top + r.bottom) / 2};
+  list.GetHeaderCtrl()->ClientToScreen(&p);
+  return p;
+}
+
+// A left-button drag from `from` by `dx` pixels.
+inline void Drag(POINT from, int dx) {
+  win::InjectMouseMove(from);
+  win::InjectMouseButton(win::MouseButton::kLeft, true, from);
+  Pump();  // input finds its window when it comes: the header takes the mouse first
+  POINT to{from.x + dx, from.y};
+  win::InjectMouseMove(to);
+  win::InjectMouseButton(win::MouseButton::kLeft, false, to);
+  Pump();
+}
+
 inline void Press(UINT key) {
   win::InjectKey(key, true);
   win::InjectKey(key, false);

@@ -98,22 +98,6 @@ class ReportList : public afx_test::Screen {
     list.ClientToScreen(&p);
     return p;
   }
-  POINT DividerPoint(int column) {
-    RECT r{};
-    list.GetHeaderCtrl()->GetItemRect(column, &r);
-    POINT p{r.right, (r.top + r.bottom) / 2};
-    list.GetHeaderCtrl()->ClientToScreen(&p);
-    return p;
-  }
-  void Drag(POINT from, int dx) {
-    win::InjectMouseMove(from);
-    win::InjectMouseButton(win::MouseButton::kLeft, true, from);
-    Pump();  // input finds its window when it comes: the header takes the mouse first
-    POINT to{from.x + dx, from.y};
-    win::InjectMouseMove(to);
-    win::InjectMouseButton(win::MouseButton::kLeft, false, to);
-    Pump();
-  }
   CListHost host;
   CLockedList list;
 };
@@ -150,9 +134,9 @@ TEST_F(ReportList, ClicksAndDoubleClicksNameTheItemAndItsData) {
 }
 
 TEST_F(ReportList, AColumnDragIsRefusedWhereTheListSaysNo) {
-  Drag(DividerPoint(1), 30);
+  afx_test::Drag(afx_test::DividerPoint(list, 1), 30);
   EXPECT_EQ(list.GetColumnWidth(1), 80);
-  Drag(DividerPoint(0), 25);
+  afx_test::Drag(afx_test::DividerPoint(list, 0), 25);
   EXPECT_EQ(list.GetColumnWidth(0), 125);
 }
 
