@@ -32,6 +32,8 @@ class CGameTableViewLink {
  public:
   virtual ~CGameTableViewLink() = default;
   virtual void OnGameOver() = 0;
+  // The game clock's timer id while a game runs, else 0.
+  virtual UINT_PTR GetTickTimerId() { return 0; }
 };
 
 class CGameFrameLink {
