@@ -135,6 +135,8 @@ void CCommWaitDlg::OnTimer(UINT_PTR id) {
     CDialog::OnTimer(id);
     return;
   }
+  // A tick queued before a later text replaced the timed one hides nothing.
+  if (!m_nAutoHideTimer) return;
   KillTimer(kAutoHideTimer);
   m_nAutoHideTimer = 0;
   ShowWindow(SW_HIDE);

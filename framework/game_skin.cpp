@@ -29,6 +29,11 @@ CString FolderOf(const char* path) {
   return folder;
 }
 
+// Paths compare without regard to case, and '\\' and '/' are one separator.
+bool SamePath(const char* a, const char* b) {
+  return CString(ToSlashSeparators(a ? a : "")).CompareNoCase(CString(ToSlashSeparators(b ? b : ""))) == 0;
+}
+
 }  // namespace
 
 CGameSkin::~CGameSkin() = default;
@@ -89,12 +94,12 @@ void CGameSkin::SaveSkinPath(const char* path) {
 int CGameSkin::HasSkinPath() { return m_strSkinPath.IsEmpty() ? 0 : 1; }
 
 int CGameSkin::IsCurrentSkin(const char* path) {
-  return path && m_strSkinPath.CompareNoCase(path) == 0 ? 1 : 0;
+  return path && SamePath(m_strSkinPath, path) ? 1 : 0;
 }
 
 int CGameSkin::GetCurrentSkinIndex() {
   for (const auto& [index, path] : m_mapSkins)
-    if (path.CompareNoCase(m_strSkinPath) == 0) return index;
+    if (SamePath(path, m_strSkinPath)) return index;
   return -1;
 }
 
