@@ -10,9 +10,9 @@
 #include "framework/frame_link.h"
 #include "framework/game_channel.h"
 #include "framework/game_skin.h"
-#include "framework/hall_messages.h"
 #include "framework/platform_settings.h"
 #include "framework/text_utils.h"
+#include "messaging/hall_messages.h"
 #include "messaging/ozl_log.h"
 #include "messaging/ozl_socket.h"
 #include "messaging/text_path.h"
@@ -140,15 +140,16 @@ int CGameApp::ExitInstance() {
 
 BOOL CGameApp::ParseLaunchRecord() {
   CString line = GetCommandLineText();
-  std::optional<LaunchRecord> record = LaunchRecord::Parse(line.view(), m_nDefaultPort);
+  std::string error;
+  std::optional<hall_link::LaunchRecord> record = hall_link::ParseLaunchRecord(line.view(), m_nDefaultPort, &error);
   if (!record) {
-    OzlLog("launch record of too few fields: %.200s", line.GetString());
+    OzlLog("launch record refused: %s", error.c_str());
     if (StartupMessageBox(kTextStartFromHall, MB_YESNO | MB_ICONINFORMATION) == IDYES) StartHall();
     return FALSE;
   }
   m_launch = std::move(*record);
   m_launch_rejoined = 0;
-  m_table.SetOwnSeat(m_launch.nUserId, m_launch.nChair, uint32_t(m_launch.nWatching));
+  m_table.SetOwnSeat(uint32_t(m_launch.userId), m_launch.chair, uint32_t(m_launch.watching));
   return TRUE;
 }
 
@@ -162,7 +163,7 @@ BOOL CGameApp::ConnectGameServer() {
     channel->LoadProxySettings(GetHallIniPath());
     channel->InitTransform();
     channel->SetNotifyThread(m_comm.GetThreadId());
-    connected = channel->Connect("", m_launch.strServerHost.c_str(), m_launch.nServerPort, &proxy_failed);
+    connected = channel->Connect("", m_launch.serverHost.c_str(), m_launch.port, &proxy_failed);
   }
   if (!connected) {
     CString text;
@@ -240,20 +241,20 @@ void CGameApp::GetPlatformUniqueID(char (&id)[kMachineIdBytes]) { ::GetPlatformU
 void CGameApp::NotifyHall(HWND window) {
   HWND hall = GetHallWnd();
   if (!hall || !IsWindow(hall)) return;
-  HallStatusRecord status;
+  hall_link::HallStatusRecord status;
   status.SetWindow(uint32_t(uintptr_t(window)));
   status.SetUserId(GetMyUserId());
-  status.SetTableNo(m_launch.nTableNo);
-  status.SetChair(m_launch.nChair);
+  status.SetTableNo(m_launch.tableNo);
+  status.SetChair(m_launch.chair);
   status.SetNewerMajor(m_nNewerMajor);
-  status.SetWatching(uint32_t(m_launch.nWatching));
+  status.SetWatching(uint32_t(m_launch.watching));
   status.SetLostWhilePlaying(uint32_t(m_nLostWhilePlaying));
-  status.SetGameId(GetGameId());
+  status.SetGameId(m_launch.gameId);
   status.SetNewerMinor(m_nNewerMinor);
   COPYDATASTRUCT data;
-  data.dwData = m_nLostWhilePlaying ? hall_kind::kStatusLostInGame : hall_kind::kStatus;
+  data.dwData = status.Kind();
   data.cbData = DWORD(status.bytes().size());
-  data.lpData = status.bytes().data();
+  data.lpData = const_cast<uint8_t*>(status.bytes().data());
   DWORD_PTR result = 0;
   SendMessageTimeout(hall, WM_COPYDATA, reinterpret_cast<WPARAM>(window), reinterpret_cast<LPARAM>(&data),
                      SMTO_NORMAL, 5000, &result);
@@ -264,7 +265,7 @@ void CGameApp::RegisterGameWindow(HWND frame) {
   HWND hall = GetHallWnd();
   if (!hall || !IsWindow(hall)) return;
   DWORD_PTR result = 0;
-  SendMessageTimeout(hall, WM_HALL_GAME_WINDOW, reinterpret_cast<WPARAM>(frame), LPARAM(m_launch.nTableNo),
+  SendMessageTimeout(hall, hall_link::WM_HALL_GAME_WINDOW, reinterpret_cast<WPARAM>(frame), LPARAM(m_launch.tableNo),
                      SMTO_NORMAL, 5000, &result);
 }
 
@@ -292,13 +293,15 @@ static CString ProgramFile() {
 
 BOOL CGameApp::RelaunchSelf() {
   m_launch_rejoined = 1;
-  m_launch.nWatching = 0;
-  return LaunchProgram(ProgramFile(), CString(m_launch.Format(1)));
+  m_launch.watching = 0;
+  hall_link::LaunchRecord record = m_launch;
+  record.relaunch = 1;
+  return LaunchProgram(ProgramFile(), CString(hall_link::FormatLaunchRecord(record, true)));
 }
 
 BOOL CGameApp::StartSelfWithArgs(const char* args) {
   m_launch_rejoined = 1;
-  m_launch.nWatching = 0;
+  m_launch.watching = 0;
   CString program = ProgramFile();
   return LaunchProgram(program, program + " " + (args ? args : ""));
 }

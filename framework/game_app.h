@@ -14,7 +14,7 @@
 
 #include "framework/app_services.h"
 #include "framework/comm_thread_control.h"
-#include "framework/launch_record.h"
+#include "messaging/launch_record.h"
 #include "platform/afx/controls.h"
 #include "platform/afx/win_app.h"
 
@@ -97,24 +97,24 @@ class CGameApp : public CWinApp, public CGameAppServices {
   DWORD GetCommThreadId() const { return m_comm.GetThreadId(); }
 
   // Launch fields and settings.
-  uint32_t GetGameId() override { return uint32_t(m_launch.nGameId); }
-  CString GetServerHost() const { return CString(m_launch.strServerHost); }
-  uint32_t GetRoomId() override { return uint32_t(m_launch.nRoomId); }
-  HWND GetHallWnd() override { return m_launch.HallWindow(); }
-  uint32_t GetMyUserId() override { return m_launch.nUserId; }
-  uint32_t GetTableNo() override { return uint32_t(m_launch.nTableNo); }
-  int32_t GetMyChair() override { return m_launch.nChair; }
-  int IsWatching() override { return m_launch.nWatching; }
+  uint32_t GetGameId() override { return uint32_t(m_launch.gameId); }
+  CString GetServerHost() const { return CString(m_launch.serverHost); }
+  uint32_t GetRoomId() override { return uint32_t(m_launch.roomId); }
+  HWND GetHallWnd() override { return reinterpret_cast<HWND>(uintptr_t(uint32_t(m_launch.hallWindow))); }
+  uint32_t GetMyUserId() override { return uint32_t(m_launch.userId); }
+  uint32_t GetTableNo() override { return uint32_t(m_launch.tableNo); }
+  int32_t GetMyChair() override { return m_launch.chair; }
+  int IsWatching() override { return m_launch.watching; }
   int IsRejoined() const { return m_launch_rejoined; }
-  int GetServerPort() const { return m_launch.nServerPort; }
-  CString GetGameTitle() const { return CString(m_launch.strTitle); }
+  int GetServerPort() const { return m_launch.port; }
+  CString GetGameTitle() const { return CString(m_launch.title); }
   CString GetGameCode() const { return m_strGameCode; }
   int GetVersionMajor() override { return m_nVersionMajor; }
   int GetVersionMinor() override { return m_nVersionMinor; }
   int IsSmallScreen() const { return m_bSmallScreen; }
   int GetNewerMajor() const { return m_nNewerMajor; }
   int GetNewerMinor() const { return m_nNewerMinor; }
-  const LaunchRecord& GetLaunchRecord() const { return m_launch; }
+  const hall_link::LaunchRecord& GetLaunchRecord() const { return m_launch; }
 
   // Paths and addresses, built anew on each call.
   virtual CString GetExeDir();
@@ -166,7 +166,7 @@ class CGameApp : public CWinApp, public CGameAppServices {
   int m_nDefaultPort;
   CString m_strGameCode;
   UINT_PTR m_nLostWhilePlaying = 0;
-  LaunchRecord m_launch;
+  hall_link::LaunchRecord m_launch;
   int m_launch_rejoined = 0;
   TableState m_table;
   CImageList m_imlPortraits;

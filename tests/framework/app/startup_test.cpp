@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "framework/hall_messages.h"
+#include "messaging/hall_messages.h"
 #include "framework/support/test_game_app.h"
 #include "messaging/ozl_log.h"
 #include "platform/win/hidden_window.h"
@@ -16,13 +16,13 @@ namespace {
 // A window on this thread standing in for the hall: it keeps the status
 // records it is sent.
 struct HallWindow {
-  static inline std::vector<std::pair<ULONG_PTR, HallStatusRecord>>* received = nullptr;
+  static inline std::vector<std::pair<ULONG_PTR, hall_link::HallStatusRecord>>* received = nullptr;
   static LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     if (message == WM_COPYDATA && received) {
       auto* data = reinterpret_cast<COPYDATASTRUCT*>(lp);
-      HallStatusRecord r;
-      if (data->cbData == r.bytes().size()) memcpy(r.bytes().data(), data->lpData, data->cbData);
-      received->emplace_back(data->dwData, r);
+      auto r = hall_link::HallStatusRecord::Parse(
+          std::span<const uint8_t>(static_cast<const uint8_t*>(data->lpData), data->cbData));
+      if (r) received->emplace_back(data->dwData, *r);
       return 1;
     }
     return DefWindowProc(w, message, wp, lp);
@@ -38,7 +38,7 @@ struct HallWindow {
   }
   uint32_t Number() const { return uint32_t(uintptr_t(hwnd)); }
   HWND hwnd = nullptr;
-  std::vector<std::pair<ULONG_PTR, HallStatusRecord>> records;
+  std::vector<std::pair<ULONG_PTR, hall_link::HallStatusRecord>> records;
 };
 
 class StartupTest : public ::testing::Test {
@@ -94,13 +94,13 @@ TEST_F(StartupTest, NoServerShowsItsTextPausesAndTellsTheHall) {
             (std::vector<std::string>{"正在连接游戏服务器......", "无法连接游戏服务器，请稍后再试。"}));
   EXPECT_EQ(app.pauses, (std::vector<DWORD>{2000}));
   ASSERT_EQ(hall.records.size(), 1u);
-  EXPECT_EQ(hall.records[0].first, hall_kind::kStatus);
-  const HallStatusRecord& status = hall.records[0].second;
+  EXPECT_EQ(hall.records[0].first, hall_link::kHallStatus);
+  const hall_link::HallStatusRecord& status = hall.records[0].second;
   EXPECT_EQ(status.Window(), 0u);
   EXPECT_EQ(status.UserId(), 1001u);
   EXPECT_EQ(status.TableNo(), 12);
   EXPECT_EQ(status.Chair(), 2);
-  EXPECT_EQ(status.GameId(), 36u);
+  EXPECT_EQ(status.GameId(), 36);
   // The failure went to the day's log, opened under the name "Game" in the program folder.
   bool logged = false;
   for (const auto& e : std::filesystem::directory_iterator(folder.path()))
@@ -144,9 +144,10 @@ TEST_F(StartupTest, RelaunchStartsASeatedCopyWithTheRelaunchMarker) {
   ASSERT_TRUE(app.RelaunchSelf());
   ASSERT_EQ(app.launches.size(), 1u);
   std::string line = app.launches[0].substr(app.launches[0].find('|') + 1);
-  auto record = LaunchRecord::Parse(line, 21394);
+  auto record = hall_link::ParseLaunchRecord(line, 21394);
   ASSERT_TRUE(record);
-  EXPECT_EQ(record->nWatching, 0);
+  EXPECT_EQ(record->watching, 0);
+  EXPECT_EQ(record->relaunch, 1);
   EXPECT_NE(line.find("|0|1|二人麻将|"), std::string::npos);
   EXPECT_EQ(app.IsWatching(), 0);
   EXPECT_EQ(app.IsRejoined(), 1);
