@@ -1,7 +1,7 @@
 // The framework's window controls: the chat text control and its markup,
 // the skinned button, the skinned splitter's bars, the wait bar, the link
-// label and the gradient painter. They depend on the afx classes and GDI
-// only.
+// label, the gradient painter and the list laid out from column specs. They
+// depend on the afx classes and GDI only.
 #pragma once
 
 #include "framework/uikit/back_painter.h"
@@ -10,4 +10,5 @@
 #include "framework/uikit/hyperlink_static.h"
 #include "framework/uikit/skin_button.h"
 #include "framework/uikit/skin_splitter_wnd.h"
+#include "framework/uikit/sort_list_ctrl.h"
 #include "framework/uikit/wait_bar.h"

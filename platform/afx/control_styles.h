@@ -120,10 +120,16 @@ constexpr DWORD CBS_SIMPLE = 0x1;
 constexpr DWORD CBS_DROPDOWN = 0x2;
 constexpr DWORD CBS_DROPDOWNLIST = 0x3;
 constexpr DWORD CBS_AUTOHSCROLL = 0x40;
+constexpr DWORD CBS_TYPEMASK = 0x3;
 constexpr DWORD CBS_SORT = 0x100;
 constexpr DWORD CBS_HASSTRINGS = 0x200;
+constexpr DWORD CBS_NOINTEGRALHEIGHT = 0x400;
+// The child id of an editable combo box's edit field.
+constexpr int kComboEditId = 1001;
 
 constexpr UINT CB_GETEDITSEL = 0x0140;
+constexpr UINT CB_LIMITTEXT = 0x0141;
+constexpr UINT CB_SETEDITSEL = 0x0142;
 constexpr UINT CB_ADDSTRING = 0x0143;
 constexpr UINT CB_DELETESTRING = 0x0144;
 constexpr UINT CB_GETCOUNT = 0x0146;

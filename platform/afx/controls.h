@@ -174,6 +174,12 @@ class CComboBox : public CWnd {
   }
   void ShowDropDown(BOOL show = TRUE) { SendMessage(CB_SHOWDROPDOWN, WPARAM(show)); }
   BOOL GetDroppedState() const { return BOOL(SendMessage(CB_GETDROPPEDSTATE)); }
+  // The edit field of a CBS_DROPDOWN combo: its byte limit and selection.
+  BOOL LimitText(int max) { return BOOL(SendMessage(CB_LIMITTEXT, WPARAM(max))); }
+  DWORD GetEditSel() const { return DWORD(SendMessage(CB_GETEDITSEL)); }
+  BOOL SetEditSel(int start, int end) {
+    return BOOL(SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(WORD(start), WORD(end))));
+  }
 };
 
 class CToolTipCtrl : public CWnd {

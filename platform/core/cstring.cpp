@@ -75,10 +75,15 @@ int CString::Compare(const char* other) const { return std::strcmp(text_.c_str()
 int CString::CompareNoCase(const char* other) const {
   const unsigned char* a = reinterpret_cast<const unsigned char*>(text_.c_str());
   const unsigned char* b = reinterpret_cast<const unsigned char*>(other ? other : "");
+  // Letters fold only outside two-byte characters, whose trail bytes may
+  // look like letters.
+  bool a_trail = false, b_trail = false;
   for (;; ++a, ++b) {
-    int ca = static_cast<unsigned char>(AsciiLower(char(*a)));
-    int cb = static_cast<unsigned char>(AsciiLower(char(*b)));
+    int ca = a_trail ? *a : static_cast<unsigned char>(AsciiLower(char(*a)));
+    int cb = b_trail ? *b : static_cast<unsigned char>(AsciiLower(char(*b)));
     if (ca != cb || ca == 0) return ca - cb;
+    a_trail = !a_trail && IsGbkLeadByte(*a);
+    b_trail = !b_trail && IsGbkLeadByte(*b);
   }
 }
 

@@ -1,6 +1,11 @@
-// The "ComboBox" class as a drop-down list: a sunken field showing the
-// chosen item and an arrow button; a click opens the list below it, a click
-// in the list chooses (CBN_SELCHANGE), a click elsewhere or Esc closes it.
+// The "ComboBox" class: a sunken field and an arrow button; a click on the
+// arrow opens the list below it, a click in the list chooses
+// (CBN_SELCHANGE), a click elsewhere or Esc closes it. As a drop-down list
+// (CBS_DROPDOWNLIST) the field shows the chosen item; as a drop-down
+// (CBS_DROPDOWN) the field is an edit child (id 1001) the user types into:
+// the combo's text is the edit's, choosing an item puts its text there,
+// typing sends CBN_EDITUPDATE and CBN_EDITCHANGE, Up and Down walk the list
+// and F4 opens it.
 #include <algorithm>
 #include <vector>
 
@@ -13,6 +18,7 @@ namespace {
 
 constexpr const char* kDropClass = "ComboLBox";
 constexpr int kMaxShown = 8;  // rows of the open list before it would scroll
+constexpr UINT kOpenListKey = VK_F1 + 3;  // F4
 
 struct ComboItem {
   std::string text;
@@ -25,13 +31,25 @@ class ComboState final : public ControlState {
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam) override;
   // The open list's own painting and clicks.
   LRESULT DropHandle(HWND drop, UINT message, WPARAM wparam, LPARAM lparam);
+  // The edit field's keys, focus and dialog codes, before its own procedure.
+  LRESULT EditHandle(UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
+  bool Editable() const { return (style() & CBS_TYPEMASK) == CBS_DROPDOWN; }
   int ItemHeight() const;
+  // Inside the sunken edge: the arrow button, and the field left of it.
+  RECT ButtonRect() const;
+  RECT FieldRect() const;
   void Paint(HDC dc) override;
   void Open();
   void Close();
   void Choose(int index, bool notify);
+  void MakeEdit();
+  // The edit's text, set by the combo itself: no CBN_EDITCHANGE for it.
+  void SetEditText(const std::string& text);
+  // Up, Down, F4, Enter and Esc, from the combo or its edit; true when used.
+  bool Key(UINT key);
+  bool OwnsFocus(HWND focus) const { return focus && (focus == window() || focus == edit_ || focus == drop_); }
 
   std::vector<ComboItem> items_;
   int selected_ = -1;
@@ -39,6 +57,9 @@ class ComboState final : public ControlState {
   HWND drop_ = nullptr;
   bool focused_ = false;
   int drop_height_ = 0;  // the open list's height, from the height the control was made with
+  HWND edit_ = nullptr;
+  WNDPROC edit_proc_ = nullptr;
+  bool quiet_ = false;  // the combo is setting the edit's text
 };
 
 LRESULT CALLBACK DropProc(HWND drop, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -47,7 +68,27 @@ LRESULT CALLBACK DropProc(HWND drop, UINT message, WPARAM wparam, LPARAM lparam)
   return owner->DropHandle(drop, message, wparam, lparam);
 }
 
+LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* owner = reinterpret_cast<ComboState*>(GetWindowLongPtr(edit, GWLP_USERDATA));
+  if (!owner) return DefWindowProc(edit, message, wparam, lparam);
+  return owner->EditHandle(message, wparam, lparam);
+}
+
 int ComboState::ItemHeight() const { return Metrics().tmHeight + 2; }
+
+RECT ComboState::ButtonRect() const {
+  RECT edge = Client();
+  InflateRect(&edge, -2, -2);
+  int arrow = GetSystemMetrics(SM_CXVSCROLL);
+  return RECT{std::max(edge.left, edge.right - arrow), edge.top, edge.right, edge.bottom};
+}
+
+RECT ComboState::FieldRect() const {
+  RECT edge = Client();
+  InflateRect(&edge, -2, -2);
+  RECT button = ButtonRect();
+  return RECT{edge.left + 1, edge.top, std::max<LONG>(edge.left + 1, button.left - 1), edge.bottom};
+}
 
 void ComboState::Paint(HDC dc) {
   RECT r = Client();
@@ -56,8 +97,7 @@ void ComboState::Paint(HDC dc) {
   RECT edge = r;
   DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   FillRect(dc, &edge, back);
-  int arrow = GetSystemMetrics(SM_CXVSCROLL);
-  RECT button{edge.right - arrow, edge.top, edge.right, edge.bottom};
+  RECT button = ButtonRect();
   FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
   RECT face = button;
   DrawEdge(dc, &face, drop_ ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
@@ -70,6 +110,10 @@ void ComboState::Paint(HDC dc) {
   }
   SelectObject(dc, old_pen);
   DeleteObject(pen);
+  if (Editable()) {  // the edit child shows the text
+    SelectObject(dc, old_font);
+    return;
+  }
   RECT text{edge.left + 2, edge.top, button.left - 1, edge.bottom};
   if (focused_ && !drop_) {
     FillRect(dc, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -107,6 +151,10 @@ void ComboState::Open() {
   if (!drop_) return;
   SetWindowLongPtr(drop_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   hot_ = selected_;
+  if (Editable()) {  // the item the typed text names, when there is one
+    hot_ = int(SendMessage(window(), CB_FINDSTRINGEXACT, WPARAM(-1),
+                           reinterpret_cast<LPARAM>(Text().c_str())));
+  }
   Notify(CBN_DROPDOWN);
   ShowWindow(drop_, SW_SHOWNOACTIVATE);
   SetCapture(drop_);
@@ -127,8 +175,97 @@ void ComboState::Choose(int index, bool notify) {
   if (index < -1 || index >= int(items_.size())) return;
   bool changed = index != selected_;
   selected_ = index;
+  if (Editable()) SetEditText(index >= 0 ? items_[size_t(index)].text : std::string());
   Redraw();
   if (notify && changed) Notify(CBN_SELCHANGE);
+}
+
+void ComboState::MakeEdit() {
+  DWORD edit_style = WS_CHILD | WS_VISIBLE | ((style() & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
+  RECT field = FieldRect();
+  edit_ = CreateWindowEx(0, WC_EDIT, "", edit_style, field.left, field.top, field.right - field.left,
+                         field.bottom - field.top, window(), reinterpret_cast<HMENU>(uintptr_t(kComboEditId)),
+                         nullptr, nullptr);
+  if (!edit_) return;
+  SendMessage(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
+  SetWindowLongPtr(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  edit_proc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtr(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
+}
+
+void ComboState::SetEditText(const std::string& text) {
+  if (!edit_) return;
+  quiet_ = true;
+  SendMessage(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  quiet_ = false;
+  SendMessage(edit_, EM_SETSEL, 0, -1);
+}
+
+bool ComboState::Key(UINT key) {
+  if (key == kOpenListKey) {
+    if (drop_) {
+      Close();
+    } else {
+      Open();
+    }
+    return true;
+  }
+  if (key == VK_ESCAPE || key == VK_RETURN) {
+    if (!drop_) return false;
+    if (key == VK_RETURN && hot_ >= 0) Choose(hot_, true);
+    Close();
+    return true;
+  }
+  if (key != VK_DOWN && key != VK_UP) return false;
+  if (items_.empty()) return true;
+  int step = key == VK_DOWN ? 1 : -1;
+  int from = drop_ ? hot_ : selected_;
+  int next = from < 0 ? (step > 0 ? 0 : int(items_.size()) - 1) : std::clamp(from + step, 0, int(items_.size()) - 1);
+  if (drop_) {
+    hot_ = next;
+    InvalidateRect(drop_, nullptr, FALSE);
+  } else {
+    Choose(next, true);
+  }
+  return true;
+}
+
+LRESULT ComboState::EditHandle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_KEYDOWN:
+      if (Key(UINT(wparam))) return 0;
+      break;
+    case WM_GETDLGCODE: {
+      LRESULT code = CallWindowProc(edit_proc_, edit_, message, wparam, lparam);
+      auto* msg = reinterpret_cast<const MSG*>(lparam);
+      bool wants = drop_ && msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
+      return code | DLGC_WANTARROWS | (wants ? DLGC_WANTALLKEYS : 0);
+    }
+    case WM_SETFOCUS: {
+      LRESULT result = CallWindowProc(edit_proc_, edit_, message, wparam, lparam);
+      if (!OwnsFocus(reinterpret_cast<HWND>(wparam))) Notify(CBN_SETFOCUS);
+      return result;
+    }
+    case WM_KILLFOCUS: {
+      LRESULT result = CallWindowProc(edit_proc_, edit_, message, wparam, lparam);
+      if (!OwnsFocus(reinterpret_cast<HWND>(wparam))) {
+        Close();
+        Notify(CBN_KILLFOCUS);
+      }
+      return result;
+    }
+    case WM_NCDESTROY: {
+      HWND edit = edit_;
+      WNDPROC proc = edit_proc_;
+      edit_ = nullptr;
+      SetWindowLongPtr(edit, GWLP_USERDATA, 0);
+      SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+      return CallWindowProc(proc, edit, message, wparam, lparam);
+    }
+    default:
+      break;
+  }
+  return CallWindowProc(edit_proc_, edit_, message, wparam, lparam);
 }
 
 LRESULT ComboState::DropHandle(HWND drop, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -190,13 +327,23 @@ LRESULT ComboState::DropHandle(HWND drop, UINT message, WPARAM wparam, LPARAM lp
 
 LRESULT ComboState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_CREATE:
+      if (Editable()) MakeEdit();
+      return 0;
     case WM_DESTROY:
       Close();
       return ControlState::Handle(message, wparam, lparam);
+    case WM_SIZE:
+      if (edit_) {
+        RECT field = FieldRect();
+        MoveWindow(edit_, field.left, field.top, field.right - field.left, field.bottom - field.top, TRUE);
+      }
+      return 0;
     case WM_SETFONT: {
       // As in Windows, the height the control is made with is the dropped
       // height; the window itself is one field high.
       ControlState::Handle(message, wparam, lparam);
+      if (edit_) SendMessage(edit_, WM_SETFONT, wparam, lparam);
       RECT r = Client();
       int field = ItemHeight() + 6;
       if (r.bottom != field) {
@@ -205,47 +352,83 @@ LRESULT ComboState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     }
-    case WM_LBUTTONDOWN:
+    case WM_ENABLE:
+      if (edit_) EnableWindow(edit_, BOOL(wparam));
+      return ControlState::Handle(message, wparam, lparam);
+    case WM_LBUTTONDOWN: {
+      POINT p{SHORT(LOWORD(uintptr_t(lparam))), SHORT(HIWORD(uintptr_t(lparam)))};
+      RECT button = ButtonRect();
       SetFocus(window());
+      if (edit_ && !PtInRect(&button, p)) return 0;  // the edge of an editable combo only focuses
       if (drop_) {
         Close();
       } else {
         Open();
       }
       return 0;
+    }
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      focused_ = message == WM_SETFOCUS;
-      if (!focused_) Close();
+      if (edit_) {  // the edit takes the focus, its text all selected
+        if (!OwnsFocus(reinterpret_cast<HWND>(wparam))) Notify(CBN_SETFOCUS);
+        SetFocus(edit_);
+        SendMessage(edit_, EM_SETSEL, 0, -1);
+        return 0;
+      }
+      focused_ = true;
       Redraw();
+      Notify(CBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      if (edit_) return 0;  // the edit's focus is the one that counts
+      focused_ = false;
+      Close();
+      Redraw();
+      Notify(CBN_KILLFOCUS);
       return 0;
     case WM_KEYDOWN:
-      if (wparam == VK_ESCAPE || wparam == VK_RETURN) {
-        if (drop_) {
-          if (wparam == VK_RETURN && hot_ >= 0) Choose(hot_, true);
-          Close();
-        }
-      } else if (wparam == VK_DOWN || wparam == VK_UP) {
-        int step = wparam == VK_DOWN ? 1 : -1;
-        int next = std::clamp((drop_ ? hot_ : selected_) + step, 0, int(items_.size()) - 1);
-        if (drop_) {
-          hot_ = next;
-          InvalidateRect(drop_, nullptr, FALSE);
-        } else {
-          Choose(next, true);
-        }
-      }
+      Key(UINT(wparam));
       return 0;
     case WM_GETDLGCODE: {
       auto* msg = reinterpret_cast<const MSG*>(lparam);
       bool wants = drop_ && msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
       return DLGC_WANTARROWS | (wants ? DLGC_WANTALLKEYS : 0);
     }
+    case WM_COMMAND:
+      if (edit_ && reinterpret_cast<HWND>(lparam) == edit_ && !quiet_) {
+        UINT code = HIWORD(uintptr_t(wparam));
+        if (code == EN_UPDATE) Notify(CBN_EDITUPDATE);
+        if (code == EN_CHANGE) {
+          selected_ = -1;  // typed text is no longer the chosen item
+          Notify(CBN_EDITCHANGE);
+        }
+      }
+      return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      // The edit's colours are the combo's parent's to choose.
+      return parent() ? SendMessage(parent(), message, wparam, lparam) : 0;
+    case WM_SETTEXT:
+      if (!edit_) return ControlState::Handle(message, wparam, lparam);
+      SetEditText(lparam ? reinterpret_cast<const char*>(lparam) : "");
+      return TRUE;
     case WM_GETTEXT:
+      if (edit_) return SendMessage(edit_, message, wparam, lparam);
       return CopyText(selected_ >= 0 ? items_[size_t(selected_)].text : "", reinterpret_cast<char*>(lparam),
                       size_t(wparam));
     case WM_GETTEXTLENGTH:
+      if (edit_) return SendMessage(edit_, message, wparam, lparam);
       return selected_ >= 0 ? LRESULT(items_[size_t(selected_)].text.size()) : 0;
+    case CB_LIMITTEXT:
+      return edit_ ? SendMessage(edit_, EM_LIMITTEXT, wparam, 0) : CB_ERR;
+    case CB_GETEDITSEL:
+      return edit_ ? SendMessage(edit_, EM_GETSEL, wparam, lparam) : CB_ERR;
+    case CB_SETEDITSEL: {
+      if (!edit_) return CB_ERR;
+      // Start and end in the low and high words; -1 for the end of the text.
+      auto end_of = [](WORD w) { return w == 0xFFFF ? LPARAM(-1) : LPARAM(w); };
+      SendMessage(edit_, EM_SETSEL, WPARAM(end_of(LOWORD(uintptr_t(lparam)))), end_of(HIWORD(uintptr_t(lparam))));
+      return TRUE;
+    }
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
       if (!lparam) return CB_ERR;
@@ -272,6 +455,7 @@ LRESULT ComboState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       Close();
       items_.clear();
       selected_ = -1;
+      if (edit_) SetEditText("");
       Redraw();
       return 0;
     case CB_GETCOUNT:

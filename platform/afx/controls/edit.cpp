@@ -58,6 +58,7 @@ class EditState final : public ControlState {
   bool modified_ = false;
   bool focused_ = false;
   bool selecting_ = false;
+  int pending_lead_ = -1;  // the first byte of a two-byte character typed as two WM_CHARs
 };
 
 int EditState::LineHeight() const { return std::max<int>(1, Metrics().tmHeight); }
@@ -315,12 +316,25 @@ LRESULT EditState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CHAR: {
       if (ReadOnly()) return 0;
       unsigned ch = unsigned(wparam);
+      auto trail = [](unsigned c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; };
+      if (pending_lead_ >= 0 && !trail(ch)) pending_lead_ = -1;  // a lone lead byte is dropped
       if (ch == '\b') {
         if (start_ == end_) start_ = Previous(end_);
         Replace("", true);
       } else if (ch == '\r') {
         if (Multi()) Replace("\r\n", true);
-      } else if (ch >= 0x20 && ch != 0x7F) {
+      } else if (pending_lead_ >= 0 || (ch > 0xFF && ch <= 0xFFFF)) {
+        // Two bytes of one character: a lead byte before, or both in one
+        // message (lead in the high byte).
+        unsigned lead = pending_lead_ >= 0 ? unsigned(pending_lead_) : ch >> 8;
+        const char pair[2] = {char(lead), char(ch & 0xFF)};
+        pending_lead_ = -1;
+        if (IsDBCSLeadByte(static_cast<unsigned char>(lead)) && trail(ch & 0xFF) && !(style() & ES_NUMBER)) {
+          Replace(std::string_view(pair, 2), true);
+        }
+      } else if (ch <= 0xFF && IsDBCSLeadByte(static_cast<unsigned char>(ch))) {
+        pending_lead_ = int(ch);  // the trail byte follows
+      } else if (ch >= 0x20 && ch != 0x7F && ch <= 0x80) {  // 0x80 is a one-byte character
         if ((style() & ES_NUMBER) && (ch < '0' || ch > '9')) return 0;
         char c = char(ch);
         if (style() & ES_UPPERCASE) c = char(toupper(static_cast<unsigned char>(c)));

@@ -41,6 +41,8 @@ TEST(CString, CaseChangesLeaveDoubleByteCharactersAlone) {
   s.MakeUpper();
   EXPECT_EQ(s, "AB\xC4\x41Z");
   EXPECT_EQ(CString("ABC").CompareNoCase("abc"), 0);
+  EXPECT_NE(CString("\xC4\x41").CompareNoCase("\xC4\x61"), 0);  // two different characters
+  EXPECT_EQ(CString("x\xC4\x41Y").CompareNoCase("X\xC4\x41y"), 0);
   EXPECT_LT(CString("abc").Compare("abd"), 0);
 }
 

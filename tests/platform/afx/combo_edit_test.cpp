@@ -1,0 +1,211 @@
+// The editable combo box: typed text (GBK too) lands in its edit field with
+// caret and selection, with CBN_EDITUPDATE and CBN_EDITCHANGE for the user's
+// typing only; the list drops down on F4 or the arrow, Up and Down walk it,
+// Enter chooses without reaching the dialog, and Enter with the list closed
+// is the dialog's default button.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "afx_fixture.h"
+#include "platform/display/display.h"
+#include "platform/gdi/screen.h"
+
+namespace {
+
+using afx_test::Press;
+using afx_test::Pump;
+
+constexpr char8_t kDialog[] = u8R"(dialog 9101 0 0 160 100 "聊天"
+  style WS_POPUP|WS_CAPTION
+  font 9 "宋体"
+  control 1 ComboBox "" 5 5 120 80 CBS_DROPDOWN|CBS_AUTOHSCROLL|WS_TABSTOP
+end
+)";
+
+class CComboHost : public CDialog {
+ public:
+  CComboHost() : CDialog(9101) {}
+  void OnEditUpdate() { codes.push_back(CBN_EDITUPDATE); }
+  void OnEditChange() { codes.push_back(CBN_EDITCHANGE); }
+  void OnSelChange() { codes.push_back(CBN_SELCHANGE); }
+  void OnDropDown() { codes.push_back(CBN_DROPDOWN); }
+  void OnCloseUp() { codes.push_back(CBN_CLOSEUP); }
+  void OnOK() override { ++oks; }
+  std::vector<UINT> codes;
+  int oks = 0;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CComboHost, CDialog)
+  ON_CONTROL(CBN_EDITUPDATE, 1, OnEditUpdate)
+  ON_CONTROL(CBN_EDITCHANGE, 1, OnEditChange)
+  ON_CONTROL(CBN_SELCHANGE, 1, OnSelChange)
+  ON_CONTROL(CBN_DROPDOWN, 1, OnDropDown)
+  ON_CONTROL(CBN_CLOSEUP, 1, OnCloseUp)
+END_MESSAGE_MAP()
+
+class ComboEdit : public afx_test::Screen {
+ protected:
+  void SetUp() override {
+    Screen::SetUp();
+    ASSERT_TRUE(afx::LoadResourceText(reinterpret_cast<const char*>(kDialog), "combo.rsrc"));
+    ASSERT_TRUE(host.Create(9101));
+    host.ShowWindow(SW_SHOW);
+    combo.Attach(::GetDlgItem(host.m_hWnd, 1));
+    edit = ::GetDlgItem(combo.m_hWnd, kComboEditId);
+    ASSERT_NE(edit, nullptr);
+    combo.SetFocus();
+    Pump();
+    host.codes.clear();
+  }
+  void TearDown() override {
+    combo.Detach();
+    host.DestroyWindow();
+    Screen::TearDown();
+  }
+  std::string Text() const {
+    CString text;
+    combo.GetWindowText(text);
+    return text.str();
+  }
+  void Type(UINT ch) {
+    ::SendMessage(edit, WM_CHAR, WPARAM(ch), 0);
+  }
+
+  CComboHost host;
+  CComboBox combo;
+  HWND edit = nullptr;
+};
+
+TEST_F(ComboEdit, TheFocusGoesToTheEditAndTypingIsTheCombosTextWithNotices) {
+  EXPECT_EQ(::GetFocus(), edit);
+  Press('H');
+  Press('I');
+  Pump();
+  EXPECT_EQ(Text(), "hi");
+  EXPECT_EQ(combo.GetWindowTextLength(), 2);
+  std::vector<UINT> want{CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_EDITCHANGE};
+  EXPECT_EQ(host.codes, want);
+
+  combo.SetWindowText("已设");  // the program's own text: no typing notices
+  EXPECT_EQ(Text(), "已设");
+  EXPECT_EQ(host.codes, want);
+}
+
+TEST_F(ComboEdit, TwoByteCharactersArriveAsTwoCharsAndALoneLeadByteIsDropped) {
+  const std::string ni = "你";
+  Type(static_cast<unsigned char>(ni[0]));
+  Type(static_cast<unsigned char>(ni[1]));
+  Type(static_cast<unsigned char>(ni[0]));  // a lead byte whose trail never comes:
+  Type('1');                                // a digit cannot be one
+
+  Type((unsigned(static_cast<unsigned char>(ni[0])) << 8) | static_cast<unsigned char>(ni[1]));  // both in one
+  EXPECT_EQ(Text(), ni + "1" + ni);
+  Press(VK_BACK);
+  Pump();
+  EXPECT_EQ(Text(), ni + "1");  // the whole character goes
+}
+
+TEST_F(ComboEdit, TypingReplacesTheSelectionAtTheCaret) {
+  combo.SetWindowText("hello");
+  ASSERT_TRUE(combo.SetEditSel(1, 3));
+  DWORD sel = combo.GetEditSel();
+  EXPECT_EQ(LOWORD(sel), 1);
+  EXPECT_EQ(HIWORD(sel), 3);
+  Type('X');
+  EXPECT_EQ(Text(), "hXlo");
+  sel = combo.GetEditSel();
+  EXPECT_EQ(LOWORD(sel), 2);  // the caret after what was typed
+  EXPECT_EQ(HIWORD(sel), 2);
+  combo.LimitText(5);
+  Type('Y');
+  Type('Z');
+  EXPECT_EQ(Text(), "hXYlo");
+}
+
+TEST_F(ComboEdit, TheListDropsWalksAndChoosesWithoutReachingTheDialog) {
+  combo.AddString("早上好");
+  combo.AddString("再见");
+  combo.AddString("快点");
+  Press(VK_F1 + 3);  // F4
+  Pump();
+  ASSERT_TRUE(combo.GetDroppedState());
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  Press(VK_RETURN);
+  Pump();
+  EXPECT_FALSE(combo.GetDroppedState());
+  EXPECT_EQ(Text(), "再见");
+  EXPECT_EQ(combo.GetCurSel(), 1);
+  EXPECT_EQ(host.oks, 0);  // Enter chose; the dialog never saw it
+  std::vector<UINT> want{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP};
+  EXPECT_EQ(host.codes, want);
+
+  Press(VK_UP);  // closed: Up walks the list straight into the field
+  Pump();
+  EXPECT_EQ(Text(), "早上好");
+  Type('!');
+  EXPECT_EQ(combo.GetCurSel(), -1);  // typed text is no chosen item
+
+  Press(VK_RETURN);  // closed: the dialog's default button
+  Pump();
+  EXPECT_EQ(host.oks, 1);
+}
+
+TEST_F(ComboEdit, TheArrowOpensTheListAndAClickInItChooses) {
+  combo.AddString("甲");
+  combo.AddString("乙");
+  CRect r;
+  combo.GetWindowRect(&r);
+  afx_test::ClickAt(CPoint(r.right - 4, (r.top + r.bottom) / 2));
+  Pump();
+  ASSERT_TRUE(combo.GetDroppedState());
+  HWND drop = ::GetCapture();
+  ASSERT_NE(drop, nullptr);
+  CRect list;
+  ::GetWindowRect(drop, &list);
+  EXPECT_EQ(list.top, r.bottom);  // right below the field
+  int row = (list.bottom - list.top) / 2;
+  afx_test::ClickAt(CPoint(list.left + 10, list.top + row + row / 2));  // in the second row
+  Pump();
+  EXPECT_FALSE(combo.GetDroppedState());
+  EXPECT_EQ(Text(), "乙");
+
+  afx_test::ClickAt(CPoint(r.left + 10, (r.top + r.bottom) / 2));  // in the field: no list
+  Pump();
+  EXPECT_FALSE(combo.GetDroppedState());
+  EXPECT_EQ(::GetFocus(), edit);
+}
+
+TEST_F(ComboEdit, TheFieldShowsTheTypedTextLeftOfTheArrowButton) {
+  combo.SetWindowText("WWWW");
+  ::SendMessage(edit, EM_SETSEL, 4, 4);
+  host.UpdateWindow();
+  ::UpdateWindow(edit);
+  display::SavePng(host.m_hWnd, ::testing::TempDir() + "combo_edit.png");
+  CRect field, box;
+  ::GetWindowRect(edit, &field);
+  combo.GetWindowRect(&box);
+  EXPECT_LT(field.right, box.right - ::GetSystemMetrics(SM_CXVSCROLL) + 1);
+  auto surface = win::TopLevelSurface(host.m_hWnd);
+  CRect client_origin;
+  host.GetWindowRect(&client_origin);
+  int dark = 0, face = 0;
+  COLORREF button_face = ::GetSysColor(COLOR_BTNFACE);
+  for (int y = field.top; y < field.bottom; ++y) {
+    for (int x = field.left; x < field.right; ++x) {
+      uint32_t p = surface->Row(y - client_origin.top)[x - client_origin.left];
+      dark += ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+    }
+  }
+  for (int y = box.top + 3; y < box.bottom - 3; ++y) {
+    uint32_t p = surface->Row(y - client_origin.top)[box.right - 5 - client_origin.left];
+    face += RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == button_face;
+  }
+  EXPECT_GT(dark, 20);  // the text is drawn in the field
+  EXPECT_GT(face, 0);   // the arrow button beside it
+}
+
+}  // namespace
