@@ -52,7 +52,7 @@ LRESULT CCommWaitDlg::OnSkinSelected(WPARAM path, LPARAM) {
   m_strSkinIni = copy ? copy.get() : "";
   LoadSkinLook();
   Invalidate();
-  return 0;
+  return 1;
 }
 
 void CCommWaitDlg::LoadSkinLook() {

@@ -30,13 +30,15 @@ class CCommWaitDlg : public CDialog, public CCommWaitView {
   void ShowText(const char* text, int seconds) override;
   void Hide() override;
   void Destroy() override;
+  HWND Window() const override { return m_hWnd; }
 
   BOOL OnInitDialog() override;
   CWaitBar& GetWaitBar() { return m_waitBar; }
   const CString& GetSkinIniPath() const { return m_strSkinIni; }
   BOOL HasBackground() const { return m_hBackground != nullptr; }
 
-  // The frame's skin change: wParam is a heap copy of the path, freed here.
+  // The frame's skin change: wParam is a heap copy of the path, freed here;
+  // 1 tells the sender the copy was taken.
   LRESULT OnSkinSelected(WPARAM path, LPARAM);
 
  protected:

@@ -9,8 +9,10 @@
 #include "framework/countdown_dlg.h"
 #include "framework/frame_link.h"
 #include "framework/game_channel.h"
+#include "framework/game_frame.h"
 #include "framework/game_skin.h"
 #include "framework/platform_settings.h"
+#include "framework/skin_library.h"
 #include "framework/text_utils.h"
 #include "messaging/hall_messages.h"
 #include "messaging/ozl_log.h"
@@ -236,6 +238,12 @@ int CGameApp::CountdownMessageBox(const CString& text, const char* ok_text, cons
 
 void CGameApp::GetPlatformUniqueID(char (&id)[kMachineIdBytes]) { ::GetPlatformUniqueID(id); }
 
+void CGameApp::SkinPaneHiding(HWND pane) { CSkinLibrary::Instance().StopSkinWindow(pane); }
+
+void CGameApp::StartNoticeDownload() {
+  if (auto* frame = dynamic_cast<CGameFrameWnd*>(m_pMainWnd)) frame->StartNoticeDownload();
+}
+
 // ---- The hall ----
 
 void CGameApp::NotifyHall(HWND window) {
@@ -343,16 +351,35 @@ void CGameApp::LoadPortraitImages() {
     if (bitmap) {
       index = ImageList_AddMasked(m_imlPortraits, bitmap, kPortraitMask);
       DeleteObject(bitmap);
-    } else {
-      HICON icon = AfxLoadIcon(kMissingPortraitIcon);
+    } else if (HICON icon = AfxLoadIcon(kMissingPortraitIcon)) {
       index = m_imlPortraits.Add(icon);
-      if (icon) DestroyIcon(icon);
+      DestroyIcon(icon);
+    } else {
+      // Without the icon a clear image keeps the indices in player order.
+      index = AddClearPortrait();
     }
     if (HICON added = index >= 0 ? m_imlPortraits.ExtractIcon(index) : nullptr) {
       m_imlSmallPortraits.Add(added);
       DestroyIcon(added);
     }
   }
+}
+
+int CGameApp::AddClearPortrait() {
+  HDC screen = GetDC(nullptr);
+  HBITMAP blank = CreateCompatibleBitmap(screen, kPortraitSize, kPortraitSize);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, blank);
+  RECT all{0, 0, kPortraitSize, kPortraitSize};
+  HBRUSH mask = CreateSolidBrush(kPortraitMask);
+  FillRect(dc, &all, mask);
+  DeleteObject(mask);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  int index = ImageList_AddMasked(m_imlPortraits, blank, kPortraitMask);
+  DeleteObject(blank);
+  return index;
 }
 
 void CGameApp::ListSoundFolders(std::vector<std::string>& list0, std::vector<std::string>& list1) {

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/app_services.h"
 #include "framework/comm_thread_control.h"
+#include "framework/panes/pane_app.h"
+#include "framework/panes/pane_messages.h"
 #include "messaging/launch_record.h"
 #include "platform/afx/controls.h"
 #include "platform/afx/win_app.h"
@@ -25,7 +26,6 @@ class CGameFrameWnd;
 
 // Posted back to the main window when a web page was handed to the browser.
 constexpr UINT WM_URL_OPENED = 0x9056;
-constexpr UINT WM_CHAT_APPEND = 0x81C8;
 
 // The job of one OpenUrl thread; the main window frees it.
 struct OpenUrlJob {
@@ -45,7 +45,7 @@ inline constexpr char kTextServerFailed[] = "无法连接游戏服务器，请�
 // The platform's web host, in front of "rules/" and "skin/".
 inline constexpr char kPlatformWebAddress[] = "http://game.qiruvo.com/";
 
-class CGameApp : public CWinApp, public CGameAppServices {
+class CGameApp : public CWinApp, public CGamePaneApp {
  public:
   static constexpr int kPortraitSize = 32;
   static constexpr int kSmallPortraitSize = 16;
@@ -66,7 +66,7 @@ class CGameApp : public CWinApp, public CGameAppServices {
   virtual UINT_PTR IsGamePlaying();
   virtual CGameNotifySink* GetNotifySink() { return nullptr; }
   virtual CGameSkin* GetSkin() { return nullptr; }
-  virtual CGameChannel* GetChannel() { return nullptr; }
+  CGameChannel* GetChannel() override { return nullptr; }
   int IsQuickCatch() override { return 0; }
   std::span<uint8_t> GetStartRecord() override { return {}; }
   void PlaySoundEffect(UINT, DWORD) override {}
@@ -84,7 +84,7 @@ class CGameApp : public CWinApp, public CGameAppServices {
   void ShowWaitText(const char* text, BOOL show);
   void ShowWaitTextFor(const char* text, int seconds);
   void CloseConnection() override;
-  void OpenUrl(const char* url);
+  void OpenUrl(const char* url) override;
   void LoadPortraitImages();
   void ListSoundFolders(std::vector<std::string>& list0, std::vector<std::string>& list1);
   void AppendChatLine(const char* markup);
@@ -95,6 +95,7 @@ class CGameApp : public CWinApp, public CGameAppServices {
   void SetRejoined(int rejoined) override { m_launch_rejoined = rejoined; }
   void SetLostWhilePlaying(UINT_PTR mark) { m_nLostWhilePlaying = mark; }
   DWORD GetCommThreadId() const { return m_comm.GetThreadId(); }
+  HWND GetWaitWindow() const { return m_comm.GetWaitWindow(); }
 
   // Launch fields and settings.
   uint32_t GetGameId() override { return uint32_t(m_launch.gameId); }
@@ -111,7 +112,7 @@ class CGameApp : public CWinApp, public CGameAppServices {
   CString GetGameCode() const { return m_strGameCode; }
   int GetVersionMajor() override { return m_nVersionMajor; }
   int GetVersionMinor() override { return m_nVersionMinor; }
-  int IsSmallScreen() const { return m_bSmallScreen; }
+  int IsSmallScreen() const override { return m_bSmallScreen; }
   int GetNewerMajor() const { return m_nNewerMajor; }
   int GetNewerMinor() const { return m_nNewerMinor; }
   const hall_link::LaunchRecord& GetLaunchRecord() const { return m_launch; }
@@ -121,7 +122,7 @@ class CGameApp : public CWinApp, public CGameAppServices {
   CString GetTempDir();
   CString GetGameIniPath();
   CString GetSkinIniPath();
-  CString GetHallDir();
+  CString GetHallDir() override;
   CString GetHallIniPath();
   CString GetPortraitDir();
   CString GetRulesUrl();
@@ -136,8 +137,10 @@ class CGameApp : public CWinApp, public CGameAppServices {
                           int icon) override;
   CGameFrameLink* GetMainFrame() override;
 
-  CImageList& GetPortraits() { return m_imlPortraits; }
-  CImageList& GetSmallPortraits() { return m_imlSmallPortraits; }
+  CImageList* GetPortraitList(bool small) override { return small ? &m_imlSmallPortraits : &m_imlPortraits; }
+  void SkinPaneHiding(HWND pane) override;
+  // The main frame's notice download; nothing before there is a frame.
+  void StartNoticeDownload() override;
 
   // Blocks the user-interface thread; tests pass the time without sleeping.
   virtual void PauseMs(DWORD ms);
@@ -157,6 +160,7 @@ class CGameApp : public CWinApp, public CGameAppServices {
 
  private:
   std::optional<std::span<const uint8_t>> FindSoundResource(LPCSTR name, LPCSTR type);
+  int AddClearPortrait();
 
   int m_bSmallScreen = 0;
   int m_nNewerMajor = 0;

@@ -28,7 +28,7 @@ class CGameTableView : public CGameFormView, public CGameTableViewLink {
 
   void OnInitialUpdate() override;
   // Non-zero exactly while the tick timer runs.
-  UINT_PTR GetTickTimerId() const { return tick_timer_; }
+  UINT_PTR GetTickTimerId() override { return tick_timer_; }
   int GetViewWidth() const { return LastWidth(); }
   int GetViewHeight() const { return LastHeight(); }
   // Stretches the source bitmap to the client size: 1, or 0 without a source.

@@ -22,7 +22,7 @@ class CGamePaneApp : public CGameAppServices {
   // player order.
   virtual CImageList* GetPortraitList(bool small) = 0;
   // 1 on a screen at most 800 pixels wide.
-  virtual int IsSmallScreen() = 0;
+  virtual int IsSmallScreen() const = 0;
   // Tells the skin library that a pane is about to be hidden.
   virtual void SkinPaneHiding(HWND pane) = 0;
   // The main frame's notice download (the chat pane starts the first one).

@@ -19,7 +19,7 @@ class PaneTestApp : public CWinApp, public FakeAppOn<CGamePaneApp> {
   void OpenUrl(const char* url) override { urls.emplace_back(url); }
   CString GetHallDir() override { return hall_dir.c_str(); }
   CImageList* GetPortraitList(bool small) override { return small ? &small_portraits : &big_portraits; }
-  int IsSmallScreen() override { return small_screen; }
+  int IsSmallScreen() const override { return small_screen; }
   void SkinPaneHiding(HWND pane) override { hidden_panes.push_back(pane); }
   void StartNoticeDownload() override { ++notice_downloads; }
 

@@ -66,6 +66,8 @@ class TestGameApp : public CGameApp {
   std::vector<std::string> boxes;  // "text|type"
   std::vector<std::string> launches;  // "program|command line"
   std::vector<DWORD> pauses;
+  int countdown_answer = IDOK;
+  std::vector<std::string> countdowns;  // "text|seconds|icon"
   TestChannel channel;
   CGameSkin skin;
 
@@ -86,6 +88,10 @@ class TestGameApp : public CGameApp {
 
  public:
   void PauseMs(DWORD ms) override { pauses.push_back(ms); }
+  int CountdownMessageBox(const CString& text, const char*, const char*, int seconds, int icon) override {
+    countdowns.push_back(text.str() + "|" + std::to_string(seconds) + "|" + std::to_string(icon));
+    return countdown_answer;
+  }
 
  private:
   std::mutex wait_lock;
