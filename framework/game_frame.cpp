@@ -370,8 +370,10 @@ void CGameFrameWnd::StartNoticeDownload() {
 }
 
 void CGameFrameWnd::DownloadNotice(std::shared_ptr<NoticeJob> job) {
+  // The path starts with its own slash.
+  const char* path = job->szPath[0] == '/' ? job->szPath + 1 : job->szPath;
   CString url;
-  url.Format("http://%s/%s", job->szHost, job->szPath);
+  url.Format("http://%s/%s", job->szHost, path);
   CInternetSession session(nullptr, 1, INTERNET_OPEN_TYPE_PRECONFIG);
   try {
     std::unique_ptr<CInternetFile> page(session.OpenURL(url, 1, INTERNET_FLAG_TRANSFER_BINARY));

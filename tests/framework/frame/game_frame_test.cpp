@@ -10,6 +10,7 @@
 #include "messaging/hall_records.h"
 #include "platform/display/display.h"
 #include "platform/win/hidden_window.h"
+#include "framework/frame/notice_server.h"
 #include "support/pump_messages.h"
 
 namespace fw_test {
@@ -28,17 +29,36 @@ struct RecordingPanes : CGameChatPane, CGamePlayerPane, CGameTableViewLink {
   int games_over = 0;
 };
 
+// A chat pane with a window, for what reaches it as WM_CHAT_APPEND.
+class ChatWindow : public CWnd, public CGameChatPane {
+ public:
+  void ShowChat(std::span<const uint8_t>) override {}
+  void ShowCall(std::span<const uint8_t>) override {}
+  void ShowWatcherLeave(const PlayerRecord&) override {}
+  LRESULT WindowProc(UINT message, WPARAM wp, LPARAM lp) override {
+    if (message == WM_CHAT_APPEND) lines.emplace_back(reinterpret_cast<const char*>(wp));
+    return CWnd::WindowProc(message, wp, lp);
+  }
+  std::vector<std::string> lines;
+};
+
 class TestFrame : public CGameFrameWnd {
  public:
   explicit TestFrame(RecordingPanes* panes) : panes_(panes) {}
   CGameTableViewLink* GetTableView() override { return panes_; }
-  CGameChatPane* GetChatView() override { return panes_; }
+  CGameChatPane* GetChatView() override {
+    if (chat.GetSafeHwnd()) return &chat;
+    return panes_;
+  }
   CGamePlayerPane* GetPlayerView() override { return panes_; }
   LRESULT WindowProc(UINT message, WPARAM wp, LPARAM lp) override {
     if (message == WM_GAME_READY) ++ready;
+    if (message == WM_NOTICE_READY) ++notices;
     return CGameFrameWnd::WindowProc(message, wp, lp);
   }
   int ready = 0;
+  int notices = 0;
+  ChatWindow chat;
 
  private:
   RecordingPanes* panes_;
@@ -272,6 +292,44 @@ TEST_F(GameFrameTest, ServerMessagesOfAnOldConnectionAreDropped) {
   ::SendMessage(hwnd, WM_OZL_MESSAGE, reinterpret_cast<WPARAM>(context), reinterpret_cast<LPARAM>(record));
   EXPECT_TRUE(app.countdowns.empty());
   EXPECT_TRUE(IsWindow(hwnd));
+}
+
+}  // namespace
+}  // namespace fw_test
+
+namespace fw_test {
+namespace {
+
+TEST_F(GameFrameTest, NoticesReachTheChatOnlyWithTheirMark) {
+  NoticeServer web;
+  web.Serve("/notify/game/36.txt", "<NOTIFY>今晚维护");
+  hall_link::RoomFields room;
+  room.noticeHost = "127.0.0.1:" + std::to_string(web.port());
+  room.noticeKey = 77;
+  std::vector<hall_link::PlayerFields> players = {Person(501, "east", 0), Person(1001, "self", 2)};
+  SendHall(hall_link::kHallTableInfo, hall_link::BuildTableInfo(room, players, {}));
+  ASSERT_TRUE(frame->chat.CreateEx(0, nullptr, "", WS_CHILD, 0, 0, 10, 10, hwnd, nullptr));
+
+  frame->StartNoticeDownload();
+  ASSERT_TRUE(PumpMessagesUntil([&] { return frame->notices == 1; }, 5000));
+  EXPECT_EQ(frame->chat.lines, (std::vector<std::string>{"<NOTIFY>今晚维护"}));
+  EXPECT_FALSE(folder.Exists("temp/77_36.txt"));
+
+  web.Serve("/notify/game/36.txt", "404 page");
+  frame->StartNoticeDownload();
+  ASSERT_TRUE(PumpMessagesUntil([&] { return frame->notices == 2; }, 5000));
+  EXPECT_EQ(frame->chat.lines.size(), 1u);
+  EXPECT_FALSE(folder.Exists("temp/77_36.txt"));
+  EXPECT_EQ(web.Targets(), (std::vector<std::string>{"/notify/game/36.txt", "/notify/game/36.txt"}));
+}
+
+TEST_F(GameFrameTest, ANoticeFinishingAfterTheFrameIsGoneTouchesNothing) {
+  app.GetTableState().Room().bytes()[148] = '1';  // notice host "1": nowhere, fails fast
+  frame->StartNoticeDownload();
+  DestroyWindow(hwnd);
+  // The download's thread still owns its job; nothing is posted to a frame
+  // that is gone (a leak or a use after free shows under the sanitizers).
+  EXPECT_FALSE(IsWindow(hwnd));
 }
 
 }  // namespace
