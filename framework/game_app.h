@@ -86,7 +86,7 @@ class CGameApp : public CWinApp, public CGamePaneApp {
   void CloseConnection() override;
   void OpenUrl(const char* url) override;
   void LoadPortraitImages();
-  void ListSoundFolders(std::vector<std::string>& list0, std::vector<std::string>& list1);
+  virtual void ListSoundFolders(std::vector<std::string>& list0, std::vector<std::string>& list1);
   void AppendChatLine(const char* markup);
   // Messages to the hall window (each only while it is a window).
   void NotifyHall(HWND window);
