@@ -53,8 +53,10 @@ class TableState {
   PlayerRecord& Watcher(int slot) { return watchers_.at(size_t(slot)); }
   const PlayerRecord& Watcher(int slot) const { return watchers_.at(size_t(slot)); }
 
- private:
+  // "name[nickname]", or the name alone without a nickname.
   static CString LabelOf(const PlayerRecord& r);
+
+ private:
   const PlayerRecord* FindWatcher(uint32_t user) const;
   const PlayerRecord* FindPlayer(uint32_t user) const;
 

@@ -9,6 +9,7 @@
 
 class CGameChannel;
 class CImageList;
+class IKitApplication;
 
 class CGamePaneApp : public CGameAppServices {
  public:
@@ -27,6 +28,8 @@ class CGamePaneApp : public CGameAppServices {
   virtual void SkinPaneHiding(HWND pane) = 0;
   // The main frame's notice download (the chat pane starts the first one).
   virtual void StartNoticeDownload() = 0;
+  // What the UI kit's popups ask of the application; may be null.
+  virtual IKitApplication* GetKitApplication() { return nullptr; }
 };
 
 // The current application as the panes see it; null when there is none or

@@ -1,6 +1,9 @@
 // The window messages the frame and the panes exchange.
 #pragma once
 
+#include <cstring>
+#include <memory>
+
 #include "platform/win/messages.h"
 
 // The table is entered; the frame sends it to every pane (the advert
@@ -10,13 +13,23 @@ constexpr UINT WM_GAME_READY = 0x8164;
 constexpr UINT WM_CHAT_APPEND = 0x81C8;
 // To the chat pane: replace the input box's text (wParam).
 constexpr UINT WM_CHAT_SET_INPUT = 0x81C9;
-// To the chat pane: send face number wParam (from the face picker).
-constexpr UINT WM_CHAT_FACE = 0x81CA;
+// To the chat pane: send face number wParam; the face picker's
+// WM_CHAT_FACE (0x81CA), declared with it.
 // To the chat pane: open the address wParam.
 constexpr UINT WM_CHAT_OPEN_URL = 0x81CB;
 // To the chat pane: clear the chat text.
 constexpr UINT WM_CHAT_CLEAR = 0x816A;
 // To the hall window: show user lParam in the hall (wParam: the frame).
 constexpr UINT WM_HALL_SHOW_USER = 0x9108;
-// To the player list: a player's answer to a see-hand request.
-constexpr UINT WM_SEEHAND_ANSWER = 0x8D1E;
+
+// The advert pane's copy of its page address travels as wParam of
+// WM_GAME_READY: made here by the frame, freed by the pane.
+inline char* NewAdvertAddress(const char* url) {
+  size_t n = url ? strlen(url) : 0;
+  auto copy = std::make_unique<char[]>(n + 1);
+  if (n) memcpy(copy.get(), url, n);
+  return copy.release();
+}
+inline std::unique_ptr<char[]> TakeAdvertAddress(WPARAM wparam) {
+  return std::unique_ptr<char[]>(reinterpret_cast<char*>(wparam));
+}

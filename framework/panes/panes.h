@@ -5,10 +5,16 @@
 //   game_form_view.h   CGameFormView: the base of every pane
 //   game_table_view.h  CGameTableView: the base of the table views
 //   game_doc.h         CGameDoc and CGameView for the document template
+//   game_chat_view.h   CGameChatView: the chat pane
+//   game_player_view.h CGamePlayerView: the player list pane
+//   advert_view.h      CAdvertView: the advert page pane
 #pragma once
 
+#include "framework/panes/advert_view.h"
+#include "framework/panes/game_chat_view.h"
 #include "framework/panes/game_doc.h"
 #include "framework/panes/game_form_view.h"
+#include "framework/panes/game_player_view.h"
 #include "framework/panes/game_table_view.h"
 #include "framework/panes/pane_app.h"
 #include "framework/panes/pane_messages.h"

@@ -75,6 +75,12 @@ FaceChoice Match(const std::string& family, bool chinese, int weight, bool itali
   if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch) choice.family = reinterpret_cast<char*>(fam);
   FcPatternGetInteger(match, FC_INDEX, 0, &choice.index);
   FcPatternGetInteger(match, FC_WEIGHT, 0, &choice.weight);
+  // A regular face that fontconfig would embolden reports the asked weight:
+  // it is regular, and we embolden it ourselves.
+  FcBool embolden = FcFalse;
+  if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) {
+    choice.weight = FC_WEIGHT_REGULAR;
+  }
   FcPatternGetInteger(match, FC_SLANT, 0, &choice.slant);
   if (FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch) {
     choice.has_cjk = FcCharSetHasChar(charset, 0x4E2D) != 0;  // 中

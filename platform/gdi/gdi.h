@@ -1,13 +1,14 @@
 // What platform/gdi offers: device contexts over 32-bit software surfaces,
 // bitmaps and DIB sections, block transfers and stretching, pens, brushes
 // and shapes, regions and clipping, fonts and GBK text through FreeType and
-// fontconfig, screen metrics, MFC's GDI wrapper classes, and the painting
-// of windows (update regions, WM_PAINT, window device contexts).
+// fontconfig, BMP files, screen metrics, MFC's GDI wrapper classes, and the
+// painting of windows (update regions, WM_PAINT, window device contexts).
 #pragma once
 
 #include "platform/core/rect.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/blit.h"
+#include "platform/gdi/bmp_file.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gdi_classes.h"

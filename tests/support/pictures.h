@@ -93,3 +93,47 @@ inline std::string TwoBandPng(int width, int height, COLORREF top, COLORREF bott
   out.resize(size);
   return out;
 }
+
+// A BMP file of `width` x `height` pixels, `bits` per pixel (24, or 8 and 1
+// with `palette`), bottom-up unless `top_down`; `pixel(x, y)` gives the
+// colour (24 bits) or the palette index.
+template <class Pixel>
+std::string BmpFile(int width, int height, int bits, Pixel pixel, const std::vector<COLORREF>& palette = {},
+                    bool top_down = false) {
+  const size_t stride = ((size_t(width) * size_t(bits) + 31) / 32) * 4;
+  const size_t pixels_at = 14 + 40 + palette.size() * 4;
+  std::string out(pixels_at + stride * size_t(height), '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+  };
+  put(0, 0x4D42, 2);
+  put(2, uint32_t(out.size()), 4);
+  put(10, uint32_t(pixels_at), 4);
+  put(14, 40, 4);
+  put(18, uint32_t(width), 4);
+  put(22, uint32_t(top_down ? -height : height), 4);
+  put(26, 1, 2);
+  put(28, uint32_t(bits), 2);
+  put(46, uint32_t(palette.size()), 4);
+  for (size_t i = 0; i < palette.size(); ++i) {
+    put(54 + i * 4, uint32_t(GetBValue(palette[i]) | GetGValue(palette[i]) << 8 | GetRValue(palette[i]) << 16), 4);
+  }
+  for (int y = 0; y < height; ++y) {
+    size_t row = pixels_at + stride * size_t(top_down ? y : height - 1 - y);
+    for (int x = 0; x < width; ++x) {
+      uint32_t v = uint32_t(pixel(x, y));
+      if (bits == 24) {
+        put(row + size_t(x) * 3, GetBValue(v) | GetGValue(v) << 8 | GetRValue(v) << 16, 3);
+      } else {
+        const int per_byte = 8 / bits;
+        const int shift = 8 - bits * (x % per_byte + 1);
+        out[row + size_t(x / per_byte)] = char(uint8_t(out[row + size_t(x / per_byte)]) | (v << shift));
+      }
+    }
+  }
+  return out;
+}
+
+inline std::string SolidBmp(int width, int height, COLORREF colour) {
+  return BmpFile(width, height, 24, [colour](int, int) { return colour; });
+}

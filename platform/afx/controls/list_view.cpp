@@ -353,9 +353,15 @@ LRESULT ListState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONUP:
       Activate(NM_CLICK, lparam);
       return 0;
-    case WM_RBUTTONUP:
+    case WM_RBUTTONUP: {
       Activate(NM_RCLICK, lparam);
+      // Then the context menu, as Windows' list asks for it, at the screen point.
+      POINT at{SHORT(LOWORD(uintptr_t(lparam))), SHORT(HIWORD(uintptr_t(lparam)))};
+      ClientToScreen(window(), &at);
+      SendMessage(window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window()),
+                  MAKELPARAM(WORD(SHORT(at.x)), WORD(SHORT(at.y))));
       return 0;
+    }
     case WM_LBUTTONDBLCLK:
       Activate(NM_DBLCLK, lparam);
       return 0;

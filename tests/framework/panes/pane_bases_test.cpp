@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-#include "framework/panes/panes.h"
+#include "framework/panes/game_doc.h"
+#include "framework/panes/game_table_view.h"
 #include "framework/support/pane_app_double.h"
 #include "platform/afx/afx_fixture.h"
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/afx/afx_fixture.h"
+#include "platform/afx/doc_view.h"
+#include "platform/gdi/paint.h"
 #include "support/pictures.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -55,6 +59,74 @@ TEST(SkinSplitter, BarsByDrawingMode) {
   splitter.OnDrawSplitter(dc, CSplitterWnd::splitBar, CRect(20, 0, 25, 20));
   EXPECT_EQ(canvas.Count(CRect(20, 0, 25, 20), RGB(9, 99, 199)), 5 * 20);
   splitter.OnDrawSplitter(nullptr, CSplitterWnd::splitBar, CRect(20, 0, 25, 20));  // invalidation only
+  DeleteObject(stripes);
+}
+
+// A pane with nothing in it.
+class CEmptyPane : public CView {
+  DECLARE_DYNCREATE(CEmptyPane)
+ public:
+  void OnDraw(CDC* dc) override {
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, RGB(255, 255, 255));
+  }
+};
+IMPLEMENT_DYNCREATE(CEmptyPane, CView)
+
+// One row, two columns, in a parent 302 x 202 (the inside is 300 x 200
+// within the one-pixel border).
+class SkinSplitterOnScreen : public afx_test::Screen {
+ protected:
+  void SetUp() override {
+    Screen::SetUp();
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 302, 202, nullptr, nullptr));
+    ASSERT_TRUE(splitter.CreateStatic(&parent, 1, 2));
+    ASSERT_TRUE(splitter.CreateView(0, 0, RUNTIME_CLASS(CEmptyPane), SIZE{200, 0}, nullptr));
+    ASSERT_TRUE(splitter.CreateView(0, 1, RUNTIME_CLASS(CEmptyPane), SIZE{0, 0}, nullptr));
+    splitter.SetColumnInfo(0, 200, 10);
+    splitter.MoveWindow(0, 0, 302, 202);
+  }
+  void TearDown() override {
+    parent.DestroyWindow();
+    Screen::TearDown();
+  }
+  std::pair<int, int> Widths() const {
+    int first = 0, second = 0, min = 0;
+    splitter.GetColumnInfo(0, first, min);
+    splitter.GetColumnInfo(1, second, min);
+    return {first, second};
+  }
+  CWnd parent;
+  CSkinSplitterWnd splitter;
+};
+
+TEST_F(SkinSplitterOnScreen, ColumnsShareTheInsideAndTheBarIsTiled) {
+  HBITMAP stripes = StripedBitmap();
+  splitter.SetDrawMode(2);
+  splitter.SetBarBitmaps(stripes, nullptr);
+  splitter.RecalcLayout();
+  EXPECT_EQ(Widths(), std::make_pair(200, 95));
+  splitter.UpdateWindow();
+  parent.UpdateWindow();
+  auto surface = win::TopLevelSurface(parent.m_hWnd);
+  ASSERT_TRUE(surface);
+  auto at = [&](int x, int y) {
+    uint32_t p = surface->Row(y)[x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  };
+  TempFolder pictures;
+  EXPECT_TRUE(display::SavePng(parent.m_hWnd, pictures.path() + "/skin_splitter.png"));
+  // The bar: 5 pixels after the first column (1 + 200), tiled from the
+  // window's origin.
+  for (int x = 201; x < 206; ++x) EXPECT_EQ(at(x, 100), kColumns[x % 4]) << x;
+  EXPECT_EQ(at(150, 100), RGB(255, 255, 255));
+  EXPECT_EQ(at(250, 100), RGB(255, 255, 255));
+
+  // A second column that cannot have its minimum gives its room to the first.
+  splitter.SetColumnInfo(1, 0, 120);
+  splitter.RecalcLayout();
+  EXPECT_EQ(Widths(), std::make_pair(297, 0));
   DeleteObject(stripes);
 }
 

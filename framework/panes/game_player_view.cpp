@@ -1,0 +1,365 @@
+#include "framework/panes/game_player_view.h"
+
+#include "framework/game_channel.h"
+#include "framework/panes/pane_messages.h"
+#include "framework/uikit/bitmap_btn_dlg.h"
+#include "platform/gdi/screen.h"
+#include "platform/afx/common_controls.h"
+#include "platform/core/le_bytes.h"
+
+namespace {
+
+constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS;
+constexpr LONG kBoldWeight = 700;
+
+// The player-data notification: a count, then 52-byte entries from byte 20
+// whose first word is the user id.
+constexpr size_t kDataHead = 20;
+constexpr size_t kDataEntry = 52;
+
+// The hand-result record, read as 32-bit words.
+constexpr size_t kResultCountWord = 2;
+constexpr size_t kResultScoreWord = 72;
+constexpr size_t kResultScoreAddWord = 40;
+constexpr size_t kResultSilverWord = 80;
+constexpr size_t kResultSilverAddWord = 48;
+constexpr size_t kResultExtraWord = 96;
+constexpr size_t kResultTitleByte = 416;
+constexpr size_t kResultTitleWidth = 16;
+
+uint32_t WordAt(std::span<const uint8_t> record, size_t word) { return LoadLe32(record.data() + 4 * word); }
+
+// Design pixels on this screen, at its pixels per inch over 96.
+int ScaleX(int pixels) {
+  HDC screen = ::GetDC(nullptr);
+  int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+  ::ReleaseDC(nullptr, screen);
+  return ::MulDiv(pixels, dpi, 96);
+}
+int ScaleY(int pixels) {
+  HDC screen = ::GetDC(nullptr);
+  int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return ::MulDiv(pixels, dpi, 96);
+}
+
+CString Number(int32_t value) {
+  CString text;
+  text.Format("%d", value);
+  return text;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CGamePlayerView, CGameFormView)
+
+BEGIN_MESSAGE_MAP(CGamePlayerView, CGameFormView)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_MESSAGE(WM_GAME_READY, OnGameReady)
+  ON_NOTIFY(NM_CUSTOMDRAW, CGamePlayerView::kListId, OnListCustomDraw)
+  ON_NOTIFY(NM_CLICK, CGamePlayerView::kListId, OnListClick)
+  ON_NOTIFY(NM_DBLCLK, CGamePlayerView::kListId, OnListDoubleClick)
+  ON_WM_CONTEXTMENU()
+  ON_COMMAND(CGamePlayerView::kCmdAddress, OnAddressCommand)
+  ON_COMMAND(CGamePlayerView::kCmdDetail, OnDetailCommand)
+  ON_COMMAND(CGamePlayerView::kCmdCall, OnCallCommand)
+END_MESSAGE_MAP()
+
+CGamePlayerView::CGamePlayerView(UINT template_id) : CGameFormView(template_id) {}
+
+int CGamePlayerView::OnCreate(LPCREATESTRUCT cs) {
+  if (CGameFormView::OnCreate(cs) == -1) return -1;
+  return CreateChildren() ? 0 : -1;
+}
+
+void CGamePlayerView::OnInitialUpdate() {
+  CGameFormView::OnInitialUpdate();
+  // A form view made from its template may not have seen WM_CREATE.
+  CreateChildren();
+  CRect client;
+  GetClientRect(&client);
+  list_.MoveWindow(0, 0, client.Width(), client.Height());
+}
+
+BOOL CGamePlayerView::CreateChildren() {
+  if (list_.m_hWnd) return TRUE;
+  if (!list_.Create(kListStyle, CRect(0, 0, 0, 0), this, kListId)) return FALSE;
+  list_.AddExtendedStyle(LVS_EX_FULLROWSELECT);
+  LOGFONT info{};
+  ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof info, &info);
+  normal_font_.CreateFontIndirect(&info);
+  info.lfWeight = kBoldWeight;
+  bold_font_.CreateFontIndirect(&info);
+  return TRUE;
+}
+
+void CGamePlayerView::OnSize(UINT type, int cx, int cy) {
+  OnSizeChanged(type, cx, cy);
+  if (list_.m_hWnd) list_.MoveWindow(0, 0, cx, cy);
+}
+
+HWND CGamePlayerView::FrameWindow() {
+  CGamePaneApp* app = GetApp();
+  CGameFrameLink* frame = app ? app->GetMainFrame() : nullptr;
+  return frame ? frame->GetSafeHwnd() : nullptr;
+}
+
+int CGamePlayerView::IsSilverFirst() {
+  CGamePaneApp* app = GetApp();
+  return app && (app->GetTableState().GetRoomFlags() & kRoomSilverFirst) ? 1 : 0;
+}
+
+void CGamePlayerView::SetupColumns() {
+  list_.SetColumnSpec(IsSilverFirst() ? kSpecSilverFirst : kSpecLevelFirst);
+  list_.ApplyColumnSpec();
+}
+
+void CGamePlayerView::SetCell(int row, const char* title, const CString& text) {
+  int column = list_.FindColumn(title);
+  if (row >= 0 && column >= 0) list_.SetItemText(row, column, text);
+}
+
+LRESULT CGamePlayerView::OnGameReady(WPARAM, LPARAM) {
+  SetupColumns();
+  list_.DeleteAllItems();
+  CGamePaneApp* app = GetApp();
+  if (!app) return 0;
+  list_.SetImageList(app->GetPortraitList(app->IsSmallScreen() != 0), LVSIL_SMALL);
+  TableState& table = app->GetTableState();
+  for (int chair = 0; chair < TableState::kPlayerSlots; ++chair) InsertUser(table.Player(chair));
+  for (int slot = 0; slot < TableState::kWatcherSlots; ++slot) InsertUser(table.Watcher(slot));
+  return 0;
+}
+
+void CGamePlayerView::InsertUser(const PlayerRecord& record) {
+  if (record.Name().IsEmpty() || record.UserId() == 0) return;
+  int row = list_.GetItemCount();
+  row = list_.InsertItem(row, record.Name(), row);
+  if (row < 0) return;
+  SetCell(row, kColNickname, record.Nickname());
+  SetCell(row, kColLevel, record.LevelTitle());
+  SetCell(row, kColScore, Number(record.Score()));
+  SetCell(row, kColSilver, Number(record.Silver()));
+  list_.SetItemData(row, record.UserId());
+  CGamePaneApp* app = GetApp();
+  if (record.Watching() && app) SetCell(row, kColWatching, app->GetTableState().GetPlayerNameByChair(record.Chair()));
+}
+
+void CGamePlayerView::AddWatcher(const PlayerRecord& record) { InsertUser(record); }
+
+void CGamePlayerView::RemoveUser(PlayerRecord& record) {
+  int row = RowOf(record.UserId());
+  if (row >= 0) list_.DeleteItem(row);
+  watch_allowed_.erase(record.UserId());
+  record.Clear();
+}
+
+void CGamePlayerView::ShowValues(const PlayerRecord& record) {
+  int row = RowOf(record.UserId());
+  SetCell(row, kColLevel, record.LevelTitle());
+  SetCell(row, kColScore, Number(record.Score()));
+  SetCell(row, kColSilver, Number(record.Silver()));
+}
+
+void CGamePlayerView::UpdateUserData(std::span<const uint8_t> body) {
+  CGamePaneApp* app = GetApp();
+  if (!app || body.size() < sizeof(uint32_t)) return;
+  size_t count = LoadLe32(body.data());
+  for (size_t i = 0; i < count && kDataHead + (i + 1) * kDataEntry <= body.size(); ++i) {
+    // Each user's own row: rows skip empty chairs, so entry i need not be row i.
+    if (const PlayerRecord* record = app->GetTableState().FindUserRecord(LoadLe32(body.data() + kDataHead + i * kDataEntry))) {
+      ShowValues(*record);
+    }
+  }
+}
+
+void CGamePlayerView::UpdateResults(std::span<const uint8_t> record) {
+  CGamePaneApp* app = GetApp();
+  if (!app || record.size() < 4 * (kResultCountWord + 1)) return;
+  size_t count = std::min<size_t>(WordAt(record, kResultCountWord), TableState::kPlayerSlots);
+  // Only the chairs the record holds whole.
+  while (count > 0 && (4 * (kResultExtraWord + count) > record.size() ||
+                       kResultTitleByte + kResultTitleWidth * count > record.size())) {
+    --count;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    PlayerRecord& player = app->GetTableState().Player(int(i));
+    player.SetSilverExtra(WordAt(record, kResultExtraWord + i));
+    CString title = table_records_detail::ReadText(record.data() + kResultTitleByte + kResultTitleWidth * i,
+                                                   kResultTitleWidth);
+    player.SetLevelTitle(title);
+    player.SetScore(int32_t(WordAt(record, kResultScoreWord + i) + WordAt(record, kResultScoreAddWord + i)));
+    player.SetSilver(int32_t(WordAt(record, kResultSilverWord + i) + WordAt(record, kResultSilverAddWord + i)));
+    ShowValues(player);
+  }
+}
+
+void CGamePlayerView::AddressRowInChat(int row) {
+  CGamePaneApp* app = GetApp();
+  CGameFrameLink* frame = app ? app->GetMainFrame() : nullptr;
+  auto* chat = frame ? dynamic_cast<CWnd*>(frame->GetChatView()) : nullptr;
+  int column = list_.FindColumn(kColName);
+  if (!chat || row < 0 || column < 0) return;
+  CString text;
+  text.Format("%s,", list_.GetItemText(row, column).GetString());
+  chat->SendMessage(WM_CHAT_SET_INPUT, reinterpret_cast<WPARAM>(text.GetString()));
+}
+
+void CGamePlayerView::ShowUserInHall(int row) {
+  CGamePaneApp* app = GetApp();
+  if (!app || row < 0 || row >= list_.GetItemCount()) return;
+  HWND hall = app->GetHallWnd();
+  if (hall && ::IsWindow(hall)) {
+    ::PostMessage(hall, WM_HALL_SHOW_USER, reinterpret_cast<WPARAM>(FrameWindow()), LPARAM(list_.GetItemData(row)));
+  }
+}
+
+void CGamePlayerView::OnListCustomDraw(NMHDR* header, LRESULT* result) {
+  auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      *result = CDRF_NOTIFYITEMDRAW;
+      return;
+    case CDDS_ITEMPREPAINT:
+      *result = CDRF_NOTIFYSUBITEMDRAW;
+      return;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+      CGamePaneApp* app = GetApp();
+      bool own = app && LPARAM(app->GetMyUserId()) == draw->nmcd.lItemlParam;
+      ::SelectObject(draw->nmcd.hdc, own ? bold_font_.m_hObject : normal_font_.m_hObject);
+      *result = CDRF_NEWFONT;
+      return;
+    }
+    default:
+      *result = CDRF_DODEFAULT;
+  }
+}
+
+void CGamePlayerView::OnListClick(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  if (reinterpret_cast<NMITEMACTIVATE*>(header)->iItem < 0) return;
+  AddressRowInChat(list_.GetNextItem(-1, LVNI_FOCUSED));
+}
+
+void CGamePlayerView::OnListDoubleClick(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  if (reinterpret_cast<NMITEMACTIVATE*>(header)->iItem < 0) return;
+  context_row_ = list_.GetNextItem(-1, LVNI_FOCUSED);
+  ShowUserInHall(context_row_);
+}
+
+void CGamePlayerView::OnContextMenu(CWnd* window, CPoint point) {
+  if (!window || window->m_hWnd != list_.m_hWnd) {
+    Default();
+    return;
+  }
+  int row = -1;
+  if (point.x == -1 && point.y == -1) {  // from the keyboard: the selected row, at its label's centre
+    row = list_.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0) return;
+    CRect r;
+    list_.GetItemRect(row, &r, LVIR_LABEL);
+    int label = list_.GetColumnWidth(0);
+    point = CPoint(r.left + std::min<int>(label, r.Width()) / 2, (r.top + r.bottom) / 2);
+    list_.ClientToScreen(&point);
+  } else {
+    LVHITTESTINFO hit;
+    hit.pt = point;
+    list_.ScreenToClient(&hit.pt);
+    CRect header;
+    if (CHeaderCtrl* h = list_.GetHeaderCtrl()) h->GetWindowRect(&header);
+    list_.ScreenToClient(&header);
+    if (hit.pt.y >= header.bottom) row = list_.HitTest(&hit);  // never on the header
+  }
+  if (row < 0) return;
+
+  CGamePaneApp* app = GetApp();
+  if (!app || !menu_.LoadMenu(kPersonMenu)) return;
+  COwnerDrawMenu* popup = menu_.GetSubMenu(0);
+  if (!popup) return;
+  context_row_ = row;
+  context_user_ = uint32_t(list_.GetItemData(row));
+  TableState& table = app->GetTableState();
+  popup->ModifyODMenu(table.GetLabelByUserId(context_user_), kCmdAddress, app->GetPortraitList(false), row);
+  auto column_text = [&](const char* title) {
+    int column = list_.FindColumn(title);
+    return column >= 0 ? list_.GetItemText(row, column) : CString();
+  };
+  CString silver;
+  silver.Format("银子：%s两", column_text(kColSilver).GetString());
+  if (IsSilverFirst()) {
+    popup->RemoveMenu(kCmdSilver, MF_BYCOMMAND);
+    popup->InsertODMenu(kCmdLevel, silver.GetString(), MF_OWNERDRAW, kCmdSilver);
+  }
+  CString level, score;
+  level.Format("级别：%s", column_text(kColLevel).GetString());
+  score.Format("积分：%s分", column_text(kColScore).GetString());
+  popup->ModifyODMenu(level.GetString(), kCmdLevel);
+  popup->ModifyODMenu(score.GetString(), kCmdScore);
+  popup->ModifyODMenu(silver.GetString(), kCmdSilver);
+  if (context_user_ == app->GetMyUserId() || app->IsWatching() || table.IsWatcher(context_user_)) {
+    popup->EnableMenuItem(kCmdCall, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+  }
+  popup->SetDefaultItem(kCmdDetail);
+  BuildWatchMenu(row, *popup);
+  TrackPersonMenu(*popup, point);
+  menu_.DestroyMenu();
+}
+
+void CGamePlayerView::TrackPersonMenu(COwnerDrawMenu& popup, CPoint at) {
+  popup.TrackPopupMenu(TPM_RIGHTBUTTON, at.x, at.y, this);
+}
+
+void CGamePlayerView::OnAddressCommand() {
+  CGamePaneApp* app = GetApp();
+  CGameFrameLink* frame = app ? app->GetMainFrame() : nullptr;
+  auto* chat = frame ? dynamic_cast<CWnd*>(frame->GetChatView()) : nullptr;
+  if (!chat || RowOf(context_user_) < 0) return;
+  CString text;
+  text.Format("%s,", app->GetTableState().GetLabelByUserId(context_user_).GetString());
+  chat->SendMessage(WM_CHAT_SET_INPUT, reinterpret_cast<WPARAM>(text.GetString()));
+}
+
+void CGamePlayerView::OnDetailCommand() {
+  CGamePaneApp* app = GetApp();
+  if (!app || RowOf(context_user_) < 0) return;
+  HWND hall = app->GetHallWnd();
+  if (hall && ::IsWindow(hall)) ::PostMessage(hall, WM_HALL_SHOW_USER, reinterpret_cast<WPARAM>(FrameWindow()), LPARAM(context_user_));
+}
+
+void CGamePlayerView::OnCallCommand() {
+  CGamePaneApp* app = GetApp();
+  if (!app) return;
+  if (CGameChannel* channel = app->GetChannel()) channel->SendCall(context_user_);
+  CGameFrameLink* frame = app->GetMainFrame();
+  CGameChatPane* chat = frame ? frame->GetChatView() : nullptr;
+  if (!chat) return;
+  uint8_t call[kCallRecordBytes] = {};
+  StoreLe32(call, app->GetMyUserId());
+  StoreLe32(call + 4, app->GetRoomId());
+  StoreLe32(call + 8, app->GetTableNo());
+  StoreLe32(call + 12, uint32_t(app->GetMyChair()));
+  StoreLe32(call + 16, context_user_);
+  StoreLe32(call + 20, uint32_t(app->GetTableState().GetChairByUserId(context_user_)));
+  chat->ShowCall(call);
+}
+
+void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
+  CGamePaneApp* app = GetApp();
+  if (!app) return;
+  app->PlaySoundEffect(kSeeHandSound, 0);
+  CRect main{};
+  if (HWND frame = FrameWindow()) ::GetWindowRect(frame, &main);
+  RECT work{};
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  auto* popup = new CBitmapBtnDlg(this, app->GetKitApplication());  // deletes itself
+  popup->SetRequester(asker);
+  popup->SetBackColor(kSeeHandColour);
+  popup->SetFillColor(kSeeHandColour);
+  popup->SetSize(ScaleX(kSeeHandWidth), ScaleY(kSeeHandHeight));
+  popup->SetLeft(main.right - ScaleX(kSeeHandWidth) - ScaleX(kSeeHandMargin));
+  popup->RaiseBottom(ScaleY(kSeeHandMargin) + (work.bottom - main.bottom));
+  popup->SetHoldSeconds(kSeeHandSeconds);
+  popup->Popup(CBitmapBtnDlg::kTemplateId);
+}

@@ -1,0 +1,112 @@
+// CGamePlayerView: the pane listing the table's players and watchers, one
+// row per person (portrait, name, nickname, level, score, silver and, for
+// watchers, whom they watch), filled on the ready message and kept up to
+// date by the hall's and the server's news. A click addresses the person
+// in the chat, a double click shows them in the hall, the context menu
+// offers both, a call, and the mahjong layer's watch permission.
+#pragma once
+
+#include <set>
+#include <span>
+
+#include "framework/frame_link.h"
+#include "framework/panes/game_form_view.h"
+#include "framework/uikit/owner_draw_menu.h"
+#include "framework/uikit/sort_list_ctrl.h"
+
+class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
+  DECLARE_DYNAMIC(CGamePlayerView)
+
+ public:
+  static constexpr UINT kListId = 1;
+  static constexpr UINT kPersonMenu = 130;
+  enum Command : UINT {
+    kCmdAddress = 1900,
+    kCmdDetail = 1901,
+    kCmdLevel = 1902,
+    kCmdScore = 1903,
+    kCmdSilver = 1904,
+    kCmdCall = 1905,
+    kCmdAllowWatch = 1906,
+  };
+  static constexpr uint32_t kRoomSilverFirst = RoomRecord::kSilverBeforeLevel;
+  static constexpr const char* kSpecSilverFirst = "用户名|100|0|昵称|50|0|银子|80|0|级别|50|0|积分|60|0|旁观对象|100|0|";
+  static constexpr const char* kSpecLevelFirst = "用户名|100|0|昵称|50|0|级别|50|0|积分|80|0|银子|60|0|旁观对象|100|0|";
+  static constexpr const char* kColName = "用户名";
+  static constexpr const char* kColNickname = "昵称";
+  static constexpr const char* kColLevel = "级别";
+  static constexpr const char* kColScore = "积分";
+  static constexpr const char* kColSilver = "银子";
+  static constexpr const char* kColWatching = "旁观对象";
+  static constexpr UINT kSeeHandSound = 29015;
+  static constexpr COLORREF kSeeHandColour = 0x808000;
+  static constexpr int kSeeHandWidth = 160;
+  static constexpr int kSeeHandHeight = 80;
+  static constexpr int kSeeHandMargin = 10;
+  static constexpr int kSeeHandSeconds = 30;
+  // The call record the chat pane shows after a call.
+  static constexpr size_t kCallRecordBytes = 40;
+
+  explicit CGamePlayerView(UINT template_id);
+
+  // The hall reports a new watcher.
+  virtual void AddWatcher(const PlayerRecord& record);
+  // Removes the user's row, if any, and zeroes the whole record.
+  void RemoveUser(PlayerRecord& record) override;
+  // After a hand: the players' levels, scores and silver from the result record.
+  virtual void UpdateResults(std::span<const uint8_t> record);
+  // Appends a row for a person with a name and a user id.
+  virtual void InsertUser(const PlayerRecord& record);
+  // Level, score and silver of the users named by the player-data notification.
+  void UpdateUserData(std::span<const uint8_t> body) override;
+  virtual void SetupColumns();
+  virtual void AddressRowInChat(int row);
+  virtual void ShowUserInHall(int row);
+  // The mahjong layer adds its watch-permission entry for a watcher row.
+  virtual void BuildWatchMenu(int, COwnerDrawMenu&) {}
+  virtual int IsSilverFirst();
+  // A watcher asks to see the player's hand: the sliding popup with the
+  // two answers, which reach this pane as WM_SEEHAND_ANSWER.
+  void ShowSeeHandRequest(uint32_t asker);
+
+  void OnInitialUpdate() override;
+  CSortListCtrl& List() { return list_; }
+  int GetContextRow() const { return context_row_; }
+  uint32_t GetContextUser() const { return context_user_; }
+
+ protected:
+  // Shows the person menu; tests look at it instead.
+  virtual void TrackPersonMenu(COwnerDrawMenu& popup, CPoint at);
+  // Puts the text of `title` into row `row`, when the column exists.
+  void SetCell(int row, const char* title, const CString& text);
+  // The row of a user; -1 when none.
+  int RowOf(uint32_t user) const { return list_.FindItemByData(user); }
+  std::set<uint32_t>& WatchAllowed() { return watch_allowed_; }
+  HWND FrameWindow();
+
+  int OnCreate(LPCREATESTRUCT cs);
+  void OnSize(UINT type, int cx, int cy);
+  LRESULT OnGameReady(WPARAM, LPARAM);
+  void OnListCustomDraw(NMHDR* header, LRESULT* result);
+  void OnListClick(NMHDR* header, LRESULT* result);
+  void OnListDoubleClick(NMHDR* header, LRESULT* result);
+  void OnContextMenu(CWnd* window, CPoint point);
+  void OnAddressCommand();
+  void OnDetailCommand();
+  void OnCallCommand();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The list and the fonts, once.
+  BOOL CreateChildren();
+  // Refreshes a row's level, score and silver from the user's record.
+  void ShowValues(const PlayerRecord& record);
+
+  CFont normal_font_;
+  CFont bold_font_;
+  int context_row_ = -1;
+  uint32_t context_user_ = 0;
+  COwnerDrawMenu menu_;
+  CSortListCtrl list_;
+  std::set<uint32_t> watch_allowed_;
+};

@@ -1,0 +1,368 @@
+// The player list: rows for the players and then the watchers, in the
+// column order the room asks for; the own row drawn bold; values kept up to
+// date by user, whatever row a user is in; the person menu's entries; and a
+// click, a double click and the menu's commands reaching the chat, the hall
+// and the server.
+#include "framework/panes/game_player_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/panes/game_chat_view.h"
+#include "framework/panes/pane_fixture.h"
+#include "framework/uikit/bitmap_btn_dlg.h"
+#include "platform/afx/dialog_manager.h"
+#include "platform/gdi/screen.h"
+#include "platform/afx/common_controls.h"
+#include "platform/core/gbk.h"
+#include "platform/core/le_bytes.h"
+
+namespace {
+
+using afx_test::Pump;
+
+struct MenuEntry {
+  UINT id;
+  std::wstring text;
+  bool grayed;
+};
+
+class CTestPlayerView : public CGamePlayerView {
+ public:
+  CTestPlayerView() : CGamePlayerView(144) {}
+  std::vector<MenuEntry> shown;
+  UINT default_item = 0;
+  int menus = 0;
+
+ protected:
+  void TrackPersonMenu(COwnerDrawMenu& popup, CPoint) override {
+    ++menus;
+    shown.clear();
+    for (UINT i = 0; i < popup.GetMenuItemCount(); ++i) {
+      const MenuItemData* item = popup.ItemData(int(i));
+      if (!item || (item->flags & MF_SEPARATOR)) continue;
+      UINT state = popup.GetMenuState(i, MF_BYPOSITION);
+      shown.push_back({popup.GetMenuItemID(int(i)), item->text, (state & MF_GRAYED) != 0});
+    }
+    default_item = popup.GetDefaultItem();
+  }
+};
+
+class CTestChat : public CGameChatView {
+ public:
+  CTestChat() : CGameChatView(147) {}
+};
+
+// The frame as the panes see it: its window and its chat pane.
+class FakeFrame : public CGameFrameLink {
+ public:
+  HWND GetSafeHwnd() override { return window; }
+  CGameChatPane* GetChatView() override { return chat; }
+  CGamePlayerPane* GetPlayerView() override { return nullptr; }
+  CGameTableViewLink* GetTableView() override { return nullptr; }
+  void SetTableOpen(BOOL) override {}
+  HWND window = nullptr;
+  CGameChatPane* chat = nullptr;
+};
+
+// Stands where the hall's window stands.
+class CHallWindow : public CWnd {
+ public:
+  LRESULT OnShowUser(WPARAM frame, LPARAM user) {
+    shown.emplace_back(reinterpret_cast<HWND>(frame), uint32_t(user));
+    return 0;
+  }
+  std::vector<std::pair<HWND, uint32_t>> shown;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHallWindow, CWnd)
+  ON_MESSAGE(WM_HALL_SHOW_USER, OnShowUser)
+END_MESSAGE_MAP()
+
+class PlayerPane : public fw_test::PaneScreen {
+ protected:
+  void SetUp() override {
+    PaneScreen::SetUp();
+    ASSERT_TRUE(hall.CreateEx(0, nullptr, "hall", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    app.hall = hall.m_hWnd;
+    frame.window = host.m_hWnd;
+    app.frame = &frame;
+    PlayerRecord& east = app.state.Player(0);
+    east.SetLevelTitle("新手");
+    east.SetScore(-5);
+    east.SetSilver(1200);
+  }
+  void TearDown() override {
+    hall.DestroyWindow();
+    PaneScreen::TearDown();
+  }
+  void MakeViews() {
+    chat = MakePane(new CTestChat, CRect(0, 300, 400, 460));
+    frame.chat = chat;
+    view = MakePane(new CTestPlayerView, CRect(0, 0, 600, 280));
+  }
+  // Row texts as "column:text" for the named columns.
+  std::string Row(int row) {
+    std::string out;
+    CHeaderCtrl* header = view->List().GetHeaderCtrl();
+    for (int c = 0; c < header->GetItemCount(); ++c) {
+      if (c) out += "|";
+      out += view->List().GetItemText(row, c).str();
+    }
+    return out;
+  }
+  std::vector<std::string> Titles() {
+    std::vector<std::string> out;
+    CHeaderCtrl* header = view->List().GetHeaderCtrl();
+    for (int c = 0; c < header->GetItemCount(); ++c) {
+      char text[32] = {};
+      HDITEM item;
+      item.mask = HDI_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      header->GetItem(c, &item);
+      out.emplace_back(text);
+    }
+    return out;
+  }
+  std::string ChatInput() {
+    CString text;
+    chat->InputBox().GetWindowText(text);
+    return text.str();
+  }
+  POINT RowPoint(int row) {
+    CRect r;
+    view->List().GetItemRect(row, &r, LVIR_BOUNDS);
+    POINT p{r.left + 20, (r.top + r.bottom) / 2};
+    view->List().ClientToScreen(&p);
+    return p;
+  }
+  void RightClick(POINT at) {
+    win::InjectMouseMove(at);
+    win::InjectMouseButton(win::MouseButton::kRight, true, at);
+    win::InjectMouseButton(win::MouseButton::kRight, false, at);
+    Pump();
+  }
+
+  CHallWindow hall;
+  FakeFrame frame;
+  CTestChat* chat = nullptr;
+  CTestPlayerView* view = nullptr;
+};
+
+TEST_F(PlayerPane, ReadyListsPlayersThenWatchersAndSkipsEmptySlots) {
+  MakeViews();
+  view->SendMessage(WM_GAME_READY);
+  std::vector<std::string> titles{"用户名", "昵称", "级别", "积分", "银子", "旁观对象"};
+  EXPECT_EQ(Titles(), titles);
+  ASSERT_EQ(view->List().GetItemCount(), 4);
+  EXPECT_EQ(Row(0), "east||新手|-5|1200|");
+  EXPECT_EQ(Row(1), "南风|小南||0|0|");
+  EXPECT_EQ(Row(2), "self|||0|0|");
+  EXPECT_EQ(Row(3), "看客|||0|0|南风");
+  const uint32_t ids[] = {501, 502, app.user, 601};
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(view->List().GetItemData(row), ids[row]);
+  EXPECT_EQ(HIMAGELIST(view->List().SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL)), app.big_portraits.m_hImageList);
+
+  app.state.Room().bytes()[16] = 0x4;  // silver before level; a second ready rebuilds everything
+  app.small_screen = 1;
+  view->SendMessage(WM_GAME_READY);
+  std::vector<std::string> silver_first{"用户名", "昵称", "银子", "级别", "积分", "旁观对象"};
+  EXPECT_EQ(Titles(), silver_first);
+  EXPECT_EQ(view->List().GetItemCount(), 4);
+  EXPECT_EQ(Row(0), "east||1200|新手|-5|");
+  EXPECT_EQ(HIMAGELIST(view->List().SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL)), app.small_portraits.m_hImageList);
+}
+
+TEST_F(PlayerPane, TheOwnRowIsBoldInEveryColumnAndNoOtherRow) {
+  // Two rows with the same texts: only the own one may carry more ink.
+  for (int chair : {0, 2}) {
+    PlayerRecord& r = app.state.Player(chair);
+    r.SetName("WWWW");
+    r.SetNickname("MM");
+    r.SetLevelTitle("HHHH");
+    r.SetScore(8888);
+    r.SetSilver(8888);
+  }
+  app.state.Player(1).Clear();
+  app.state.Watcher(0).Clear();
+  MakeViews();
+  view->SendMessage(WM_GAME_READY);
+  view->List().UpdateWindow();
+  SavePng("player_list.png");
+  auto surface = win::TopLevelSurface(host.m_hWnd);
+  auto ink = [&](int row, int column) {
+    CRect r;
+    view->List().GetItemRect(row, &r, LVIR_BOUNDS);
+    int left = 0;
+    for (int c = 0; c < column; ++c) left += view->List().GetColumnWidth(c);
+    CRect cell(r.left + left, r.top, r.left + left + view->List().GetColumnWidth(column), r.bottom);
+    view->List().ClientToScreen(&cell);
+    int n = 0;
+    for (int y = cell.top; y < cell.bottom; ++y) {
+      for (int x = cell.left; x < cell.right; ++x) n += (surface->Row(y)[x] & 0xFF) < 128;
+    }
+    return n;
+  };
+  ASSERT_EQ(view->List().GetItemData(1), app.user);
+  for (int column = 0; column < 5; ++column) {
+    EXPECT_GT(ink(1, column), ink(0, column) + 5) << column;
+  }
+}
+
+TEST_F(PlayerPane, RemovingAUserDropsTheRowAndAlwaysZeroesTheRecord) {
+  MakeViews();
+  view->SendMessage(WM_GAME_READY);
+  view->RemoveUser(app.state.Watcher(0));
+  EXPECT_EQ(view->List().GetItemCount(), 3);
+  EXPECT_EQ(view->List().FindItemByData(601), -1);
+  EXPECT_EQ(app.state.Watcher(0).UserId(), 0u);
+  PlayerRecord stranger;
+  stranger.SetUserId(777);
+  stranger.SetName("路人");
+  view->RemoveUser(stranger);
+  EXPECT_EQ(view->List().GetItemCount(), 3);
+  EXPECT_EQ(stranger.UserId(), 0u);
+  EXPECT_TRUE(stranger.Name().IsEmpty());
+  view->AddWatcher(app.state.Watcher(1));  // an empty slot adds nothing
+  EXPECT_EQ(view->List().GetItemCount(), 3);
+}
+
+TEST_F(PlayerPane, NewValuesLandInTheUsersOwnRowsWhenAChairIsEmpty) {
+  app.state.Player(0).Clear();  // rows now start at chair 1
+  MakeViews();
+  view->SendMessage(WM_GAME_READY);
+  ASSERT_EQ(view->List().GetItemData(0), 502u);
+  // The sink has stored the values; entry 0 names chair 2's user, entry 1 chair 1's.
+  app.state.Player(1).SetSilver(333);
+  app.state.Player(2).SetSilver(444);
+  std::vector<uint8_t> body(20 + 2 * 52 + 52, 0);
+  StoreLe32(body.data(), 3);  // one entry more than the body holds
+  StoreLe32(body.data() + 20, app.user);
+  StoreLe32(body.data() + 72, 502);
+  body.resize(20 + 2 * 52);
+  view->UpdateUserData(body);
+  EXPECT_EQ(Row(0), "南风|小南||0|333|");
+  EXPECT_EQ(Row(1), "self|||0|444|");
+}
+
+TEST_F(PlayerPane, AHandResultGivesEachChairItsLevelScoreAndSilver) {
+  MakeViews();
+  view->SendMessage(WM_GAME_READY);
+  std::vector<uint8_t> result(416 + 16 * 3, 0);
+  auto word = [&](size_t w, uint32_t v) { StoreLe32(result.data() + 4 * w, v); };
+  word(2, 3);
+  for (uint32_t i = 0; i < 3; ++i) {
+    word(72 + i, 100 * (i + 1));
+    word(40 + i, 5);
+    word(80 + i, 1000);
+    word(48 + i, uint32_t(-10));
+    word(96 + i, 7 + i);
+  }
+  memcpy(result.data() + 416 + 16, "高手", 4);
+  view->UpdateResults(result);
+  EXPECT_EQ(Row(0), "east|||105|990|");
+  EXPECT_EQ(Row(1), "南风|小南|高手|205|990|");
+  EXPECT_EQ(app.state.Player(2).SilverExtra(), 9u);
+
+  word(2, 8);  // more chairs than the record holds: only whole ones count
+  word(72, 1);
+  view->UpdateResults(result);
+  EXPECT_EQ(Row(0), "east|||6|990|");
+  view->UpdateResults(std::span<const uint8_t>(result.data(), 8));  // too short for a count
+  EXPECT_EQ(Row(0), "east|||6|990|");
+}
+
+TEST_F(PlayerPane, ThePersonMenuNamesTheUserAndOffersACallToOtherPlayersOnly) {
+  MakeViews();
+  view->SendMessage(WM_GAME_READY);
+  view->List().SetItemText(1, 2, "中级");
+  RightClick(RowPoint(1));
+  ASSERT_EQ(view->menus, 1);
+  EXPECT_EQ(view->GetContextRow(), 1);
+  EXPECT_EQ(view->GetContextUser(), 502u);
+  std::vector<UINT> order;
+  for (const MenuEntry& e : view->shown) order.push_back(e.id);
+  EXPECT_EQ(order, (std::vector<UINT>{1900, 1901, 1902, 1903, 1904, 1906, 1905}));
+  EXPECT_EQ(view->shown[0].text, L"南风[小南]");
+  EXPECT_EQ(view->shown[2].text, L"级别：中级");
+  EXPECT_EQ(view->shown[3].text, L"积分：0分");
+  EXPECT_EQ(view->shown[4].text, L"银子：0两");
+  EXPECT_FALSE(view->shown[6].grayed);
+  EXPECT_EQ(view->default_item, 1901u);
+
+  for (int row : {2, 3}) {  // the own row, a watcher's row
+    RightClick(RowPoint(row));
+    EXPECT_TRUE(view->shown.back().grayed) << row;
+  }
+  app.state.Room().bytes()[16] = 0x4;
+  RightClick(RowPoint(0));
+  order.clear();
+  for (const MenuEntry& e : view->shown) order.push_back(e.id);
+  EXPECT_EQ(order, (std::vector<UINT>{1900, 1901, 1904, 1902, 1903, 1906, 1905}));
+  EXPECT_EQ(view->shown[2].text, L"银子：1200两");
+
+  int before = view->menus;
+  RightClick(RowPoint(6));  // below the last row: no menu
+  EXPECT_EQ(view->menus, before);
+  view->List().ClearSelection();
+  view->List().SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
+  view->SendMessage(WM_CONTEXTMENU, WPARAM(view->List().m_hWnd), MAKELPARAM(0xFFFF, 0xFFFF));  // the keyboard's
+  EXPECT_EQ(view->GetContextUser(), 601u);
+}
+
+TEST_F(PlayerPane, ClicksAndCommandsReachTheChatTheHallAndTheServer) {
+  MakeViews();
+  view->SendMessage(WM_GAME_READY);
+  afx_test::ClickAt(RowPoint(1));
+  Pump();
+  EXPECT_EQ(ChatInput(), "南风,");
+  afx_test::ClickAt(RowPoint(0), true);
+  Pump();
+  ASSERT_EQ(hall.shown.size(), 1u);
+  EXPECT_EQ(hall.shown[0], std::make_pair(host.m_hWnd, uint32_t(501)));
+
+  RightClick(RowPoint(1));
+  view->SendMessage(WM_COMMAND, CGamePlayerView::kCmdAddress);
+  EXPECT_EQ(ChatInput(), "南风[小南],");
+  view->SendMessage(WM_COMMAND, CGamePlayerView::kCmdDetail);
+  Pump();
+  ASSERT_EQ(hall.shown.size(), 2u);
+  EXPECT_EQ(hall.shown[1].second, 502u);
+  view->SendMessage(WM_COMMAND, CGamePlayerView::kCmdCall);
+  EXPECT_EQ(channel.calls, std::vector<uint32_t>{502});
+  CString text;
+  chat->ChatText().GetWindowText(text);
+  EXPECT_NE(text.str().find(" self呼叫 南风[小南]"), std::string::npos);
+
+  view->RemoveUser(app.state.Player(1));  // gone: the menu's commands do nothing more
+  view->SendMessage(WM_COMMAND, CGamePlayerView::kCmdAddress);
+  view->SendMessage(WM_COMMAND, CGamePlayerView::kCmdDetail);
+  Pump();
+  EXPECT_EQ(ChatInput(), "南风[小南],");
+  EXPECT_EQ(hall.shown.size(), 2u);
+}
+
+TEST_F(PlayerPane, ASeeHandRequestRisesAtTheMainWindowsBottomRight) {
+  MakeViews();
+  RECT screen_work{};
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &screen_work, 0);
+  gdi::SetWorkArea(RECT{0, 0, 1024, 740});
+  view->ShowSeeHandRequest(601);
+  ASSERT_FALSE(app.sounds.empty());
+  EXPECT_EQ(app.sounds.back().first, CGamePlayerView::kSeeHandSound);
+  auto* popup = dynamic_cast<CBitmapBtnDlg*>(CWnd::FromHandlePermanent(::FindWindow(kDialogClass, nullptr)));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetRequester(), 601u);
+  CRect at = popup->Current();
+  EXPECT_EQ(at.left, 640 - 160 - 10);  // the main window's right edge, less the popup and a margin
+  EXPECT_EQ(at.Width(), 160);
+  EXPECT_EQ(at.bottom, 480 - 10);  // above the main window's bottom, not the work area's
+  popup->DestroyWindow();
+  gdi::SetWorkArea(screen_work);
+}
+
+}  // namespace
