@@ -18,7 +18,9 @@
 
 #include "peers/hall/session/game_hall.h"
 #include "peers/hall/session/hall_commands.h"
+#include "platform/core/folders.h"
 #include "platform/core/gbk.h"
+#include "platform/core/profile.h"
 #include "platform/core/time.h"
 
 namespace {
@@ -55,6 +57,9 @@ Options:
   --notice-interval S    seconds between notice downloads (0)
   --no-table             do not send the table information by itself
   --once                 end when the client ends, with the client's exit code
+  --register             name this program as the platform's hall ([SYSTEM] ExePath
+                         of qmhd.ini in the platform's system folder), so that a
+                         client started without a launch record can start it
   --help                 this text
 Texts are UTF-8.
 
@@ -102,6 +107,7 @@ struct Options {
   std::string name = "我";
   bool once = false;
   bool help = false;
+  bool register_hall = false;
   // Room fields given on the command line, applied after the table is made.
   std::optional<int32_t> roomFlags, noticeInterval;
   std::optional<std::string> area, roomName, advertHost, noticeHost;
@@ -165,6 +171,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     else if (arg == "--notice-host") ok = optional_text(o.noticeHost);
     else if (arg == "--no-table") o.setup.sendTableOnGameWindow = false;
     else if (arg == "--once") o.once = true;
+    else if (arg == "--register") o.register_hall = true;
     else if (arg == "--help" || arg == "-h") o.help = true;
     else ok = false;
     if (!ok) {
@@ -180,6 +187,20 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   if (o.advertHost) room.advertHost = *o.advertHost;
   if (o.noticeHost) room.noticeHost = *o.noticeHost;
   return true;
+}
+
+// Where a client looks for the hall's program.
+bool RegisterHall(std::string* where) {
+  char folder[MAX_PATH] = {};
+  char program[MAX_PATH] = {};
+  const UINT folder_length = GetSystemDirectory(folder, sizeof folder);
+  const DWORD program_length = GetModuleFileName(nullptr, program, sizeof program);
+  if (folder_length == 0 || folder_length >= sizeof folder || program_length == 0 ||
+      program_length >= sizeof program) {
+    return false;
+  }
+  *where = std::string(folder) + "/qmhd.ini";
+  return WritePrivateProfileString("SYSTEM", "ExePath", program, where->c_str());
 }
 
 }  // namespace
@@ -203,6 +224,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   PrintLine("hall window " + std::to_string(hall->Window()));
+  if (options.register_hall) {
+    std::string ini;
+    if (!RegisterHall(&ini)) {
+      std::fprintf(stderr, "mj_hall: cannot name this program in the platform settings\n");
+      return 1;
+    }
+    PrintLine("registered in " + ini);
+  }
   PrintLine("launch record: " + GbkToUtf8(hall_link::FormatLaunchRecord(hall->Launch())));
   if (launch && !hall->LaunchClient(&error)) {
     std::fprintf(stderr, "mj_hall: client not started: %s\n", error.c_str());

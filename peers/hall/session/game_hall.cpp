@@ -33,7 +33,6 @@ std::string KindName(uint32_t kind) {
     case hall_link::kHallWatcherJoined: return "watcher joined";
     case hall_link::kHallPlayerLeft: return "player left";
     case hall_link::kHallPlayerDetail: return "player detail";
-    case 0: return "message";
   }
   return "kind " + std::to_string(kind);
 }
@@ -329,7 +328,7 @@ bool GameHall::LaunchClient(std::string* error) {
   HallEvent started;
   started.kind = HallEvent::Kind::kClientStarted;
   started.wparam = uint64_t(pid);
-  core_->Note(started, "client started, pid " + std::to_string(pid) + ": " + request.argv[1]);
+  core_->Note(started, "client started, pid " + std::to_string(pid) + ": " + GbkToUtf8(request.argv[1]));
   plat::ReapInBackground(pid, [core = core_](int code) {
     HallEvent exited;
     exited.kind = HallEvent::Kind::kClientExited;
@@ -368,18 +367,20 @@ std::optional<uint64_t> GameHall::SendWatcherJoined(const PlayerFields& watcher)
                          "watcher " + std::to_string(watcher.userId) + " joined");
 }
 
-std::optional<uint64_t> GameHall::SendPlayerLeft(uint32_t user, int32_t chair, std::optional<int32_t> table) {
+std::optional<uint64_t> GameHall::SendPlayerLeft(uint32_t user, std::optional<int32_t> chair,
+                                                 std::optional<int32_t> table) {
   hall_link::PlayerLeftRecord left;
+  left.userId = user;
   {
     std::lock_guard<std::mutex> lock(core_->mutex);
     left.hallWindow = core_->window;
     left.tableNo = table.value_or(core_->setup.launch.tableNo);
+    const PlayerFields* seated = core_->setup.table.Find(user);
+    left.chair = chair.value_or(seated ? seated->chair : -1);
   }
-  left.userId = user;
-  left.chair = chair;
   return core_->SendCopy(hall_link::kHallPlayerLeft, left.Bytes(), true,
-                         "player " + std::to_string(user) + " left chair " + std::to_string(chair) + " of table " +
-                             std::to_string(left.tableNo));
+                         "player " + std::to_string(user) + " left chair " + std::to_string(left.chair) +
+                             " of table " + std::to_string(left.tableNo));
 }
 
 std::optional<uint64_t> GameHall::SendPlayerDetail(uint32_t user) { return core_->SendDetail(user); }

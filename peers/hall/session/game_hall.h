@@ -94,7 +94,10 @@ class GameHall {
   // no client window or it did not answer in time.
   std::optional<uint64_t> SendTableInfo();
   std::optional<uint64_t> SendWatcherJoined(const hall_link::PlayerFields& watcher);  // also seats it
-  std::optional<uint64_t> SendPlayerLeft(uint32_t user, int32_t chair, std::optional<int32_t> table = {});
+  // The chair defaults to the user's at the table (-1 when not seated), the
+  // table to the client's.
+  std::optional<uint64_t> SendPlayerLeft(uint32_t user, std::optional<int32_t> chair = {},
+                                         std::optional<int32_t> table = {});
   std::optional<uint64_t> SendPlayerDetail(uint32_t user);  // nullopt too for a user not at the table
   // Any kind with any payload, enciphered or as it stands (for refusals).
   std::optional<uint64_t> SendCopyData(uint32_t kind, std::span<const uint8_t> payload, bool encipher);

@@ -59,13 +59,8 @@ bool RunHallCommand(GameHall& hall, const std::string& line, const GameHall::Log
     watcher.watching = 1;
     hall.SendWatcherJoined(watcher);
   } else if (verb == "leave" && !args.empty() && numbers(0, std::min<size_t>(args.size(), 3))) {
-    const uint32_t user = uint32_t(n[0]);
-    int32_t chair = args.size() > 1 ? int32_t(n[1]) : -1;
-    if (args.size() < 2) {
-      const hall_link::LaunchRecord launch = hall.Launch();
-      chair = user == uint32_t(launch.userId) ? launch.chair : int32_t(user - kOtherUserBase);
-    }
-    hall.SendPlayerLeft(user, chair, args.size() > 2 ? std::optional<int32_t>(int32_t(n[2])) : std::nullopt);
+    auto arg = [&](size_t i) { return args.size() > i ? std::optional<int32_t>(int32_t(n[i])) : std::nullopt; };
+    hall.SendPlayerLeft(uint32_t(n[0]), arg(1), arg(2));
   } else if (verb == "detail" && numbers(0, 1) && args.size() == 1) {
     hall.SendPlayerDetail(uint32_t(n[0]));
   } else if ((verb == "send" || verb == "send-clear") && numbers(0, 1) && args.size() <= 2) {

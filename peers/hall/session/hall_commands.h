@@ -3,7 +3,7 @@
 //   table                            send the table information (kind 1)
 //   watcher USER [CHAIR [NAME]]      a watcher joins (kind 4), watching CHAIR (0)
 //   leave USER [CHAIR [TABLE]]       a player left (kind 6); CHAIR defaults to the
-//                                    user's own, TABLE to the client's
+//                                    user's at the table, TABLE to the client's
 //   detail USER                      the user's detail (kind 7)
 //   send KIND [HEX]                  a message of any kind, enciphered
 //   send-clear KIND [HEX]            the same in clear

@@ -5,50 +5,14 @@
 #include <numeric>
 
 #include "messaging/hall_records.h"
+#include "support/hall_fixture.h"
 
 using namespace hall_link;
 
 namespace {
 
-RoomFields SampleRoom() {
-  RoomFields room;
-  room.noticeKey = 9;
-  room.flags = RoomFields::kFreeExitRefused | RoomFields::kSilverBeforeLevel;
-  room.areaName = "浙江";
-  room.advertHost = "127.0.0.1:8080";
-  room.noticeHost = "notice.example.net";
-  room.roomName = "新手房";
-  room.noticeInterval = 300;
-  room.settings = {1, 2, 3, 4, 5, 6};
-  return room;
-}
-
-PlayerFields SamplePlayer(uint32_t user, int32_t chair, bool watching = false) {
-  PlayerFields p;
-  p.userId = user;
-  p.flags = PlayerFields::kHighlightChat;
-  p.name = "玩家" + std::to_string(user);
-  p.nickname = "nick";
-  p.voiceKind = 1;
-  p.portraitId = 3;
-  p.silver = -500;
-  p.silverExtra = 11;
-  p.levelTitle = "临时工";
-  p.score = -12;
-  p.experience = 100;
-  p.disconnects = 1;
-  p.netSpeed = 50;
-  p.wins = 7;
-  p.losses = 8;
-  p.draws = 9;
-  p.chair = chair;
-  p.watching = watching ? 1 : 0;
-  p.friendMark = 1;
-  p.unwelcomeMark = 2;
-  p.acquaintanceMark = 3;
-  p.watchingText = watching ? "看牌" : "";
-  return p;
-}
+using testsupport::FilledPlayer;
+using testsupport::FilledRoom;
 
 TEST(HallCipher, PayloadsTravelInWholeBlocksAndComeBackPadded) {
   for (size_t n : {size_t(0), size_t(15), size_t(16), size_t(620 + 320 * 3)}) {
@@ -118,10 +82,10 @@ TEST(PlayerLeft, TravelsEncipheredAndShortIsRefused) {
 }
 
 TEST(TableInfo, BuiltAndParsedBackThroughTheCipher) {
-  const RoomFields room = SampleRoom();
-  const std::vector<PlayerFields> players = {SamplePlayer(1001, 0), SamplePlayer(1002, 1), SamplePlayer(1003, 2),
-                                             SamplePlayer(1004, 3)};
-  const std::vector<PlayerFields> watchers = {SamplePlayer(2001, 1, true), SamplePlayer(2002, 3, true)};
+  const RoomFields room = FilledRoom();
+  const std::vector<PlayerFields> players = {FilledPlayer(1001, 0), FilledPlayer(1002, 1), FilledPlayer(1003, 2),
+                                             FilledPlayer(1004, 3)};
+  const std::vector<PlayerFields> watchers = {FilledPlayer(2001, 1, true), FilledPlayer(2002, 3, true)};
   const std::vector<uint8_t> payload = BuildTableInfo(room, players, watchers);
   EXPECT_EQ(payload.size(), kTableInfoHeadSize + 6 * kPlayerRecordSize);
   EXPECT_EQ(payload[kRoomRecordSize + 8], 4);  // counts at the table record's offsets 8 and 12
@@ -147,7 +111,7 @@ TEST(TableInfo, BuiltAndParsedBackThroughTheCipher) {
 }
 
 TEST(TableInfo, FieldsAreCutOnCharacterBoundaries) {
-  PlayerFields p = SamplePlayer(1, 0);
+  PlayerFields p = FilledPlayer(1, 0);
   p.name = std::string(30, 'n') + "中";  // would end at byte 32, leaving no terminator
   p.levelTitle = "超级大富豪世界首富";
   const PlayerFields back = PlayerFields::Read(p.Bytes());
@@ -161,8 +125,8 @@ TEST(TableInfo, FieldsAreCutOnCharacterBoundaries) {
 }
 
 TEST(TableInfo, MalformedInformationIsRefused) {
-  const std::vector<PlayerFields> two = {SamplePlayer(1, 0), SamplePlayer(2, 1)};
-  const std::vector<uint8_t> good = BuildTableInfo(SampleRoom(), two, {});
+  const std::vector<PlayerFields> two = {FilledPlayer(1, 0), FilledPlayer(2, 1)};
+  const std::vector<uint8_t> good = BuildTableInfo(FilledRoom(), two, {});
   auto with_counts = [&](uint32_t players, uint32_t watchers) {
     std::vector<uint8_t> bytes = good;
     StoreLe32(bytes.data() + kRoomRecordSize + 8, players);

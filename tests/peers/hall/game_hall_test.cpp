@@ -98,7 +98,7 @@ TEST_F(GameHallTest, ClientEntersAndBothSidesTalk) {
 
   // A player of another table leaving means nothing; one of its own ends the game.
   EXPECT_EQ(hall_.SendPlayerLeft(10003, 2, kTable + 1), 0u);
-  EXPECT_EQ(hall_.SendPlayerLeft(10003, 2), 1u);
+  EXPECT_EQ(hall_.SendPlayerLeft(10003), 1u);  // in chair 2, at the client's table
   ExpectClientLeaves();
 }
 
@@ -159,8 +159,10 @@ TEST_F(GameHallTest, BadMessagesToTheHallAreLoggedAndDropped) {
   EXPECT_EQ(refused->copyKind, kHallStatus);
   EXPECT_FALSE(hall_.WaitForEvent(Kind::kStatus, 0));
 
-  // A game window that is no window: the table information finds nobody.
-  ASSERT_EQ(call(WM_HALL_GAME_WINDOW, 0x7FFE0010, std::nullopt).error, link::CallError::kNone);
+  // A game window that is no window (a handle of this process's block that
+  // nothing uses): the table information finds nobody.
+  const uint32_t nowhere = (hall_.Window() & 0xFFFF0000u) | 0xFFF0u;
+  ASSERT_EQ(call(WM_HALL_GAME_WINDOW, nowhere, std::nullopt).error, link::CallError::kNone);
   auto lost = hall_.WaitForEvent(Kind::kNotDelivered, kWaitMs);
   ASSERT_TRUE(lost);
   EXPECT_EQ(lost->copyKind, kHallTableInfo);
