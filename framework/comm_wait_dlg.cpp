@@ -1,3 +1,4 @@
+#include "framework/path_utils.h"
 #include "framework/comm_wait_dlg.h"
 
 #include <cstring>
@@ -62,9 +63,7 @@ void CCommWaitDlg::LoadSkinLook() {
   if (!m_strSkinIni.IsEmpty()) {
     GetPrivateProfileString("BitmapResource", "CommDlgBK", "", text, sizeof text, m_strSkinIni);
     if (*TrimSpaces(text)) {
-      CString folder;
-      OzlSplitPath(m_strSkinIni, OZL_PATH_DRIVE | OZL_PATH_DIR, folder);
-      m_hBackground = afx::LoadImageFile(ResolveFilePath(folder + text));
+      m_hBackground = afx::LoadImageFile(ResolveFilePath(FolderOfPath(m_strSkinIni) + text));
     }
   }
   COLORREF colors[2] = {kDefaultBarFore, kDefaultBarBack};

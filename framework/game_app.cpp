@@ -1,3 +1,4 @@
+#include "framework/path_utils.h"
 #include "framework/game_app.h"
 
 #include <cstring>
@@ -46,16 +47,7 @@ constexpr int kWaitUrlSeconds = 20;
 constexpr char kSoundResourceType[] = "sound";
 constexpr size_t kMaxSoundResourceBytes = 16u << 20;
 
-bool IsFile(const char* path) {
-  DWORD attributes = GetFileAttributes(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
-CString FolderOf(const char* path) {
-  CString folder;
-  OzlSplitPath(path, OZL_PATH_DRIVE | OZL_PATH_DIR, folder);
-  return folder;
-}
 
 bool IsIntResource(LPCSTR name) { return (uintptr_t(name) >> 16) == 0; }
 
@@ -346,7 +338,7 @@ void CGameApp::LoadPortraitImages() {
   for (uint32_t chair = 0; chair < count; ++chair) {
     CString file;
     file.Format("%s%u_0.bmp", folder.GetString(), m_table.Player(int(chair)).PortraitId());
-    HBITMAP bitmap = IsFile(file) ? afx::LoadImageFile(ResolveFilePath(file)) : nullptr;
+    HBITMAP bitmap = IsExistingFile(file) ? afx::LoadImageFile(ResolveFilePath(file)) : nullptr;
     int index;
     if (bitmap) {
       index = ImageList_AddMasked(m_imlPortraits, bitmap, kPortraitMask);
@@ -397,7 +389,7 @@ void CGameApp::ListSoundFolders(std::vector<std::string>& list0, std::vector<std
 
 // ---- Paths and addresses ----
 
-CString CGameApp::GetExeDir() { return FolderOf(ProgramFile()); }
+CString CGameApp::GetExeDir() { return FolderOfPath(ProgramFile()); }
 
 CString CGameApp::GetTempDir() {
   CString folder = GetExeDir() + "temp\\";
@@ -413,7 +405,7 @@ CString CGameApp::GetSkinIniPath() {
   return CString(path);
 }
 
-CString CGameApp::GetHallDir() { return FolderOf(GetPlatformExePath()); }
+CString CGameApp::GetHallDir() { return FolderOfPath(GetPlatformExePath()); }
 
 CString CGameApp::GetHallIniPath() { return GetHallDir() + "RariDozu.ini"; }
 

@@ -1,3 +1,4 @@
+#include "framework/path_utils.h"
 #include "framework/game_frame.h"
 
 #include <algorithm>
@@ -57,10 +58,6 @@ constexpr size_t kNoticeMarkLength = sizeof kNoticeMark - 1;
 // A notice is a chat line or two; a longer page is cut here.
 constexpr size_t kMaxNoticeBytes = 64 * 1024;
 
-bool IsFile(const char* path) {
-  DWORD attributes = GetFileAttributes(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 bool StartsWithNoticeMark(const char* bytes, size_t n) {
   return n >= kNoticeMarkLength && CString(bytes, int(kNoticeMarkLength)).CompareNoCase(kNoticeMark) == 0;
@@ -212,7 +209,9 @@ void CGameFrameWnd::StartPulseTimer(int seconds) {
 LRESULT CGameFrameWnd::OnTableInfoReady(WPARAM, LPARAM) {
   CGameApp* app = App();
   KillFrameTimer(m_nNoticeTimer);
-  m_nNoticeTimer = SetTimer(kNoticeTimer, app->GetTableState().Room().NoticeInterval() * 1000, nullptr);
+  // An interval of 0 means no periodic notices, not a download on every tick.
+  if (uint32_t seconds = app->GetTableState().Room().NoticeInterval())
+    m_nNoticeTimer = SetTimer(kNoticeTimer, std::min<uint32_t>(seconds, kMaxNoticeSeconds) * 1000, nullptr);
   app->LoadPortraitImages();
   PostMessage(WM_ENTER_GAME, 0, 0);
   return 0;
@@ -326,7 +325,7 @@ LRESULT CGameFrameWnd::OnSkinChange(WPARAM command, LPARAM) {
   auto found = skin->GetSkinList().find(int(command - ID_SKIN_FIRST));
   if (found == skin->GetSkinList().end()) return 0;
   const CString& path = found->second;
-  if (!IsFile(path) || skin->IsCurrentSkin(path)) return 0;
+  if (!IsExistingFile(path) || skin->IsCurrentSkin(path)) return 0;
   ShowWindow(SW_MINIMIZE);
   skin->SetPendingPath(path);
   SetTimer(kSkinTimer, 1, nullptr);

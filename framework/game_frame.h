@@ -54,6 +54,9 @@ class CGameFrameWnd : public CFrameWnd, public CGameFrameLink {
   static constexpr int kPlayerLeftSeconds = 3;
   static constexpr DWORD kSkinPaintOptions = 128;
   static constexpr size_t kNoticePieceBytes = 1023;
+  // A longer interval from the hall is taken as this (a day), so that the
+  // timer's milliseconds cannot wrap.
+  static constexpr uint32_t kMaxNoticeSeconds = 86400;
 
   CGameFrameWnd();
   ~CGameFrameWnd() override;

@@ -1,3 +1,4 @@
+#include "framework/path_utils.h"
 #include "framework/game_skin.h"
 
 #include "framework/game_app.h"
@@ -18,16 +19,7 @@ constexpr DWORD kTextLimit = 258;
 constexpr COLORREF kFrameColorDefaults[4] = {0x000000, 0x808080, 0xC8D0D4, 0xFFFFFF};
 constexpr const char* kFrameColorKeys[4] = {"LeftIn", "LeftOut", "RightIn", "RightOut"};
 
-bool IsFile(const char* path) {
-  DWORD attributes = GetFileAttributes(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
-CString FolderOf(const char* path) {
-  CString folder;
-  OzlSplitPath(path, OZL_PATH_DRIVE | OZL_PATH_DIR, folder);
-  return folder;
-}
 
 // Paths compare without regard to case, and '\\' and '/' are one separator.
 bool SamePath(const char* a, const char* b) {
@@ -51,11 +43,11 @@ CString CGameSkin::GetGameIniPath() {
 void CGameSkin::Load() {
   char path[MAX_PATH] = {};
   GetPrivateProfileString("SKIN", "Path", "", path, sizeof path, GetGameIniPath());
-  if (*path && IsFile(path)) {
+  if (*path && IsExistingFile(path)) {
     m_strSkinPath = path;
   } else {
     CString fallback = GetSkinsFolder() + "skin1\\skin.ini";
-    if (IsFile(fallback))
+    if (IsExistingFile(fallback))
       SaveSkinPath(fallback);
     else
       m_strSkinPath.Empty();
@@ -81,7 +73,7 @@ void CGameSkin::EnumerateSkins() {
     CString name = found.cFileName;
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == "." || name == "..") continue;
     CString ini = folder + name + "\\skin.ini";
-    if (IsFile(ini)) m_mapSkins[index++] = ini;
+    if (IsExistingFile(ini)) m_mapSkins[index++] = ini;
   } while (FindNextFile(find, &found));
   FindClose(find);
 }
@@ -124,7 +116,7 @@ UINT CGameSkin::BuildSkinMenu(int x, int y, CWnd* parent) {
 
 CString CGameSkin::GetSkinPath() { return m_strSkinPath; }
 
-CString CGameSkin::GetSkinDir() { return FolderOf(m_strSkinPath); }
+CString CGameSkin::GetSkinDir() { return FolderOfPath(m_strSkinPath); }
 
 CString CGameSkin::ResourcePath(const char* section, const char* key) {
   return GetSkinDir() + ReadText(section, key, "");
@@ -141,7 +133,7 @@ CString CGameSkin::GetSkinName(const char* ini_path) {
 }
 
 HICON CGameSkin::LoadSkinIcon(const char* ini_path) {
-  return AfxLoadIconFile(ResolveFilePath(FolderOf(ini_path) + "skin.ico"));
+  return AfxLoadIconFile(ResolveFilePath(FolderOfPath(ini_path) + "skin.ico"));
 }
 
 CString CGameSkin::ReadText(const char* section, const char* key, const char* default_text) {

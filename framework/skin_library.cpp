@@ -1,3 +1,4 @@
+#include "framework/path_utils.h"
 #include "framework/skin_library.h"
 
 #include <vector>
@@ -11,15 +12,6 @@
 #include "platform/gdi/paint.h"
 #include "platform/win/window.h"
 
-namespace {
-
-bool FileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributes(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
-
 CSkinLibrary& CSkinLibrary::Instance() {
   static CSkinLibrary library;
   return library;
@@ -27,7 +19,7 @@ CSkinLibrary& CSkinLibrary::Instance() {
 
 void CSkinLibrary::LoadSkin(const char* ini_path, int) {
   std::lock_guard<std::mutex> hold(lock_);
-  ini_path_ = ini_path && FileExists(ini_path) ? ini_path : "";
+  ini_path_ = ini_path && IsExistingFile(ini_path) ? ini_path : "";
 }
 
 void CSkinLibrary::ChangeSkin(const char* ini_path, int flag) {
@@ -70,9 +62,7 @@ HBITMAP CSkinLibrary::GetBitmapRes(const char* name) {
   char file[MAX_PATH] = {};
   GetPrivateProfileString("BitmapResource", name, "", file, sizeof file, ini);
   if (!*file) return nullptr;
-  CString folder;
-  OzlSplitPath(ini, OZL_PATH_DRIVE | OZL_PATH_DIR, folder);
-  return afx::LoadImageFile(ResolveFilePath(folder + file));
+  return afx::LoadImageFile(ResolveFilePath(FolderOfPath(ini) + file));
 }
 
 COLORREF CSkinLibrary::GetBackgroundColor() {
