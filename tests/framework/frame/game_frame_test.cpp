@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/comm_wait_dlg.h"
+#include "framework/game_skin.h"
 #include "framework/panes/pane_messages.h"
+#include "framework/skin_library.h"
+#include "platform/core/profile.h"
 #include "framework/support/test_game_app.h"
 #include "messaging/hall_records.h"
 #include "platform/display/display.h"
@@ -25,8 +29,10 @@ struct RecordingPanes : CGameChatPane, CGamePlayerPane, CGameTableViewLink {
   void RemoveUser(PlayerRecord&) override {}
   void AddWatcher(const PlayerRecord& r) override { added.push_back(r.UserId()); }
   void OnGameOver() override { ++games_over; }
+  UINT_PTR GetTickTimerId() override { return tick_timer; }
   std::vector<uint32_t> entered, added;
   int games_over = 0;
+  UINT_PTR tick_timer = 0;
 };
 
 // A chat pane with a window, for what reaches it as WM_CHAT_APPEND.
@@ -330,6 +336,50 @@ TEST_F(GameFrameTest, ANoticeFinishingAfterTheFrameIsGoneTouchesNothing) {
   // The download's thread still owns its job; nothing is posted to a frame
   // that is gone (a leak or a use after free shows under the sanitizers).
   EXPECT_FALSE(IsWindow(hwnd));
+}
+
+}  // namespace
+}  // namespace fw_test
+
+namespace fw_test {
+namespace {
+
+TEST_F(GameFrameTest, LostDuringPlayNamesThePlaceAndTellsTheHallOfTheGame) {
+  EnterTable();
+  panes.tick_timer = 10000;
+  server.CloseSessions();
+  ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindow(hwnd); }, 5000));
+  ASSERT_EQ(app.countdowns.size(), 1u);
+  EXPECT_EQ(app.countdowns[0], "断线了！请尽快重入房间续玩。\r\n您的位置【浙江_新手房】。|15|16");
+  EXPECT_GE(panes.games_over, 1);
+  ASSERT_EQ(hall.records.size(), 1u);
+  EXPECT_EQ(hall.records[0].first, hall_link::kHallStatusLostInGame);
+}
+
+TEST_F(GameFrameTest, ChoosingASkinSwitchesOnTheSkinTimer) {
+  std::string blue = folder.Write("skins/blue/skin.ini", "[SKIN]\r\nName=蓝\r\n");
+  folder.Write("skins/skin1/skin.ini", "[SKIN]\r\nName=经典\r\n");
+  app.skin.Load();
+  ASSERT_EQ(app.skin.GetCurrentSkinIndex(), 1);  // skin1, stored as the fallback
+  const CString skin1 = app.skin.GetSkinPath();
+
+  // The current skin again, an index without a skin, a command out of range: nothing.
+  for (WPARAM command : {WPARAM(ID_SKIN_FIRST + 1), WPARAM(ID_SKIN_FIRST + 5), WPARAM(ID_SKIN_LAST + 1)}) {
+    ::SendMessage(hwnd, WM_SKIN_SELECTED, command, 0);
+    EXPECT_TRUE(app.skin.GetPendingPath().IsEmpty()) << command;
+  }
+  ::SendMessage(hwnd, WM_SKIN_SELECTED, ID_SKIN_FIRST, 0);
+  EXPECT_EQ(app.skin.GetPendingPath(), app.skin.GetSkinList().at(0));
+  EXPECT_EQ(app.skin.GetSkinPath(), skin1);  // not before the timer
+
+  // The skin timer, moved by hand.
+  ::SendMessage(hwnd, WM_TIMER, CGameFrameWnd::kSkinTimer, 0);
+  EXPECT_EQ(app.skin.GetSkinPath(), app.skin.GetSkinList().at(0));
+  EXPECT_EQ(CSkinLibrary::Instance().GetSkinPath(), app.skin.GetSkinList().at(0));
+  char stored[MAX_PATH] = {};
+  GetPrivateProfileString("SKIN", "Path", "", stored, sizeof stored, (folder.path() + "/Qorv.ini").c_str());
+  EXPECT_EQ(CString(stored), app.skin.GetSkinList().at(0));
+  app.skin.Unload();
 }
 
 }  // namespace
