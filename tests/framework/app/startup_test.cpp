@@ -5,41 +5,12 @@
 #include <fstream>
 
 #include "messaging/hall_messages.h"
+#include "framework/support/hall_window.h"
 #include "framework/support/test_game_app.h"
 #include "messaging/ozl_log.h"
-#include "platform/win/hidden_window.h"
-#include "platform/win/window.h"
 
 namespace fw_test {
 namespace {
-
-// A window on this thread standing in for the hall: it keeps the status
-// records it is sent.
-struct HallWindow {
-  static inline std::vector<std::pair<ULONG_PTR, hall_link::HallStatusRecord>>* received = nullptr;
-  static LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_COPYDATA && received) {
-      auto* data = reinterpret_cast<COPYDATASTRUCT*>(lp);
-      auto r = hall_link::HallStatusRecord::Parse(
-          std::span<const uint8_t>(static_cast<const uint8_t*>(data->lpData), data->cbData));
-      if (r) received->emplace_back(data->dwData, *r);
-      return 1;
-    }
-    return DefWindowProc(w, message, wp, lp);
-  }
-  HallWindow() {
-    received = &records;
-    win::EnsureHiddenWindowClass("TestHallWindow", Proc);
-    hwnd = CreateWindowEx(0, "TestHallWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  }
-  ~HallWindow() {
-    DestroyWindow(hwnd);
-    received = nullptr;
-  }
-  uint32_t Number() const { return uint32_t(uintptr_t(hwnd)); }
-  HWND hwnd = nullptr;
-  std::vector<std::pair<ULONG_PTR, hall_link::HallStatusRecord>> records;
-};
 
 class StartupTest : public ::testing::Test {
  protected:

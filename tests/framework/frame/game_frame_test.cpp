@@ -10,10 +10,10 @@
 #include "framework/panes/pane_messages.h"
 #include "framework/skin_library.h"
 #include "platform/core/profile.h"
+#include "framework/support/hall_window.h"
 #include "framework/support/test_game_app.h"
 #include "messaging/hall_records.h"
 #include "platform/display/display.h"
-#include "platform/win/hidden_window.h"
 #include "framework/frame/notice_server.h"
 #include "support/pump_messages.h"
 
@@ -70,32 +70,6 @@ class TestFrame : public CGameFrameWnd {
   RecordingPanes* panes_;
 };
 
-// The hall's window: keeps the kinds of the status records it is sent.
-struct HallWindow {
-  static inline std::vector<std::pair<ULONG_PTR, uint32_t>>* received = nullptr;  // kind, window
-  static LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_COPYDATA && received) {
-      auto* data = reinterpret_cast<COPYDATASTRUCT*>(lp);
-      auto r = hall_link::HallStatusRecord::Parse(
-          std::span<const uint8_t>(static_cast<const uint8_t*>(data->lpData), data->cbData));
-      if (r) received->emplace_back(data->dwData, r->Window());
-      return 1;
-    }
-    return DefWindowProc(w, message, wp, lp);
-  }
-  HallWindow() {
-    received = &records;
-    win::EnsureHiddenWindowClass("FrameTestHall", Proc);
-    hwnd = CreateWindowEx(0, "FrameTestHall", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  }
-  ~HallWindow() {
-    DestroyWindow(hwnd);
-    received = nullptr;
-  }
-  HWND hwnd = nullptr;
-  std::vector<std::pair<ULONG_PTR, uint32_t>> records;
-};
-
 hall_link::PlayerFields Person(uint32_t id, const char* name, int32_t chair, uint32_t watching = 0) {
   hall_link::PlayerFields p;
   p.userId = id;
@@ -111,7 +85,7 @@ class GameFrameTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(server.Start(0));
-    app.command_line = "36|127.0.0.1|7|" + std::to_string(uintptr_t(hall.hwnd)) + "|9|1001|12|2|" +
+    app.command_line = "36|127.0.0.1|7|" + std::to_string(hall.Number()) + "|9|1001|12|2|" +
                        std::to_string(watching) + "|0|麻将|" + std::to_string(server.port());
     ASSERT_TRUE(app.InitInstance());
     frame = new TestFrame(&panes);
@@ -248,7 +222,7 @@ TEST_F(GameFrameTest, ClosingDuringAGameAsksAndStaysOnCancel) {
   EXPECT_TRUE(server.WaitForRequest(201120, 3000));
   ASSERT_EQ(hall.records.size(), 1u);
   EXPECT_EQ(hall.records[0].first, hall_link::kHallStatus);
-  EXPECT_EQ(hall.records[0].second, uint32_t(uintptr_t(hwnd)));
+  EXPECT_EQ(hall.records[0].second.Window(), uint32_t(uintptr_t(hwnd)));
 }
 
 TEST_F(GameFrameTest, ARoomThatRefusesFreeExitKeepsThePlayer) {
