@@ -72,6 +72,10 @@ CGameApp::~CGameApp() {
 void CGameApp::StartPlatform() {
   win::StartCrossProcessWindows();
   media::InstallSoundLibrary();
+  InstallSoundResources();
+}
+
+void CGameApp::InstallSoundResources() {
   media::SetResourceFinder([this](HMODULE, LPCSTR name, LPCSTR type) { return FindSoundResource(name, type); });
 }
 

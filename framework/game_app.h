@@ -144,6 +144,9 @@ class CGameApp : public CWinApp, public CGamePaneApp {
 
   // Blocks the user-interface thread; tests pass the time without sleeping.
   virtual void PauseMs(DWORD ms);
+  // Points the media layer at the program's WAV resources: type "sound",
+  // id N is res/sound/N.wav beside the program, read once and kept.
+  void InstallSoundResources();
 
  protected:
   // What Linux needs before the first window: windows reachable from the
