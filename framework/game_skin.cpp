@@ -99,15 +99,14 @@ UINT CGameSkin::BuildSkinMenu(int x, int y, CWnd* parent) {
   m_menu.DestroyMenu();
   if (!m_menu.LoadMenu(IDR_SKIN_MENU)) return 0;
   UINT chosen = 0;
-  if (CMenu* popup = m_menu.GetSubMenu(0)) {
-    UINT placeholders = popup->GetMenuItemCount();
+  if (COwnerDrawMenu* popup = m_menu.GetSubMenu(0)) {
     for (const auto& [index, path] : m_mapSkins) {
-      UINT flags = MF_STRING | (IsCurrentSkin(path) ? MF_CHECKED : MF_UNCHECKED);
-      popup->AppendMenu(flags, ID_SKIN_FIRST + UINT(index), GetSkinName(path));
+      UINT flags = MF_OWNERDRAW | (IsCurrentSkin(path) ? MF_CHECKED : MF_UNCHECKED);
+      popup->AppendODMenu(GetSkinName(path).GetString(), flags, ID_SKIN_FIRST + UINT(index));
     }
-    if (!m_mapSkins.empty()) popup->AppendMenu(MF_SEPARATOR);
-    while (placeholders--) popup->RemoveMenu(0, MF_BYPOSITION);
-    popup->AppendMenu(MF_STRING, ID_SKIN_MORE, "更多皮肤...");
+    if (!m_mapSkins.empty()) popup->AppendODMenu(static_cast<const wchar_t*>(nullptr), MF_SEPARATOR, 0);
+    popup->RemoveMenu(ID_SKIN_PLACEHOLDER, MF_BYCOMMAND);
+    popup->AppendODMenu("更多皮肤...", MF_OWNERDRAW, ID_SKIN_MORE);
     chosen = UINT(popup->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTALIGN, x, y, parent));
   }
   m_menu.DestroyMenu();

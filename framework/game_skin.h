@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "platform/afx/menu.h"
+#include "framework/uikit/owner_draw_menu.h"
 #include "platform/core/cstring.h"
 #include "platform/gdi/gdi_types.h"
 
@@ -16,6 +16,8 @@ constexpr UINT ID_SKIN_MORE = 20000;
 constexpr UINT ID_SKIN_FIRST = 20001;
 constexpr UINT ID_SKIN_LAST = 20064;
 constexpr UINT IDR_SKIN_MENU = 131;
+// The placeholder entry of the menu resource.
+constexpr UINT ID_SKIN_PLACEHOLDER = 32781;
 
 class CGameSkin {
  public:
@@ -61,7 +63,7 @@ class CGameSkin {
   int ReadInt(const char* section, const char* key, int default_value);
   CString ResourcePath(const char* section, const char* key);
 
-  CMenu m_menu;
+  COwnerDrawMenu m_menu;
   CString m_strSkinPath;
   CString m_strPendingPath;
   std::map<int, CString> m_mapSkins;
