@@ -156,3 +156,12 @@ function(mj_fuzz_folder prefix)
     mj_fuzz(fuzz_${prefix}_${stem} SOURCES ${src} LIBS ${ARG_LIBS})
   endforeach()
 endfunction()
+
+# mj_program_resources(target): copies the program's resource files (res/)
+# beside the program after each build, where the program looks for them
+# at start.
+function(mj_program_resources target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/res $<TARGET_FILE_DIR:${target}>/res
+    COMMENT "Resources beside ${target}")
+endfunction()

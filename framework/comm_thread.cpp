@@ -27,7 +27,7 @@ BOOL CGameCommThread::InitInstance() {
   if (!win::EnsureHiddenWindowClass(kHiddenWindowClass, DefWindowProc)) return FALSE;
   m_hHiddenWnd = CreateWindowEx(0, kHiddenWindowClass, "", 0, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-  if (m_pWaitView) m_pWaitView->Create(m_hHiddenWnd);
+  if (m_pWaitView && m_pWaitView->Create(m_hHiddenWnd)) m_hWaitWnd = m_pWaitView->Window();
   return TRUE;
 }
 
@@ -68,6 +68,7 @@ void CGameCommThread::DropQueuedPayloads() {
 }
 
 void CGameCommThread::OnStop() {
+  m_hWaitWnd = nullptr;
   if (m_pWaitView) {
     m_pWaitView->Destroy();
     m_pWaitView.reset();

@@ -5,6 +5,7 @@
 // in a request.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "platform/afx/afx.h"
@@ -23,6 +24,8 @@ class CCommWaitView {
   virtual void ShowText(const char* text, int seconds) = 0;
   virtual void Hide() = 0;
   virtual void Destroy() = 0;
+  // The dialog's window once created (the frame sends it skin changes).
+  virtual HWND Window() const { return nullptr; }
 };
 
 class CGameCommThread : public CWinThread {
@@ -43,6 +46,8 @@ class CGameCommThread : public CWinThread {
   void OnShowWait(WPARAM text, LPARAM seconds);
 
   HWND GetHiddenWindow() const { return m_hHiddenWnd; }
+  // The wait dialog's window, readable from any thread while the thread runs.
+  HWND GetWaitWindow() const { return m_hWaitWnd; }
 
  private:
   // Frees what was posted to this thread and never handled.
@@ -51,6 +56,7 @@ class CGameCommThread : public CWinThread {
   HWND m_hHiddenWnd = nullptr;
   HWND m_hTarget = nullptr;
   std::unique_ptr<CCommWaitView> m_pWaitView;
+  std::atomic<HWND> m_hWaitWnd{nullptr};
 };
 
 // Frees a posted server message: its context, its record's body, its record.

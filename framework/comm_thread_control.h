@@ -25,6 +25,7 @@ class CGameCommThreadControl {
   void RegisterGameWindow(HWND frame);
 
   DWORD GetThreadId() const { return m_dwThreadId; }
+  HWND GetWaitWindow() const { return m_pThread ? m_pThread->GetWaitWindow() : nullptr; }
   BOOL IsRunning() const { return m_pThread != nullptr; }
 
  private:

@@ -17,6 +17,8 @@ class CGameChatPane {
   // The call notification's record (40 bytes: caller word 0, called user at 16).
   virtual void ShowCall(std::span<const uint8_t> record) = 0;
   virtual void ShowWatcherLeave(const PlayerRecord& record) = 0;
+  // The hall's news of a watcher who joined the table.
+  virtual void ShowWatcherEnter(const PlayerRecord&) {}
 };
 
 class CGamePlayerPane {
@@ -26,6 +28,8 @@ class CGamePlayerPane {
   virtual void UpdateUserData(std::span<const uint8_t> body) = 0;
   // Removes the user's row and zeroes the record.
   virtual void RemoveUser(PlayerRecord& record) = 0;
+  // Adds the row of a watcher who joined.
+  virtual void AddWatcher(const PlayerRecord&) {}
 };
 
 class CGameTableViewLink {

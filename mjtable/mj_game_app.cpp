@@ -2,11 +2,17 @@
 
 #include "framework/frame_link.h"
 #include "framework/game_channel.h"
+#include "framework/sound_utils.h"
 #include "mjtable/game_info.h"
 #include "mjtable/scene_link.h"
 #include "mjtable/seat_map.h"
 #include "mjtable/seat_painter.h"
 #include "platform/core/time.h"
+#include "platform/gdi/screen.h"
+#include "platform/win/message_box.h"
+
+CMJGameApp::CMJGameApp(const char* game_code, int default_port, int major, int minor)
+    : CGameApp(game_code, default_port, major, minor) {}
 
 void CMJGameApp::SetPlayerCount(int count) {
   if (CMJSeatPainter* painter = GetPlayerTable()) painter->SetPlayerCount(count);
@@ -38,14 +44,34 @@ void CMJGameApp::PlaySoundEffect(UINT resource_id, DWORD flags) {
 
 BOOL CMJGameApp::InitInstance() {
   if (CMJSceneLink* scene = GetGameScene()) SetTableViewType(scene->GetTableViewType());
-  return InitFramework();
+  return CGameApp::InitInstance();
+}
+
+void CMJGameApp::PlaySoundResourceId(UINT resource_id, DWORD flags) { ::PlaySoundResourceId(resource_id, flags); }
+
+SIZE CMJGameApp::GetScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+void CMJGameApp::NotifyHall() { NotifyHall(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr); }
+
+void CMJGameApp::ShowMessageBox(const char* text) {
+  ::MessageBox(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, text, GetGameTitle(), MB_OK);
+}
+
+void CMJGameApp::DestroyMainWindow() {
+  if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+}
+
+void CMJGameApp::PostCloseToMainWindow() {
+  if (m_pMainWnd) m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+}
+
+void CMJGameApp::BringMainWindowToFront() {
+  if (m_pMainWnd) m_pMainWnd->SetForegroundWindow();
 }
 
 int CMJGameApp::ConfirmBox(const CString& text, int seconds, int style) {
   return CountdownMessageBox(text, "确定", "取消", seconds, style);
 }
-
-void CMJGameApp::PauseMs(DWORD ms) { Sleep(ms); }
 
 void CMJGameApp::OnNetworkFailure() {
   CGameFrameLink* frame = GetMainFrame();
@@ -114,5 +140,3 @@ BOOL CMJGameApp::IsUnwelcome(uint32_t user_id) {
   const PlayerRecord* record = FindUserRecord(user_id);
   return record && record->UnwelcomeMark() ? TRUE : FALSE;
 }
-
-void CMJGameApp::ListSoundFolders(std::vector<std::string>&, std::vector<std::string>&) {}

@@ -1,19 +1,13 @@
-// CMJGameApp: the mahjong layer of the application object. The game layer
-// owns the scene, the seat painter, the game-info holder and the
-// connection and hands them out through the getters here; no component
-// keeps a pointer to another.
-//
-// The framework's application class is not here yet: this class stands on
-// the framework's CGameAppServices and declares, as virtuals with the
-// framework's defaults, the few framework operations the mahjong layer
-// needs. When CGameApp arrives it takes CGameAppServices' place as the base
-// and those declarations move up into it.
+// CMJGameApp: the mahjong layer of the application object, on the
+// framework's CGameApp. The game layer owns the scene, the seat painter,
+// the game-info holder and the connection and hands them out through the
+// getters here; no component keeps a pointer to another.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "framework/app_services.h"
+#include "framework/game_app.h"
 #include "platform/core/wintypes.h"
 
 class CGameChannel;
@@ -42,12 +36,14 @@ inline constexpr UINT kSoundResult = 29106;
 inline constexpr DWORD kSoundFromMemory = 0x4;
 inline constexpr DWORD kSoundNoDefault = 0x2;
 
-class CMJGameApp : public CGameAppServices {
+class CMJGameApp : public CGameApp {
  public:
   static constexpr int kFetchTries = 3;
   static constexpr DWORD kFetchPauseMs = 3000;
   static constexpr int kConfirmSeconds = 10;
   static constexpr int kConfirmStyle = 0x41;
+
+  CMJGameApp(const char* game_code, int default_port, int major, int minor);
 
   // The mahjong layer's own virtuals.
   virtual CMJSceneLink* GetGameScene() { return nullptr; }
@@ -66,38 +62,30 @@ class CMJGameApp : public CGameAppServices {
 
   void PlaySoundEffect(UINT resource_id, DWORD flags) override;
   // The scene's view type, then the framework's start-up.
-  virtual BOOL InitInstance();
+  BOOL InitInstance() override;
   virtual int ConfirmBox(const CString& text, int seconds, int style);
 
   UINT GetTableViewType() const { return m_nTableViewType; }
 
-  // The framework's operations the mahjong layer uses (defaults as the
-  // framework has them).
-  virtual BOOL InitFramework() { return TRUE; }
-  virtual CGameChannel* GetChannel() { return nullptr; }
   virtual CMJConnection* GetConnection() { return nullptr; }
-  virtual int IsSilent() { return 0; }
-  // Plays a "sound" resource with sndPlaySound's flags; nothing plays here.
-  virtual void PlaySoundResourceId(UINT, DWORD) {}
+  // Plays a "sound" resource of the program with sndPlaySound's flags.
+  virtual void PlaySoundResourceId(UINT resource_id, DWORD flags);
   // The mahjong frame's panes; null without a main window.
   virtual CMJPanesLink* GetPanes() { return nullptr; }
   virtual SIZE GetTableViewSize() { return {0, 0}; }
-  virtual SIZE GetScreenSize() { return {1024, 768}; }
-  BOOL IsSmallScreen() { return GetScreenSize().cx <= 800; }
+  virtual SIZE GetScreenSize();
   virtual CString GetPlayerNameByChair(int chair);
   // "%s[%s]" of name and nickname, or the name alone.
   virtual CString GetPlayerLabelByChair(int chair);
   virtual uint32_t GetUserIdByChair(int chair);
   virtual BOOL IsUnwelcome(uint32_t user_id);
-  virtual CString GetExeDir() { return CString(); }
-  virtual void ListSoundFolders(std::vector<std::string>& list0, std::vector<std::string>& list1);
-  virtual void NotifyHall() {}
-  virtual void ShowMessageBox(const char*) {}
-  virtual void DestroyMainWindow() {}
-  virtual void PostCloseToMainWindow() {}
-  virtual void BringMainWindowToFront() {}
-  // Blocks the user-interface thread; tests pass the time without sleeping.
-  virtual void PauseMs(DWORD ms);
+  // The hall hears of the main window (NotifyHall with it).
+  using CGameApp::NotifyHall;
+  virtual void NotifyHall();
+  virtual void ShowMessageBox(const char* text);
+  virtual void DestroyMainWindow();
+  virtual void PostCloseToMainWindow();
+  virtual void BringMainWindowToFront();
 
  private:
   void RebuildAfterFetch();

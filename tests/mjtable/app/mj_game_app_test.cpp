@@ -8,6 +8,7 @@
 #include "mjtable/game_info.h"
 #include "mjtable/seat_painter.h"
 #include "mjtable/support/fake_mj_app.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -49,7 +50,16 @@ TEST_F(MJGameAppTest, TableShapeReachesPainterSceneAndGameInfo) {
   EXPECT_EQ(info.GetPlayerCount(), 3);
   EXPECT_EQ(info.GetTableMode(), 2);
   EXPECT_EQ(app.log.Names(), (Names{"SetPlayerCount", "SetTableMode"}));
-  EXPECT_TRUE(app.InitInstance());
+  {
+    // The framework's start-up follows; without a launch record it offers
+    // the hall and ends. Its log goes to a folder of the test's own.
+    TempFolder folder;
+    setenv("MJ_MODULE_DIR", folder.path().c_str(), 1);
+    EXPECT_FALSE(app.InitInstance());
+    unsetenv("MJ_MODULE_DIR");
+  }
+  ASSERT_EQ(app.box_texts.size(), 1u);
+  EXPECT_EQ(app.box_texts[0], "该程序必须从游戏大厅中启动,是否启动游戏大厅？");
   EXPECT_EQ(app.GetTableViewType(), kTableViewEngine);
   EXPECT_EQ(painter.GetTableViewType(), kTableViewEngine);
   EXPECT_EQ(info.GetTableViewType(), kTableViewEngine);

@@ -102,7 +102,7 @@ class FakeFrame : public CGameFrameLink {
 
 class FakeMJApp : public CMJGameApp {
  public:
-  FakeMJApp() {
+  FakeMJApp() : CMJGameApp("Qorv", 21394, 1, 0) {
     for (int c = 0; c < 4; ++c) {
       PlayerRecord& r = state.Player(c);
       r.SetUserId(1000 + uint32_t(c));
@@ -145,6 +145,7 @@ class FakeMJApp : public CMJGameApp {
   int IsSilent() override { return silent; }
   void PlaySoundResourceId(UINT id, DWORD flags) override { log.Add("Sound", {}, long(id) * 100 + long(flags)); }
   SIZE GetScreenSize() override { return screen; }
+  int IsSmallScreen() const override { return screen.cx <= kSmallScreenWidth; }
   CString GetExeDir() override { return CString("C:\\game\\"); }
   void ListSoundFolders(std::vector<std::string>& l0, std::vector<std::string>& l1) override {
     l0 = sound_sets0;
@@ -160,6 +161,16 @@ class FakeMJApp : public CMJGameApp {
   void BringMainWindowToFront() override { log.Add("ToFront"); }
   void PauseMs(DWORD ms) override { log.Add("Pause", {}, long(ms)); }
 
+  // The framework's start-up: no platform to start, the command line and
+  // the message boxes are the test's.
+  void StartPlatform() override {}
+  CString GetCommandLineText() override { return CString(command_line); }
+  int StartupMessageBox(const char* text, UINT) override {
+    box_texts.push_back(text);
+    return IDNO;
+  }
+
+  std::string command_line;
   int32_t chair = 2;
   uint32_t room = 7, table = 12;
   TableState state;
