@@ -1,5 +1,6 @@
 #include "framework/panes/game_player_view.h"
 
+#include "framework/draw_utils.h"
 #include "framework/game_channel.h"
 #include "framework/panes/pane_messages.h"
 #include "framework/uikit/bitmap_btn_dlg.h"
@@ -28,20 +29,6 @@ constexpr size_t kResultTitleByte = 416;
 constexpr size_t kResultTitleWidth = 16;
 
 uint32_t WordAt(std::span<const uint8_t> record, size_t word) { return LoadLe32(record.data() + 4 * word); }
-
-// Design pixels on this screen, at its pixels per inch over 96.
-int ScaleX(int pixels) {
-  HDC screen = ::GetDC(nullptr);
-  int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
-  ::ReleaseDC(nullptr, screen);
-  return ::MulDiv(pixels, dpi, 96);
-}
-int ScaleY(int pixels) {
-  HDC screen = ::GetDC(nullptr);
-  int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
-  return ::MulDiv(pixels, dpi, 96);
-}
 
 CString Number(int32_t value) {
   CString text;
@@ -357,9 +344,9 @@ void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
   popup->SetRequester(asker);
   popup->SetBackColor(kSeeHandColour);
   popup->SetFillColor(kSeeHandColour);
-  popup->SetSize(ScaleX(kSeeHandWidth), ScaleY(kSeeHandHeight));
-  popup->SetLeft(main.right - ScaleX(kSeeHandWidth) - ScaleX(kSeeHandMargin));
-  popup->RaiseBottom(ScaleY(kSeeHandMargin) + (work.bottom - main.bottom));
+  popup->SetSize(ScaleByDpiX(kSeeHandWidth), ScaleByDpiY(kSeeHandHeight));
+  popup->SetLeft(main.right - ScaleByDpiX(kSeeHandWidth) - ScaleByDpiX(kSeeHandMargin));
+  popup->RaiseBottom(ScaleByDpiY(kSeeHandMargin) + (work.bottom - main.bottom));
   popup->SetHoldSeconds(kSeeHandSeconds);
   popup->Popup(CBitmapBtnDlg::kTemplateId);
 }
