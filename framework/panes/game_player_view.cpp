@@ -340,7 +340,7 @@ void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
   if (HWND frame = FrameWindow()) ::GetWindowRect(frame, &main);
   RECT work{};
   ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-  auto* popup = new CBitmapBtnDlg(this, app->GetKitApplication());  // deletes itself
+  auto* popup = new CBitmapBtnDlg(this, &kit_application_);  // deletes itself
   popup->SetRequester(asker);
   popup->SetBackColor(kSeeHandColour);
   popup->SetFillColor(kSeeHandColour);
@@ -349,4 +349,23 @@ void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
   popup->RaiseBottom(ScaleByDpiY(kSeeHandMargin) + (work.bottom - main.bottom));
   popup->SetHoldSeconds(kSeeHandSeconds);
   popup->Popup(CBitmapBtnDlg::kTemplateId);
+}
+
+CString CGamePlayerView::KitApplication::GetNameByUserId(DWORD user) {
+  CGamePaneApp* app = view_.GetApp();
+  return app ? app->GetTableState().GetNameByUserId(user) : CString();
+}
+
+CString CGamePlayerView::KitApplication::GetPortraitDir() {
+  CGamePaneApp* app = view_.GetApp();
+  return app ? app->GetPortraitDir() : CString();
+}
+
+int CGamePlayerView::KitApplication::GetPortraitId(DWORD user) {
+  CGamePaneApp* app = view_.GetApp();
+  return app ? int(app->GetTableState().GetPortraitId(user)) : 0;
+}
+
+void CGamePlayerView::KitApplication::PlaySoundResource(UINT id) {
+  if (CGamePaneApp* app = view_.GetApp()) app->PlaySoundEffect(id, 0);
 }

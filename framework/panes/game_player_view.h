@@ -11,6 +11,7 @@
 
 #include "framework/frame_link.h"
 #include "framework/panes/game_form_view.h"
+#include "framework/uikit/kit_application.h"
 #include "framework/uikit/owner_draw_menu.h"
 #include "framework/uikit/sort_list_ctrl.h"
 
@@ -97,6 +98,19 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // What the see-hand popup asks of the application, answered from it.
+  class KitApplication : public IKitApplication {
+   public:
+    explicit KitApplication(CGamePlayerView& view) : view_(view) {}
+    CString GetNameByUserId(DWORD user) override;
+    CString GetPortraitDir() override;
+    int GetPortraitId(DWORD user) override;
+    void PlaySoundResource(UINT id) override;
+
+   private:
+    CGamePlayerView& view_;
+  };
+
   // The list and the fonts, once.
   BOOL CreateChildren();
   // Refreshes a row's level, score and silver from the user's record.
@@ -109,4 +123,5 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   COwnerDrawMenu menu_;
   CSortListCtrl list_;
   std::set<uint32_t> watch_allowed_;
+  KitApplication kit_application_{*this};
 };

@@ -9,7 +9,6 @@
 
 class CGameChannel;
 class CImageList;
-class IKitApplication;
 
 class CGamePaneApp : public CGameAppServices {
  public:
@@ -28,8 +27,8 @@ class CGamePaneApp : public CGameAppServices {
   virtual void SkinPaneHiding(HWND pane) = 0;
   // The main frame's notice download (the chat pane starts the first one).
   virtual void StartNoticeDownload() = 0;
-  // What the UI kit's popups ask of the application; may be null.
-  virtual IKitApplication* GetKitApplication() { return nullptr; }
+  // The folder of the players' portraits, with its trailing backslash.
+  virtual CString GetPortraitDir() = 0;
 };
 
 // The current application as the panes see it; null when there is none or

@@ -357,6 +357,9 @@ TEST_F(PlayerPane, ASeeHandRequestRisesAtTheMainWindowsBottomRight) {
   auto* popup = dynamic_cast<CBitmapBtnDlg*>(CWnd::FromHandlePermanent(::FindWindow(kDialogClass, nullptr)));
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->GetRequester(), 601u);
+  CString name;
+  popup->GetDlgItemText(CBitmapBtnDlg::kNameId, name);
+  EXPECT_EQ(name, "看客");  // the popup asks the application through the pane
   CRect at = popup->Current();
   EXPECT_EQ(at.left, 640 - 160 - 10);  // the main window's right edge, less the popup and a margin
   EXPECT_EQ(at.Width(), 160);

@@ -22,7 +22,7 @@ class PaneTestApp : public CWinApp, public FakeAppOn<CGamePaneApp> {
   int IsSmallScreen() const override { return small_screen; }
   void SkinPaneHiding(HWND pane) override { hidden_panes.push_back(pane); }
   void StartNoticeDownload() override { ++notice_downloads; }
-  IKitApplication* GetKitApplication() override { return nullptr; }
+  CString GetPortraitDir() override { return (hall_dir + "portraits/").c_str(); }
 
   CGameChannel* channel = nullptr;
   std::vector<std::string> urls;
