@@ -165,6 +165,20 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return TRUE;
 }
 
+namespace {
+
+// Set when this thread's cache of its last posted-to queue is destroyed;
+// trivially destroyed itself, so it reads true to the thread's very end.
+thread_local bool t_last_queue_gone = false;
+
+struct LastQueue {
+  DWORD id = 0;
+  std::shared_ptr<MessageQueue> queue;
+  ~LastQueue() { t_last_queue_gone = true; }
+};
+
+}  // namespace
+
 BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COPYDATA) {
     SetLastError(ERROR_MESSAGE_SYNC_ONLY);
@@ -172,14 +186,16 @@ BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpar
   }
   // The last queue this thread posted to, so a stream of posts to one thread
   // skips the lookup; a queue that has ended is looked up again (and then
-  // not found, as thread ids are not reused).
-  thread_local DWORD t_last_id = 0;
-  thread_local std::shared_ptr<MessageQueue> t_last_queue;
-  if (t_last_id != thread_id || !t_last_queue) {
-    t_last_queue = FindQueue(thread_id);
-    t_last_id = thread_id;
+  // not found, as thread ids are not reused). Once the thread's own storage
+  // is gone (posts from static destructors at exit) every post looks up.
+  thread_local LastQueue t_last;
+  std::shared_ptr<MessageQueue> looked_up;
+  std::shared_ptr<MessageQueue>* cached = t_last_queue_gone ? &looked_up : &t_last.queue;
+  if (t_last_queue_gone || t_last.id != thread_id || !*cached) {
+    *cached = FindQueue(thread_id);
+    if (!t_last_queue_gone) t_last.id = thread_id;
   }
-  MessageQueue* q = t_last_queue.get();
+  MessageQueue* q = cached->get();
   MSG msg;
   msg.message = message;
   msg.wParam = wparam;
@@ -196,7 +212,7 @@ BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpar
     }
   }
   if (ended) {
-    t_last_queue.reset();
+    cached->reset();
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
   }

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <memory>
+#include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/core/sync.h"
 #include "recorder.h"
@@ -316,6 +318,45 @@ TEST(MsgWait, AMessagePostedJustAfterTheLookEndsTheWait) {
   }
   owner.join();
   EXPECT_EQ(missed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The thread a late poster posts to.
+DWORD g_late_target = 0;
+
+// Posts from its destructor, which runs among the thread's last.
+struct PostAtThreadEnd {
+  ~PostAtThreadEnd() { PostThreadMessage(g_late_target, WM_TEST + 1, 2, 0); }
+};
+
+TEST(PostedMessages, APostFromAThreadsLastDestructorsStillArrives) {
+  MSG msg;
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // this thread's queue exists
+  g_late_target = GetCurrentThreadId();
+  std::thread poster([] {
+    thread_local PostAtThreadEnd late;  // made before the poster's queue cache, so gone after it
+    (void)late;
+    PostThreadMessage(g_late_target, WM_TEST + 1, 1, 0);
+    // Then a post to a thread that ends: the cache keeps the last hold on its queue.
+    std::promise<DWORD> ready;
+    std::promise<void> go;
+    std::thread brief([&] {
+      MSG m;
+      PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+      ready.set_value(GetCurrentThreadId());
+      go.get_future().wait();
+    });
+    PostThreadMessage(ready.get_future().get(), WM_TEST + 1, 0, 0);
+    go.set_value();
+    brief.join();
+  });
+  poster.join();
+  std::vector<WPARAM> got;
+  while (PeekMessage(&msg, nullptr, WM_TEST + 1, WM_TEST + 1, PM_REMOVE)) got.push_back(msg.wParam);
+  EXPECT_EQ(got, (std::vector<WPARAM>{1, 2}));
 }
 
 }  // namespace
