@@ -48,14 +48,16 @@ uint32_t ScriptInterpreter::RunScript(ScriptRecord* instance) {
 uint32_t ScriptInterpreter::RunStatements(ScriptRecord* instance) {
   uint64_t executed = 0;
   while (true) {
-    if (++executed > statement_limit_) {
+    if (executed >= statement_limit_) {
       instance->error_text = ScriptValue::Text(FormatMessage("脚本%s执行的语句过多,已被终止!", instance->name.View()));
       instance->status = kScriptError;
       ReportError(instance->error_text);
       return kScriptError;
     }
-    uint32_t result = ExecuteStatement(*instance);
-    ++executed_statements_;
+    uint64_t step = 0;
+    uint32_t result = ExecuteStatements(*instance, statement_limit_ - executed, step);
+    executed += step;
+    executed_statements_ += step;
     if (result == kScriptError) {
       instance->status = kScriptError;
       ReportError(instance->error_text);

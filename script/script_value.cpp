@@ -20,7 +20,11 @@ std::string DecimalText(double value) {
 }  // namespace
 
 ScriptValue ScriptValue::FromInt(int value, uint8_t flag) {
-  return ScriptValue(std::to_string(value), kInteger, flag);
+  ScriptValue v(std::to_string(value), kInteger, flag);
+  v.int_ = value;
+  v.double_ = value;
+  v.parsed_ = kIntParsed | kDoubleParsed;
+  return v;
 }
 
 ScriptValue ScriptValue::FromBool(bool value, uint8_t flag) {
@@ -42,11 +46,13 @@ ScriptValue ScriptValue::Concat(const char* text, const ScriptValue& value) {
 }
 
 ScriptValue& ScriptValue::Assign(const char* text) {
+  TextChanged();
   text_ = text ? text : "";
   return *this;
 }
 
 ScriptValue& ScriptValue::AssignText(std::string_view text) {
+  TextChanged();
   text_ = text;
   type_ = kText;
   flag_ = 0;
@@ -54,12 +60,14 @@ ScriptValue& ScriptValue::AssignText(std::string_view text) {
 }
 
 ScriptValue& ScriptValue::AssignCString(const char* text) {
+  TextChanged();
   text_ = text ? text : "";
   type_ = kText;
   return *this;
 }
 
 ScriptValue& ScriptValue::Append(const ScriptValue& other) {
+  TextChanged();
   text_ += other.text_;
   type_ = other.type_;
   flag_ = other.flag_;
@@ -67,35 +75,49 @@ ScriptValue& ScriptValue::Append(const ScriptValue& other) {
 }
 
 ScriptValue& ScriptValue::AppendCString(const char* text) {
+  TextChanged();
   if (text) text_ += text;
   type_ = kText;
   return *this;
 }
 
 ScriptValue& ScriptValue::AppendInt(int value) {
+  TextChanged();
   text_ += std::to_string(value);
   type_ = kInteger;
   return *this;
 }
 
 ScriptValue& ScriptValue::AppendDouble(double value) {
+  TextChanged();
   text_ += DecimalText(value);
   type_ = kDecimal;
   return *this;
 }
 
 ScriptValue& ScriptValue::AppendUnsigned(unsigned value) {
+  TextChanged();
   text_ += std::to_string(value);
   type_ = kUnsigned;
   return *this;
 }
 
 int ScriptValue::AsInt() const {
-  // atoi is strtol narrowed to int; strtol, unlike atoi, is defined on overflow.
-  return static_cast<int>(std::strtol(text_.c_str(), nullptr, 10));
+  if ((parsed_ & kIntParsed) == 0) {
+    // atoi is strtol narrowed to int; strtol, unlike atoi, is defined on overflow.
+    int_ = static_cast<int>(std::strtol(text_.c_str(), nullptr, 10));
+    parsed_ |= kIntParsed;
+  }
+  return int_;
 }
 
-double ScriptValue::AsDouble() const { return std::strtod(text_.c_str(), nullptr); }
+double ScriptValue::AsDouble() const {
+  if ((parsed_ & kDoubleParsed) == 0) {
+    double_ = std::strtod(text_.c_str(), nullptr);
+    parsed_ |= kDoubleParsed;
+  }
+  return double_;
+}
 
 int ScriptValue::AsBool() const {
   if (text_ == "TRUE") return 1;

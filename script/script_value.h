@@ -1,7 +1,8 @@
 // ScriptValue: the one value type of the script language. A GBK byte text
-// with a type code beside it; numbers live as their decimal text and are
-// parsed again on every use. The LEFT operand's type decides how an operator
-// treats both sides.
+// with a type code beside it. The text is the truth; the numbers it reads
+// as (AsInt, AsDouble) are parsed once and kept beside it until the text
+// changes. The LEFT operand's type decides how an operator treats both
+// sides.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,8 @@ class ScriptValue {
   ScriptValue() = default;
   ScriptValue(std::string text, uint8_t type, uint8_t flag = 0)
       : text_(std::move(text)), type_(type), flag_(flag) {}
+  // Texts longer than this are refused by the operators that build texts.
+  static constexpr size_t kMaxTextLength = 1 << 20;
 
   static ScriptValue FromInt(int value, uint8_t flag = 0);
   static ScriptValue FromBool(bool value, uint8_t flag = 0);
@@ -69,9 +72,18 @@ class ScriptValue {
   bool NotEqualsText(std::string_view text) const { return text_ != text; }
 
  private:
+  // Which numbers of the text have been parsed.
+  static constexpr uint8_t kIntParsed = 1;
+  static constexpr uint8_t kDoubleParsed = 2;
+
+  void TextChanged() { parsed_ = 0; }
+
   std::string text_;
   uint8_t type_ = kNone;
   uint8_t flag_ = 0;
+  mutable uint8_t parsed_ = 0;
+  mutable int32_t int_ = 0;
+  mutable double double_ = 0;
 };
 
 // The three operator classes of the left operand's type.

@@ -9,3 +9,7 @@ class ScriptRecord;
 // 10500 go on, 12000 a call is wanted, 13000 error (the instance's error
 // text says why); the status unchanged when it is 10000 or 14000.
 uint32_t ExecuteStatement(ScriptRecord& record);
+// The same, but a pass-out followed by an operation and a take-in runs as
+// one step when `allowance` (statements the run may still execute) allows
+// three. `executed` tells how many statements ran.
+uint32_t ExecuteStatements(ScriptRecord& record, uint64_t allowance, uint64_t& executed);
