@@ -20,7 +20,8 @@ std::string DecimalText(double value) {
 }  // namespace
 
 ScriptValue ScriptValue::FromInt(int value, uint8_t flag) {
-  ScriptValue v(std::to_string(value), kInteger, flag);
+  ScriptValue v(std::string(), kInteger, flag);
+  v.text_pending_ = true;
   v.int_ = value;
   v.double_ = value;
   v.parsed_ = kIntParsed | kDoubleParsed;
@@ -41,7 +42,7 @@ ScriptValue ScriptValue::FromUnsigned(unsigned value, uint8_t flag) {
 
 ScriptValue ScriptValue::Concat(const char* text, const ScriptValue& value) {
   std::string joined = text ? text : "";
-  joined += value.text_;
+  joined += value.Str();
   return ScriptValue(std::move(joined), kText);
 }
 
@@ -68,7 +69,7 @@ ScriptValue& ScriptValue::AssignCString(const char* text) {
 
 ScriptValue& ScriptValue::Append(const ScriptValue& other) {
   TextChanged();
-  text_ += other.text_;
+  text_ += other.Str();
   type_ = other.type_;
   flag_ = other.flag_;
   return *this;
@@ -120,12 +121,17 @@ double ScriptValue::AsDouble() const {
 }
 
 int ScriptValue::AsBool() const {
+  if (text_pending_) return int_;
   if (text_ == "TRUE") return 1;
   if (text_ == "FALSE") return 0;
   return AsInt();
 }
 
 void ScriptValue::DetectType() {
+  if (text_pending_) {  // a decimal integer's text
+    type_ = kInteger;
+    return;
+  }
   bool decimal = false;
   for (size_t i = 0; i < text_.size(); ++i) {
     char c = text_[i];
@@ -141,7 +147,13 @@ void ScriptValue::DetectType() {
   type_ = decimal ? kDecimal : kInteger;
 }
 
+void ScriptValue::WriteText() const {
+  text_ = std::to_string(int_);
+  text_pending_ = false;
+}
+
 size_t ScriptValue::FindOutsideQuotes(char ch, size_t start) const {
+  Str();
   bool quoted = false;
   for (size_t i = start; i < text_.size(); ++i) {
     char c = text_[i];

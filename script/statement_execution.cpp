@@ -17,6 +17,9 @@ class Executor {
   Executor(ScriptRecord& r, const DecodedStatement& d) : r_(r), d_(d), text_(r.Text()) {}
 
   uint32_t Run();
+  // The second and third step of a pass-out / operate / take-in triple.
+  uint32_t ExecuteOperation();
+  uint32_t ExecuteInput();
 
  private:
   std::string_view Rest() const { return text_.substr(r_.offset < text_.size() ? r_.offset : text_.size()); }
@@ -37,12 +40,10 @@ class Executor {
 
   uint32_t DeclareVariable();
   uint32_t DeclareGlobalVariable();
-  uint32_t ExecuteInput();
   uint32_t ExecuteOutput();
   uint32_t ExecuteCall();
   uint32_t ExecuteJump();
   uint32_t DefineLabel();
-  uint32_t ExecuteOperation();
   uint32_t ExecuteScriptStart();
   uint32_t ExecuteVersion();
   uint32_t ExecuteMatch();
@@ -363,35 +364,53 @@ uint32_t Executor::ExecuteBreak() {
   return Fail(FormatMessage("跳出失败!%s", Rest()));
 }
 
-uint32_t ExecuteDecoded(ScriptRecord& record, StatementTable& table) {
+// Null when the instance has ended or must not go on (its status then
+// tells the result).
+const DecodedStatement* NextStatement(ScriptRecord& record, StatementTable& table) {
   if (record.offset >= record.Length()) {
     record.status = kScriptEnded;
-    return kScriptEnded;
+    return nullptr;
   }
-  if (record.status == kScriptReserved || record.status == kScriptEnded) return record.status;
+  if (record.status == kScriptReserved || record.status == kScriptEnded) return nullptr;
+  return &table.At(record.offset);
+}
+
+uint32_t Execute(ScriptRecord& record, const DecodedStatement& statement) {
   record.status = kScriptGoOn;
-  const DecodedStatement& statement = table.At(record.offset);
   record.offset = statement.after_word;
   return Executor(record, statement).Run();
 }
 
+template <uint32_t (Executor::*Step)()>
+uint32_t ExecuteAs(ScriptRecord& record, const DecodedStatement& statement) {
+  record.status = kScriptGoOn;
+  record.offset = statement.after_word;
+  return (Executor(record, statement).*Step)();
+}
+
 }  // namespace
 
-uint32_t ExecuteStatement(ScriptRecord& record) { return ExecuteDecoded(record, record.Statements()); }
+uint32_t ExecuteStatement(ScriptRecord& record) {
+  const DecodedStatement* statement = NextStatement(record, record.Statements());
+  return statement ? Execute(record, *statement) : record.status;
+}
 
 uint32_t ExecuteStatements(ScriptRecord& record, uint64_t allowance, uint64_t& executed) {
   StatementTable& table = record.Statements();
   executed = 1;
-  bool output = record.offset < record.Length() && table.At(record.offset).kind == StatementKind::kOutput;
-  uint32_t result = ExecuteDecoded(record, table);
-  if (!output || result != kScriptGoOn || allowance < 3 || record.offset >= record.Length()) return result;
+  const DecodedStatement* statement = NextStatement(record, table);
+  if (!statement) return record.status;
+  uint32_t result = Execute(record, *statement);
+  if (statement->kind != StatementKind::kOutput || result != kScriptGoOn || allowance < 3) return result;
   // The pass-out / operate / take-in triple that every expression step
   // compiles to runs as one step.
-  if (table.At(record.offset).kind != StatementKind::kOperation) return result;
+  statement = NextStatement(record, table);
+  if (!statement || statement->kind != StatementKind::kOperation) return result;
   ++executed;
-  result = ExecuteDecoded(record, table);
-  if (result != kScriptGoOn || record.offset >= record.Length()) return result;
-  if (table.At(record.offset).kind != StatementKind::kInput) return result;
+  result = ExecuteAs<&Executor::ExecuteOperation>(record, *statement);
+  if (result != kScriptGoOn) return result;
+  statement = NextStatement(record, table);
+  if (!statement || statement->kind != StatementKind::kInput) return result;
   ++executed;
-  return ExecuteDecoded(record, table);
+  return ExecuteAs<&Executor::ExecuteInput>(record, *statement);
 }

@@ -179,6 +179,9 @@ void StatementTable::DecodeOutput(DecodedStatement& s) {
       item.kind = OutputItem::kToken;
       item.text = ScriptValue::Text(token);
       item.slot = SlotOf(token);
+      // A literal number is read once here; its copies keep what was read.
+      item.text.AsInt();
+      item.text.AsDouble();
       s.outputs.push_back(std::move(item));
     } else if (more) {
       item.kind = OutputItem::kEmpty;
