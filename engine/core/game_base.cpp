@@ -79,6 +79,7 @@ void GameBase::CreateScriptObject() {
   auto* interpreter = dynamic_cast<ScriptInterpreterInterface*>(object);
   if (!interpreter) return;
   ResourceManager::GetInstance().SetScriptInterpreter(interpreter);
+  interpreter->AttachGame(*this);
   interpreter->EnableCreateFunctions();
   interpreter->EnableEntityFunctions();
   interpreter->EnableResourceFunctions();
