@@ -127,24 +127,24 @@ int ScriptValue::AsBool() const {
   return AsInt();
 }
 
-void ScriptValue::DetectType() {
-  if (text_pending_) {  // a decimal integer's text
-    type_ = kInteger;
-    return;
-  }
-  bool decimal = false;
+uint8_t ScriptValue::DetectedType() const {
+  if (text_pending_) return kInteger;  // a decimal integer's text
+  if (parsed_ & kTypeDetected) return detected_type_;
+  uint8_t detected = kInteger;
   for (size_t i = 0; i < text_.size(); ++i) {
     char c = text_[i];
     if (c >= '0' && c <= '9') continue;
     if (c == '.') {
-      decimal = true;
+      detected = kDecimal;
       continue;
     }
     if ((c == '+' || c == '-') && i == 0) continue;
-    type_ = kText;
-    return;
+    detected = kText;
+    break;
   }
-  type_ = decimal ? kDecimal : kInteger;
+  detected_type_ = detected;
+  parsed_ |= kTypeDetected;
+  return detected;
 }
 
 void ScriptValue::WriteText() const {

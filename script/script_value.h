@@ -65,7 +65,9 @@ class ScriptValue {
   int AsInt() const;        // C atoi
   double AsDouble() const;  // C atof
   int AsBool() const;       // "TRUE" 1, "FALSE" 0, else AsInt
-  void DetectType();
+  void DetectType() { type_ = DetectedType(); }
+  // What DetectType would set, read once per text.
+  uint8_t DetectedType() const;
   // Index of ch at or after start outside double quotes; the text's length
   // when there is none.
   size_t FindOutsideQuotes(char ch, size_t start) const;
@@ -76,6 +78,7 @@ class ScriptValue {
   // Which numbers of the text have been parsed.
   static constexpr uint8_t kIntParsed = 1;
   static constexpr uint8_t kDoubleParsed = 2;
+  static constexpr uint8_t kTypeDetected = 4;
 
   // An integer made by FromInt writes its text only when it is read.
   const std::string& Str() const {
@@ -93,6 +96,7 @@ class ScriptValue {
   uint8_t type_ = kNone;
   uint8_t flag_ = 0;
   mutable uint8_t parsed_ = 0;
+  mutable uint8_t detected_type_ = kNone;
   mutable int32_t int_ = 0;
   mutable double double_ = 0;
 };

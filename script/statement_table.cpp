@@ -182,6 +182,7 @@ void StatementTable::DecodeOutput(DecodedStatement& s) {
       // A literal number is read once here; its copies keep what was read.
       item.text.AsInt();
       item.text.AsDouble();
+      item.text.DetectedType();
       s.outputs.push_back(std::move(item));
     } else if (more) {
       item.kind = OutputItem::kEmpty;
