@@ -92,13 +92,13 @@ class ScriptValue {
   }
 
   mutable std::string text_;
-  mutable bool text_pending_ = false;
+  mutable double double_ = 0;
+  mutable int32_t int_ = 0;
   uint8_t type_ = kNone;
   uint8_t flag_ = 0;
   mutable uint8_t parsed_ = 0;
   mutable uint8_t detected_type_ = kNone;
-  mutable int32_t int_ = 0;
-  mutable double double_ = 0;
+  mutable bool text_pending_ = false;
 };
 
 // The three operator classes of the left operand's type.

@@ -189,6 +189,28 @@ uint32_t Executor::DefineLabel() {
   return kScriptGoOn;
 }
 
+ScriptValue Operate(OperatorKind op, const ScriptValue& left, const ScriptValue& right) {
+  switch (op) {
+    case OperatorKind::kAdd: return Add(left, right);
+    case OperatorKind::kSubtract: return Subtract(left, right);
+    case OperatorKind::kMultiply: return Multiply(left, right);
+    case OperatorKind::kDivide: return Divide(left, right);
+    case OperatorKind::kRemainder: return ScriptValue::FromInt(left.AsInt() % right.AsInt());
+    case OperatorKind::kGreaterOrEqual: return ScriptValue::FromBool(GreaterOrEqual(left, right));
+    case OperatorKind::kGreater: return ScriptValue::FromBool(left.AsInt() > right.AsInt());
+    case OperatorKind::kLess: return ScriptValue::FromBool(Less(left, right));
+    case OperatorKind::kEqual: return ScriptValue::FromBool(Equals(left, right));
+    case OperatorKind::kLessOrEqual: return ScriptValue::FromBool(Less(left, right) || Equals(left, right));
+    case OperatorKind::kNotEqual: return ScriptValue::FromBool(NotEquals(left, right));
+    case OperatorKind::kAnd: return ScriptValue::FromBool(left.AsBool() && right.AsBool());
+    case OperatorKind::kOr: return ScriptValue::FromBool(left.AsBool() || right.AsBool());
+    case OperatorKind::kBitAnd: return ScriptValue::FromUnsigned(static_cast<unsigned>(left.AsInt() & right.AsInt()));
+    case OperatorKind::kBitOr: return ScriptValue::FromUnsigned(static_cast<unsigned>(left.AsInt() | right.AsInt()));
+    case OperatorKind::kUnknown: break;
+  }
+  return ScriptValue();
+}
+
 uint32_t Executor::ExecuteOperation() {
   if (r_.values.size() < 2) return Fail(FormatMessage("运算传入参数不能小于2,%s", Rest()));
   r_.offset = d_.first.after;
@@ -218,30 +240,9 @@ uint32_t Executor::ExecuteOperation() {
       left.Length() + right.Length() > ScriptValue::kMaxTextLength) {
     return Fail(FormatMessage("运算%s的结果超过文字长度上限%s!", op, std::to_string(ScriptValue::kMaxTextLength)));
   }
-  ScriptValue result;
-  switch (d_.op) {
-    case OperatorKind::kAdd: result = Add(left, right); break;
-    case OperatorKind::kSubtract: result = Subtract(left, right); break;
-    case OperatorKind::kMultiply: result = Multiply(left, right); break;
-    case OperatorKind::kDivide: result = Divide(left, right); break;
-    case OperatorKind::kRemainder: result = ScriptValue::FromInt(left.AsInt() % right.AsInt()); break;
-    case OperatorKind::kGreaterOrEqual: result = ScriptValue::FromBool(GreaterOrEqual(left, right)); break;
-    case OperatorKind::kGreater: result = ScriptValue::FromBool(left.AsInt() > right.AsInt()); break;
-    case OperatorKind::kLess: result = ScriptValue::FromBool(Less(left, right)); break;
-    case OperatorKind::kEqual: result = ScriptValue::FromBool(Equals(left, right)); break;
-    case OperatorKind::kLessOrEqual: result = ScriptValue::FromBool(Less(left, right) || Equals(left, right)); break;
-    case OperatorKind::kNotEqual: result = ScriptValue::FromBool(NotEquals(left, right)); break;
-    case OperatorKind::kAnd: result = ScriptValue::FromBool(left.AsBool() && right.AsBool()); break;
-    case OperatorKind::kOr: result = ScriptValue::FromBool(left.AsBool() || right.AsBool()); break;
-    case OperatorKind::kBitAnd:
-      result = ScriptValue::FromUnsigned(static_cast<unsigned>(left.AsInt() & right.AsInt()));
-      break;
-    case OperatorKind::kBitOr:
-      result = ScriptValue::FromUnsigned(static_cast<unsigned>(left.AsInt() | right.AsInt()));
-      break;
-    case OperatorKind::kUnknown: return Fail(FormatMessage("无法匹配的运算操作符%s!", op));
-  }
-  r_.values.push_back(std::move(result));
+  if (d_.op == OperatorKind::kUnknown) return Fail(FormatMessage("无法匹配的运算操作符%s!", op));
+  // Built in place: a moved-in result would be copied field by field again.
+  r_.values.push_back(Operate(d_.op, left, right));
   return kScriptGoOn;
 }
 
