@@ -92,8 +92,7 @@ uint32_t StatementTable::PastSemicolon(size_t from) const {
   return Offset(semi < text_.size() ? semi + 1 : text_.size());
 }
 
-uint32_t StatementTable::SkipBraceBlock(uint32_t from) const {
-  int depth = 0;
+uint32_t StatementTable::PastClosingBrace(uint32_t from, int depth) const {
   bool quoted = false;
   for (size_t p = from; p < text_.size(); p = NextCharIndex(text_, p)) {
     char c = text_[p];
@@ -103,23 +102,6 @@ uint32_t StatementTable::SkipBraceBlock(uint32_t from) const {
       ++depth;
     } else if (!quoted && c == '}' && --depth == 0) {
       return PastSemicolon(p);
-    }
-  }
-  return kNoOffset;
-}
-
-uint32_t StatementTable::SkipToLoopEnd(uint32_t from) const {
-  int depth = 0;
-  bool quoted = false;
-  for (size_t p = from; p < text_.size(); p = NextCharIndex(text_, p)) {
-    char c = text_[p];
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (!quoted && OpensBlock(text_, p)) {
-      ++depth;
-    } else if (!quoted && c == '}') {
-      if (depth == 0) return PastSemicolon(p);
-      --depth;
     }
   }
   return kNoOffset;
@@ -245,15 +227,15 @@ DecodedStatement StatementTable::Decode(uint32_t offset) {
     }
     case StatementKind::kIf:
       s.first = DecodePrefix(s.after_word);
-      s.skip_to = SkipBraceBlock(s.first.after);
+      s.skip_to = PastClosingBrace(s.first.after, 0);
       break;
     case StatementKind::kElse:
-      s.skip_to = SkipBraceBlock(s.after_word);
+      s.skip_to = PastClosingBrace(s.after_word, 0);
       break;
     case StatementKind::kWhile:
     case StatementKind::kForCondition:
       s.first = DecodePrefix(s.after_word);
-      s.skip_to = SkipToLoopEnd(s.first.after);
+      s.skip_to = PastClosingBrace(s.first.after, 1);
       break;
     case StatementKind::kOperation:
       s.first = DecodeSuffix(s.after_word);

@@ -97,8 +97,10 @@ class StatementTable {
   void DecodeOutput(DecodedStatement& s);
   void DecodeInput(DecodedStatement& s);
   uint32_t PastSemicolon(size_t from) const;
-  uint32_t SkipBraceBlock(uint32_t from) const;
-  uint32_t SkipToLoopEnd(uint32_t from) const;
+  // Past the "}" that brings the open blocks from `depth` to none: 0 skips
+  // the block that opens next, 1 leaves the loop the offset is in;
+  // kNoOffset when the text ends first.
+  uint32_t PastClosingBrace(uint32_t from, int depth) const;
 
   std::string text_;
   std::vector<int32_t> index_;  // by offset: -1 not decoded yet, else into statements_

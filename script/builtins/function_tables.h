@@ -4,31 +4,31 @@
 #include "script/builtins/builtins.h"
 #include "script/script_host.h"
 
-class GeneralFunctions : public ScriptFunctionTable {
+// A table that drives the facade's engine.
+class EngineFunctionTable : public ScriptFunctionTable {
  public:
-  explicit GeneralFunctions(BuiltinEngine engine) : engine_(engine) {}
-  uint32_t Call(ScriptInterpreter& interpreter, ScriptRecord& instance) override;
+  explicit EngineFunctionTable(BuiltinEngine engine) : engine_(engine) {}
 
- private:
+ protected:
   BuiltinEngine engine_;
 };
 
-class CreateFunctions : public ScriptFunctionTable {
+class GeneralFunctions : public EngineFunctionTable {
  public:
-  explicit CreateFunctions(BuiltinEngine engine) : engine_(engine) {}
+  using EngineFunctionTable::EngineFunctionTable;
   uint32_t Call(ScriptInterpreter& interpreter, ScriptRecord& instance) override;
-
- private:
-  BuiltinEngine engine_;
 };
 
-class EntityFunctions : public ScriptFunctionTable {
+class CreateFunctions : public EngineFunctionTable {
  public:
-  explicit EntityFunctions(BuiltinEngine engine) : engine_(engine) {}
+  using EngineFunctionTable::EngineFunctionTable;
   uint32_t Call(ScriptInterpreter& interpreter, ScriptRecord& instance) override;
+};
 
- private:
-  BuiltinEngine engine_;
+class EntityFunctions : public EngineFunctionTable {
+ public:
+  using EngineFunctionTable::EngineFunctionTable;
+  uint32_t Call(ScriptInterpreter& interpreter, ScriptRecord& instance) override;
 };
 
 class ResourceFunctions : public ScriptFunctionTable {
