@@ -75,8 +75,9 @@ uint32_t ScriptInterpreter::RunStatements(ScriptRecord* instance) {
         return FailRun(instance, "脚本%s运行超时,已被终止!");
       }
     }
+    // Statements run in one go up to the next look at the clock.
     uint64_t step = 0;
-    uint32_t result = ExecuteStatements(*instance, statement_limit_ - executed, step);
+    uint32_t result = ExecuteStatements(*instance, std::min(statement_limit_, next_clock_look) - executed, step);
     executed += step;
     executed_statements_ += step;
     if (result == kScriptError) {

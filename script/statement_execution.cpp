@@ -398,20 +398,29 @@ uint32_t ExecuteStatement(ScriptRecord& record) {
 
 uint32_t ExecuteStatements(ScriptRecord& record, uint64_t allowance, uint64_t& executed) {
   StatementTable& table = record.Statements();
-  executed = 1;
-  const DecodedStatement* statement = NextStatement(record, table);
-  if (!statement) return record.status;
-  uint32_t result = Execute(record, *statement);
-  if (statement->kind != StatementKind::kOutput || result != kScriptGoOn || allowance < 3) return result;
-  // The pass-out / operate / take-in triple that every expression step
-  // compiles to runs as one step.
-  statement = NextStatement(record, table);
-  if (!statement || statement->kind != StatementKind::kOperation) return result;
-  ++executed;
-  result = ExecuteAs<&Executor::ExecuteOperation>(record, *statement);
-  if (result != kScriptGoOn) return result;
-  statement = NextStatement(record, table);
-  if (!statement || statement->kind != StatementKind::kInput) return result;
-  ++executed;
-  return ExecuteAs<&Executor::ExecuteInput>(record, *statement);
+  executed = 0;
+  while (true) {
+    const DecodedStatement* statement = NextStatement(record, table);
+    ++executed;
+    if (!statement) return record.status;
+    uint32_t result = Execute(record, *statement);
+    if (result != kScriptGoOn) return result;
+    // The pass-out / operate / take-in triple that every expression step
+    // compiles to runs as one step.
+    if (statement->kind == StatementKind::kOutput && executed + 2 <= allowance) {
+      statement = NextStatement(record, table);
+      if (statement && statement->kind == StatementKind::kOperation) {
+        ++executed;
+        result = ExecuteAs<&Executor::ExecuteOperation>(record, *statement);
+        if (result != kScriptGoOn) return result;
+        statement = NextStatement(record, table);
+        if (statement && statement->kind == StatementKind::kInput) {
+          ++executed;
+          result = ExecuteAs<&Executor::ExecuteInput>(record, *statement);
+          if (result != kScriptGoOn) return result;
+        }
+      }
+    }
+    if (executed >= allowance) return kScriptGoOn;
+  }
 }
