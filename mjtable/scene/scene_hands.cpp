@@ -11,6 +11,10 @@ namespace {
 constexpr UINT kTileDropSound = 29100;
 constexpr DWORD kSoundAsyncNoStop = 0x11;
 constexpr int32_t kStopCode = 151;  // index 58, above every real tile
+
+// A concealed tile standing in the hand. A record left standing but hidden
+// (a short hand after a reset) is no tile to close the row over.
+bool IsInHand(const MJTileRecord& r) { return r.bStanding && r.bVisible; }
 }  // namespace
 
 int CMJSceneBase::GetHandAreaLength(int view) {
@@ -256,7 +260,7 @@ void CMJSceneBase::TakeTileFromHand(int view, int32_t code) {
   const int cap = std::min(GetHandCapacity(), kHandRecords);
   hand[found].bSelected = 0;
   for (int j = std::min(GetHandSize(), cap) - 1; j >= 0; --j) {
-    if (!hand[j].bStanding || hand[j].nCode != code) continue;
+    if (!IsInHand(hand[j]) || hand[j].nCode != code) continue;
     if (j == 0) {
       hand[0].bVisible = 0;
       hand[0].bStanding = 0;
@@ -264,7 +268,7 @@ void CMJSceneBase::TakeTileFromHand(int view, int32_t code) {
     }
     // The standing tiles after it close up; the last one goes.
     int k = j;
-    for (; k + 1 < cap && hand[k + 1].bStanding; ++k) {
+    for (; k + 1 < cap && IsInHand(hand[k + 1]); ++k) {
       hand[k].nCode = hand[k + 1].nCode;
       hand[k].bLocked = hand[k + 1].bLocked;
     }
@@ -313,7 +317,7 @@ void CMJSceneBase::ShiftHandIntoDrawnSlot(int view) {
     hand[0].nFace = hand[1].nFace;
     hand[0].nDirection = hand[1].nDirection;
     int k = 0;
-    for (; k + 1 < cap && hand[k + 1].bStanding; ++k) {
+    for (; k + 1 < cap && IsInHand(hand[k + 1]); ++k) {
       hand[k].nCode = hand[k + 1].nCode;
       hand[k].bLocked = hand[k + 1].bLocked;
     }

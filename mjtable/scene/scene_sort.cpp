@@ -33,7 +33,7 @@ void CMJSceneBase::SortHand(MJTileRecord* records, int first, int last) {
     keys.push_back(key);
     slots[key].push_back(code);
   }
-  std::stable_sort(keys.begin(), keys.end(), [this](int32_t a, int32_t b) { return CompareSortKeys(a, b) > 0; });
+  std::stable_sort(keys.begin(), keys.end(), [this](int32_t a, int32_t b) { return CompareSortKeys(a, b) < 0; });
   std::map<int32_t, size_t> taken;
   for (int r = first; r <= last; ++r) {
     const int32_t key = keys[size_t(r - first)];

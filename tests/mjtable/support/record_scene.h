@@ -50,6 +50,7 @@ class RecordScene : public CMJSceneBase {
   void SnapBackOwnTiles() override { ++snap_backs; }
   void ClearOperationButtons(int) override { ++buttons_cleared; }
   int GetTileCount() override { return tile_count; }
+  DWORD GetRuleFlags() override { return rule_flags; }
 
   MJTileRecord& H(int view, int i) { return *GetTileRecord(kAreaHandStanding, view, i); }
   MJTileRecord& D(int view, int i) { return *GetTileRecord(kAreaDiscards, view, i); }
@@ -58,6 +59,7 @@ class RecordScene : public CMJSceneBase {
   std::vector<std::string> log;
   std::vector<int> updates;
   int tile_count = kTileCount;
+  DWORD rule_flags = 0;
   int snap_backs = 0;
   int buttons_cleared = 0;
 };
@@ -96,7 +98,7 @@ class RecordSceneTest : public ::testing::Test {
   }
   // Puts codes into the standing records from 1 (the drawn slot empty).
   void Deal(int view, std::vector<int32_t> codes) {
-    for (int i = 1; i < scene.GetHandSize(); ++i) scene.H(view, i).bVisible = 0;
+    for (int i = 1; i < scene.GetHandSize(); ++i) scene.H(view, i).bVisible = scene.H(view, i).bStanding = 0;
     for (size_t i = 0; i < codes.size(); ++i) {
       MJTileRecord& r = scene.H(view, int(i) + 1);
       r.nCode = codes[i];
