@@ -1,0 +1,142 @@
+// CMJScene: the engine-drawn table scene. It makes every tile entity and
+// tile control once, at start, off-screen, and afterwards only binds the
+// visible tile records to them, shows, hides and re-points them: a fixed
+// pool of 336 bindings and 31 controls that is never grown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mjtable/scene/scene_base.h"
+#include "mjtable/mj_game_app.h"
+#include "mjtable/scene_link.h"
+
+class Control;
+class ImageEntity;
+
+// The link between one tile record and the entity that draws it.
+struct MJEntityBinding {
+  uint32_t nEntity = 0;
+  int32_t nKind = kAreaFree;
+  int32_t nView = 0;
+  int32_t nIndex = 0;
+  int32_t nFace = 0;
+  int32_t nDirection = 0;
+  int32_t nCode = kMJNoTile;
+  int32_t bLocked = 0;
+  int32_t nControl = 0;
+  int32_t bSelected = 0;
+};
+
+// The scene's pictures, by their place in the image table.
+enum MJImage : int {
+  kImageDice1 = 0,
+  kImageWin = 13,
+  kImageDigits = 14,
+  kImageWinds = 15,
+  kImageBuff = 19,
+  kImageLarge = 25,
+  kImageWallBack0 = 26,
+  kImageWallBack1 = 27,
+  kImageWallFace0 = 28,
+  kImageWallFace1 = 29,
+  kImageBack0 = 30,
+  kImageBack1 = 31,
+  kImageMiddle0 = 32,
+  kImageSide0 = 36,
+  kImageCloth = 39,
+  kImageClock = 40,
+  kImageClockHand = 41,
+  kImageCount = 51,
+};
+
+class CMJScene : public CMJSceneBase, public CMJSceneLink {
+ public:
+  static constexpr int kBindingCount = 337;  // number 0 is never handed out
+  static constexpr int kTileControlCount = 31;
+  static constexpr int kTileLayer = 2;
+
+  CMJScene();
+  ~CMJScene() override;
+
+  // Engine hooks.
+  void OnScreenReady() override;
+  void OnStart() override;
+  void OnShutdown() override;
+  void OnViewChanged() override;
+
+  // Skin and folders.
+  virtual std::string GetProgramFolder();
+  virtual void SetSkinFolder(const char* name);
+  virtual void LoadSkin(const char* name);
+  const std::string& GetSkinName() const { return m_skinName; }
+  uint32_t GetImageId(int index) const { return index >= 0 && index < kImageCount ? m_images[index] : 0; }
+
+  // The pools.
+  virtual void CreateTileEntities();
+  virtual void CreateTileControls();
+  virtual int FindFreeEntity();
+  virtual int FindFreeControl();
+  virtual void CheckEntityBindings();
+  virtual void UnbindEntity(MJTileRecord* record, int binding);
+  virtual void UnbindRecord(MJTileRecord* record);
+  virtual void UnbindAllEntities();
+  virtual void ReleaseAllTileEntities();
+  const MJEntityBinding& Binding(int n) const { return m_bindings[n]; }
+  int CountBindingsInUse() const;
+  int CountControlsInUse() const;
+
+  // Drawing of the areas.
+  void UpdateHand(int view) override;
+  virtual void UpdateDiscards(int view);
+  virtual void UpdateThrownMark(int view);
+  virtual void UpdateFlowers(int view);
+  virtual void UpdateWall();
+
+  // What the router and the application call (the table's life).
+  void ResetTable() override;
+  void RebuildTable() override;
+  void RedrawPart(int area) override;
+  RECT GetHandAreaRect(int view) override { return CMJSceneBase::GetHandAreaRect(view); }
+  UINT GetTableViewType() override { return kTableViewEngine; }
+  void SetPlayerCount(int count) override { CMJSeatMap::SetPlayerCount(count); }
+  void SetSeatCount(int count) override { CMJSeatMap::SetSeatCount(count); }
+  void SetTableMode(int mode) override { CMJSeatMap::SetTableMode(mode); }
+  void UpdatePlayerTexts(int) override {}
+  void RecordMove(DWORD, std::span<const uint8_t>) override {}
+
+  // Server game events: their handling on the table comes with the
+  // scene's event layer; the records they change are laid out here.
+  void OnNewHandData() override {}
+  void OnHandResult(std::span<const uint8_t>) override {}
+  void OnTileThrown(std::span<const uint8_t>) override {}
+  void OnTileDrawn(std::span<const uint8_t>) override {}
+  void OnSeeHandAnswer(std::span<const uint8_t>) override {}
+  void OnTilesDealt(std::span<const uint8_t>) override {}
+  void OnActionTimeout(std::span<const uint8_t>) override {}
+  void OnPengClaimed(std::span<const uint8_t>) override {}
+  void OnPengMeld(std::span<const uint8_t>) override {}
+  void OnChiClaimed(std::span<const uint8_t>) override {}
+  void OnChiMeld(std::span<const uint8_t>) override {}
+  void OnGangClaimed(std::span<const uint8_t>) override {}
+  void OnGangMeld(DWORD, std::span<const uint8_t>) override {}
+  void OnFlowerReplaced(std::span<const uint8_t>) override {}
+  void OnPlayerLeftOrBack(std::span<const uint8_t>) override {}
+
+ protected:
+  ImageEntity* TileEntity(int binding);
+  // Takes a free binding for a record; 0 when the pool is exhausted.
+  int BindRecord(MJTileRecord& record, int kind, int view, int index);
+  // Shows a binding's entity: picture cell, size, centre and depth.
+  void ShowTile(int binding, int image, int32_t source_x, int32_t w, int32_t h, int32_t cx, int32_t cy, int32_t depth);
+  uint32_t LoadPicture(int index, const char* file, const char* key, uint32_t colour_key);
+  void CreateTableEntities();
+
+ private:
+  MJEntityBinding m_bindings[kBindingCount];
+  uint32_t m_controls[kTileControlCount + 1] = {};
+  int32_t m_controlBinding[kTileControlCount + 1] = {};
+  uint32_t m_images[kImageCount] = {};
+  std::string m_skinName = "Classic";
+  bool m_started = false;
+};
