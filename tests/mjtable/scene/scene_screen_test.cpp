@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "mjrules/rule_flags.h"
 #include "mjtable/scene/mj_scene.h"
 #include "mjtable/scene/tile_codes.h"
 #include "tests/engine/support/headless_host.h"
 #include "tests/mjtable/support/record_scene.h"
+#include "tests/support/shot_path.h"
 #include "tests/support/temp_folder.h"
 
 namespace mj_test {
@@ -72,11 +71,8 @@ class SceneScreen : public ::testing::TestWithParam<SIZE> {
     image.width = png_uint_32(screen.cx);
     image.height = png_uint_32(screen.cy);
     image.format = PNG_FORMAT_RGB;
-    const std::string path = folder.path() + "/" + name;
+    const std::string path = ShotPath(folder, name);
     ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr), 0);
-    if (const char* keep = std::getenv("MJ_KEEP_SCREENSHOTS"))
-      std::filesystem::copy_file(path, std::string(keep) + "/" + name,
-                                 std::filesystem::copy_options::overwrite_existing);
   }
   void Frame() { host.Frame(clock, 1000); }
 
