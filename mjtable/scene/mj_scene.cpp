@@ -103,6 +103,7 @@ void CMJScene::OnStart() {
   CreateTableEntities();
   CreateTileEntities();
   CreateTileControls();
+  CreateClockEntities();
   ResetTable();
   m_started = true;
 }
@@ -128,6 +129,8 @@ void CMJScene::ResetTable() {
   ResetDiscards();
   ResetThrownMarks();
   ResetFlowers();
+  ResetClock();
+  DrawClock();
 }
 
 void CMJScene::RebuildTable() {
@@ -137,6 +140,7 @@ void CMJScene::RebuildTable() {
   RebuildFlowersFromInfo();
   RebuildMeldsFromInfo();
   RefillHandsFromInfo(0);
+  StartTurnClock();
   SortHandRange(kMJViewOwn, HasDrawnTile(kMJViewOwn) ? 0 : 1, CountHandRecords(kMJViewOwn));
   RedrawPart(kRedrawAll);
 }

@@ -93,6 +93,24 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void UpdateFlowers(int view);
   virtual void UpdateWall();
 
+  // Turn clock, deal and the scene's engine events.
+  static constexpr uint32_t kEventDealSeat = 210003;
+  static constexpr uint32_t kEventDealDone = 210004;
+  static constexpr uint32_t kEventClockStep = 210038;
+  static constexpr uint32_t kTickTimer = 10000;
+  static constexpr uint32_t kDealStepMs = 500;
+  static constexpr uint32_t kClockStepMs = 100;
+  virtual void CreateClockEntities();
+  void DrawClock() override;
+  void ZQ_MoveClockHand(int from, int to) override;
+  void OnTimer(uint32_t id) override;
+  int OnGameEvent(EngineEvent event) override;
+  virtual void AnimateDeal();
+  virtual void OnThrowSound(int view);
+  // The end of the deal: the flower reveal follows in the game.
+  virtual void ScheduleFlowerReveal() {}
+  uint32_t ClockFaceEntity() const { return m_clockFace; }
+
   // What the router and the application call (the table's life).
   void ResetTable() override;
   void RebuildTable() override;
@@ -139,4 +157,10 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_images[kImageCount] = {};
   std::string m_skinName = "Classic";
   bool m_started = false;
+  uint32_t m_clockFace = 0, m_clockHand = 0, m_clockTens = 0, m_clockUnits = 0;
+  uint32_t m_clockSequence = 0;
+  // Paths of the hand's turns and the deal's seats, kept here while their
+  // events are pending (the engine does not own them).
+  int32_t m_clockPath[kClockPathSize] = {};
+  int32_t m_dealViews[kSeatViews] = {};
 };

@@ -15,7 +15,7 @@
 
 #include "engine/core/game_base.h"
 #include "mjtable/game_info.h"
-#include "mjtable/scene/meld_record.h"
+#include "mjtable/scene/meld_fields.h"
 #include "mjtable/scene/tile_metrics.h"
 #include "mjtable/scene/tile_record.h"
 #include "mjtable/seat_map.h"
@@ -123,15 +123,15 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   void SortHandRange(int view, int first, int last);
 
   // --- Melds ---
-  virtual void AddPengMeld(int view, const MJMeldRecord& meld);
-  virtual void AddChiMeld(int view, const MJMeldRecord& meld);
-  virtual void AddGangMeld(int view, const MJMeldRecord& meld);
-  virtual void AddConcealedGang(int view, const MJMeldRecord& meld);
-  virtual void AddTileToMeld(int view, const MJMeldRecord& meld);
-  virtual void TakeMeldTiles(int view, const MJMeldRecord& meld);
-  virtual void TakeGangTiles(int view, const MJMeldRecord& meld);
-  virtual void TakeConcealedGangTiles(int view, const MJMeldRecord& meld);
-  virtual void TakeAddedGangTile(int view, const MJMeldRecord& meld);
+  virtual void AddPengMeld(int view, const MJMeldFields& meld);
+  virtual void AddChiMeld(int view, const MJMeldFields& meld);
+  virtual void AddGangMeld(int view, const MJMeldFields& meld);
+  virtual void AddConcealedGang(int view, const MJMeldFields& meld);
+  virtual void AddTileToMeld(int view, const MJMeldFields& meld);
+  virtual void TakeMeldTiles(int view, const MJMeldFields& meld);
+  virtual void TakeGangTiles(int view, const MJMeldFields& meld);
+  virtual void TakeConcealedGangTiles(int view, const MJMeldFields& meld);
+  virtual void TakeAddedGangTile(int view, const MJMeldFields& meld);
   virtual void RebuildMeldsFromInfo();
   virtual int CanPengOnDiscard(const MJTileList& hand, int32_t tile, MJTileList& out);
   virtual int CanGangOnDiscard(const MJTileList& hand, int32_t tile, MJTileList& out);
@@ -177,6 +177,50 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   // Hides one wall position (a draw); a position outside the wall is logged.
   void HideWallPosition(int position);
 
+  // --- Turn clock ---
+  // Positions 0-7 clockwise; 2v points at view position v.
+  struct MJClockState {
+    int32_t bVisible = 0;
+    int32_t bCounting = 0;
+    int32_t nSeconds = 0;
+    int32_t bShowDigits = 0;
+    int32_t nPointTo = 0;
+    int32_t nHandPos = 0;
+    int32_t nHandX = 4, nHandY = 4;
+    int32_t nDigitX = 24, nDigitY = 25;
+    int32_t nOperationState = 0;
+    int32_t bClockOwner = 0;
+  };
+  static constexpr int kClockSize = 65;
+  static constexpr int kClockPathSize = 10;
+  static constexpr int kIdleCheckStart = 30;
+  static constexpr int kIdleCheckEvery = 10;
+  virtual void ResetClock();
+  virtual int IsClockCounting() { return m_clock.bCounting; }
+  void SetClockCounting(int on) { m_clock.bCounting = on; }
+  virtual int GetClockOwner() { return m_clock.bClockOwner; }
+  virtual int GetClockSeconds() { return m_clock.nSeconds; }
+  virtual void SetClockSeconds(int seconds) { m_clock.nSeconds = seconds; }
+  virtual void DecrementClock() { --m_clock.nSeconds; }
+  virtual int GetClockSize() { return kClockSize; }
+  virtual RECT GetClockRect();
+  virtual int GetOperationState() { return m_clock.nOperationState; }
+  virtual void SetOperationState(int state) { m_clock.nOperationState = state; }
+  virtual int ZQ_GetPointTo();
+  virtual void SetPointTo(int position);
+  virtual void StartTurnClock();
+  // The positions the hand passes on its way (at most ten, -1 after them).
+  static void ClockHandPath(int from, int to, int32_t (&path)[kClockPathSize]);
+  virtual void ZQ_MoveClockHand(int from, int to);
+  virtual void ZQ_Moveing(int32_t* path);
+  virtual void DrawClock() {}
+  // One second of the table view's tick.
+  virtual void OnClockTick();
+  // What happens when the countdown reaches zero (the own-turn default).
+  virtual void OnClockTimeout() {}
+  const MJClockState& Clock() const { return m_clock; }
+  int GetIdleTicks() const { return m_nIdleTicks; }
+
   // A line of the engine log (pool exhaustion, bad data).
   virtual void LogLine(const char* text) { Log(text); }
 
@@ -191,8 +235,8 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
 
  private:
   void RebuildHandBody(int view, const MJTileList& list, bool from0);
-  void LayMeldGroup(int view, const MJMeldRecord& meld, int32_t kind);
-  void LayGangGroup(int view, const MJMeldRecord& meld, bool concealed);
+  void LayMeldGroup(int view, const MJMeldFields& meld, int32_t kind);
+  void LayGangGroup(int view, const MJMeldFields& meld, bool concealed);
   void RebuildListsFromInfo(size_t lists_at, size_t counts_at, int capacity, int kind);
   void HideLastStanding(int view);
   void ShiftRecordCodes(MJTileRecord* hand, int from, int to, bool with_new_mark);
@@ -203,6 +247,8 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   MJTileRecord m_flowers[kSeatViews][kFlowerRecords];
   MJTileRecord m_thrown[kSeatViews];
   MJDragState m_drag;
+  MJClockState m_clock;
+  int32_t m_nIdleTicks = 0;
   MJTileMetrics m_metrics;
   CMJGameInfo m_noInfo;
   int32_t m_nScreenWidth = 1024;

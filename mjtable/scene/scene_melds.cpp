@@ -73,7 +73,7 @@ static void PlaceAlongRow(CMJSceneBase& scene, MJTileRecord& r, int view, int of
   }
 }
 
-void CMJSceneBase::LayMeldGroup(int view, const MJMeldRecord& meld, int32_t kind) {
+void CMJSceneBase::LayMeldGroup(int view, const MJMeldFields& meld, int32_t kind) {
   const int source = CheckedViewOfChair(meld.nSourceChair);
   const Place place = PlaceOfSource(view, source);
   if (place == Place::kNone) {
@@ -108,7 +108,7 @@ void CMJSceneBase::LayMeldGroup(int view, const MJMeldRecord& meld, int32_t kind
   }
 }
 
-void CMJSceneBase::LayGangGroup(int view, const MJMeldRecord& meld, bool concealed) {
+void CMJSceneBase::LayGangGroup(int view, const MJMeldFields& meld, bool concealed) {
   const int source = CheckedViewOfChair(meld.nSourceChair);
   const Place place = concealed ? Place::kMiddle : PlaceOfSource(view, source);
   if (place == Place::kNone) {
@@ -156,31 +156,31 @@ void CMJSceneBase::LayGangGroup(int view, const MJMeldRecord& meld, bool conceal
   top.nY = middle.nY - m_metrics.t[1].c;
 }
 
-void CMJSceneBase::AddPengMeld(int view, const MJMeldRecord& meld) {
+void CMJSceneBase::AddPengMeld(int view, const MJMeldFields& meld) {
   if (!IsViewPos(view)) return;
   TakeMeldTiles(view, meld);
   LayMeldGroup(view, meld, kMeldPeng);
 }
 
-void CMJSceneBase::AddChiMeld(int view, const MJMeldRecord& meld) {
+void CMJSceneBase::AddChiMeld(int view, const MJMeldFields& meld) {
   if (!IsViewPos(view)) return;
   TakeMeldTiles(view, meld);
   LayMeldGroup(view, meld, kMeldChi);
 }
 
-void CMJSceneBase::AddGangMeld(int view, const MJMeldRecord& meld) {
+void CMJSceneBase::AddGangMeld(int view, const MJMeldFields& meld) {
   if (!IsViewPos(view)) return;
   TakeGangTiles(view, meld);
   LayGangGroup(view, meld, false);
 }
 
-void CMJSceneBase::AddConcealedGang(int view, const MJMeldRecord& meld) {
+void CMJSceneBase::AddConcealedGang(int view, const MJMeldFields& meld) {
   if (!IsViewPos(view)) return;
   TakeConcealedGangTiles(view, meld);
   LayGangGroup(view, meld, true);
 }
 
-void CMJSceneBase::AddTileToMeld(int view, const MJMeldRecord& meld) {
+void CMJSceneBase::AddTileToMeld(int view, const MJMeldFields& meld) {
   if (!IsViewPos(view)) return;
   TakeAddedGangTile(view, meld);
   const int cap = std::min(GetHandCapacity(), kHandRecords);
@@ -219,7 +219,7 @@ void CMJSceneBase::HideLastStanding(int view) {
   m_hands[view][0].bStanding = 1;
 }
 
-void CMJSceneBase::TakeMeldTiles(int view, const MJMeldRecord& meld) {
+void CMJSceneBase::TakeMeldTiles(int view, const MJMeldFields& meld) {
   if (!IsViewPos(view)) return;
   if (!KnowsHand(view)) return HideLastStanding(view);
   TakeTileFromHand(view, meld.nHand[0]);
@@ -237,14 +237,14 @@ void ShowReplacement(MJTileRecord& drawn, int32_t code, int direction) {
 }
 }  // namespace
 
-void CMJSceneBase::TakeGangTiles(int view, const MJMeldRecord& meld) {
+void CMJSceneBase::TakeGangTiles(int view, const MJMeldFields& meld) {
   if (!IsViewPos(view)) return;
   if (!KnowsHand(view)) return HideLastStanding(view);
   for (int32_t code : meld.nHand) TakeTileFromHand(view, code);
   ShowReplacement(m_hands[view][0], meld.nReplacement, NormalDirection(view));
 }
 
-void CMJSceneBase::TakeConcealedGangTiles(int view, const MJMeldRecord& meld) {
+void CMJSceneBase::TakeConcealedGangTiles(int view, const MJMeldFields& meld) {
   if (!IsViewPos(view)) return;
   if (!KnowsHand(view)) return HideLastStanding(view);
   for (int32_t code : meld.nHand) TakeTileFromHand(view, code);
@@ -253,7 +253,7 @@ void CMJSceneBase::TakeConcealedGangTiles(int view, const MJMeldRecord& meld) {
   ShowReplacement(m_hands[view][0], meld.nReplacement, NormalDirection(view));
 }
 
-void CMJSceneBase::TakeAddedGangTile(int view, const MJMeldRecord& meld) {
+void CMJSceneBase::TakeAddedGangTile(int view, const MJMeldFields& meld) {
   if (!IsViewPos(view)) return;
   MJTileRecord& drawn = m_hands[view][0];
   if (KnowsHand(view)) {
@@ -303,7 +303,7 @@ void CMJSceneBase::RebuildMeldsFromInfo() {
         const size_t at = list_at + kChairEntries * size_t(chair) + kEntryBytes * size_t(k);
         int32_t codes[4];
         for (int i = 0; i < 4; ++i) codes[i] = InfoWord(data, at + 4 * size_t(i));
-        MJMeldRecord meld;
+        MJMeldFields meld;
         meld.nMeldChair = chair;
         meld.nSourceChair = InfoWord(data, at + 16);
         if (list == kPengs || list == kChis) {

@@ -17,8 +17,8 @@ class MeldRecords : public RecordSceneTest {
     for (int v = 0; v < 4; ++v)
       for (int i = 1; i < 14; ++i) scene.H(v, i).bVisible = 1;
   }
-  static MJMeldRecord Meld(int view, int source_view, int32_t claimed, int32_t a, int32_t b, int32_t c = -1) {
-    MJMeldRecord m;
+  static MJMeldFields Meld(int view, int source_view, int32_t claimed, int32_t a, int32_t b, int32_t c = -1) {
+    MJMeldFields m;
     m.nMeldChair = kChairOfView[view];
     m.nSourceChair = kChairOfView[source_view];
     m.nClaimed = claimed;
@@ -101,7 +101,7 @@ TEST_F(MeldRecords, KongsLayThreeAndPutTheFourthOnTheMiddle) {
   scene.H(kMJViewOwn, 0) = scene.H(kMJViewOwn, 1);
   MJTileRecord& drawn = scene.H(kMJViewOwn, 0);
   drawn.nCode = 32;  // the tile drawn before a concealed kong
-  MJMeldRecord meld = Meld(kMJViewOwn, kMJViewOwn, 32, 5, 14, 23);
+  MJMeldFields meld = Meld(kMJViewOwn, kMJViewOwn, 32, 5, 14, 23);
   scene.AddConcealedGang(kMJViewOwn, meld);
   EXPECT_EQ(Field(3, 17, 14, &MJTileRecord::nFace), (V{0, 0, 0, 1}));
   EXPECT_EQ(Field(3, 17, 14, &MJTileRecord::nMeldKind), (V{2, 2, 2, 2}));
@@ -133,7 +133,7 @@ TEST_F(MeldRecords, AddedKongGrowsTheMatchingGroupOnly) {
 
 TEST_F(MeldRecords, MeldsFromASelfSourceOrABadChairAreRefused) {
   scene.AddPengMeld(kMJViewLeft, Meld(kMJViewLeft, kMJViewLeft, 3, 12, 21));
-  MJMeldRecord bad = Meld(kMJViewLeft, kMJViewOwn, 3, 12, 21);
+  MJMeldFields bad = Meld(kMJViewLeft, kMJViewOwn, 3, 12, 21);
   bad.nSourceChair = 7;
   scene.AddChiMeld(kMJViewLeft, bad);
   EXPECT_EQ(scene.log.size(), 2u);
@@ -145,12 +145,12 @@ TEST_F(MeldRecords, ParsingNeedsTheWholeRecord) {
   StoreLe32(body.data() + 16, 2);
   StoreLe32(body.data() + 20, 77);
   StoreLe32(body.data() + 40, 99);
-  MJMeldRecord m;
-  ASSERT_TRUE(MJMeldRecord::Parse(body, m));
+  MJMeldFields m;
+  ASSERT_TRUE(MJMeldFields::Parse(body, m));
   EXPECT_EQ(m.nSourceChair, 2);
   EXPECT_EQ(m.nClaimed, 77);
   EXPECT_EQ(m.nReplacement, 99);
-  EXPECT_FALSE(MJMeldRecord::Parse(std::span(body).first(43), m));
+  EXPECT_FALSE(MJMeldFields::Parse(std::span(body).first(43), m));
 }
 
 TEST_F(MeldRecords, RebuildFromInfoClampsCountsAndSkipsBadEntries) {

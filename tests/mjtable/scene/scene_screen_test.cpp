@@ -5,76 +5,15 @@
 #include <png.h>
 
 
-#include "mjrules/rule_flags.h"
-#include "mjtable/scene/mj_scene.h"
 #include "mjtable/scene/tile_codes.h"
-#include "tests/engine/support/headless_host.h"
-#include "tests/mjtable/support/record_scene.h"
-#include "tests/support/shot_path.h"
-#include "tests/support/temp_folder.h"
+#include "tests/mjtable/support/art_scene.h"
 
 namespace mj_test {
 namespace {
 
-class ArtScene : public CMJScene {
- public:
-  std::string GetProgramFolder() override { return std::string(MJ_ASSET_DIR) + "/"; }
-  DWORD GetRuleFlags() override { return MJ_RULE_JOKERS; }
-  int GetTileCount() override { return 136; }
-  void LogLine(const char* text) override { log.emplace_back(text); }
-  std::vector<std::string> log;
-};
-
-struct Rgb {
-  int r, g, b;
-};
-
-class SceneScreen : public ::testing::TestWithParam<SIZE> {
+class SceneScreen : public ArtSceneTest, public ::testing::WithParamInterface<SIZE> {
  protected:
-  void SetUp() override {
-    screen = GetParam();
-    app.chair = 0;
-    app.screen = screen;
-    app.info = &info;
-    info.SetApp(&app);
-    scene.SetApp(&app);
-    info.SetWord(34, 108);  // the east wind is wild
-    ASSERT_EQ(host.Attach(scene), 1);
-    host.InitScreen(screen.cx, screen.cy);
-    host.Start();
-  }
-
-  Rgb At(int x, int y) const {
-    const uint32_t p = host.Pixel(x, y);
-    return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
-  }
-  // Share of the rectangle's pixels that are bright, like a tile face (the
-  // cloth and the tile backs are dark).
-  double LightShare(const RECT& r) const {
-    int light = 0, all = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x, ++all) {
-        const Rgb c = At(x, y);
-        light += c.r + c.g + c.b > 3 * 150;
-      }
-    return all ? double(light) / all : 0;
-  }
-  void Save(const std::string& name) {
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < screen.cy; ++y)
-      for (int x = 0; x < screen.cx; ++x) {
-        const Rgb c = At(x, y);
-        rgb.insert(rgb.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
-      }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(screen.cx);
-    image.height = png_uint_32(screen.cy);
-    image.format = PNG_FORMAT_RGB;
-    const std::string path = ShotPath(folder, name);
-    ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr), 0);
-  }
-  void Frame() { host.Frame(clock, 1000); }
+  void SetUp() override { Open(GetParam()); }
 
   // A hand in play: the own fourteen tiles, a pong on the left seat, a few
   // discards on every seat and some tiles gone from the wall.
@@ -88,7 +27,7 @@ class SceneScreen : public ::testing::TestWithParam<SIZE> {
     scene.SortHandRange(kMJViewOwn, 1, 13);
     for (int v = 0; v < 3; ++v)
       for (int i = 1; i < 14; ++i) scene.GetTileRecord(kAreaHandStanding, v, i)->bVisible = 1;
-    MJMeldRecord pong;
+    MJMeldFields pong;
     pong.nMeldChair = 1;
     pong.nSourceChair = 2;
     pong.nClaimed = 45;
@@ -101,13 +40,6 @@ class SceneScreen : public ::testing::TestWithParam<SIZE> {
     scene.RedrawPart(kRedrawAll);
   }
 
-  SIZE screen{};
-  FakeMJApp app;
-  WordGameInfo info;
-  enginetest::FakeClock clock;
-  enginetest::HeadlessHost host;
-  ArtScene scene;
-  TempFolder folder;
 };
 
 TEST_P(SceneScreen, FullWallAndEmptyTableAfterStart) {

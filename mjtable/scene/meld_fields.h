@@ -1,5 +1,5 @@
-// The meld record the server's meld messages carry, read by name. The
-// scene's meld operations take the parsed form; the rebuild from the game
+// The fields of the meld record the server's meld messages carry, by name.
+// The scene's meld operations take this form; the rebuild from the game
 // info fills it directly.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include "mjtable/scene/tile_record.h"
 
-struct MJMeldRecord {
+struct MJMeldFields {
   // Byte offsets of the fields the scene reads.
   static constexpr size_t kMeldChairAt = 12;
   static constexpr size_t kSourceChairAt = 16;
@@ -27,5 +27,5 @@ struct MJMeldRecord {
   int32_t nReplacement = kMJNoTile;
 
   // False (and the record untouched) for a body shorter than the fields.
-  static bool Parse(std::span<const uint8_t> body, MJMeldRecord& out);
+  static bool Parse(std::span<const uint8_t> body, MJMeldFields& out);
 };

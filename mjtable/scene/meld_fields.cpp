@@ -1,8 +1,8 @@
-#include "mjtable/scene/meld_record.h"
+#include "mjtable/scene/meld_fields.h"
 
 #include "platform/core/le_bytes.h"
 
-bool MJMeldRecord::Parse(std::span<const uint8_t> body, MJMeldRecord& out) {
+bool MJMeldFields::Parse(std::span<const uint8_t> body, MJMeldFields& out) {
   if (body.size() < kMinSize) return false;
   LeReader r(body, kMeldChairAt);
   out.nMeldChair = r.I32();
