@@ -102,6 +102,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   static constexpr uint32_t kClockStepMs = 100;
   virtual void CreateClockEntities();
   void DrawClock() override;
+  void StartTurnClock() override;
   void ZQ_MoveClockHand(int from, int to) override;
   void OnTimer(uint32_t id) override;
   int OnGameEvent(EngineEvent event) override;
@@ -110,6 +111,46 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // The end of the deal: the flower reveal follows in the game.
   virtual void ScheduleFlowerReveal() {}
   uint32_t ClockFaceEntity() const { return m_clockFace; }
+
+  // Own tiles and the mouse.
+  static constexpr uint32_t kEventWatchEnter = 210009;
+  static constexpr uint32_t kEventWatchLeave = 210010;
+  static constexpr uint32_t kEventTileEnter = 210011;
+  static constexpr uint32_t kEventTileLeave = 210012;
+  static constexpr uint32_t kEventPengStateClick = 210013;
+  static constexpr uint32_t kEventGangChoiceClick = 210014;
+  static constexpr uint32_t kEventChiChoiceClick = 210015;
+  static constexpr uint32_t kEventThrowClick = 210016;
+  static constexpr uint32_t kEventDragBegin = 210017;
+  static constexpr uint32_t kEventDragMove = 210018;
+  static constexpr uint32_t kEventDragEnd = 210019;
+  virtual void BindTileControl(int binding);
+  virtual void RebindTileControls();
+  virtual int OnTileEntityEvent(const EngineEvent& event);
+  virtual void BeginTileDrag(MJTileRecord& record, int binding, POINT mouse);
+  virtual void DragTile(MJTileRecord& record, int binding, POINT mouse);
+  virtual void EndTileDrag(MJTileRecord& record, int binding);
+  virtual void ToggleTileSelected(MJTileRecord& record, int binding);
+  virtual void ToggleTileSelectedEx(MJTileRecord& record, int binding);
+  virtual void AutoFlowerOrThrow(MJTileRecord& record, int binding);
+  virtual void OnPengStateTileClick(MJTileRecord&, int) {}
+  void SnapBackOwnTiles() override;
+  void SetOperationState(int state) override;
+  int GetRaisedTileY();
+  int GetRestingTileY();
+  // The own actions these clicks lead to (the game's own-turn layer).
+  virtual void ExecuteChi(const MJTileList&) {}
+  virtual void ExecuteConcealedGang(int32_t) {}
+  virtual void ExecuteAddedGang(int32_t) {}
+  virtual void ExecuteFlower(int) {}
+  virtual void ExecuteThrow(int) {}
+  uint32_t TileEntityId(int binding) const { return binding > 0 && binding < kBindingCount ? m_bindings[binding].nEntity : 0; }
+  struct MJDragExtra {
+    int32_t nDragX = 0, nDragY = 0;
+    int32_t bDropped = 0;
+    int32_t nGrabOffset = 0;
+    int32_t nDragDepth = 0;
+  };
 
   // What the router and the application call (the table's life).
   void ResetTable() override;
@@ -163,4 +204,5 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // events are pending (the engine does not own them).
   int32_t m_clockPath[kClockPathSize] = {};
   int32_t m_dealViews[kSeatViews] = {};
+  MJDragExtra m_dragExtra;
 };

@@ -12,6 +12,7 @@ constexpr int32_t kDigitWidth = 8, kDigitHeight = 17;
 constexpr int32_t kClockDepth = 5000;
 constexpr UINT kThrowSound = 29103;
 constexpr DWORD kAsync = 1;
+constexpr int kOwnPosition = 2 * kMJViewOwn;
 }  // namespace
 
 void CMJScene::CreateClockEntities() {
@@ -55,9 +56,16 @@ void CMJScene::DrawClock() {
   }
 }
 
+void CMJScene::StartTurnClock() {
+  CMJSceneBase::StartTurnClock();
+  // The own tiles' click means something else when the turn is ours.
+  if (ZQ_GetPointTo() == kOwnPosition) RebindTileControls();
+}
+
 void CMJScene::ZQ_MoveClockHand(int from, int to) {
   SetPointTo(Clock().nHandPos);
   CMJSceneBase::ZQ_MoveClockHand(to, to);  // points the clock at `to`, hand unmoved
+  if (from == kOwnPosition || to == kOwnPosition) RebindTileControls();
   if (from == to) return;
   if (to % 2 == 1) LogLine("ZQ_MoveClockHand()ERROR,nEnd%2==1");
   ClockHandPath(from, to, m_clockPath);
@@ -112,6 +120,18 @@ int CMJScene::OnGameEvent(EngineEvent event) {
     case kEventClockStep:
       ZQ_Moveing(static_cast<int32_t*>(event.param));
       return 0;  // the path serves the following steps too
+    case kEventWatchEnter:
+    case kEventWatchLeave:
+    case kEventTileEnter:
+    case kEventTileLeave:
+    case kEventPengStateClick:
+    case kEventGangChoiceClick:
+    case kEventChiChoiceClick:
+    case kEventThrowClick:
+    case kEventDragBegin:
+    case kEventDragMove:
+    case kEventDragEnd:
+      return OnTileEntityEvent(event);
     default:
       return 1;
   }

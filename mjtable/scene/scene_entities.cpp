@@ -239,6 +239,7 @@ void CMJScene::UpdateHand(int view) {
       }
     }
   }
+  if (view == kMJViewOwn) RebindTileControls();
 }
 
 void CMJScene::UpdateDiscards(int view) {
