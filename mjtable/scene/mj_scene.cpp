@@ -1,10 +1,14 @@
 #include "mjtable/scene/mj_scene.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "engine/image/image_record.h"
 #include "engine/kinds/image_entity.h"
 #include "engine/render/render_surface.h"
 #include "engine/resource/resource_manager.h"
 #include "mjtable/mj_game_app.h"
+#include "platform/core/profile.h"
 
 namespace {
 constexpr uint32_t kDiceKey = 0xFF0000;
@@ -86,7 +90,24 @@ void CMJScene::OnScreenReady() {
   LoadPicture(21, "note.bmp", "说明板", kNoColourKey);
   LoadPicture(22, "hand.png", "手", kNoColourKey);
   LoadPicture(23, "partical.png", "粒子", kNoColourKey);
-  LoadSkin(m_skinName.c_str());
+  // The player's skin and settings from the game's ini file.
+  const std::string ini = GetGameIniPath();
+  constexpr DWORD kNameBytes = 256;
+  for (int i = 0; i < kStyleCount; ++i) {
+    char name[kNameBytes] = {};
+    const std::string key = "Style" + std::to_string(i);
+    if (!ini.empty()) GetPrivateProfileString("SKIN", key.c_str(), "Classic", name, kNameBytes, ini.c_str());
+    // An empty or unusable name keeps the default folder.
+    const std::string_view text(name);
+    const bool usable = !text.empty() && text.find_first_of("\\/:") == std::string_view::npos && text.compare("..") != 0;
+    m_styleNames[i] = usable ? std::string(text) : "Classic";
+  }
+  const int index = ini.empty() ? 0 : int(GetPrivateProfileInt("SKIN", "Default", 0, ini.c_str()));
+  if (index < 0 || index >= kStyleCount) LogLine("游戏配置：皮肤序号超出范围，使用第一个");
+  SetSkinIndex(index);
+  LoadSkin(m_styleNames[m_nSkinIndex].c_str());
+  m_bMusic = ini.empty() ? 0 : GetPrivateProfileInt("GAMESET", "Music", 0, ini.c_str()) != 0;
+  m_bRobot = ini.empty() ? 0 : GetPrivateProfileInt("AI", "bn_Robot", 0, ini.c_str()) != 0;
 }
 
 void CMJScene::CreateTableEntities() {
@@ -104,8 +125,16 @@ void CMJScene::OnStart() {
   CreateTileEntities();
   CreateTileControls();
   CreateClockEntities();
+  ClearHandRunning();
   ResetTable();
   m_started = true;
+}
+
+void CMJScene::OnStarted() {
+  CMJGameApp* app = GetApp();
+  const bool watching = app && app->IsWatching();
+  if (watching && GetGameInfo()->IsHandRunning()) RebuildTable();
+  RedrawPart(kRedrawAll);
 }
 
 void CMJScene::OnViewChanged() {
@@ -119,6 +148,10 @@ void CMJScene::OnViewChanged() {
 void CMJScene::OnShutdown() {
   UnbindAllEntities();
   m_started = false;
+  const std::string ini = GetGameIniPath();
+  if (ini.empty()) return;
+  WritePrivateProfileString("SKIN", "Default", std::to_string(m_nSkinIndex).c_str(), ini.c_str());
+  WritePrivateProfileString("GAMESET", "Music", std::to_string(m_bMusic).c_str(), ini.c_str());
 }
 
 void CMJScene::ResetTable() {
@@ -140,19 +173,31 @@ void CMJScene::RebuildTable() {
   RebuildFlowersFromInfo();
   RebuildMeldsFromInfo();
   RefillHandsFromInfo(0);
+  SetHandRunning();
   StartTurnClock();
   SortHandRange(kMJViewOwn, HasDrawnTile(kMJViewOwn) ? 0 : 1, CountHandRecords(kMJViewOwn));
   RedrawPart(kRedrawAll);
 }
 
 void CMJScene::RedrawPart(int area) {
-  if (area == kAreaWall || area == kRedrawAll) UpdateWall();
-  if (area == kRedrawAll) {
-    for (int v = 0; v < kSeatViews; ++v) {
-      UpdateHand(v);
-      UpdateDiscards(v);
-      UpdateThrownMark(v);
-      UpdateFlowers(v);
+  if (area == kRedrawAll && Surface()) Surface()->InvalidateAll();
+  const bool all = area == kRedrawAll;
+  if (all || area == kAreaWall) UpdateWall();
+  const int chairs = std::clamp(GetPlayerCount(), 0, kMJChairCount);
+  auto each_seat = [&](void (CMJScene::*update)(int)) {
+    for (int chair = 0; chair < chairs; ++chair) {
+      const int view = CheckedViewOfChair(chair);
+      if (view >= 0) (this->*update)(view);
     }
+  };
+  if (all || area == kAreaHandStanding) each_seat(&CMJScene::UpdateHand);
+  if (all || area == kAreaDiscards) each_seat(&CMJScene::UpdateDiscards);
+  if (all || area == kAreaFlowers) each_seat(&CMJScene::UpdateFlowers);
+  if (all || area == kAreaThrownMark) each_seat(&CMJScene::UpdateThrownMark);
+  if (all) DrawClock();
+  for (int n = 1; n < kBindingCount; ++n) {
+    const MJEntityBinding& b = Binding(n);
+    if (b.nKind == kAreaFree || (!all && b.nKind != area)) continue;
+    if (Entity* e = Entities().GetEntity(b.nEntity)) e->Commit();
   }
 }

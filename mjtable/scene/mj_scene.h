@@ -62,11 +62,26 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // Engine hooks.
   void OnScreenReady() override;
   void OnStart() override;
+  void OnStarted() override;
   void OnShutdown() override;
   void OnViewChanged() override;
 
   // Skin and folders.
+  static constexpr int kStyleCount = 3;
   virtual std::string GetProgramFolder();
+  // The game's ini file; empty (defaults read, nothing written) until the
+  // framework's application names it.
+  virtual std::string GetGameIniPath() { return std::string(); }
+  const std::string& GetStyleName(int i) const { return m_styleNames[i < 0 || i >= kStyleCount ? 0 : i]; }
+  int GetSkinIndex() const { return m_nSkinIndex; }
+  void SetSkinIndex(int index) { m_nSkinIndex = index < 0 || index >= kStyleCount ? 0 : index; }
+  int IsMusicOn() const { return m_bMusic; }
+  void SetMusic(int on) { m_bMusic = on != 0; }
+  int IsRobot() const { return m_bRobot; }
+  int IsHandRunningHere() const { return m_bHandRunning; }
+  void SetHandRunning() { m_bHandRunning = 1; }
+  void ClearHandRunning() { m_bHandRunning = 0; }
+  void SetHandRunningFlag(int value) { m_bHandRunning = value; }
   virtual void SetSkinFolder(const char* name);
   virtual void LoadSkin(const char* name);
   const std::string& GetSkinName() const { return m_skinName; }
@@ -197,6 +212,11 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   int32_t m_controlBinding[kTileControlCount + 1] = {};
   uint32_t m_images[kImageCount] = {};
   std::string m_skinName = "Classic";
+  std::string m_styleNames[kStyleCount] = {"Classic", "Classic", "Classic"};
+  int m_nSkinIndex = 0;
+  int m_bMusic = 0;
+  int m_bRobot = 0;
+  int m_bHandRunning = 0;
   bool m_started = false;
   uint32_t m_clockFace = 0, m_clockHand = 0, m_clockTens = 0, m_clockUnits = 0;
   uint32_t m_clockSequence = 0;

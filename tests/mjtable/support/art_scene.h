@@ -22,6 +22,8 @@ class ArtScene : public CMJScene {
   std::string GetProgramFolder() override { return std::string(MJ_ASSET_DIR) + "/"; }
   DWORD GetRuleFlags() override { return MJ_RULE_JOKERS; }
   int GetTileCount() override { return 136; }
+  std::string GetGameIniPath() override { return ini_path; }
+  std::string ini_path;
   void LogLine(const char* text) override { log.emplace_back(text); }
   // The deal's steps and the clock's end, with the engine time they came at.
   void OnThrowSound(int view) override {
