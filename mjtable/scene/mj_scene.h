@@ -199,6 +199,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
 
  protected:
   ImageEntity* TileEntity(int binding);
+  // Binds and shows the visible records of a discard or flower row.
+  void UpdateTileRow(int kind, int view, const RECT& area, int count);
   // Takes a free binding for a record; 0 when the pool is exhausted.
   int BindRecord(MJTileRecord& record, int kind, int view, int index);
   // Shows a binding's entity: picture cell, size, centre and depth.

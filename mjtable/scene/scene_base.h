@@ -138,6 +138,8 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   virtual int CanChiOnDiscard(const MJTileList& hand, int32_t tile, MJTileList& out);
   // The group a new meld of the seat would take, or -1 when none is free.
   int FindFreeMeldGroup(int view);
+  // The top record of meld group g, or -1 past the last group.
+  int MeldGroupTop(int g);
 
   // --- Discards, thrown marks, flowers ---
   virtual void ResetDiscards();

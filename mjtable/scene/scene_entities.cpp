@@ -242,24 +242,28 @@ void CMJScene::UpdateHand(int view) {
   if (view == kMJViewOwn) RebindTileControls();
 }
 
-void CMJScene::UpdateDiscards(int view) {
+void CMJScene::UpdateTileRow(int kind, int view, const RECT& area, int count) {
   if (!IsViewPos(view)) return;
   CheckEntityBindings();
-  const RECT area = GetDiscardAreaRect(view);
   const MJTileMetrics& m = Metrics();
   const bool upright = view == kMJViewLeft || view == kMJViewRight;
   const int32_t w = upright ? m.t[0].b : m.t[1].a;
   const int32_t h = upright ? m.t[0].a + m.t[0].c : m.t[1].b + m.t[1].c;
-  for (int i = 0; i < kDiscardRecords; ++i) {
-    MJTileRecord& r = *GetTileRecord(kAreaDiscards, view, i);
+  for (int i = 0; i < count; ++i) {
+    MJTileRecord& r = *GetTileRecord(kind, view, i);
     if (!r.bVisible || r.nObject) continue;
-    const int n = BindRecord(r, kAreaDiscards, view, i);
+    const int n = BindRecord(r, kind, view, i);
     if (n == 0) continue;
-    const bool down = r.nFace == kFaceDown;
+    // Discards may lie face down; the flower rows always show their faces.
+    const bool down = kind == kAreaDiscards && r.nFace == kFaceDown;
     const int image = down ? (upright ? kImageBack0 : kImageBack1) : kImageMiddle0 + view;
     ShowTile(n, image, down ? 0 : GetTileImageIndex(r.nCode) * w, w, h, area.left + r.nX + w / 2 + 1,
              area.top + r.nY + h / 2 + 1, r.nLayer);
   }
+}
+
+void CMJScene::UpdateDiscards(int view) {
+  if (IsViewPos(view)) UpdateTileRow(kAreaDiscards, view, GetDiscardAreaRect(view), kDiscardRecords);
 }
 
 void CMJScene::UpdateThrownMark(int view) {
@@ -276,22 +280,8 @@ void CMJScene::UpdateThrownMark(int view) {
 }
 
 void CMJScene::UpdateFlowers(int view) {
-  if (!IsViewPos(view)) return;
-  CheckEntityBindings();
-  const RECT area = GetFlowerAreaRect(view);
-  const MJTileMetrics& m = Metrics();
-  const bool upright = view == kMJViewLeft || view == kMJViewRight;
-  const int32_t w = upright ? m.t[0].b : m.t[1].a;
-  const int32_t h = upright ? m.t[0].a + m.t[0].c : m.t[1].b + m.t[1].c;
-  const int f = std::clamp(GetFlowerCapacity(), 0, kFlowerRecords);
-  for (int i = 0; i < f; ++i) {
-    MJTileRecord& r = *GetTileRecord(kAreaFlowers, view, i);
-    if (!r.bVisible || r.nObject) continue;
-    const int n = BindRecord(r, kAreaFlowers, view, i);
-    if (n == 0) continue;
-    ShowTile(n, kImageMiddle0 + view, GetTileImageIndex(r.nCode) * w, w, h, area.left + r.nX + w / 2 + 1,
-             area.top + r.nY + h / 2 + 1, r.nLayer);
-  }
+  if (IsViewPos(view))
+    UpdateTileRow(kAreaFlowers, view, GetFlowerAreaRect(view), std::clamp(GetFlowerCapacity(), 0, kFlowerRecords));
 }
 
 void CMJScene::UpdateWall() {

@@ -37,15 +37,16 @@ GroupGeometry GeometryOf(const MJTileMetrics& m, int view) {
 
 }  // namespace
 
+int CMJSceneBase::MeldGroupTop(int g) {
+  const int e = std::min(GetHandCapacity(), kHandRecords) - 1 - kMeldGroupRecords * g;
+  // A group needs all four records above the drawn-tile slot.
+  return g >= 0 && g < kMaxMeldGroups && e - (kMeldGroupRecords - 1) >= 1 ? e : -1;
+}
+
 int CMJSceneBase::FindFreeMeldGroup(int view) {
   if (!IsViewPos(view)) return -1;
-  const int cap = std::min(GetHandCapacity(), kHandRecords);
-  for (int g = 0; g < kMaxMeldGroups; ++g) {
-    const int e = cap - 1 - kMeldGroupRecords * g;
-    // A group needs all four records above the drawn-tile slot.
-    if (e - (kMeldGroupRecords - 1) < 1) break;
-    if (!m_hands[view][e].bVisible) return g;
-  }
+  for (int g = 0; MeldGroupTop(g) >= 0; ++g)
+    if (!m_hands[view][MeldGroupTop(g)].bVisible) return g;
   return -1;
 }
 
@@ -86,7 +87,7 @@ void CMJSceneBase::LayMeldGroup(int view, const MJMeldFields& meld, int32_t kind
     return;
   }
   const GroupGeometry geo = GeometryOf(m_metrics, view);
-  const int e = std::min(GetHandCapacity(), kHandRecords) - 1 - kMeldGroupRecords * g;
+  const int e = MeldGroupTop(g);
   const int base = g * geo.step;
   const int claimed_at = place == Place::kFirst ? 0 : place == Place::kMiddle ? 1 : 2;
   const bool turn = place != Place::kMiddle;
@@ -121,7 +122,7 @@ void CMJSceneBase::LayGangGroup(int view, const MJMeldFields& meld, bool conceal
     return;
   }
   const GroupGeometry geo = GeometryOf(m_metrics, view);
-  const int e = std::min(GetHandCapacity(), kHandRecords) - 1 - kMeldGroupRecords * g;
+  const int e = MeldGroupTop(g);
   // Views 0 and 3 lie on e, e-1, e-2 with e-3 on top; views 1 and 2 the other way.
   const bool top_last = view == kMJViewLeft || view == kMJViewOwn;
   const int lying0 = top_last ? e : e - 1;
@@ -183,12 +184,9 @@ void CMJSceneBase::AddConcealedGang(int view, const MJMeldFields& meld) {
 void CMJSceneBase::AddTileToMeld(int view, const MJMeldFields& meld) {
   if (!IsViewPos(view)) return;
   TakeAddedGangTile(view, meld);
-  const int cap = std::min(GetHandCapacity(), kHandRecords);
   const int32_t index = GetTileIndex(meld.nClaimed);
-  for (int g = 0; g < kMaxMeldGroups; ++g) {
-    const int e = cap - 1 - kMeldGroupRecords * g;
-    if (e - (kMeldGroupRecords - 1) < 1) break;
-    MJTileRecord* group = &m_hands[view][e - 3];
+  for (int g = 0; MeldGroupTop(g) >= 0; ++g) {
+    MJTileRecord* group = &m_hands[view][MeldGroupTop(g) - 3];
     if (!group[3].bVisible || GetTileIndex(group[3].nCode) != index) continue;
     for (int i = 0; i < kMeldGroupRecords; ++i) group[i].nMeldKind = kMeldGang;
     const MJTileRecord& under = group[2];  // record e-1
