@@ -16,7 +16,6 @@ from PIL import Image, ImageDraw, ImageFont
 
 MAGENTA = (255, 0, 255)  # no-colour value: pictures fill their cells
 DICE_KEY = (0, 0, 255)   # the dice strips' transparent colour (0xFF0000 as COLORREF)
-DIGIT_KEY = (0, 255, 0)  # the clock digits' transparent colour
 
 CELLS = 47               # face cells in a strip; cell 46 is the unknown face
 MASTER = (216, 308)      # faces are drawn large and scaled down
@@ -264,23 +263,27 @@ def clock_pictures(fonts, skin):
         a = math.pi / 4 * i
         x, y = 32 + 27 * math.cos(a), 32 + 27 * math.sin(a)
         d.ellipse((x - 2, y - 2, x + 2, y + 2), fill=(90, 60, 30))
-    # The hand: eight cells of 56 x 56, position p clockwise from the left seat.
+    # The hand: eight cells of 56 x 56, position p clockwise from the left
+    # seat. Each cell is the middle of the face with the hand on it, so that
+    # it covers the face without a seam.
+    inner = face.crop((4, 4, 60, 60))
     hand = Image.new("RGB", (56 * 8, 56), (250, 240, 210))
     hd = ImageDraw.Draw(hand)
     for p in range(8):
         ox = 56 * p
-        hd.ellipse((ox + 1, 1, ox + 54, 54), fill=(250, 240, 210))
+        hand.paste(inner, (ox, 0))
         a = math.pi + math.pi / 4 * p  # position 0 points left, 2 up, 4 right, 6 down
-        tip = (ox + 28 + 25 * math.cos(a), 28 + 25 * math.sin(a))
-        side = (math.cos(a + math.pi / 2) * 5, math.sin(a + math.pi / 2) * 5)
+        tip = (ox + 28 + 22 * math.cos(a), 28 + 22 * math.sin(a))
+        side = (math.cos(a + math.pi / 2) * 4, math.sin(a + math.pi / 2) * 4)
         hd.polygon([tip, (ox + 28 + side[0], 28 + side[1]), (ox + 28 - side[0], 28 - side[1])], fill=RED)
-    hand_centre_blank = hand
-    digits = Image.new("RGB", (80, 17), DIGIT_KEY)
+        hd.ellipse((ox + 25, 25, ox + 31, 31), fill=(90, 60, 30))
+        # Drawn on the face's colour: the engine shows them without a key.
+    digits = Image.new("RGB", (80, 17), (250, 240, 210))
     dd = ImageDraw.Draw(digits)
     font = fonts.get(16)
     for n in range(10):
         centred_text(dd, (8 * n, 0, 8 * n + 8, 17), str(n), font, INK)
-    return face, hand_centre_blank, digits
+    return face, hand, digits
 
 
 def die_face(value, size, roll=0.0):

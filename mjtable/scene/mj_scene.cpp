@@ -125,6 +125,7 @@ void CMJScene::OnStart() {
   CreateTileEntities();
   CreateTileControls();
   CreateClockEntities();
+  CreateLabelEntities();
   ClearHandRunning();
   ResetTable();
   m_started = true;
@@ -174,6 +175,7 @@ void CMJScene::RebuildTable() {
   RebuildMeldsFromInfo();
   RefillHandsFromInfo(0);
   SetHandRunning();
+  UpdateSeatLabels();
   StartTurnClock();
   SortHandRange(kMJViewOwn, HasDrawnTile(kMJViewOwn) ? 0 : 1, CountHandRecords(kMJViewOwn));
   RedrawPart(kRedrawAll);
@@ -194,7 +196,10 @@ void CMJScene::RedrawPart(int area) {
   if (all || area == kAreaDiscards) each_seat(&CMJScene::UpdateDiscards);
   if (all || area == kAreaFlowers) each_seat(&CMJScene::UpdateFlowers);
   if (all || area == kAreaThrownMark) each_seat(&CMJScene::UpdateThrownMark);
-  if (all) DrawClock();
+  if (all) {
+    DrawClock();
+    UpdateSeatLabels();
+  }
   for (int n = 1; n < kBindingCount; ++n) {
     const MJEntityBinding& b = Binding(n);
     if (b.nKind == kAreaFree || (!all && b.nKind != area)) continue;

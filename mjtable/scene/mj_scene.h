@@ -116,6 +116,11 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   static constexpr uint32_t kDealStepMs = 500;
   static constexpr uint32_t kClockStepMs = 100;
   virtual void CreateClockEntities();
+  // Seat labels: the box beside the clock.
+  virtual void CreateLabelEntities();
+  virtual RECT GetLabelAreaRect();
+  virtual void UpdateSeatLabels();
+  uint32_t LabelPlaneEntity() const { return m_labelPlane; }
   void DrawClock() override;
   void StartTurnClock() override;
   void ZQ_MoveClockHand(int from, int to) override;
@@ -222,6 +227,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   bool m_started = false;
   uint32_t m_clockFace = 0, m_clockHand = 0, m_clockTens = 0, m_clockUnits = 0;
   uint32_t m_clockSequence = 0;
+  uint32_t m_labelPlane = 0;
   // Paths of the hand's turns and the deal's seats, kept here while their
   // events are pending (the engine does not own them).
   int32_t m_clockPath[kClockPathSize] = {};

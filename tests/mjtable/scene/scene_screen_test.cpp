@@ -120,6 +120,32 @@ TEST_P(SceneScreen, RedrawAfterChangesNeverExhaustsThePool) {
   EXPECT_EQ(scene.CountControlsInUse(), 0);
 }
 
+TEST_P(SceneScreen, ClockAndLabelBoxInTheCentre) {
+  info.SetWord(14, int32_t(CMJGameInfo::kHandRunning | CMJGameInfo::kOwnTurnOpen));
+  info.SetWord(13, 0);  // the own chair acts
+  info.SetWord(18, 15);
+  info.SetWord(10, 5);  // points stake
+  LayOutAHand();
+  scene.StartTurnClock();
+  scene.RedrawPart(kRedrawAll);
+  Frame();
+  Save("centre_" + std::to_string(screen.cx) + ".png");
+  const RECT clock_rect = scene.GetClockRect();
+  const RECT label = scene.GetSeatLabelRect();
+  EXPECT_EQ(clock_rect.left, label.left + 10);
+  EXPECT_GT(LightShare(clock_rect), 0.5);
+  // The stake's yellow text stands in the box beside the clock.
+  const RECT box = scene.GetLabelAreaRect();
+  EXPECT_EQ(box.left, clock_rect.right + 10);
+  int yellow = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) {
+      const Rgb c = At(x, y);
+      yellow += c.r > 180 && c.g > 180 && c.b < 90;
+    }
+  EXPECT_GT(yellow, 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, SceneScreen, ::testing::Values(SIZE{1024, 768}, SIZE{800, 600}),
                          [](const auto& info) { return std::to_string(info.param.cx); });
 
