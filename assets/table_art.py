@@ -4,8 +4,10 @@ each size and direction the table uses, the table cloth, dice, clock, wind
 and dealer marks, buttons, bars and seat plates, for three skins and the
 common folder. Everything is drawn here from shapes and a CJK font.
 
-usage: table_art.py OUTPUT_DIR FONT_FILE
-Writes OUTPUT_DIR/skins/<skin>/... and OUTPUT_DIR/skins/Common/...
+usage: table_art.py OUTPUT_DIR FONT_FILE STAGING_DIR
+Writes OUTPUT_DIR/skins/<skin>/... and OUTPUT_DIR/skins/Common/..., and the
+pictures that go into the engine's own .pps format as PNG files with alpha
+under STAGING_DIR/<skin>/ and STAGING_DIR/Common/ (pps_pack packs them).
 """
 
 import math
@@ -436,6 +438,37 @@ def skin_pictures(fonts, face_list, skin):
     return out
 
 
+def packed_common(fonts):
+    """Pictures of the game's own entities, packed into .pps by pps_pack."""
+    out = {}
+    ready = Image.new("RGBA", (76, 32), (0, 0, 0, 0))
+    d = ImageDraw.Draw(ready)
+    d.rounded_rectangle((0, 0, 75, 31), radius=10, fill=(40, 140, 70, 230), outline=(240, 230, 160, 255), width=2)
+    centred_text(d, (0, 0, 76, 32), "准备", fonts.get(20), (255, 250, 220, 255))
+    out["准备.png"] = ready
+    stamp = Image.new("RGBA", (96, 96), (0, 0, 0, 0))
+    d = ImageDraw.Draw(stamp)
+    d.ellipse((3, 3, 92, 92), outline=(200, 20, 30, 230), width=6)
+    centred_text(d, (0, 0, 96, 96), "胡", fonts.get(58), (200, 20, 30, 230))
+    out["胡图章.png"] = stamp
+    button = Image.new("RGBA", (80, 32), (0, 0, 0, 0))
+    d = ImageDraw.Draw(button)
+    d.rounded_rectangle((0, 0, 79, 31), radius=8, fill=(170, 40, 40, 255), outline=(250, 220, 130, 255), width=2)
+    centred_text(d, (0, 0, 80, 32), "确定", fonts.get(18), (255, 240, 200, 255))
+    out["确定.png"] = button
+    return out
+
+
+def packed_skin(fonts, skin):
+    panel = Image.new("RGBA", (457, 383), (0, 0, 0, 0))
+    d = ImageDraw.Draw(panel)
+    d.rounded_rectangle((0, 0, 456, 382), radius=16, fill=shade(skin["cloth"], 0.55) + (235,),
+                        outline=skin["edge"] + (255,), width=4)
+    d.rectangle((20, 52, 436, 54), fill=skin["edge"] + (255,))
+    centred_text(d, (0, 8, 457, 50), "结算", fonts.get(28), skin["edge"] + (255,))
+    return {"结算.png": panel}
+
+
 def save(pictures, folder):
     os.makedirs(folder, exist_ok=True)
     for name, img in pictures.items():
@@ -444,16 +477,18 @@ def save(pictures, folder):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    out_dir, font_path = sys.argv[1], sys.argv[2]
+    out_dir, font_path, staging = sys.argv[1], sys.argv[2], sys.argv[3]
     fonts = Fonts(font_path)
     face_list = faces(fonts)
     common = common_pictures(fonts, face_list)
     clock_digits = clock_pictures(fonts, SKINS["Classic"])[2]
     common["clock_digit.bmp"] = clock_digits
     save(common, os.path.join(out_dir, "skins", "Common"))
+    save(packed_common(fonts), os.path.join(staging, "Common"))
     for name, skin in SKINS.items():
+        save(packed_skin(fonts, skin), os.path.join(staging, name))
         folder = os.path.join(out_dir, "skins", name)
         save(skin_pictures(fonts, face_list, skin), folder)
         with open(os.path.join(folder, "skin.ini"), "wb") as ini:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/image/image_decode.h"
+#include "engine/resource/resource_manager.h"
 #include "platform/core/gbk.h"
 
 namespace {
@@ -85,6 +86,33 @@ TEST(TableArt, EveryPictureDecodesAtItsCellSize) {
       EXPECT_EQ(image.width, p.width) << path;
       EXPECT_EQ(image.height, p.height) << path;
     }
+  }
+}
+
+TEST(TableArt, PackedPicturesReadBackThroughTheEnginesPpsReader) {
+  struct Packed {
+    const char* folder;
+    const char* file;
+    int width, height;
+  };
+  const Packed packed[] = {{"Common", "准备.pps", 76, 32},   {"Common", "胡图章.pps", 96, 96},
+                           {"Common", "确定.pps", 80, 32},   {"Classic", "结算.pps", 457, 383},
+                           {"Jade", "结算.pps", 457, 383},   {"Night", "结算.pps", 457, 383}};
+  ResourceManager reader;
+  for (const Packed& p : packed) {
+    const std::string path = std::string(MJ_ASSET_DIR) + "/skins/" + p.folder + "/" + GbkToUtf8(p.file);
+    std::vector<uint8_t> bytes = ReadFile(path);
+    ASSERT_FALSE(bytes.empty()) << path;
+    ImageRecord image;
+    ASSERT_EQ(reader.LoadPpsImage(std::move(bytes), image), 1) << path;
+    EXPECT_EQ(image.width, p.width) << path;
+    EXPECT_EQ(image.height, p.height) << path;
+    // The corners are see-through; the picture itself is not.
+    ASSERT_EQ(image.pixels.size(), size_t(p.width) * size_t(p.height) * 4) << path;
+    EXPECT_EQ(image.pixels[3], 0) << path;
+    size_t opaque = 0;
+    for (size_t i = 3; i < image.pixels.size(); i += 4) opaque += image.pixels[i] > 200;
+    EXPECT_GT(opaque, image.pixels.size() / 4 / 10) << path;
   }
 }
 
