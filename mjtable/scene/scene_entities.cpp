@@ -198,14 +198,15 @@ void CMJScene::UpdateHand(int view) {
       sx = cell * w;
     } else if (r.bStanding && r.nFace == kFaceSide) {
       image = kImageSide0 + view;
-      w = view == kMJViewTop ? m.t[5].a : m.t[4].c;
-      h = view == kMJViewTop ? m.t[5].b + m.t[5].c : m.t[4].a + m.t[4].b;
+      const MJTileTriple& t = m.t[4 + view];  // T4, T5, T6 for views 0, 1, 2
+      w = view == kMJViewTop ? t.a : t.c;
+      h = view == kMJViewTop ? t.b + t.c : t.a + t.b;
     } else if (r.bStanding) {
       image = kImageMiddle0 + view;
       w = view == kMJViewTop ? m.t[1].a : m.t[0].b;
       h = view == kMJViewTop ? m.t[1].b + m.t[1].c : m.t[0].a + m.t[0].c;
       sx = cell * w;
-    } else if (r.nFace == kFaceDown) {
+    } else if (r.nFace == kFaceDown && (view == kMJViewOwn || r.nDirection == NormalDirection(view))) {
       const bool upright = view == kMJViewLeft || view == kMJViewRight;
       image = upright ? kImageBack0 : kImageBack1;
       w = upright ? m.t[0].b : m.t[1].a;

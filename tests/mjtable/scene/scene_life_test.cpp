@@ -71,5 +71,43 @@ TEST_F(SceneLife, AViewChangeDrawsEverythingAfreshFromThePool) {
   EXPECT_TRUE(scene.log.empty());
 }
 
+TEST_F(SceneLife, AnExhaustedPoolLogsEachRecordLeftOutAndCatchesUpLater) {
+  StartWith("");
+  // 136 wall tiles, 4 x 18 hand records and 4 x 36 discards: 16 too many.
+  for (int v = 0; v < 4; ++v) {
+    for (int i = 0; i < 18; ++i) {
+      MJTileRecord& r = *scene.GetTileRecord(kAreaHandStanding, v, i);
+      r.bVisible = 1;
+      r.bStanding = i < 14;
+      r.nFace = i < 14 && v != kMJViewOwn ? kFaceSide : kFaceUp;
+      r.nDirection = (v + 2) % 4;
+    }
+    for (int i = 0; i < 36; ++i) scene.AddDiscard(v, i);
+  }
+  scene.log.clear();
+  scene.RedrawPart(kRedrawAll);
+  EXPECT_EQ(scene.CountBindingsInUse(), CMJScene::kBindingCount - 1);
+  ASSERT_EQ(scene.log.size(), 16u);
+  EXPECT_EQ(scene.log[0], "实体请求错误，已无空闲实体!");
+  // Discards taken away free their bindings; the next redraw binds the rest.
+  for (int i = 20; i < 36; ++i) scene.GetTileRecord(kAreaDiscards, kMJViewTop, i)->bVisible = 0;
+  scene.log.clear();
+  scene.RedrawPart(kRedrawAll);
+  EXPECT_TRUE(scene.log.empty());
+  EXPECT_EQ(scene.CountBindingsInUse(), CMJScene::kBindingCount - 1);
+}
+
+TEST_F(SceneLife, AnOtherSeatsStandingTileFaceDownStopsItsHandWithALogLine) {
+  StartWith("");
+  scene.ResetTable();
+  for (int i = 1; i < 14; ++i) scene.GetTileRecord(kAreaHandStanding, kMJViewTop, i)->bVisible = 1;
+  scene.GetTileRecord(kAreaHandStanding, kMJViewTop, 5)->nFace = kFaceDown;
+  scene.UpdateHand(kMJViewTop);
+  ASSERT_EQ(scene.log.size(), 1u);
+  EXPECT_EQ(scene.log[0], "错误的游戏数据，1号位手上的麻将nFace不能为0");
+  EXPECT_GT(scene.GetTileRecord(kAreaHandStanding, kMJViewTop, 4)->nObject, 0);
+  EXPECT_EQ(scene.GetTileRecord(kAreaHandStanding, kMJViewTop, 6)->nObject, 0);
+}
+
 }  // namespace
 }  // namespace mj_test
