@@ -7,6 +7,7 @@
 #include "engine/kinds/image_entity.h"
 #include "engine/render/render_surface.h"
 #include "engine/resource/resource_manager.h"
+#include "mjtable/mj_connection.h"
 #include "mjtable/mj_game_app.h"
 #include "platform/core/profile.h"
 
@@ -168,6 +169,10 @@ void CMJScene::ResetTable() {
 }
 
 void CMJScene::RebuildTable() {
+  // A player coming back tells the server so; a watcher has nothing to say.
+  CMJGameApp* app = GetApp();
+  if (app && !app->IsWatching())
+    if (CMJConnection* connection = app->GetConnection()) connection->SendReturnNotice(1);
   ResetTable();
   ComputeWallStart();
   RebuildDiscardsFromInfo();

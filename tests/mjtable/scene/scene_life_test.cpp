@@ -2,6 +2,7 @@
 // a view change, and the settings it leaves behind at shutdown.
 #include <gtest/gtest.h>
 
+#include "mjtable/scene/tile_codes.h"
 #include "platform/core/profile.h"
 #include "tests/mjtable/support/art_scene.h"
 
@@ -69,6 +70,37 @@ TEST_F(SceneLife, AViewChangeDrawsEverythingAfreshFromThePool) {
   EXPECT_EQ(scene.CountBindingsInUse(), drawn);
   EXPECT_EQ(scene.CountControlsInUse(), 13);
   EXPECT_TRUE(scene.log.empty());
+}
+
+TEST_F(SceneLife, RebuildTableShowsARunningHandFromTheGameInfo) {
+  StartWith("");
+  info.SetWord(14, int32_t(CMJGameInfo::kHandRunning | CMJGameInfo::kOwnTurnOpen));
+  info.SetWord(13, 0);  // the own turn, with a drawn tile
+  info.SetWord(18, 20);
+  info.SetWord(32, 40);
+  info.SetWord(33, 30);
+  info.SetWord(38, 93);
+  for (int i = 0; i < 32; ++i) info.own_tiles[size_t(i)] = i < 14 ? 14 * 2 - 2 * i : -1;
+  info.chair_values[0] = 14;
+  info.SetEx(3440 + 144 * 2, 50);  // chair 2 (top) threw one tile
+  info.SetEx(4016 + 4 * 2, 1);
+  scene.RebuildTable();
+  host.Frame(clock);
+  Save("rebuilt.png");
+  EXPECT_EQ(scene.IsHandRunningHere(), 1);
+  EXPECT_EQ(scene.ZQ_GetPointTo(), 6);
+  EXPECT_EQ(scene.GetClockSeconds(), 20);
+  EXPECT_EQ(scene.GetTileRecord(kAreaDiscards, kMJViewTop, 0)->nCode, 50);
+  EXPECT_TRUE(scene.HasDrawnTile(kMJViewOwn));
+  // Sorted from the drawn-tile slot on: the highest index at record 0.
+  for (int i = 1; i < 14; ++i)
+    EXPECT_GE(mj_tiles::Index(scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, i - 1)->nCode),
+              mj_tiles::Index(scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, i)->nCode));
+  for (int v = 0; v < 3; ++v) EXPECT_EQ(scene.CountHandRecords(v), 13) << v;
+  EXPECT_TRUE(scene.log.empty());
+  const Entity* label = scene.Entities().GetEntity(scene.LabelPlaneEntity());
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->IsVisible());
 }
 
 TEST_F(SceneLife, AnExhaustedPoolLogsEachRecordLeftOutAndCatchesUpLater) {
