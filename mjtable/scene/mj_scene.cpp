@@ -15,6 +15,20 @@ namespace {
 constexpr uint32_t kDiceKey = 0xFF0000;
 constexpr uint32_t kDigitKey = 0x00FF00;
 constexpr const char* kImageCategory = ".imge";
+
+// A picture loaded with a colour key: the pixels of that colour become
+// see-through (COLORREF keys are red in the low byte; pixels are stored
+// blue, green, red, alpha).
+void ApplyColourKey(ImageRecord& image, uint32_t key) {
+  image.colourKey = key;
+  if (key == kNoColourKey || image.IsPaletted()) return;
+  const uint8_t red = key & 0xFF, green = key >> 8 & 0xFF, blue = key >> 16 & 0xFF;
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+    uint8_t* p = &image.pixels[i];
+    p[3] = p[0] == blue && p[1] == green && p[2] == red ? 0 : 255;
+  }
+  image.flags |= kImageOwnAlpha | kImageTransparent;
+}
 }  // namespace
 
 CMJScene::CMJScene() { SetTableViewType(kTableViewEngine); }
@@ -34,7 +48,7 @@ void CMJScene::SetSkinFolder(const char* name) {
 uint32_t CMJScene::LoadPicture(int index, const char* file, const char* key, uint32_t colour_key) {
   ResourceManager& resources = ResourceManager::GetInstance();
   const uint32_t id = resources.AddResource(file, key, kImageCategory, 1, 1);
-  if (ImageRecord* image = resources.GetImage(id)) image->colourKey = colour_key;
+  if (ImageRecord* image = resources.GetImage(id)) ApplyColourKey(*image, colour_key);
   if (index >= 0 && index < kImageCount) m_images[index] = id;
   return id;
 }
@@ -127,6 +141,7 @@ void CMJScene::OnStart() {
   CreateTileControls();
   CreateClockEntities();
   CreateLabelEntities();
+  CreateDiceEntities();
   ClearHandRunning();
   ResetTable();
   m_started = true;
@@ -166,6 +181,7 @@ void CMJScene::ResetTable() {
   ResetFlowers();
   ResetClock();
   DrawClock();
+  HideDice();
 }
 
 void CMJScene::RebuildTable() {

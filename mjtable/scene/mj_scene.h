@@ -116,6 +116,17 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   static constexpr uint32_t kDealStepMs = 500;
   static constexpr uint32_t kClockStepMs = 100;
   virtual void CreateClockEntities();
+  // The dice: two faces side by side in the dice rectangle. The strips
+  // dice1-6 hold the first die's faces, dice7-12 the second's, each rolling
+  // over nine frames into its face.
+  static constexpr int kDiceFrames = 9;
+  virtual void CreateDiceEntities();
+  // Shows the hand's first two dice (values 1-6) at their last frame; a value
+  // outside 1-6 hides its die.
+  virtual void ShowDice();
+  virtual void HideDice();
+  uint32_t DieEntity(int i) const { return i == 0 || i == 1 ? m_dice[i] : 0; }
+
   // Seat labels: the box beside the clock.
   virtual void CreateLabelEntities();
   virtual RECT GetLabelAreaRect();
@@ -228,6 +239,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_clockFace = 0, m_clockHand = 0, m_clockTens = 0, m_clockUnits = 0;
   uint32_t m_clockSequence = 0;
   uint32_t m_labelPlane = 0;
+  uint32_t m_dice[2] = {};
   // Paths of the hand's turns and the deal's seats, kept here while their
   // events are pending (the engine does not own them).
   int32_t m_clockPath[kClockPathSize] = {};

@@ -118,6 +118,23 @@ TEST_F(ClockAndDeal, DealShowsTheSeatsHalfASecondApartFromTheDealer) {
     EXPECT_EQ(scene.steps[i].what, want[i].what);
     EXPECT_EQ(scene.steps[i].at - scene.steps[0].at, want[i].at - start) << want[i].what;
   }
+  // The dice that chose the break stand in the centre.
+  info.SetWord(23, 3);
+  info.SetWord(24, 5);
+  scene.ShowDice();
+  host.Frame(clock, 30);
+  const RECT dice = scene.GetDiceRect();
+  for (int i = 0; i < 2; ++i) {
+    const Entity* die = scene.Entities().GetEntity(scene.DieEntity(i));
+    ASSERT_NE(die, nullptr);
+    EXPECT_TRUE(die->IsVisible());
+    EXPECT_EQ(die->GetLeft(), dice.left + 106 * i);
+  }
+  // The die's face is drawn, its blue background is not.
+  const uint32_t centre = host.Pixel(dice.left + 53 + 20, dice.top + 49 - 20);  // between pips
+  EXPECT_GT((centre >> 16 & 0xFF) + (centre >> 8 & 0xFF) + (centre & 0xFF), 3u * 150);
+  const uint32_t corner = host.Pixel(dice.left + 2, dice.top + 2);
+  EXPECT_FALSE((corner & 0xFF) > 200 && (corner >> 16 & 0xFF) < 50) << std::hex << corner;
   // Each seat's sound, and the wall taken from the break on.
   EXPECT_EQ(Sounds(), (std::vector<long>(4, 29103)));
   EXPECT_FALSE(scene.GetTileRecord(kAreaWall, 0, 40)->bVisible);
