@@ -141,6 +141,7 @@ void CMJScene::OnStart() {
   CreateTileControls();
   CreateClockEntities();
   CreateLabelEntities();
+  CreateWindMarks();
   CreateDiceEntities();
   ClearHandRunning();
   ResetTable();

@@ -127,6 +127,13 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void HideDice();
   uint32_t DieEntity(int i) const { return i == 0 || i == 1 ? m_dice[i] : 0; }
 
+  // Wind marks: east at the dealer, the others after it against the view
+  // numbering, each just outside its seat's hand area.
+  virtual void CreateWindMarks();
+  virtual POINT GetSeatAnchor(int view);
+  virtual void UpdateSeatAnchors();
+  uint32_t WindMarkEntity(int k) const { return k >= 0 && k < kSeatViews ? m_windMarks[k] : 0; }
+
   // Seat labels: the box beside the clock.
   virtual void CreateLabelEntities();
   virtual RECT GetLabelAreaRect();
@@ -240,6 +247,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_clockSequence = 0;
   uint32_t m_labelPlane = 0;
   uint32_t m_dice[2] = {};
+  uint32_t m_windMarks[kSeatViews] = {};
   // Paths of the hand's turns and the deal's seats, kept here while their
   // events are pending (the engine does not own them).
   int32_t m_clockPath[kClockPathSize] = {};

@@ -2,6 +2,7 @@
 // table's base stake, in silver or in points, beside the turn clock.
 #include <cstdio>
 
+#include "engine/kinds/image_entity.h"
 #include "engine/kinds/plane_entity.h"
 #include "engine/render/render_surface.h"
 #include "mjtable/scene/mj_scene.h"
@@ -12,6 +13,51 @@ constexpr COLORREF kLabelText = 0x00FFFF;  // yellow
 constexpr int32_t kMarkSize = 30;
 constexpr int32_t kLabelDepth = 4900;
 }  // namespace
+
+void CMJScene::CreateWindMarks() {
+  constexpr int32_t kMarkWidth = 59, kMarkHeight = 61, kMarkDepth = 30;
+  constexpr double kMarkFactor = 0.7;
+  for (int k = 0; k < kSeatViews; ++k) {
+    auto* e = static_cast<ImageEntity*>(
+        Entities().CreateEntity(entity_type::kImage, 0, -100, -100, kMarkWidth, kMarkHeight, 0, kMarkDepth, 0, 1.0));
+    m_windMarks[k] = 0;
+    if (!e) continue;
+    e->SetImage(GetImageId(kImageWinds), kMarkWidth * k, 0, kMarkWidth, kMarkHeight, kNoColourKey);
+    e->SetDisplayFactor(kMarkFactor);
+    e->AttachToRenderer(Surface(), kTileLayer);
+    e->Hide();
+    e->Commit();
+    m_windMarks[k] = e->GetId();
+  }
+}
+
+POINT CMJScene::GetSeatAnchor(int view) {
+  constexpr int32_t kGap = 35;
+  const RECT r = GetHandAreaRect(IsViewPos(view) ? view : kMJViewOwn);
+  const int32_t mid_x = (r.right - r.left) / 2 + r.left, mid_y = (r.bottom - r.top) / 2 + r.top;
+  switch (view) {
+    case kMJViewLeft: return {r.right + kGap, mid_y};
+    case kMJViewTop: return {mid_x, r.bottom + kGap};
+    case kMJViewRight: return {r.left - kGap, mid_y};
+    default: return {mid_x, r.top - kGap};
+  }
+}
+
+void CMJScene::UpdateSeatAnchors() {
+  const int dealer = CheckedViewOfChair(GetGameInfo()->GetDealerChair());
+  if (dealer < 0) {
+    LogLine("错误的游戏数据：庄家座位无效");
+    return;
+  }
+  for (int k = 0; k < kSeatViews; ++k) {
+    Entity* e = Entities().GetEntity(m_windMarks[k]);
+    if (!e) continue;
+    const POINT at = GetSeatAnchor(((dealer - k) % kSeatViews + kSeatViews) % kSeatViews);
+    e->SetPosition(at.x, at.y);
+    e->Show();
+    e->Commit();
+  }
+}
 
 RECT CMJScene::GetLabelAreaRect() {
   const RECT clock = GetClockRect();
@@ -41,6 +87,7 @@ void CMJScene::UpdateSeatLabels() {
     plane->Commit();
     return;
   }
+  UpdateSeatAnchors();
   const RECT area = GetLabelAreaRect();
   const int32_t w = area.right - area.left, h = area.bottom - area.top;
   if (plane->GetWidth() != w || plane->GetHeight() != h) plane->Resize(w, h);

@@ -144,6 +144,13 @@ TEST_P(SceneScreen, ClockAndLabelBoxInTheCentre) {
       yellow += c.r > 180 && c.g > 180 && c.b < 90;
     }
   EXPECT_GT(yellow, 20);
+  // East marks the dealer (the own seat here), south the seat after it.
+  const POINT east = scene.GetSeatAnchor(kMJViewOwn);
+  const Entity* mark = scene.Entities().GetEntity(scene.WindMarkEntity(0));
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->GetX(), east.x);
+  EXPECT_EQ(mark->GetY(), east.y);
+  EXPECT_EQ(scene.Entities().GetEntity(scene.WindMarkEntity(1))->GetX(), scene.GetSeatAnchor(kMJViewRight).x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SceneScreen, ::testing::Values(SIZE{1024, 768}, SIZE{800, 600}),
