@@ -197,13 +197,13 @@ def laid_strips(fonts_faces, skin):
     """The face-up laid tile strips by the direction the tile's top points."""
     out = {}
     # name: (rotation of the face, face width x height, edge below)
-    specs = {
+    strips = {
         "mj_middle0.bmp": (-90, (33, 21), 11),  # top points right (view 2)
         "mj_middle1.bmp": (180, (26, 25), 11),  # top points down (view 3)
         "mj_middle2.bmp": (90, (33, 21), 11),   # top points left (view 0)
         "mj_middle3.bmp": (0, (26, 25), 11),    # top points up (view 1)
     }
-    for name, (angle, (fw, fh), edge) in specs.items():
+    for name, (angle, (fw, fh), edge) in strips.items():
         cells = []
         for face in fonts_faces:
             turned = face.rotate(angle, expand=True) if angle else face
