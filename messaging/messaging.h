@@ -16,6 +16,9 @@
 //   ozl_connection.h    COzlConnection, one connection's state
 //   net_utils.h         address resolution, the connected test
 //   ozl_log.h           the daily file log
+//   launch_record.h     the command line the hall starts the client with
+//   hall_messages.h     messages between the hall and the client, status record
+//   hall_records.h      room, player and table records of the hall's messages
 //   text_path.h, module_path.h, random_id.h, os_version_flags.h,
 //   connection_key.h    path, text, id and system helpers
 //   sync_guards.h       lock and counter scope guards
@@ -27,6 +30,9 @@
 #include "messaging/connection_key.h"
 #include "messaging/crc32.h"
 #include "messaging/frame_reader.h"
+#include "messaging/hall_messages.h"
+#include "messaging/hall_records.h"
+#include "messaging/launch_record.h"
 #include "messaging/message_assembler.h"
 #include "messaging/message_codec.h"
 #include "messaging/module_path.h"

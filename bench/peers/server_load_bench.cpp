@@ -3,7 +3,11 @@
 //    beside the same 1,000 loopback connections held by a bare accept loop
 //    (the baseline: what the descriptors and the clients cost alone);
 //  - 250 tables of four bots playing at full speed on one core: hands per
-//    second, beside one table playing alone (the baseline).
+//    second, beside one table playing alone (the baseline);
+//  - the same 250 tables as seat tables of the server, each hand dealt and
+//    played on the event loop's thread: hands per second through the
+//    loop, beside the bare bot tables (the baseline).
+// Run pinned to one core: taskset -c 2 build/bench/peers/bench_peers
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -16,6 +20,7 @@
 
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/table/bot_table.h"
+#include "peers/gameserver/table/seat_table.h"
 
 namespace {
 
@@ -105,12 +110,43 @@ void PlayHands(benchmark::State& state, int tables) {
 }
 
 void BM_BotTables(benchmark::State& state) { PlayHands(state, kTables); }
+
+// Every iteration asks the loop to deal each table its next hand, which
+// its bots play to the end there and then.
+void BM_SeatTablesOnLoop(benchmark::State& state) {
+  gameserver::GameServer server;
+  std::vector<gameserver::SeatTable*> tables;
+  for (int t = 0; t < kTables; ++t) {
+    gameserver::SeatTable::Settings settings;
+    settings.bots = 4;
+    settings.seed = 1000u + uint32_t(t);
+    auto table = std::make_unique<gameserver::SeatTable>(server, settings);
+    tables.push_back(table.get());
+    server.AddModule(std::move(table));
+  }
+  server.Start(0);
+  auto played = [&] {
+    int64_t hands = 0;
+    server.RunOnLoop([&] {
+      for (auto* table : tables) hands += table->handsPlayed();
+    });
+    return hands;
+  };
+  const int64_t before = played();
+  for (auto _ : state)
+    server.RunOnLoop([&] {
+      for (auto* table : tables) table->PlayOn();
+    });
+  state.counters["hands_per_s"] = benchmark::Counter(double(played() - before), benchmark::Counter::kIsRate);
+  server.Stop();
+}
 void BM_OneBotTable(benchmark::State& state) { PlayHands(state, 1); }
 
 BENCHMARK(BM_IdleConnectionsBare)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleSessions)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneBotTable)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BotTables)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeatTablesOnLoop)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,15 @@
 // mj_gameserver: the stand-in game server as a program.
 //
-//   mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K] [--quiet]
+//   mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K]
+//                 [--script FILE] [--quiet] [--help]
 //
 // Listens on 127.0.0.1:21394 unless told otherwise and logs every hello,
 // request and notification on standard output. With --bots 4 a table of
 // four bots plays K hands (dealt from seed S, the clock's when not given)
 // and logs one line per hand result; with fewer bots clients take the
 // other chairs (their start request names the chair) and play with them.
+// --script FILE deals the first hands as the file says and sends its
+// notifications (the format is in table/table_script.h and --help).
 // --quiet keeps only the hand lines. Commands on standard input,
 // one a line:
 //   notify CODE [HEX]          a notification with the body in hex
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -32,21 +36,34 @@
 #include "peers/gameserver/server/table_relay.h"
 #include "peers/gameserver/table/bot_table.h"
 #include "peers/gameserver/table/seat_table.h"
+#include "peers/stamped_line.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K]\n"
+    "                     [--script FILE] [--quiet] [--help]\n"
+    "  --bots N       chairs played by bots (0-4), the highest first; clients take the others\n"
+    "  --seed S       deals repeat for the same seed\n"
+    "  --hands K      end after K hands\n"
+    "  --script FILE  scripted hands, one directive a line ('#' starts a comment):\n"
+    "                   hand                 starts the next hand's script\n"
+    "                   dice D1 D2           its dice (1-6)\n"
+    "                   banker C             the first hand's banker\n"
+    "                   chair C T1 T2 ...    tiles dealt to chair C\n"
+    "                   draws T1 T2 ...      the wall's next draws, in order\n"
+    "                   replacements T1 ...  the kong replacements, in order\n"
+    "                   wild T               the wild-tile indicator\n"
+    "                   notify CODE [HEX]    a notification once the hand is dealt\n"
+    "                 tiles are ids 0-135: suits shape*36 + copy*9 + value-1,\n"
+    "                 honours 108 + copy*7 + value-1; later hands come from the seed\n"
+    "  --quiet        log only the hand results\n";
+
 std::atomic<bool> g_stop{false};
 
 void OnSignal(int) { g_stop = true; }
-
-void PrintLine(const std::string& line) {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  std::printf("%02d:%02d:%02d.%03d %s\n", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, line.c_str());
-  std::fflush(stdout);
-}
 
 bool ParseHex(const std::string& text, std::vector<uint8_t>& out) {
   if (text.size() % 2) return false;
@@ -118,6 +135,7 @@ int main(int argc, char** argv) {
   std::string address = "127.0.0.1";
   bool quiet = false;
   long long bots = 0, seed = -1, hands = -1;
+  gameserver::TableScript script;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
       port = std::atoi(argv[++i]);
@@ -129,15 +147,27 @@ int main(int argc, char** argv) {
                bots <= 4) {
     } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc && ParseNumber(argv[++i], seed) && seed >= 0) {
     } else if (!std::strcmp(argv[i], "--hands") && i + 1 < argc && ParseNumber(argv[++i], hands) && hands >= 0) {
+    } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
+      std::ifstream file(argv[++i], std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      std::string error;
+      auto parsed = gameserver::ParseTableScript(text, error);
+      if (!file || !parsed) {
+        std::fprintf(stderr, "%s: %s\n", argv[i], file ? error.c_str() : "cannot be read");
+        return 2;
+      }
+      script = std::move(*parsed);
+    } else if (!std::strcmp(argv[i], "--help")) {
+      std::fputs(kUsage, stdout);
+      return 0;
     } else {
-      std::fprintf(stderr, "usage: %s [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K] [--quiet]\n",
-                   argv[0]);
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  if (bots == 4) {
+  if (bots == 4 && script.hands.empty()) {
     // Four bots need no client: the table plays its hands and the program ends.
     gameserver::BotTable table(0, seed >= 0 ? uint32_t(seed) : uint32_t(GetTickCount()));
     gameserver::HandOutcome outcome;
@@ -150,10 +180,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   gameserver::GameServer server(quiet ? gameserver::Session::Logger{} : PrintLine);
-  if (bots > 0) {
+  if (bots > 0 || !script.hands.empty()) {
     // Clients take the chairs the bots leave; hands start when they all have.
-    server.AddModule(std::make_unique<gameserver::SeatTable>(
-        server, int32_t(bots), seed >= 0 ? uint32_t(seed) : uint32_t(GetTickCount()), hands, PrintLine));
+    gameserver::SeatTable::Settings settings;
+    settings.bots = int32_t(bots);
+    settings.seed = seed >= 0 ? uint32_t(seed) : uint32_t(GetTickCount());
+    settings.hands = hands;
+    settings.log = PrintLine;
+    settings.script = std::move(script);
+    server.AddModule(std::make_unique<gameserver::SeatTable>(server, std::move(settings)));
   }
   server.AddModule(std::make_unique<gameserver::TableRelay>(server));
   if (!server.Start(port, address.c_str())) {

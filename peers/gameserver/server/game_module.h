@@ -15,6 +15,10 @@ class GameModule {
   virtual bool OnRequest(Session& session, const Request& request) = 0;
   // The session has ended; it is gone once this returns.
   virtual void OnSessionClosed(Session&) {}
+  // Called on the loop's thread about every kTickMs, for what runs on time.
+  virtual void OnTick() {}
+
+  static constexpr int kTickMs = 100;
 };
 
 }  // namespace gameserver

@@ -136,8 +136,8 @@ Session* GameServer::FindSession(int id) {
 }
 
 int GameServer::WaitTimeoutMs() const {
-  auto next = Clock::time_point::max();
-  if (!hello_deadlines_.empty()) next = hello_deadlines_.front().first;
+  auto next = modules_.empty() ? Clock::time_point::max() : next_tick_;
+  if (!hello_deadlines_.empty()) next = std::min(next, hello_deadlines_.front().first);
   if (listener_paused_) next = std::min(next, listen_again_);
   if (next == Clock::time_point::max()) return -1;
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
@@ -167,6 +167,10 @@ void GameServer::Loop() {
       Watch(epoll_, listener_, EPOLLIN, kListenerTag, EPOLL_CTL_MOD);
     }
     ExpireHellos();
+    if (!modules_.empty() && Clock::now() >= next_tick_) {
+      next_tick_ = Clock::now() + std::chrono::milliseconds(GameModule::kTickMs);
+      for (auto& module : modules_) module->OnTick();
+    }
     SettleChanged();
   }
   // Callers still waiting on a task are answered before the loop goes.

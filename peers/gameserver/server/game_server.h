@@ -102,6 +102,7 @@ class GameServer {
   std::deque<std::pair<Clock::time_point, int>> hello_deadlines_;
   std::vector<int> changed_sessions_;
   Clock::time_point listen_again_{};
+  Clock::time_point next_tick_{};
   bool listener_paused_ = false;
   int next_session_id_ = 0;
 

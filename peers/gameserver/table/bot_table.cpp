@@ -103,7 +103,7 @@ bool BotTable::Robbed(const MJClaimRequest& kong, int32_t source, int32_t gangKi
   std::array<int32_t, 8> robbers{};
   if (table_.CollectRobGang(kong, robbers) == 0) return false;
   for (int32_t d = 1; d < kQorvChairs; ++d) {
-    const int32_t c = (kong.nChair + d) % kQorvChairs;
+    const int32_t c = ChairAfter(kong.nChair, d);
     if (!robbers[size_t(4 + c)]) continue;
     MJClaimRequest hu = Claim(c, source, kong.nTile);
     hu.nIds[0] = kHuRobGang;
@@ -121,33 +121,19 @@ BotTable::Step BotTable::OwnTurn(int32_t chair, int32_t& drawn, int32_t& thrown,
       hu.nIds[0] = kHuSelfDrawn;
       return Win(hu, outcome);
     }
-    // A concealed kong on four held tiles of a face.
-    bool konged = false;
-    for (int32_t id : BotPolicy::Held(table_, chair)) {
-      const auto same = BotPolicy::HeldOfFace(table_, chair, id, 3);
-      if (same.size() != 3 || table_.IsJokerTile(id)) continue;
-      const MJClaimRequest kong = Claim(chair, chair, id, same);
-      if (table_.ValidateAnGang(kong) != 1) continue;
-      table_.OnAnGang(kong);
+    if (const auto kong = FindConcealedKong(table_, chair)) {
+      table_.OnAnGang(*kong);
       if (AfterKong(chair, drawn, outcome, "concealed kong") == Step::kOver) return Step::kOver;
-      konged = true;
-      break;
+      continue;
     }
-    if (konged) continue;
-    // An added kong on a pong with the fourth tile in hand; it may be robbed.
-    for (const MJMeld& pong : table_.GetMelds(chair, CMJTableEx::kPengs)) {
-      const auto fourth = BotPolicy::HeldOfFace(table_, chair, pong.nIds[0], 1);
-      if (fourth.empty()) continue;
-      const MJClaimRequest kong = Claim(chair, chair, fourth[0], {pong.nIds[0], pong.nIds[1], pong.nIds[2]}, 2);
-      if (table_.ValidatePnGang(kong) != 1) continue;
+    // An added kong may be robbed.
+    if (const auto kong = FindAddedKong(table_, chair)) {
       Step step = Step::kGoOn;
-      if (Robbed(kong, chair, 2, outcome, step)) return step;
-      table_.OnPnGang(kong);
+      if (Robbed(*kong, chair, 2, outcome, step)) return step;
+      table_.OnPnGang(*kong);
       if (AfterKong(chair, drawn, outcome, "added kong") == Step::kOver) return Step::kOver;
-      konged = true;
-      break;
+      continue;
     }
-    if (konged) continue;
     std::array<int32_t, 64> out{};
     const int32_t tile = ChooseBotThrow(table_, chair, out);
     if (tile < 0 || table_.ThrowCards(chair, out) != 1) return Step::kRefused;
@@ -163,9 +149,9 @@ BotTable::Step BotTable::OwnTurn(int32_t chair, int32_t& drawn, int32_t& thrown,
 
 BotTable::Step BotTable::Claims(int32_t& chair, int32_t tile, int32_t& drawn, HandOutcome& outcome) {
   const int32_t discarder = chair;
-  // A win first, nearest chair after the discarder first.
+  // A win first, nearest chair in turn after the discarder first.
   for (int32_t d = 1; d < kQorvChairs; ++d) {
-    const int32_t c = (discarder + d) % kQorvChairs;
+    const int32_t c = ChairAfter(discarder, d);
     if (table_.GetClaimOptionsOf(c) & kClaimHu) {
       MJClaimRequest hu = Claim(c, discarder, tile);
       hu.nIds[0] = kHuOnDiscard;
@@ -175,7 +161,7 @@ BotTable::Step BotTable::Claims(int32_t& chair, int32_t tile, int32_t& drawn, Ha
   int32_t best = -1, best_priority = 0, best_option = 0;
   std::vector<int32_t> best_used;
   for (int32_t d = 1; d < kQorvChairs; ++d) {
-    const int32_t c = (discarder + d) % kQorvChairs;
+    const int32_t c = ChairAfter(discarder, d);
     const int32_t options = table_.GetClaimOptionsOf(c);
     const int32_t option = (options & kClaimGang) ? kClaimGang : (options & kClaimPeng) ? kClaimPeng : 0;
     std::vector<int32_t> used = option ? BotPolicy::HeldOfFace(table_, c, tile, option == kClaimGang ? 3 : 2)

@@ -27,6 +27,9 @@ inline constexpr uint32_t kAddedGang = 229049;
 inline constexpr uint32_t kFlower = 229060;
 inline constexpr uint32_t kHu = 229080;
 inline constexpr uint32_t kThrow = 221080;
+// Notices that await no answer and ask nothing of the table.
+inline constexpr uint32_t kIdleCheck = 229405;
+inline constexpr uint32_t kStateNotice = 229505;
 }  // namespace game_code
 
 struct RequestHead {

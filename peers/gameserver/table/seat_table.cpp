@@ -1,10 +1,12 @@
 #include "peers/gameserver/table/seat_table.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/server/protocol.h"
-#include "peers/gameserver/table/bot_policy.h"
 #include "peers/gameserver/table/seeded_random.h"
 #include "peers/gameserver/table/table_moves.h"
 #include "platform/core/le_bytes.h"
@@ -14,19 +16,34 @@ namespace gameserver {
 namespace {
 
 constexpr uint32_t kFirstBotUserId = 1001;
-// The hand data lists the receiver's own tiles (nobody else's are in it).
-constexpr int32_t kShowOwnHand = 0;
+// The hand data shows the receiver's own tiles, or none.
+constexpr int32_t kShowHand = 0;
+constexpr int32_t kHideHand = 1;
+// The enter-game record: user id, table, chair and the watching flag.
+constexpr size_t kEnterUser = 0;
+constexpr size_t kEnterTable = 16;
+constexpr size_t kEnterChair = 20;
+constexpr size_t kEnterWatching = 56;
+constexpr size_t kEnterLeastBytes = 60;
+// The see-hand reply: the watcher at 16, the permission at 20.
+constexpr size_t kSeeHandReplyBytes = 24;
 
 }  // namespace
 
 SeatTable::SeatTable(GameServer& server, int32_t bots, uint32_t seed, int64_t hands, HandLogger log)
-    : server_(server), bots_(bots < 0 ? 0 : bots > kQorvChairs ? kQorvChairs : bots), max_hands_(hands),
-      log_(std::move(log)) {
+    : SeatTable(server, Settings{bots, seed, hands, std::move(log), {}, {}}) {}
+
+SeatTable::SeatTable(GameServer& server, Settings settings)
+    : server_(server), bots_(std::clamp(settings.bots, 0, kQorvChairs)), max_hands_(settings.hands),
+      log_(std::move(settings.log)), clock_(std::move(settings.clock)), script_(std::move(settings.script)) {
   auto clock = std::make_unique<ManualTableClock>();
-  clock_ = clock.get();
+  rules_clock_ = clock.get();
   table_.SetClock(std::move(clock));
-  table_.SetRandom(std::make_unique<SeededTableRandom>(seed));
+  auto random = std::make_unique<SeededTableRandom>(settings.seed);
+  random_ = random.get();
+  table_.SetRandom(std::move(random));
   table_.SetLogSink([](const std::string&) {});
+  restart_ = bots_ == kQorvChairs;
   for (int32_t c = 0; c < kQorvChairs; ++c) {
     if (!IsBot(c)) continue;
     auto user = std::make_unique<TableUser>();
@@ -37,10 +54,30 @@ SeatTable::SeatTable(GameServer& server, int32_t bots, uint32_t seed, int64_t ha
   }
 }
 
+SeatTable::~SeatTable() = default;
+
+int64_t SeatTable::Now() const {
+  if (clock_) return clock_();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void SeatTable::Await(Phase phase, int64_t ms) {
+  phase_ = phase;
+  deadline_ = Now() + ms;
+  warned_ = false;
+}
+
 int32_t SeatTable::ChairOf(const Session& session) const {
   for (int32_t c = 0; c < kQorvChairs; ++c)
     if (seats_[size_t(c)].session == session.id()) return c;
   return -1;
+}
+
+PlayerHead SeatTable::HeadOf(int32_t chair) const {
+  if (!IsBot(chair)) return seats_[size_t(chair)].head;
+  return PlayerHead{kFirstBotUserId + uint32_t(chair), room_, table_no_, chair};
 }
 
 void SeatTable::Tell(int32_t chair, uint32_t code, std::span<const uint8_t> body) {
@@ -49,19 +86,41 @@ void SeatTable::Tell(int32_t chair, uint32_t code, std::span<const uint8_t> body
   if (Session* s = server_.FindSession(id)) s->Notify(code, body);
 }
 
+void SeatTable::TellWatchers(uint32_t code, std::span<const uint8_t> body) {
+  for (const auto& [id, watcher] : watchers_)
+    if (Session* s = server_.FindSession(id)) s->Notify(code, body);
+}
+
 void SeatTable::TellAll(uint32_t code, std::span<const uint8_t> body, int32_t except) {
   for (int32_t c = 0; c < kQorvChairs; ++c)
     if (c != except) Tell(c, code, body);
+  TellWatchers(code, body);
+}
+
+// The others see that a tile was drawn, not which; a watcher who may see
+// the drawer's hand sees it too.
+void SeatTable::TellDraw(int32_t chair, int32_t tile, int32_t position, bool drawerToo) {
+  const std::vector<uint8_t> hidden = TileDrawnMessage(chair, -1, position);
+  const std::vector<uint8_t> shown = TileDrawnMessage(chair, tile, position);
+  for (int32_t c = 0; c < kQorvChairs; ++c)
+    if (c != chair) Tell(c, game_code::kTileDrawn, hidden);
+  if (drawerToo) Tell(chair, game_code::kTileDrawn, shown);
+  for (const auto& [id, watcher] : watchers_)
+    if (Session* s = server_.FindSession(id))
+      s->Notify(game_code::kTileDrawn, watcher.chair == chair && watcher.allowed ? shown : hidden);
 }
 
 bool SeatTable::TakeSeat(Session& session, const RequestHead& head) {
   const int32_t own = ChairOf(session);
   if (own >= 0) return own == head.chair;
-  if (head.chair < 0 || head.chair >= kQorvChairs || IsBot(head.chair)) return false;
-  struct Seat& seat = seats_[size_t(head.chair)];
-  if (seat.session >= 0) return false;  // taken by another client
+  if (head.chair < 0 || head.chair >= kQorvChairs || IsBot(head.chair) || watchers_.count(session.id()))
+    return false;
+  Seat& seat = seats_[size_t(head.chair)];
+  if (seat.session >= 0 || seat.away) return false;  // taken by another client
   seat.session = session.id();
-  seat.userId = head.userId;
+  seat.head = PlayerHead{head.userId, head.room, head.table, head.chair};
+  room_ = head.room;
+  table_no_ = head.table;
   auto user = std::make_unique<TableUser>();
   user->dwUserId = head.userId;
   user->nSilver = kStartSilver;
@@ -71,10 +130,13 @@ bool SeatTable::TakeSeat(Session& session, const RequestHead& head) {
 }
 
 bool SeatTable::OnRequest(Session& session, const Request& request) {
+  if (OnTableRequest(session, request)) return true;
   if (request.code == code::kStart) {
     if (request.body.size() < kRequestHeadBytes) return false;
     RequestHead head;
     head.userId = LoadLe32(request.body.data());
+    head.room = int32_t(LoadLe32(request.body.data() + 4));
+    head.table = int32_t(LoadLe32(request.body.data() + 8));
     head.chair = int32_t(LoadLe32(request.body.data() + 12));
     if (TakeSeat(session, head) && phase_ == Phase::kIdle) {
       seats_[size_t(head.chair)].started = true;
@@ -84,262 +146,207 @@ bool SeatTable::OnRequest(Session& session, const Request& request) {
   }
   const std::optional<GameRequest> q = ParseGameRequest(request.code, request.body);
   if (!q) return false;
+  asking_ = ChairOf(session);
   Play(*q, session, request);
+  asking_ = -1;
+  Advance();
   return true;
 }
 
+// The platform's requests that the table answers for its own sessions, and
+// the table's requests that are no moves.
+bool SeatTable::OnTableRequest(Session& session, const Request& request) {
+  const std::span<const uint8_t> body = request.body;
+  const int32_t chair = ChairOf(session);
+  const auto watcher = watchers_.find(session.id());
+  const bool running = phase_ != Phase::kIdle && !over_;
+  switch (request.code) {
+    case code::kEnterGame: {
+      if (body.size() < kEnterLeastBytes) return false;
+      const uint32_t user = LoadLe32(body.data() + kEnterUser);
+      const int32_t at = int32_t(LoadLe32(body.data() + kEnterChair));
+      if (at < 0 || at >= kQorvChairs) return false;
+      if (LoadLe32(body.data() + kEnterWatching)) {
+        table_no_ = int32_t(LoadLe32(body.data() + kEnterTable));
+        EnterAsWatcher(session, at, user);
+        return false;  // entered as the platform answers
+      }
+      Seat& seat = seats_[size_t(at)];
+      if (!running || !seat.away || seat.session >= 0 || seat.head.userId != user) return false;
+      // Back into his running hand: he sees the table from now on and plays
+      // again once he says he is back (229500).
+      seat.session = session.id();
+      const TableSnapshotRecord snapshot = table_.MakeSnapshot(at, kShowHand);
+      session.Reply(request, code::kEntered, snapshot.bytes());
+      return true;
+    }
+    case code::kGameRunning:
+      if (chair < 0 && watcher == watchers_.end()) return false;
+      session.Reply(request, running ? code::kGameIsRunning : 0);
+      return true;
+    case code::kStartRecord: {
+      if (!running || (chair < 0 && watcher == watchers_.end())) return false;
+      const TableSnapshotRecord snapshot =
+          chair >= 0 ? table_.MakeSnapshot(chair, kShowHand) : table_.MakeSnapshot(watcher->second.chair, kHideHand);
+      session.Reply(request, code::kStartRecordFollows, snapshot.bytes());
+      return true;
+    }
+    case game_code::kSeeHandAsk:
+      SeeHandAsked(session, request);
+      return true;
+    case game_code::kIdleCheck:
+    case game_code::kStateNotice:
+      return chair >= 0 || watcher != watchers_.end();
+    case game_code::kSeeHandReply:
+      if (chair >= 0 && body.size() >= kSeeHandReplyBytes)
+        SeeHandAnswered(chair, LoadLe32(body.data() + 16), LoadLe32(body.data() + 20) != 0);
+      return true;
+    case game_code::kLeftOrBack:
+      if (body.size() >= kRequestHeadBytes + 4) {
+        RequestHead head;
+        head.userId = LoadLe32(body.data());
+        head.chair = int32_t(LoadLe32(body.data() + 12));
+        if (int32_t(LoadLe32(body.data() + 16)) == kPlayerBack) PlayerBack(session, head);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SeatTable::EnterAsWatcher(Session& session, int32_t chair, uint32_t userId) {
+  if (ChairOf(session) >= 0) return;
+  watchers_[session.id()] = Watcher{chair, userId, false};
+}
+
+void SeatTable::SeeHandAsked(Session& session, const Request& request) {
+  const auto it = watchers_.find(session.id());
+  if (it == watchers_.end() || request.body.size() < kRequestHeadBytes) return;
+  const int32_t chair = it->second.chair;
+  if (BotPlays(chair) || seats_[size_t(chair)].session < 0) {
+    SeeHandAnswered(chair, it->second.userId, true);  // a bot does not mind
+    return;
+  }
+  // The player decides; the ask names the watcher in its head.
+  Tell(chair, game_code::kSeeHandAsk, request.body);
+}
+
+void SeatTable::SeeHandAnswered(int32_t chair, uint32_t watcherId, bool allowed) {
+  const std::vector<uint8_t> answer = SeeHandAnswer(chair, watcherId, allowed ? 1 : 0);
+  std::array<int32_t, 64> held{};
+  const int32_t n = table_.CollectHandIds(chair, held);
+  const bool running = phase_ != Phase::kIdle && !over_;
+  for (auto& [id, watcher] : watchers_) {
+    if (watcher.chair != chair) continue;
+    Session* s = server_.FindSession(id);
+    if (!s) continue;
+    s->Notify(game_code::kSeeHandAnswer, answer);
+    if (watcher.userId != watcherId) continue;
+    watcher.allowed = allowed;
+    if (allowed && running)
+      s->Notify(game_code::kTilesDealt,
+                TilesDealtMessage(chair, std::span(held).first(std::clamp<size_t>(size_t(n), 0, held.size()))));
+  }
+}
+
+void SeatTable::PlayerBack(Session& session, const RequestHead& head) {
+  if (head.chair < 0 || head.chair >= kQorvChairs || IsBot(head.chair)) return;
+  Seat& seat = seats_[size_t(head.chair)];
+  if (!seat.away || seat.head.userId != head.userId) return;
+  if (seat.session >= 0 && seat.session != session.id()) return;
+  if (ChairOf(session) >= 0 && ChairOf(session) != head.chair) return;
+  seat.session = session.id();
+  seat.away = false;
+  TellAll(game_code::kLeftOrBack, LeftOrBackMessage(seat.head, kPlayerBack), head.chair);
+  if (log_) log_("chair " + std::to_string(head.chair) + ": the player is back");
+}
+
 void SeatTable::OnSessionClosed(Session& session) {
+  watchers_.erase(session.id());
   const int32_t chair = ChairOf(session);
   if (chair < 0) return;
-  seats_[size_t(chair)] = {};
-  // Nobody plays that chair any more: the hand is given up.
-  phase_ = Phase::kIdle;
-  waiting_.clear();
+  Seat& seat = seats_[size_t(chair)];
+  if (phase_ == Phase::kIdle || over_) {
+    seat = {};
+    return;
+  }
+  // A bot plays his chair until he comes back.
+  seat.session = -1;
+  if (seat.away) return;
+  seat.away = true;
+  TellAll(game_code::kLeftOrBack, LeftOrBackMessage(seat.head, kPlayerLeft), chair);
+  if (log_) log_("chair " + std::to_string(chair) + ": the player left, a bot plays on");
+  waiting_.erase(chair);
+  TryResolve();
+  Advance();
+}
+
+void SeatTable::PlayOn() {
+  if (!restart_) return;
+  restart_ = false;
+  StartHandWhenReady();
+}
+
+void SeatTable::OnTick() {
+  PlayOn();
+  if (phase_ == Phase::kIdle || over_ || Now() < deadline_) return;
+  TimeRanOut();
+  Advance();
+}
+
+// A scripted hand arms the table's random source with its wall and dice.
+bool SeatTable::DealScripted() {
+  const bool scripted = size_t(hands_) < script_.hands.size();
+  int32_t banker = -1;
+  if (scripted) {
+    const ScriptedHand& hand = script_.hands[size_t(hands_)];
+    std::vector<int32_t> base = random_->Permutation(136, 0);
+    banker = hands_ == 0 ? (hand.banker >= 0 ? hand.banker : random_->Value(kQorvChairs)) : table_.GetBanker();
+    if (hands_ == 0) random_->ArmValue(banker);
+    std::string error;
+    const auto wall = PlanScriptedWall(hand, banker, std::move(base), error);
+    if (wall)
+      random_->Arm(*wall, hand.die1, hand.die2);
+    else if (log_)
+      log_("hand " + std::to_string(hands_ + 1) + ": " + error);
+  }
+  if (!DealHand(table_, prev_)) return false;
+  if (scripted && table_.GetBanker() != banker && log_)
+    log_("hand " + std::to_string(hands_ + 1) + ": dealt by another banker than the script planned");
+  return true;
 }
 
 void SeatTable::StartHandWhenReady() {
   if (max_hands_ >= 0 && hands_ >= max_hands_) return;
   for (int32_t c = 0; c < kQorvChairs; ++c)
     if (!IsBot(c) && !seats_[size_t(c)].started) return;
-  if (!DealHand(table_, prev_)) {
+  if (!DealScripted()) {
     if (log_) log_("hand " + std::to_string(hands_ + 1) + ": cannot start");
     return;
   }
   ++hands_;
   over_ = false;
-  client_wins_ = false;
+  winner_ = -1;
+  waiting_.clear();
+  wishes_ = {};
+  granted_ = {};
+  closed_discarder_ = closed_discard_ = -1;
   for (int32_t c = 0; c < kQorvChairs; ++c) {
     seats_[size_t(c)].started = false;
     if (IsBot(c) || seats_[size_t(c)].session < 0) continue;
-    const HandDataRecord data = table_.MakeHandData(c, kShowOwnHand);
-    Tell(c, game_code::kNewHand, data.bytes());
+    Tell(c, game_code::kNewHand, table_.MakeHandData(c, kShowHand).bytes());
   }
+  for (auto& [id, watcher] : watchers_) {
+    watcher.allowed = false;
+    if (Session* s = server_.FindSession(id))
+      s->Notify(game_code::kNewHand, table_.MakeHandData(watcher.chair, kHideHand).bytes());
+  }
+  if (size_t(hands_ - 1) < script_.hands.size())
+    for (const ScriptedNotice& notice : script_.hands[size_t(hands_ - 1)].notices) TellAll(notice.code, notice.body);
   actor_ = table_.GetCurrentChair();
   drawn_ = table_.GetFirstHandTile(actor_);
-  phase_ = Phase::kAwaitThrow;
+  Await(Phase::kAwaitThrow, kTurnMs);
   Advance();
-}
-
-void SeatTable::Advance() {
-  while (!over_ && phase_ == Phase::kAwaitThrow && IsBot(actor_)) BotTurn(actor_);
-}
-
-void SeatTable::BotTurn(int32_t chair) {
-  if (drawn_ >= 0 && table_.IsHeldBy(chair, drawn_) && table_.CanHuSelfDrawn(chair, chair, drawn_)) {
-    Win(HuClaim(chair, chair, drawn_, kHuSelfDrawn));
-    return;
-  }
-  std::array<int32_t, 64> out{};
-  const int32_t tile = ChooseBotThrow(table_, chair, out);
-  if (tile < 0) {
-    // The rules know no legal throw for the bot: the hand cannot go on.
-    table_.SetRoundDraw(chair);
-    EndHand();
-    return;
-  }
-  table_.ThrowCards(chair, out);
-  table_.AfterThrowStatus();
-  table_.PassTurn();
-  Thrown(chair, tile);
-}
-
-void SeatTable::Thrown(int32_t chair, int32_t tile) {
-  std::vector<uint8_t> body(kTileThrownBytes, 0);
-  StoreLe32(body.data() + kThrownChair, uint32_t(chair));
-  waiting_.clear();
-  client_wins_ = client_pengs_ = false;
-  for (int32_t c = 0; c < kQorvChairs; ++c) {
-    int32_t options = c == chair ? 0 : table_.GetClaimOptionsOf(c);
-    if (options) options |= kOptionPass;
-    StoreLe32(body.data() + kThrownOptions + 4 * size_t(c), uint32_t(options));
-    if (options && !IsBot(c)) waiting_.insert(c);
-  }
-  StoreLe32(body.data() + kThrownLock, uint32_t(table_.GetPiaoLock()));
-  StoreLe32(body.data() + kThrownTile, uint32_t(tile));
-  TellAll(game_code::kTileThrown, body);
-  discarder_ = chair;
-  discard_ = tile;
-  phase_ = Phase::kAwaitClaims;
-  if (waiting_.empty()) ResolveClaims();
-}
-
-void SeatTable::ResolveClaims() {
-  // A win first, nearest chair after the discarder first; a client's win
-  // was validated when he asked for it.
-  for (int32_t d = 1; d < kQorvChairs; ++d) {
-    const int32_t c = (discarder_ + d) % kQorvChairs;
-    if (client_wins_ && client_win_.nChair == c) {
-      Win(client_win_);
-      return;
-    }
-    if (IsBot(c) && (table_.GetClaimOptionsOf(c) & kClaimHu)) {
-      Win(HuClaim(c, discarder_, discard_, kHuOnDiscard));
-      return;
-    }
-  }
-  if (client_pengs_) {
-    Peng(client_peng_);
-    return;
-  }
-  if (BotPeng()) return;
-  for (int32_t c = 0; c < kQorvChairs; ++c)
-    if (c != discarder_ && table_.GetClaimOptionsOf(c)) table_.PassClaim(Claim(c, discarder_, discard_));
-  // Nobody claims: the window runs out and the next chair draws.
-  clock_->Advance(kClaimWindowMs);
-  const int32_t next = table_.GetCurrentChair();
-  actor_ = next;
-  if (IsBot(next)) {
-    DrawFor(next, nullptr, nullptr);
-    Advance();
-  } else {
-    phase_ = Phase::kAwaitDraw;
-  }
-}
-
-void SeatTable::DrawFor(int32_t chair, Session* client, const Request* request) {
-  if (table_.CanProceedAfterThrow(chair) != 1) {
-    if (client) client->Reply(*request, game_code::kRefused);
-    return;
-  }
-  const int32_t position = table_.DrawTile(chair);
-  table_.CloseClaims();
-  if (position < 0) {
-    if (client) client->Reply(*request, game_code::kWallExhausted);
-    TellAll(game_code::kWallExhausted, {}, client ? chair : -1);
-    table_.SetRoundDraw(chair);
-    EndHand();
-    return;
-  }
-  drawn_ = table_.GetWallTileId(position);
-  if (client) {
-    std::vector<uint8_t> answer(kTileAnswerBytes, 0);
-    StoreLe32(answer.data(), uint32_t(chair));
-    StoreLe32(answer.data() + 4, uint32_t(drawn_));
-    StoreLe32(answer.data() + 8, uint32_t(position));
-    const int32_t options = table_.CanHuSelfDrawn(chair, chair, drawn_) ? kClaimHu : 0;
-    StoreLe32(answer.data() + 12, uint32_t(options));
-    client->Reply(*request, game_code::kOk, answer);
-  }
-  // The others see that a tile was drawn, not which.
-  std::vector<uint8_t> seen(kTileDrawnBytes, 0);
-  StoreLe32(seen.data(), uint32_t(chair));
-  StoreLe32(seen.data() + 4, uint32_t(-1));
-  StoreLe32(seen.data() + 8, uint32_t(position));
-  TellAll(game_code::kTileDrawn, seen, chair);
-  phase_ = Phase::kAwaitThrow;
-}
-
-void SeatTable::Play(const GameRequest& q, Session& session, const Request& request) {
-  const int32_t chair = ChairOf(session);
-  auto refuse = [&](uint32_t code) {
-    if (request.needsReply) session.Reply(request, code);
-  };
-  if (chair < 0 || q.head.chair != chair || phase_ == Phase::kIdle || over_) return refuse(game_code::kRefused);
-  switch (q.code) {
-    case game_code::kDraw:
-      if (phase_ != Phase::kAwaitDraw || actor_ != chair) return refuse(game_code::kRefused);
-      DrawFor(chair, &session, &request);
-      Advance();
-      return;
-    case game_code::kThrow: {
-      std::array<int32_t, 64> out{};
-      if (phase_ != Phase::kAwaitThrow || actor_ != chair || q.tiles.empty() ||
-          !table_.ValidateThrow(chair, ThrowList(q.tiles[0]), 0, 0, out) || table_.ThrowCards(chair, out) != 1)
-        return refuse(game_code::kThrowRefused);
-      table_.AfterThrowStatus();
-      table_.PassTurn();
-      refuse(game_code::kOk);
-      Thrown(chair, q.tiles[0]);
-      Advance();
-      return;
-    }
-    case game_code::kPass:
-      if (phase_ != Phase::kAwaitClaims || !waiting_.count(chair)) return refuse(game_code::kRefused);
-      refuse(game_code::kOk);
-      waiting_.erase(chair);
-      if (waiting_.empty()) ResolveClaims();
-      return;
-    case game_code::kHu: {
-      const bool selfDrawn = q.kind == 2;
-      const MJClaimRequest hu = HuClaim(chair, selfDrawn ? chair : discarder_, selfDrawn ? drawn_ : discard_,
-                                      selfDrawn ? kHuSelfDrawn : kHuOnDiscard);
-      const bool ownTurn = selfDrawn && phase_ == Phase::kAwaitThrow && actor_ == chair && drawn_ >= 0;
-      const bool window = !selfDrawn && phase_ == Phase::kAwaitClaims && waiting_.count(chair) &&
-                          (table_.GetClaimOptionsOf(chair) & kClaimHu);
-      if ((!ownTurn && !window) || q.tile != hu.nTile || table_.ValidateHu(hu) != 1)
-        return refuse(game_code::kRefused);
-      refuse(game_code::kOk);
-      if (ownTurn) {
-        Win(hu);
-        return;
-      }
-      client_win_ = hu;
-      client_wins_ = true;
-      waiting_.erase(chair);
-      if (waiting_.empty()) ResolveClaims();
-      return;
-    }
-    case game_code::kPeng: {
-      const MJClaimRequest pong = Claim(chair, discarder_, discard_, {q.own[0], q.own[1]});
-      if (phase_ != Phase::kAwaitClaims || !waiting_.count(chair) || q.tile != discard_ ||
-          q.source != discarder_ || table_.ValidatePeng(pong) != 1)
-        return refuse(game_code::kRefused);
-      refuse(game_code::kOk);
-      client_peng_ = pong;
-      client_pengs_ = true;
-      waiting_.erase(chair);
-      if (waiting_.empty()) ResolveClaims();
-      return;
-    }
-    default:
-      // Chows and kongs are not offered to client chairs yet.
-      return refuse(game_code::kRefused);
-  }
-}
-
-bool SeatTable::BotPeng() {
-  for (int32_t d = 1; d < kQorvChairs; ++d) {
-    const int32_t c = (discarder_ + d) % kQorvChairs;
-    if (!IsBot(c) || !(table_.GetClaimOptionsOf(c) & kClaimPeng)) continue;
-    const std::vector<int32_t> used = BotPolicy::HeldOfFace(table_, c, discard_, 2);
-    if (used.size() != 2 || !BotPolicy::WantsMeld(table_, c, used)) continue;
-    const MJClaimRequest pong = Claim(c, discarder_, discard_, used);
-    if (table_.ValidatePeng(pong) != 1) continue;
-    Peng(pong);
-    return true;
-  }
-  return false;
-}
-
-void SeatTable::Peng(const MJClaimRequest& pong) {
-  for (int32_t c = 0; c < kQorvChairs; ++c)
-    if (c != discarder_ && c != pong.nChair && table_.GetClaimOptionsOf(c))
-      table_.PassClaim(Claim(c, discarder_, discard_));
-  table_.OnPeng(pong);
-  std::vector<uint8_t> claimed(kClaimedBytes, 0);
-  StoreLe32(claimed.data() + kMeldChair, uint32_t(pong.nChair));
-  TellAll(game_code::kPengClaimed, claimed, pong.nChair);
-  std::vector<uint8_t> meld(kMeldBytes, 0);
-  const struct Seat& seat = seats_[size_t(pong.nChair)];
-  StoreLe32(meld.data(), IsBot(pong.nChair) ? kFirstBotUserId + uint32_t(pong.nChair) : seat.userId);
-  StoreLe32(meld.data() + kMeldChair, uint32_t(pong.nChair));
-  StoreLe32(meld.data() + kMeldSource, uint32_t(pong.nSource));
-  StoreLe32(meld.data() + kMeldTile, uint32_t(pong.nTile));
-  StoreLe32(meld.data() + kMeldOwn, uint32_t(pong.nIds[0]));
-  StoreLe32(meld.data() + kMeldOwn + 4, uint32_t(pong.nIds[1]));
-  StoreLe32(meld.data() + kMeldOwn + 8, uint32_t(-1));
-  TellAll(game_code::kPengMeld, meld, pong.nChair);
-  // The claimer throws next, with nothing drawn.
-  actor_ = pong.nChair;
-  drawn_ = -1;
-  phase_ = Phase::kAwaitThrow;
-  Advance();
-}
-
-void SeatTable::Win(const MJClaimRequest& hu) {
-  if (table_.ResolveHuClaim(hu) <= 0) table_.SetRoundDraw(hu.nChair);
-  else table_.ComputeWinFlags();
-  EndHand();
 }
 
 void SeatTable::EndHand() {
@@ -357,8 +364,16 @@ void SeatTable::EndHand() {
                   result.HandScore(2), result.HandScore(3));
     log_(text);
   }
-  // An all-bot table needs nobody to start again.
-  if (bots_ == kQorvChairs) StartHandWhenReady();
+  // Who left during the hand gives his chair up. An all-bot table starts
+  // again on the next tick, not from within this hand.
+  for (Seat& seat : seats_) {
+    if (!seat.away) continue;
+    if (seat.session >= 0)
+      seat.away = false;  // came back without saying so
+    else
+      seat = {};
+  }
+  restart_ = bots_ == kQorvChairs;
 }
 
 }  // namespace gameserver

@@ -1,128 +1,188 @@
 // A table whose chairs are taken by clients over the wire, the rest by
 // bots: each client enters its chair with its start request (the head
 // names the chair), and once every client chair has started the hand is
-// dealt and played on the rules model. Clients draw (229000) and throw
-// (221080) on their turns, pass or win on claim windows; bots play their
-// chairs in-process between the clients' moves. Each client gets the new
-// hand with only its own tiles shown, sees the others' draws and every
-// throw, and gets the hand result; the next hand starts when every client
-// has started again. Runs on the server's loop thread.
+// dealt and played on the rules model. Clients draw and throw on their
+// turns, lay concealed and added kongs, and answer each discard's claim
+// window with a pass, a pong, a chow, a kong or a win; competing claims go
+// by the rules' priority (a win, then a kong, a pong, a chow; nearer in
+// turn first), and a claim that a better one may still beat is held
+// (210050) until the others have answered or their time ran out. An
+// announced kong gives the others the chance to rob it. Bots play their
+// chairs in-process between the clients' moves, and the chair of a client
+// who drops out until he comes back (229500). A chair that lets its time
+// run out is told (229165) and, after a grace period, played for.
+// Watchers see the table as the watched chair does, without its hidden
+// tiles unless the player lets them see the hand. Runs on the server's
+// loop thread.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "game/rules/qorv_table_rule.h"
 #include "mjrules/table/table_sources.h"
 #include "peers/gameserver/server/game_module.h"
 #include "peers/gameserver/table/game_requests.h"
+#include "peers/gameserver/table/table_messages.h"
+#include "peers/gameserver/table/table_script.h"
 
 namespace gameserver {
 
 class GameServer;
-
-namespace game_code {
-inline constexpr uint32_t kNewHand = 211040;
-inline constexpr uint32_t kHandResult = 211080;
-inline constexpr uint32_t kTileThrown = 221170;
-inline constexpr uint32_t kTileDrawn = 229160;
-inline constexpr uint32_t kPengClaimed = 229170;
-inline constexpr uint32_t kPengMeld = 229185;
-inline constexpr uint32_t kOk = 10;
-inline constexpr uint32_t kWallExhausted = 229101;
-inline constexpr uint32_t kThrowRefused = 229450;
-inline constexpr uint32_t kRefused = 10001;
-}  // namespace game_code
-
-// 221170: dword 1 the thrower, dwords 6-9 the option word per chair,
-// dword 16 the throw-lock flag, dword 21 the tile.
-inline constexpr size_t kTileThrownBytes = 104;
-inline constexpr size_t kThrownChair = 4;
-inline constexpr size_t kThrownOptions = 24;
-inline constexpr size_t kThrownLock = 64;
-inline constexpr size_t kThrownTile = 84;
-// 229160: the drawer, the tile (-1 to every other client), the wall index.
-inline constexpr size_t kTileDrawnBytes = 16;
-// The answer of a draw: {own chair, tile or -1, wall index, own options}.
-inline constexpr size_t kTileAnswerBytes = 32;
-inline constexpr int32_t kOptionPass = 0x20;
-// A laid meld (229185): the melder's head {user, room, table, chair}, the
-// chair whose discard was claimed, the claimed tile, the own tiles.
-inline constexpr size_t kMeldBytes = 64;
-inline constexpr size_t kMeldChair = 12;
-inline constexpr size_t kMeldSource = 16;
-inline constexpr size_t kMeldTile = 20;
-inline constexpr size_t kMeldOwn = 24;
-// 229170: the claimer at dword 3.
-inline constexpr size_t kClaimedBytes = 16;
+class SeededTableRandom;
 
 class SeatTable : public GameModule {
  public:
   using HandLogger = std::function<void(const std::string&)>;
+  // Milliseconds of a steady clock; tests hand in their own.
+  using MsClock = std::function<int64_t()>;
 
-  // `bots` chairs (0 to 3) are played by bots, from the highest chair
-  // down; the others wait for clients. `hands` < 0: no end.
+  struct Settings {
+    int32_t bots = 3;   // chairs played by bots, from the highest down
+    uint32_t seed = 0;
+    int64_t hands = -1;  // < 0: no end
+    HandLogger log;
+    MsClock clock;  // empty: the steady clock
+    TableScript script;
+  };
+
+  // Time a chair has for its move, and the grace after it was told.
+  static constexpr int64_t kTurnMs = 20000;
+  static constexpr int64_t kClaimMs = 10000;
+  static constexpr int64_t kGraceMs = 5000;
+
+  SeatTable(GameServer& server, Settings settings);
   SeatTable(GameServer& server, int32_t bots, uint32_t seed, int64_t hands = -1, HandLogger log = {});
+  ~SeatTable() override;
 
   bool OnRequest(Session& session, const Request& request) override;
   void OnSessionClosed(Session& session) override;
+  void OnTick() override;
+
+  // An all-bot table deals its next hand (it does on every tick too).
+  void PlayOn();
 
   bool IsBot(int32_t chair) const { return chair >= kQorvChairs - bots_; }
   const CQorvTableRule& rules() const { return table_; }
   int64_t handsPlayed() const { return hands_; }
 
  private:
-  enum class Phase { kIdle, kAwaitThrow, kAwaitDraw, kAwaitClaims };
+  enum class Phase { kIdle, kAwaitThrow, kAwaitDraw, kAwaitClaims, kAwaitRob };
   struct Seat {
-    int session = -1;  // -1: nobody; bots have none
-    uint32_t userId = 0;
+    int session = -1;  // -1: nobody connected; bots have none
+    PlayerHead head;   // the client's own head
     bool started = false;
+    bool away = false;  // dropped out of a running hand: a bot plays on
+  };
+  struct Watcher {
+    int32_t chair = -1;
+    uint32_t userId = 0;
+    bool allowed = false;  // may see the chair's hand this hand
+  };
+  // A claim a client made in a window, or a bot's wish.
+  struct Wish {
+    int32_t option = 0;  // kClaimPeng, kClaimChi, kClaimGang, kClaimHu or 0
+    MJClaimRequest request{};
+  };
+  // What a held request's sender gets when he sends it again.
+  struct Granted {
+    uint32_t request = 0;  // 0: nothing granted
+    int32_t tile = -1;     // the tile the request names
+    uint32_t code = 0;
+    std::vector<uint8_t> answer;
   };
 
+  // Seating and the hand's frame (seat_table.cpp).
   bool TakeSeat(Session& session, const RequestHead& head);
+  bool OnTableRequest(Session& session, const Request& request);
   void StartHandWhenReady();
+  bool DealScripted();
+  void EndHand();
+  bool BotPlays(int32_t chair) const { return IsBot(chair) || seats_[size_t(chair)].away; }
+  PlayerHead HeadOf(int32_t chair) const;
+  int32_t ChairOf(const Session& session) const;
+  void Tell(int32_t chair, uint32_t code, std::span<const uint8_t> body);
+  // To every seated client but `except`, and to every watcher.
+  void TellAll(uint32_t code, std::span<const uint8_t> body, int32_t except = -1);
+  void TellWatchers(uint32_t code, std::span<const uint8_t> body);
+  void TellDraw(int32_t chair, int32_t tile, int32_t position, bool drawerToo);
+  void Await(Phase phase, int64_t ms);
+  int64_t Now() const;
+  // Watchers and see-hand.
+  void EnterAsWatcher(Session& session, int32_t chair, uint32_t userId);
+  void SeeHandAsked(Session& session, const Request& request);
+  void SeeHandAnswered(int32_t chair, uint32_t watcher, bool allowed);
+  void PlayerBack(Session& session, const RequestHead& head);
+
+  // Play (seat_table_play.cpp).
   void Play(const GameRequest& q, Session& session, const Request& request);
-  // Bots move until a client has to.
   void Advance();
   void BotTurn(int32_t chair);
+  void ThrowFor(int32_t chair);
   void Thrown(int32_t chair, int32_t tile);
-  void ResolveClaims();
   void DrawFor(int32_t chair, Session* client, const Request* request);
   void Win(const MJClaimRequest& hu);
-  void Peng(const MJClaimRequest& pong);
-  // A bot's pong on the discard, when one wants it.
-  bool BotPeng();
-  void EndHand();
-  void Tell(int32_t chair, uint32_t code, std::span<const uint8_t> body);
-  void TellAll(uint32_t code, std::span<const uint8_t> body, int32_t except = -1);
-  int32_t ChairOf(const Session& session) const;
+  void WinClaim(int32_t chair, const MJClaimRequest& hu,
+                const std::function<void(uint32_t, std::span<const uint8_t>)>& answer);
+  // Claims on a discard.
+  void ClaimOnDiscard(int32_t chair, int32_t option, const MJClaimRequest& claim);
+  Wish BotWish(int32_t chair);
+  void TryResolve();
+  void Perform(int32_t chair, const Wish& wish);
+  void LayMeld(const MJClaimRequest& claim, uint32_t claimedCode, uint32_t meldCode);
+  void NextDraw();
+  // Kongs.
+  void AnnounceKong(const MJClaimRequest& kong, int32_t kind);
+  void CompleteKong(const MJClaimRequest& kong, int32_t kind);
+  bool KongRequest(const GameRequest& q, int32_t chair, Session& session, const Request& request);
+  void TimeRanOut();
+  void Grant(int32_t chair, uint32_t request, int32_t tile, uint32_t code, std::vector<uint8_t> answer = {});
 
   GameServer& server_;
   int32_t bots_;
   int64_t max_hands_;
   HandLogger log_;
+  MsClock clock_;
+  TableScript script_;
   CQorvTableRule table_;
-  ManualTableClock* clock_ = nullptr;
+  ManualTableClock* rules_clock_ = nullptr;
+  SeededTableRandom* random_ = nullptr;
   std::array<Seat, kQorvChairs> seats_{};
+  std::unordered_map<int, Watcher> watchers_;  // by session id
+  int32_t room_ = 0, table_no_ = 0;            // from the clients' heads
   std::vector<int32_t> prev_;
   int64_t hands_ = 0;
 
   Phase phase_ = Phase::kIdle;
-  int32_t actor_ = -1;       // the chair whose move is awaited or made
-  int32_t drawn_ = -1;       // the tile the actor drew, -1 after a claim
-  int32_t discarder_ = -1;   // during a claim window
+  int32_t actor_ = -1;      // the chair whose move is awaited or made
+  int32_t drawn_ = -1;      // the tile the actor drew, -1 after a claim
+  int32_t discarder_ = -1;  // during a claim window
   int32_t discard_ = -1;
   std::set<int32_t> waiting_;  // client chairs yet to answer the window
-  MJClaimRequest client_win_{};
-  bool client_wins_ = false;
-  MJClaimRequest client_peng_{};
-  bool client_pengs_ = false;
+  std::array<Wish, kQorvChairs> wishes_{};
+  std::array<Granted, kQorvChairs> granted_{};
+  // The kong that waits for its robbers.
+  MJClaimRequest kong_{};
+  int32_t kong_kind_ = 0;
+  int64_t deadline_ = 0;
+  bool warned_ = false;
   bool over_ = false;
+  int32_t winner_ = -1;  // of the hand that ended
+  bool restart_ = false;
+  // The chair whose request is being handled: a grant to it is answered
+  // at once, to any other chair it is prompted with 229165.
+  int32_t asking_ = -1;
+  // The last claim window, so that a pass that comes after it closed is
+  // still taken.
+  int32_t closed_discarder_ = -1, closed_discard_ = -1;
+  std::array<bool, kQorvChairs> robbers_{};
 };
 
 }  // namespace gameserver

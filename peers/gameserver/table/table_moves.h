@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/rules/qorv_table_rule.h"
@@ -54,6 +56,46 @@ inline int32_t ChooseBotThrow(CQorvTableRule& table, int32_t chair, std::array<i
   table.MakeAutoThrow(request);
   tile = request.nIds[0];
   return table.ValidateThrow(chair, ThrowList(tile), 0, 0, out) ? tile : -1;
+}
+
+// Seats a stand-in user in every chair, as the bot table does.
+inline void SeatStandIns(CQorvTableRule& table, uint32_t firstUserId = 1001) {
+  for (int32_t c = 0; c < kQorvChairs; ++c) {
+    auto user = std::make_unique<TableUser>();
+    user->dwUserId = firstUserId + uint32_t(c);
+    user->nSilver = kStartSilver;
+    table.SeatUser(std::move(user), c);
+    table.SetChairFlags(c, kPlayForSilver, 0, 0);
+  }
+}
+
+// The chair `steps` turns after `chair`: play passes from c to c + 3.
+// Counted in 32 bits unsigned, which 4 divides: always a chair.
+inline int32_t ChairAfter(int32_t chair, int32_t steps) {
+  return int32_t((uint32_t(chair) + 3u * uint32_t(steps)) % 4u);
+}
+
+// A concealed kong the chair can lay on four held tiles of a face, or
+// nothing.
+inline std::optional<MJClaimRequest> FindConcealedKong(const CQorvTableRule& table, int32_t chair) {
+  for (int32_t id : BotPolicy::Held(table, chair)) {
+    const auto same = BotPolicy::HeldOfFace(table, chair, id, 3);
+    if (same.size() != 3 || table.IsJokerTile(id)) continue;
+    const MJClaimRequest kong = Claim(chair, chair, id, same);
+    if (table.ValidateAnGang(kong) == 1) return kong;
+  }
+  return std::nullopt;
+}
+
+// An added kong: a pong of the chair's with the fourth tile in hand.
+inline std::optional<MJClaimRequest> FindAddedKong(const CQorvTableRule& table, int32_t chair) {
+  for (const MJMeld& pong : table.GetMelds(chair, CMJTableEx::kPengs)) {
+    const auto fourth = BotPolicy::HeldOfFace(table, chair, pong.nIds[0], 1);
+    if (fourth.empty()) continue;
+    const MJClaimRequest kong = Claim(chair, chair, fourth[0], {pong.nIds[0], pong.nIds[1], pong.nIds[2]}, 2);
+    if (table.ValidatePnGang(kong) == 1) return kong;
+  }
+  return std::nullopt;
 }
 
 // Deals the next hand after `prev` (the last result's words, empty for

@@ -8,6 +8,7 @@
 #include "platform/afx/afx_fixture.h"
 #include "platform/display/display.h"
 #include "platform/gdi/paint.h"
+#include "support/shot_path.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ TEST_F(HyperLink, LightsUpWhileTheMouseIsOverAndLetsGoAfter) {
   EXPECT_EQ(GetCapture(), link.m_hWnd);
   EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
   EXPECT_GT(HoverPixels(), 0);
-  display::SavePng(host.m_hWnd, ::testing::TempDir() + "hyperlink.png");
+  TempFolder shots;
+  display::SavePng(host.m_hWnd, ShotPath(shots, "hyperlink.png"));
   win::InjectMouseMove(POINT{290, 150});
   Pump();
   EXPECT_FALSE(link.IsHovered());

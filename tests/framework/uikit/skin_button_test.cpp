@@ -8,6 +8,7 @@
 #include "platform/afx/resources.h"
 #include "platform/display/display.h"
 #include "support/pictures.h"
+#include "support/shot_path.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ TEST_F(SkinButton, HoverComesAndGoesWithTheMouse) {
   Pump();
   EXPECT_FALSE(button.IsHovered());
   button.UpdateWindow();
-  display::SavePng(host.m_hWnd, ::testing::TempDir() + "skin_button.png");
+  TempFolder shots;
+  display::SavePng(host.m_hWnd, ShotPath(shots, "skin_button.png"));
 }
 
 TEST_F(SkinButton, ADoubleClickIsTwoClicks) {

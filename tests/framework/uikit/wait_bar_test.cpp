@@ -7,6 +7,7 @@
 #include "platform/afx/afx_fixture.h"
 #include "platform/display/display.h"
 #include "platform/gdi/paint.h"
+#include "support/shot_path.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ TEST_F(WaitBar, EachTickMovesTheBrightCellOnAndSixComeBackRound) {
   bar.forward = FALSE;
   bar.SendMessage(WM_TIMER, CWaitBar::kTimerId);
   EXPECT_EQ(bar.CellColor(2), kRed);
-  display::SavePng(host.m_hWnd, ::testing::TempDir() + "wait_bar.png");
+  TempFolder shots;
+  display::SavePng(host.m_hWnd, ShotPath(shots, "wait_bar.png"));
 }
 
 }  // namespace

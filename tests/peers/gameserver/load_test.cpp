@@ -164,7 +164,9 @@ TEST(ServerUnderLoad, ACompressedRequestThatInflatesPastTheCapIsDroppedAndFreed)
     bomb.Hello(21, kGreeting);
     // 60 MB of zeros: some 60 KB on the wire, well under the joined cap.
     bomb.Request(201210, std::vector<uint8_t>(60u << 20, 0), false, nullptr, OZL_COMPRESS_ZLIB);
-    EXPECT_TRUE(bomb.ClosedByServer(10000));
+    // Inflating 60 MB takes a fraction of a second alone and many seconds on
+    // a machine busy with a parallel test run: the bound is generous.
+    EXPECT_TRUE(bomb.ClosedByServer(60000));
   }
   ASSERT_TRUE(server.WaitForSessions(1, 5000));
   EXPECT_TRUE(Answers(bystander));

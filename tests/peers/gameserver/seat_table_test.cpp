@@ -14,7 +14,7 @@
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "platform/core/le_bytes.h"
-#include "raw_client.h"
+#include "table_client.h"
 
 using gameserver::GameServer;
 using gameserver::SeatTable;
@@ -24,100 +24,21 @@ using gameserver_test::Reply;
 namespace {
 
 constexpr uint32_t kUserId = 4242;
-constexpr int32_t kRoom = 3;
-constexpr int32_t kTable = 0;
 constexpr int32_t kOwnChair = 0;
 constexpr int32_t kWinBit = 0x8;
 constexpr int32_t kPassBit = 0x20;
 constexpr int32_t kPengBit = 0x1;
-// More messages than any hand sends one seat.
-constexpr int kMaxMessages = 2000;
 
-int32_t Word(const std::vector<uint8_t>& b, size_t offset) {
-  return offset + 4 <= b.size() ? int32_t(LoadLe32(b.data() + offset)) : INT32_MIN;
-}
-
-std::vector<uint8_t> Head(size_t bytes) {
-  std::vector<uint8_t> b(bytes, 0);
-  StoreLe32(b.data(), kUserId);
-  StoreLe32(b.data() + 4, uint32_t(kRoom));
-  StoreLe32(b.data() + 8, uint32_t(kTable));
-  StoreLe32(b.data() + 12, uint32_t(kOwnChair));
-  return b;
-}
+using gameserver_test::kMaxMessages;
+using gameserver_test::Word;
 
 // The client's side of the hand: what it holds and the requests it makes.
-class SeatClient {
+class SeatClient : public gameserver_test::TableClient {
  public:
-  explicit SeatClient(int port) : client_(port) {}
-  RawClient& raw() { return client_; }
-
-  void Enter() {
-    client_.Hello(21, gameserver_test::kGreeting);
-    client_.Request(gameserver::code::kStart, Head(32), false);
-  }
-
-  std::optional<Reply> Ask(uint32_t code, const std::vector<uint8_t>& body) {
-    client_.Request(code, body, true);
-    for (int i = 0; i < kMaxMessages; ++i) {
-      auto m = client_.Read();
-      if (!m) return m;
-      if (m->type == 2) return m;
-      later_.push_back(*m);  // a notification that passed the answer
-    }
-    return std::nullopt;
-  }
-
-  std::optional<Reply> Next() {
-    if (!later_.empty()) {
-      Reply r = later_.front();
-      later_.erase(later_.begin());
-      return r;
-    }
-    return client_.Read();
-  }
-
-  std::optional<Reply> Draw() {
-    auto b = Head(mj_request::kDrawBytes);
-    StoreLe32(b.data() + mj_request::kSenderTable, uint32_t(kTable));
-    StoreLe32(b.data() + mj_request::kSenderChair, uint32_t(kOwnChair));
-    StoreLe32(b.data() + mj_request::kSenderUser, kUserId);
-    return Ask(mj_request::kDrawTile, b);
-  }
-
-  std::optional<Reply> Throw(int32_t tile) {
-    auto b = Head(mj_request::kThrowHeadBytes + 4);
-    StoreLe32(b.data() + mj_request::kSenderTable, uint32_t(kTable));
-    StoreLe32(b.data() + mj_request::kSenderChair, uint32_t(kOwnChair));
-    StoreLe32(b.data() + mj_request::kSenderUser, kUserId);
-    StoreLe32(b.data() + mj_request::kThrowCount, 1);
-    StoreLe32(b.data() + mj_request::kThrowTiles, uint32_t(tile));
-    return Ask(mj_request::kThrowTile, b);
-  }
-
-  std::optional<Reply> Pass(int32_t source, int32_t tile) {
-    auto b = Head(mj_request::kPassBytes);
-    StoreLe32(b.data() + 16, uint32_t(source));
-    StoreLe32(b.data() + 20, uint32_t(tile));
-    return Ask(mj_request::kPass, b);
-  }
+  explicit SeatClient(int port) : TableClient(port, kOwnChair, kUserId) {}
 
   std::optional<Reply> Peng(int32_t source, int32_t tile, int32_t a, int32_t b) {
-    auto body = Head(mj_request::kMeldBytes);
-    StoreLe32(body.data() + 16, uint32_t(source));
-    StoreLe32(body.data() + 20, uint32_t(tile));
-    StoreLe32(body.data() + 24, uint32_t(a));
-    StoreLe32(body.data() + 28, uint32_t(b));
-    StoreLe32(body.data() + 32, uint32_t(-1));
-    return Ask(mj_request::kPeng, body);
-  }
-
-  std::optional<Reply> Hu(int32_t source, int32_t tile, int32_t kind) {
-    auto b = Head(mj_request::kHuBytes);
-    StoreLe32(b.data() + 16, uint32_t(source));
-    StoreLe32(b.data() + 20, uint32_t(tile));
-    StoreLe32(b.data() + 24, uint32_t(kind));
-    return Ask(mj_request::kHu, b);
+    return Ask(mj_request::kPeng, Meld(source, tile, {a, b}));
   }
 
   // Throws the first tile of the hand the server takes, newest first.
@@ -139,19 +60,24 @@ class SeatClient {
   std::vector<int32_t> hand;
   // Own throws whose 221170 has not come back yet.
   std::deque<int32_t> echoes;
-
- private:
-  RawClient client_;
-  std::vector<Reply> later_;
 };
 
 struct HandSeen {
-  int draws = 0, throws = 0, othersThrows = 0, othersDraws = 0, pongs = 0, othersPongs = 0;
+  int draws = 0, throws = 0, othersThrows = 0, othersDraws = 0, pongs = 0, othersPongs = 0, othersKongs = 0;
   bool won = false;
   std::optional<Reply> result;
 };
 
 void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker);
+
+// The first `n` own tiles of another chair's meld are tiles, none of ours.
+void ExpectOthersTiles(const SeatClient& c, const std::vector<uint8_t>& meld, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    const int32_t own = Word(meld, gameserver::kMeldOwn + 4 * k);
+    EXPECT_TRUE(own >= 0 && own < 136);
+    EXPECT_EQ(std::count(c.hand.begin(), c.hand.end(), own), 0);
+  }
+}
 
 // Plays chair 0 until the hand result arrives, checking each message.
 void PlayHand(SeatClient& c, HandSeen& seen) {
@@ -196,6 +122,33 @@ void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker) {
       continue;
     }
     if (m->code == gameserver::game_code::kWallExhausted) continue;
+    if (m->code == gameserver::game_code::kGangClaimed) {
+      // Another chair announces a kong; a win bit of ours lets us rob it.
+      ASSERT_EQ(m->body.size(), gameserver::kGangClaimedBytes);
+      EXPECT_NE(Word(m->body, 0), kOwnChair);
+      const int32_t ours = Word(m->body, gameserver::kGangClaimedOptions + 4 * kOwnChair);
+      if (ours & kWinBit) {
+        auto r = c.Hu(Word(m->body, 4), Word(m->body, 8), 4, Word(m->body, 12));
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->code, 10u);
+        seen.won = true;
+      } else if (ours) {
+        auto r = c.Pass(Word(m->body, 4), Word(m->body, 8));
+        ASSERT_TRUE(r);
+      }
+      continue;
+    }
+    if (m->code == gameserver::game_code::kGangMeld || m->code == gameserver::game_code::kConcealedGangMeld ||
+        m->code == gameserver::game_code::kAddedGangMeld) {
+      ASSERT_EQ(m->body.size(), gameserver::kMeldBytes);
+      EXPECT_NE(Word(m->body, gameserver::kMeldChair), kOwnChair);
+      EXPECT_EQ(Word(m->body, gameserver::kMeldReplacement), -1) << "another chair's replacement is shown";
+      const int32_t position = Word(m->body, gameserver::kMeldReplacementPosition);
+      EXPECT_TRUE(position >= 0 && position < 136) << position;
+      ExpectOthersTiles(c, m->body, 3);
+      ++seen.othersKongs;
+      continue;
+    }
     if (m->code == gameserver::game_code::kPengClaimed) {
       ASSERT_EQ(m->body.size(), gameserver::kClaimedBytes);
       EXPECT_NE(Word(m->body, gameserver::kMeldChair), kOwnChair);
@@ -206,11 +159,7 @@ void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker) {
       EXPECT_NE(Word(m->body, gameserver::kMeldChair), kOwnChair);
       EXPECT_EQ(Word(m->body, gameserver::kMeldSource), lastThrower);
       EXPECT_EQ(Word(m->body, gameserver::kMeldTile), lastTile);
-      for (size_t k = 0; k < 2; ++k) {
-        const int32_t own = Word(m->body, gameserver::kMeldOwn + 4 * k);
-        EXPECT_TRUE(own >= 0 && own < 136);
-        EXPECT_EQ(std::count(c.hand.begin(), c.hand.end(), own), 0);
-      }
+      ExpectOthersTiles(c, m->body, 2);
       ++seen.othersPongs;
       continue;
     }
@@ -316,7 +265,7 @@ TEST_F(SeatTableOverTheWire, OneClientPlaysWholeHandsAgainstThreeBots) {
     pongs += seen.pongs;
     othersPongs += seen.othersPongs;
     // The next hand is dealt when the client starts again.
-    c.raw().Request(gameserver::code::kStart, Head(32), false);
+    c.Start();
   }
   // The seed deals hands in which both the client and the bots pong.
   EXPECT_GT(pongs, 0);
@@ -337,7 +286,7 @@ TEST_F(SeatTableOverTheWire, RefusesMovesThatAreNotTheClients) {
   ASSERT_TRUE(early);
   EXPECT_EQ(early->code, gameserver::game_code::kRefused) << "a draw before any hand";
 
-  c.raw().Request(gameserver::code::kStart, Head(32), false);
+  c.Start();
   auto dealt = c.Next();
   ASSERT_TRUE(dealt);
   ASSERT_EQ(dealt->code, gameserver::game_code::kNewHand);

@@ -12,6 +12,7 @@
 #include "support/loopback_http_server.h"
 #include "support/pictures.h"
 #include "support/pump_messages.h"
+#include "support/shot_path.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ TEST_F(HtmlViewTest, ShowsThePageAndHandsAppLinksToItsOwner) {
   ASSERT_TRUE(PumpMessagesUntil([&] { return !view_.completed.empty(); }));
   EXPECT_EQ(std::string(view_.GetLocationURL()), server_.Url("/page.htm"));
   Pump();
-  display::SavePng(nullptr, ::testing::TempDir() + "html_view_screen.png");
+  TempFolder shots;
+  display::SavePng(nullptr, ShotPath(shots, "html_view_screen.png"));
 
   // The picture on the screen where the page put it inside the view.
   auto pic = view_.Browser()->PlacementOf("#pic img");

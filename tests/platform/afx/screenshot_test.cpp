@@ -10,6 +10,7 @@
 
 #include "afx_fixture.h"
 #include "platform/gdi/paint.h"
+#include "support/shot_path.h"
 
 namespace {
 
@@ -103,7 +104,8 @@ TEST(SdlScreenshot, ADialogWithEachControlShowsEachOneDrawn) {
   dialog.ShowWindow(SW_SHOW);
   dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   afx_test::Pump();
-  std::string path = ::testing::TempDir() + "afx_gallery.png";
+  TempFolder shots;
+  std::string path = ShotPath(shots, "afx_gallery.png");
   ASSERT_TRUE(display::SavePng(dialog.m_hWnd, path));
   std::printf("screenshot: %s\n", path.c_str());
 

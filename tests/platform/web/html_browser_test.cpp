@@ -4,6 +4,7 @@
 
 #include "browser_host_fixture.h"
 #include "support/loopback_http_server.h"
+#include "support/shot_path.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ TEST_F(HtmlBrowserTest, ShowsTextTableAndPictureWhereTheyAreLaidOut) {
   EXPECT_EQ(browser_.Title(), "Advert");
   Canvas canvas(300, 200);
   browser_.Draw(canvas.dc());
-  canvas.SavePng(::testing::TempDir() + "html_browser_page.png");
+  TempFolder shots;
+  canvas.SavePng(ShotPath(shots, "html_browser_page.png"));
 
   auto text = browser_.PlacementOf("#text");
   auto table = browser_.PlacementOf("#table");

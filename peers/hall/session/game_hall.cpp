@@ -1,0 +1,421 @@
+#include "peers/hall/session/game_hall.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/core/gbk.h"
+#include "platform/core/spawn.h"
+#include "platform/core/window_link.h"
+
+namespace hall {
+namespace {
+
+namespace link = plat::window_link;
+using hall_link::HallStatusRecord;
+using hall_link::PlayerFields;
+
+constexpr uint32_t kFirstWindowOfBlock = 0x10;  // as the platform numbers a process's windows
+constexpr const char* kWindowClass = "MjGameHall";
+constexpr uint32_t kPostTimeoutMs = 2000;
+constexpr size_t kKeptEvents = 1024;  // the oldest go when nobody waits for them
+
+std::string Hex(uint64_t v) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(v));
+  return text;
+}
+
+std::string KindName(uint32_t kind) {
+  switch (kind) {
+    case hall_link::kHallTableInfo: return "table information";
+    case hall_link::kHallWatcherJoined: return "watcher joined";
+    case hall_link::kHallPlayerLeft: return "player left";
+    case hall_link::kHallPlayerDetail: return "player detail";
+  }
+  return "kind " + std::to_string(kind);
+}
+
+}  // namespace
+
+std::string DescribeStatus(const HallStatusRecord& s, uint32_t kind) {
+  return "status kind " + std::to_string(kind) + ": window " + std::to_string(s.Window()) + " user " +
+         std::to_string(s.UserId()) + " table " + std::to_string(s.TableNo()) + " chair " +
+         std::to_string(s.Chair()) + " watching " + std::to_string(s.Watching()) + " lost " +
+         std::to_string(s.LostWhilePlaying()) + " game " + std::to_string(s.GameId()) + " newer " +
+         std::to_string(s.NewerMajor()) + "." + std::to_string(s.NewerMinor());
+}
+
+struct GameHall::Core {
+  Core(HallSetup s, Logger l) : setup(std::move(s)), log(std::move(l)) {}
+
+  // ---- events ----
+
+  void Note(HallEvent event, const std::string& line) {
+    {
+      std::lock_guard<std::mutex> lock(log_mutex);
+      if (log) log(line);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (events.size() == kKeptEvents) events.erase(events.begin());
+    events.push_back({std::move(event), false});
+    changed.notify_all();
+  }
+
+  std::optional<HallEvent> Wait(HallEvent::Kind kind, uint32_t timeout_ms) {
+    std::unique_lock<std::mutex> lock(mutex);
+    std::optional<HallEvent> found;
+    changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+      for (auto& [event, taken] : events) {
+        if (taken || event.kind != kind) continue;
+        taken = true;
+        found = event;
+        return true;
+      }
+      return false;
+    });
+    return found;
+  }
+
+  // ---- to the client ----
+
+  std::optional<uint64_t> Deliver(uint32_t message, uint64_t wparam, uint32_t copy_kind,
+                                  std::span<const uint8_t> payload, const std::string& what) {
+    uint32_t client;
+    link::Request request;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      client = client_window;
+      request.timeout_ms = setup.sendTimeoutMs;
+    }
+    HallEvent event;
+    event.message = message;
+    event.copyKind = copy_kind;
+    if (!client) {
+      event.kind = HallEvent::Kind::kNotDelivered;
+      Note(event, what + " not sent: the client has not announced its window");
+      return std::nullopt;
+    }
+    request.kind = link::Kind::kSend;
+    request.window = client;
+    request.message = message;
+    request.wparam = wparam;
+    if (message == kCopyDataMessage) {
+      request.copy_data = true;
+      request.copy_kind = copy_kind;
+      request.payload.assign(payload.begin(), payload.end());
+    }
+    const link::CallResult result = link::Call(client, request, request.timeout_ms);
+    if (result.error != link::CallError::kNone || result.reply.status != link::Status::kOk) {
+      event.kind = HallEvent::Kind::kNotDelivered;
+      Note(event, what + " not delivered to window " + std::to_string(client));
+      return std::nullopt;
+    }
+    event.kind = HallEvent::Kind::kDelivered;
+    event.answer = result.reply.result;
+    Note(event, "sent " + what + ": answered " + std::to_string(event.answer));
+    return event.answer;
+  }
+
+  std::optional<uint64_t> SendCopy(uint32_t kind, std::span<const uint8_t> payload, bool encipher,
+                                   const std::string& what) {
+    const std::vector<uint8_t> sent =
+        encipher ? hall_link::EncipherHallPayload(payload) : std::vector<uint8_t>(payload.begin(), payload.end());
+    return Deliver(kCopyDataMessage, window, kind, sent, what);
+  }
+
+  std::optional<uint64_t> SendTable() {
+    std::vector<uint8_t> info;
+    std::string what;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      info = setup.table.TableInformation();
+      what = "table information (" + std::to_string(setup.table.players.size()) + " players, " +
+             std::to_string(setup.table.watchers.size()) + " watchers)";
+    }
+    return SendCopy(hall_link::kHallTableInfo, info, true, what);
+  }
+
+  std::optional<uint64_t> SendDetail(uint32_t user) {
+    std::optional<PlayerFields> found;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (const PlayerFields* p = setup.table.Find(user)) found = *p;
+    }
+    if (!found) {
+      HallEvent event;
+      event.kind = HallEvent::Kind::kNotDelivered;
+      event.copyKind = hall_link::kHallPlayerDetail;
+      Note(event, "no detail for user " + std::to_string(user) + ": not at the table");
+      return std::nullopt;
+    }
+    return SendCopy(hall_link::kHallPlayerDetail, found->Bytes(), true,
+                    "player detail of user " + std::to_string(user));
+  }
+
+  // ---- from the client ----
+
+  link::Answer Receive(const link::Request& request) {
+    link::Answer answer;
+    answer.reply.result = 1;
+    switch (request.kind) {
+      case link::Kind::kQuery:
+        answer.reply.class_name = kWindowClass;
+        answer.reply.title = "Game Hall";
+        answer.reply.findable = true;
+        return answer;
+      case link::Kind::kPost:
+        if (request.copy_data) {
+          answer.reply.status = link::Status::kRefused;  // copy data is only ever sent
+          return answer;
+        }
+        ReceiveMessage(request, answer);
+        return answer;
+      case link::Kind::kSend:
+        if (request.copy_data) ReceiveCopyData(request);
+        else ReceiveMessage(request, answer);
+        return answer;
+    }
+    answer.reply.status = link::Status::kRefused;
+    return answer;
+  }
+
+  void ReceiveMessage(const link::Request& request, link::Answer& answer) {
+    HallEvent event;
+    event.message = request.message;
+    event.wparam = request.wparam;
+    event.lparam = request.lparam;
+    const std::string from = " (from window " + std::to_string(request.wparam) + ")";
+    switch (request.message) {
+      case hall_link::WM_HALL_GAME_WINDOW: {
+        event.kind = HallEvent::Kind::kGameWindow;
+        bool send_table;
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          client_window = uint32_t(request.wparam);
+          send_table = setup.sendTableOnGameWindow;
+        }
+        Note(event, "game window " + std::to_string(request.wparam) + " table " +
+                        std::to_string(int32_t(request.lparam)));
+        // After the answer: the client is still waiting in its send until then.
+        if (send_table) answer.then = [this] { SendTable(); };
+        return;
+      }
+      case hall_link::WM_HALL_RELAY:
+        event.kind = HallEvent::Kind::kRelay;
+        Note(event, "relay " + std::to_string(uint32_t(request.lparam)) + from);
+        return;
+      case hall_link::WM_HALL_SHOW_USER: {
+        event.kind = HallEvent::Kind::kShowUser;
+        const uint32_t user = uint32_t(request.lparam);
+        Note(event, "show user " + std::to_string(user) + from);
+        bool answer_it;
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          answer_it = setup.answerShowUser;
+        }
+        if (answer_it) answer.then = [this, user] { SendDetail(user); };
+        return;
+      }
+    }
+    event.kind = HallEvent::Kind::kOtherMessage;
+    Note(event, "message " + Hex(request.message) + " wParam " + std::to_string(request.wparam) + " lParam " +
+                    std::to_string(request.lparam));
+  }
+
+  void ReceiveCopyData(const link::Request& request) {
+    HallEvent event;
+    event.message = kCopyDataMessage;
+    event.wparam = request.wparam;
+    event.copyKind = uint32_t(request.copy_kind);
+    event.payload = request.payload;
+    if (request.message == kCopyDataMessage &&
+        (request.copy_kind == hall_link::kHallStatus || request.copy_kind == hall_link::kHallStatusLostInGame)) {
+      std::string error;
+      event.status = HallStatusRecord::Parse(request.payload, &error);
+      if (event.status) {
+        event.kind = HallEvent::Kind::kStatus;
+        Note(event, DescribeStatus(*event.status, event.copyKind));
+        return;
+      }
+      event.kind = HallEvent::Kind::kOtherMessage;
+      Note(event, "status kind " + std::to_string(event.copyKind) + " refused: " + error);
+      return;
+    }
+    event.kind = HallEvent::Kind::kOtherMessage;
+    Note(event, "copy data kind " + std::to_string(request.copy_kind) + " of " +
+                    std::to_string(request.payload.size()) + " bytes");
+  }
+
+  std::mutex mutex;  // everything below but the logger
+  std::condition_variable changed;
+  HallSetup setup;
+  uint32_t window = 0;
+  uint32_t client_window = 0;
+  int client_pid = 0;
+  std::vector<std::pair<HallEvent, bool>> events;  // with "taken"
+
+  std::mutex log_mutex;  // lines whole, one at a time
+  Logger log;
+};
+
+GameHall::GameHall(HallSetup setup, Logger log) : core_(std::make_shared<Core>(std::move(setup), std::move(log))) {}
+
+GameHall::~GameHall() { CloseWindow(); }
+
+bool GameHall::Open(std::string* error) {
+  std::lock_guard<std::mutex> lock(endpoint_mutex_);
+  if (endpoint_) return true;
+  const uint32_t block = link::HandleBlock();
+  if (!block) {
+    if (error) *error = "no free window handle block";
+    return false;
+  }
+  const uint32_t window = block << 16 | kFirstWindowOfBlock;
+  endpoint_ = link::Endpoint::Open(window, [core = core_](const link::Request& r) { return core->Receive(r); });
+  if (!endpoint_) {
+    if (error) *error = "window " + std::to_string(window) + " cannot be reached from other processes";
+    return false;
+  }
+  std::lock_guard<std::mutex> core_lock(core_->mutex);
+  core_->window = window;
+  core_->setup.launch.hallWindow = int32_t(window);
+  return true;
+}
+
+void GameHall::CloseWindow() {
+  std::unique_ptr<link::Endpoint> closing;
+  {
+    std::lock_guard<std::mutex> lock(endpoint_mutex_);
+    closing = std::move(endpoint_);
+  }
+}
+
+uint32_t GameHall::Window() const {
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  return core_->window;
+}
+
+hall_link::LaunchRecord GameHall::Launch() const {
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  return core_->setup.launch;
+}
+
+bool GameHall::LaunchClient(std::string* error) {
+  std::string program;
+  plat::SpawnRequest request;
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    program = core_->setup.clientProgram;
+    if (!core_->window || program.empty()) {
+      if (error) *error = core_->window ? "no client program" : "the hall has no window";
+      return false;
+    }
+    // The command line is the record itself, as the client reads it.
+    request.program = program;
+    request.argv = {program, hall_link::FormatLaunchRecord(core_->setup.launch)};
+  }
+  const pid_t pid = plat::Spawn(request);
+  if (pid <= 0) {
+    if (error) *error = program + ": " + std::strerror(-pid);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    core_->client_pid = pid;
+  }
+  HallEvent started;
+  started.kind = HallEvent::Kind::kClientStarted;
+  started.wparam = uint64_t(pid);
+  core_->Note(started, "client started, pid " + std::to_string(pid) + ": " + GbkToUtf8(request.argv[1]));
+  plat::ReapInBackground(pid, [core = core_](int code) {
+    HallEvent exited;
+    exited.kind = HallEvent::Kind::kClientExited;
+    exited.exitCode = code;
+    core->Note(exited, "client exited with code " + std::to_string(code));
+  });
+  return true;
+}
+
+int GameHall::ClientPid() const {
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  return core_->client_pid;
+}
+
+uint32_t GameHall::ClientWindow() const {
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  return core_->client_window;
+}
+
+std::optional<uint64_t> GameHall::SendTableInfo() { return core_->SendTable(); }
+
+std::optional<uint64_t> GameHall::SendWatcherJoined(const PlayerFields& watcher) {
+  bool seated;
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    seated = core_->setup.table.AddWatcher(watcher);
+  }
+  if (!seated) {
+    HallEvent event;
+    event.kind = HallEvent::Kind::kNotDelivered;
+    event.copyKind = hall_link::kHallWatcherJoined;
+    core_->Note(event, "watcher " + std::to_string(watcher.userId) + " not seated: every watcher slot is taken");
+    return std::nullopt;
+  }
+  return core_->SendCopy(hall_link::kHallWatcherJoined, watcher.Bytes(), true,
+                         "watcher " + std::to_string(watcher.userId) + " joined");
+}
+
+std::optional<uint64_t> GameHall::SendPlayerLeft(uint32_t user, std::optional<int32_t> chair,
+                                                 std::optional<int32_t> table) {
+  hall_link::PlayerLeftRecord left;
+  left.userId = user;
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    left.hallWindow = core_->window;
+    left.tableNo = table.value_or(core_->setup.launch.tableNo);
+    const PlayerFields* seated = core_->setup.table.Find(user);
+    left.chair = chair.value_or(seated ? seated->chair : -1);
+  }
+  return core_->SendCopy(hall_link::kHallPlayerLeft, left.Bytes(), true,
+                         "player " + std::to_string(user) + " left chair " + std::to_string(left.chair) +
+                             " of table " + std::to_string(left.tableNo));
+}
+
+std::optional<uint64_t> GameHall::SendPlayerDetail(uint32_t user) { return core_->SendDetail(user); }
+
+std::optional<uint64_t> GameHall::SendCopyData(uint32_t kind, std::span<const uint8_t> payload, bool encipher) {
+  return core_->SendCopy(kind, payload, encipher,
+                         KindName(kind) + " of " + std::to_string(payload.size()) + " bytes" +
+                             (encipher ? "" : " in clear"));
+}
+
+bool GameHall::PostToClient(uint32_t message, uint64_t wparam, uint64_t lparam) {
+  uint32_t client;
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    client = core_->client_window;
+  }
+  HallEvent event;
+  event.message = message;
+  link::Request request;
+  request.kind = link::Kind::kPost;
+  request.window = client;
+  request.message = message;
+  request.wparam = wparam;
+  request.lparam = lparam;
+  const link::CallResult result =
+      client ? link::Call(client, request, kPostTimeoutMs) : link::CallResult{link::CallError::kNoWindow, {}};
+  const bool posted = result.error == link::CallError::kNone && result.reply.status == link::Status::kOk;
+  event.kind = posted ? HallEvent::Kind::kDelivered : HallEvent::Kind::kNotDelivered;
+  core_->Note(event, (posted ? "posted message " : "could not post message ") + Hex(message) + " to window " +
+                         std::to_string(client));
+  return posted;
+}
+
+std::optional<HallEvent> GameHall::WaitForEvent(HallEvent::Kind kind, uint32_t timeout_ms) {
+  return core_->Wait(kind, timeout_ms);
+}
+
+}  // namespace hall

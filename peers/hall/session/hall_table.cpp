@@ -1,0 +1,67 @@
+#include "peers/hall/session/hall_table.h"
+
+#include <algorithm>
+
+namespace hall {
+
+using hall_link::PlayerFields;
+
+const PlayerFields* HallTable::Find(uint32_t user) const {
+  for (const auto* list : {&players, &watchers}) {
+    auto found = std::find_if(list->begin(), list->end(), [user](const PlayerFields& p) { return p.userId == user; });
+    if (found != list->end()) return &*found;
+  }
+  return nullptr;
+}
+
+bool HallTable::AddWatcher(const PlayerFields& watcher) {
+  auto found = std::find_if(watchers.begin(), watchers.end(),
+                            [&](const PlayerFields& w) { return w.userId == watcher.userId; });
+  if (found != watchers.end()) {
+    *found = watcher;
+    return true;
+  }
+  if (watchers.size() >= hall_link::kMaxTableWatchers) return false;
+  watchers.push_back(watcher);
+  return true;
+}
+
+std::vector<uint8_t> HallTable::TableInformation() const {
+  return hall_link::BuildTableInfo(room, players, watchers);
+}
+
+PlayerFields MakePlayer(uint32_t user, int32_t chair, const std::string& name) {
+  PlayerFields p;
+  p.userId = user;
+  p.name = name;
+  p.portraitId = user % 16;
+  p.silver = 10000;
+  p.levelTitle = "临时工";
+  p.chair = chair;
+  return p;
+}
+
+HallTable MakeTable(const hall_link::LaunchRecord& launch, uint32_t players, const std::string& own_name) {
+  HallTable table;
+  table.room.areaName = "测试区";
+  table.room.roomName = "新手房";
+  table.room.advertHost = "127.0.0.1";
+  table.room.noticeHost = "127.0.0.1";
+  players = std::min(players, hall_link::kMaxTablePlayers);
+  const uint32_t own = uint32_t(launch.userId);
+  for (uint32_t chair = 0; chair < players; ++chair) {
+    const bool mine = !launch.watching && launch.chair == int32_t(chair);
+    uint32_t user = mine ? own : kOtherUserBase + chair;
+    if (!mine && user == own) user += hall_link::kMaxTablePlayers;  // the client's id is taken
+    table.players.push_back(
+        MakePlayer(user, int32_t(chair), mine ? own_name : "玩家" + std::to_string(chair + 1)));
+  }
+  if (launch.watching) {
+    PlayerFields me = MakePlayer(own, launch.chair, own_name);
+    me.watching = 1;
+    table.watchers.push_back(me);
+  }
+  return table;
+}
+
+}  // namespace hall

@@ -1,0 +1,43 @@
+// The table the stand-in hall describes to its client: the room, a player
+// record per chair and the watchers, as the hall's table information sends
+// them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "messaging/hall_records.h"
+#include "messaging/launch_record.h"
+
+namespace hall {
+
+struct HallTable {
+  hall_link::RoomFields room;
+  std::vector<hall_link::PlayerFields> players;  // record i sits in chair i
+  std::vector<hall_link::PlayerFields> watchers;
+
+  // The players first, then the watchers; null when the user is at neither.
+  const hall_link::PlayerFields* Find(uint32_t user) const;
+  // A watcher joins (or is updated when already there); false when all
+  // watcher slots are taken.
+  bool AddWatcher(const hall_link::PlayerFields& watcher);
+  std::vector<uint8_t> TableInformation() const;
+};
+
+constexpr uint32_t kChairs = 4;
+
+// The user id the hall gives the other players: kOtherUserBase + chair,
+// unless that is the client's own id.
+constexpr uint32_t kOtherUserBase = 10001;
+
+// A table of `players` chairs (at most the table's eight) around the
+// client the launch record names: the client sits in its chair, or watches
+// that chair, and the other chairs hold players of the hall's own making.
+// `own_name` is GBK.
+HallTable MakeTable(const hall_link::LaunchRecord& launch, uint32_t players, const std::string& own_name);
+
+// One player of the hall's own making.
+hall_link::PlayerFields MakePlayer(uint32_t user, int32_t chair, const std::string& name);
+
+}  // namespace hall

@@ -1,0 +1,528 @@
+// Four clients play a scripted deal over the wire, and every message each
+// of them gets is checked byte for byte: a concealed kong and a kong on a
+// discard with their replacements, a chow held while a pong may still
+// come, the pong that beats it, a chow, and a chair whose time runs out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "game/rules/game_records.h"
+#include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/table/seat_table.h"
+#include "table_client.h"
+
+namespace {
+
+using gameserver::GameServer;
+using gameserver::SeatTable;
+using gameserver_test::Reply;
+using gameserver_test::TableClient;
+using gameserver_test::Word;
+using gameserver_test::Words;
+namespace code = gameserver::game_code;
+
+constexpr uint32_t kFirstUser = 500;
+constexpr int32_t kHidden = -1;
+
+// Every tile a chair holds and every tile drawn is named, so that the
+// claim options of each throw are known. Tile ids: suits shape x 36 +
+// copy x 9 + value - 1, honours 108 + copy x 7 + value - 1; the wild tile
+// is the seventh honour, which nobody holds.
+constexpr const char* kScript = R"(
+hand
+banker 0
+dice 3 4
+wild 114
+# chair 0: a concealed kong of 0, a chow's 77 78, the 76 it throws
+chair 0 0 9 18 27 77 78 76 2 12 37 47 108 109 110
+# chair 1: three of 44's face for a kong on it, the 79 it throws
+chair 1 53 62 71 10 14 111 112 113 79 16 115 116 117
+# chair 2: a pair of 76's face, the 44 it throws
+chair 2 85 94 44 19 23 118 119 120 54 26 122 123 124
+# chair 3: 74 75 for a chow on 76
+chair 3 74 75 28 32 125 126 127 66 35 129 130 131 68
+replacements 3 22
+draws 5
+)";
+
+class ScriptedTable : public ::testing::Test {
+ protected:
+  void Open(int32_t bots, const char* script) {
+    std::string error;
+    auto parsed = gameserver::ParseTableScript(script, error);
+    ASSERT_TRUE(parsed) << error;
+    SeatTable::Settings settings;
+    settings.bots = bots;
+    settings.seed = 11;
+    settings.clock = [this] { return now_; };
+    settings.script = *parsed;
+    settings.log = [](const std::string& line) { std::fprintf(stderr, "table: %s\n", line.c_str()); };
+    auto table = std::make_unique<SeatTable>(server_, settings);
+    table_ = table.get();
+    server_.AddModule(std::move(table));
+    ASSERT_TRUE(server_.Start(0));
+  }
+  // A client in every chair, entered.
+  std::vector<std::unique_ptr<TableClient>> EnterAll() {
+    std::vector<std::unique_ptr<TableClient>> players;
+    for (int32_t c = 0; c < 4; ++c) {
+      players.push_back(std::make_unique<TableClient>(server_.port(), c, kFirstUser + uint32_t(c)));
+      players.back()->Enter();
+    }
+    return players;
+  }
+  // The table's clock moves on and the table looks at its deadlines.
+  void Elapse(int64_t ms) {
+    server_.RunOnLoop([&] {
+      now_ += ms;
+      table_->OnTick();
+    });
+  }
+
+  GameServer server_;
+  SeatTable* table_ = nullptr;
+  int64_t now_ = 1000000;
+};
+
+// The words of a 221170: thrower, option word per chair, tile.
+std::vector<uint8_t> Thrown(int32_t thrower, std::array<int32_t, 4> options, int32_t tile) {
+  std::vector<uint8_t> b = Words(104, {0, thrower, 0, 0, 0, 0, options[0], options[1], options[2], options[3]});
+  StoreLe32(b.data() + 84, uint32_t(tile));
+  return b;
+}
+
+uint32_t CodeOf(const std::optional<Reply>& r) { return r ? r->code : 0; }
+
+void ExpectNext(TableClient& p, uint32_t expectedCode, const std::vector<uint8_t>& body) {
+  auto m = p.Next();
+  ASSERT_TRUE(m) << "chair " << p.chair() << " waits for " << expectedCode;
+  EXPECT_EQ(m->type, 1u);
+  ASSERT_EQ(m->code, expectedCode) << "chair " << p.chair();
+  EXPECT_EQ(m->body, body) << "chair " << p.chair() << ", message " << expectedCode;
+}
+
+// The next message of `code`, past any others.
+void ExpectNextOf(TableClient& p, uint32_t expectedCode, const std::vector<uint8_t>& body) {
+  auto m = p.NextOf(expectedCode);
+  ASSERT_TRUE(m) << "chair " << p.chair() << " waits for " << expectedCode;
+  EXPECT_EQ(m->body, body) << "chair " << p.chair() << ", message " << expectedCode;
+}
+
+// The claimer announces a pong or chow (no answer awaited) and lays it;
+// the answer's code.
+uint32_t ClaimAndLay(TableClient& p, uint32_t claim, uint32_t lay, int32_t source, int32_t tile, int32_t a, int32_t b) {
+  p.Send(claim, p.Meld(source, tile, {a, b}));
+  return CodeOf(p.Ask(lay, p.Meld(source, tile, {a, b})));
+}
+
+// The others hear the claim (the claimer at dword 3) and see the meld.
+void ExpectMeldSeen(std::initializer_list<TableClient*> others, uint32_t claimed, uint32_t laid,
+                    const std::vector<uint8_t>& meld) {
+  for (TableClient* p : others) {
+    ExpectNext(*p, claimed, Words(16, {0, 0, 0, Word(meld, 12)}));
+    ExpectNext(*p, laid, meld);
+  }
+}
+
+TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
+  ASSERT_NO_FATAL_FAILURE(Open(0, kScript));
+  auto players = EnterAll();
+  TableClient &p0 = *players[0], &p1 = *players[1], &p2 = *players[2], &p3 = *players[3];
+  const std::array<std::vector<int32_t>, 4> dealt = {
+      std::vector<int32_t>{0, 9, 18, 27, 77, 78, 76, 2, 12, 37, 47, 108, 109, 110},
+      {53, 62, 71, 10, 14, 111, 112, 113, 79, 16, 115, 116, 117},
+      {85, 94, 44, 19, 23, 118, 119, 120, 54, 26, 122, 123, 124},
+      {74, 75, 28, 32, 125, 126, 127, 66, 35, 129, 130, 131, 68}};
+  for (auto& p : players) {
+    auto m = p->NextOf(code::kNewHand);
+    ASSERT_TRUE(m);
+    HandDataRecord data;
+    ASSERT_TRUE(data.Assign(m->body));
+    const int32_t n = data.HandCount(p->chair());
+    std::vector<int32_t> held;
+    for (int32_t i = 0; i < n; ++i) held.push_back(data.HandTile(i));
+    std::vector<int32_t> want = dealt[size_t(p->chair())];
+    std::sort(held.begin(), held.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(held, want) << "the script's deal of chair " << p->chair();
+  }
+
+  // Chair 0, the banker, lays a concealed kong and gets its replacement.
+  auto r = p0.Ask(code::kConcealedGang, p0.Meld(0, 0, {9, 18, 27}));
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  ASSERT_EQ(r->body.size(), 32u);
+  const int32_t firstPosition = Word(r->body, 8);
+  EXPECT_TRUE(firstPosition >= 0 && firstPosition < 136);
+  EXPECT_EQ(r->body, Words(32, {0, 3, firstPosition, 0}));
+  for (TableClient* p : {&p1, &p2, &p3})
+    ExpectNext(*p, code::kConcealedGangMeld,
+               Words(64, {500, 3, 0, 0, 0, 0, 9, 18, 27, 0, kHidden, firstPosition}));
+
+  // Its throw offers chair 2 a pong and chair 3, next in turn, a chow.
+  r = p0.Throw(76);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(0, {0, 0, 0x21, 0x24}, 76));
+  // The chow is held while the better pong may still come.
+  EXPECT_EQ(ClaimAndLay(p3, code::kChiClaim, code::kChi, 0, 76, 74, 75), code::kHeld);
+  EXPECT_EQ(ClaimAndLay(p2, code::kPengClaim, code::kPeng, 0, 76, 85, 94), code::kOk);
+  ExpectMeldSeen({&p0, &p1, &p3}, code::kPengClaimed, code::kPengMeld, Words(64, {502, 3, 0, 2, 0, 76, 85, 94, -1}));
+  // The held chow sent again when its clock ran out is refused.
+  r = p3.Ask(code::kChi, p3.Meld(0, 76, {74, 75}));
+  ASSERT_EQ(CodeOf(r), code::kRefused);
+
+  // Chair 2 throws; chair 1 claims a kong on it and lays it.
+  r = p2.Throw(44);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(2, {0, 0x23, 0, 0}, 44));
+  r = p1.Ask(code::kGangClaim, p1.Meld(2, 44, {53, 62, 71}, 1));
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  EXPECT_EQ(r->body, Words(48, {0, 0, 0, 0, 0, 3, 0, 0}));
+  int32_t secondPosition = -1;
+  for (TableClient* p : {&p0, &p2, &p3}) {
+    ExpectNext(*p, code::kGangClaimed, Words(32, {1, 2, 44, 1, 0, 0, 0, 0}));
+    auto m = p->Next();
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->code, code::kGangMeld);
+    secondPosition = Word(m->body, 44);
+    EXPECT_EQ(m->body, Words(64, {501, 3, 0, 1, 2, 44, 53, 62, 71, 0, kHidden, secondPosition}));
+  }
+  EXPECT_TRUE(secondPosition >= 0 && secondPosition < 136 && secondPosition != firstPosition);
+  r = p1.Ask(code::kGangOnDiscard, p1.Meld(2, 44, {53, 62, 71}));
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  EXPECT_EQ(r->body, Words(32, {1, 22, secondPosition, 0}));
+
+  // Chair 1 throws; chair 0, next in turn, chows it.
+  r = p1.Throw(79);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(1, {0x24, 0, 0, 0}, 79));
+  EXPECT_EQ(ClaimAndLay(p0, code::kChiClaim, code::kChi, 1, 79, 77, 78), code::kOk);
+  ExpectMeldSeen({&p1, &p2, &p3}, code::kChiClaimed, code::kChiMeld, Words(64, {500, 3, 0, 0, 1, 79, 77, 78, -1}));
+
+  // Chair 0 throws what nobody wants; chair 3 lets its time to draw run
+  // out: it is told, and after the grace the table draws for it.
+  r = p0.Throw(108);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(0, {0, 0, 0, 0}, 108));
+  Elapse(SeatTable::kTurnMs - 1);
+  EXPECT_TRUE(p3.Quiet()) << "told before its time ran out";
+  Elapse(1);
+  ExpectNext(p3, code::kActionTimeout, Words(16, {0, 0, 0, 3}));
+  Elapse(SeatTable::kGraceMs);
+  auto drawn = p3.Next();
+  ASSERT_TRUE(drawn);
+  ASSERT_EQ(drawn->code, code::kTileDrawn);
+  const int32_t drawPosition = Word(drawn->body, 8);
+  EXPECT_EQ(drawn->body, Words(16, {3, 5, drawPosition})) << "the scripted draw, shown to its drawer";
+  for (TableClient* p : {&p0, &p1, &p2}) ExpectNext(*p, code::kTileDrawn, Words(16, {3, kHidden, drawPosition}));
+  // Its throw too.
+  Elapse(SeatTable::kTurnMs);
+  ExpectNext(p3, code::kActionTimeout, Words(16, {0, 0, 0, 3}));
+  Elapse(SeatTable::kGraceMs);
+  for (auto& p : players) {
+    auto m = p->Next();
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->code, code::kTileThrown);
+    EXPECT_EQ(Word(m->body, 4), 3) << "the table throws for chair 3";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A deal in which the first throws offer nobody a claim.
+constexpr const char* kQuietScript = R"(
+hand
+banker 0
+dice 2 5
+wild 114
+chair 0 0 10 20 30 40 50 60 70 80 108 116 124 132 1
+chair 1 2 13 24 35 46 57 68 79 90 109 117 125 133
+chair 2 3 14 25 36 47 58 69 81 91 110 118 126 134
+chair 3 4 15 26 45 55 65 75 85 95 111 119 127 120
+)";
+
+constexpr size_t kEnterBytes = 208;
+
+std::vector<uint8_t> EnterRecord(uint32_t user, int32_t chair, bool watching) {
+  std::vector<uint8_t> b(kEnterBytes, 0);
+  StoreLe32(b.data(), user);
+  StoreLe32(b.data() + 12, uint32_t(gameserver_test::kTestRoom));
+  StoreLe32(b.data() + 16, uint32_t(gameserver_test::kTestTable));
+  StoreLe32(b.data() + 20, uint32_t(chair));
+  StoreLe32(b.data() + 56, watching ? 1 : 0);
+  return b;
+}
+
+// Reads on, passing on every claim offered, until it is the client's turn
+// to draw and the draw is taken; the drawn tile, or -1 when the hand ended.
+int32_t DrawOnTurn(TableClient& p) {
+  for (int i = 0; i < gameserver_test::kMaxMessages; ++i) {
+    auto m = p.Next();
+    if (!m || m->code == code::kHandResult) return -1;
+    if (m->code == code::kGangClaimed && Word(m->body, 16 + 4 * size_t(p.chair())))
+      p.Pass(Word(m->body, 4), Word(m->body, 8));
+    if (m->code != code::kTileThrown) continue;
+    const int32_t thrower = Word(m->body, 4), tile = Word(m->body, 84);
+    if (Word(m->body, 24 + 4 * size_t(p.chair()))) p.Pass(thrower, tile);
+    if ((thrower + 3) % 4 != p.chair()) continue;
+    auto r = p.Draw();
+    if (r && r->code == code::kOk) return Word(r->body, 4);
+  }
+  return -1;
+}
+
+TEST_F(ScriptedTable, WatchersSeeHiddenTilesOnlyWhenAllowed) {
+  ASSERT_NO_FATAL_FAILURE(Open(3, kQuietScript));
+  TableClient allowed(server_.port(), 0, 900), refused(server_.port(), 0, 901);
+  for (TableClient* w : {&allowed, &refused}) {
+    w->raw().Hello(21, gameserver_test::kGreeting);
+    auto r = w->Ask(gameserver::code::kEnterGame, EnterRecord(w->user(), 0, true));
+    ASSERT_EQ(CodeOf(r), gameserver::code::kEntered);
+  }
+  TableClient p0(server_.port(), 0, kFirstUser);
+  p0.Enter();
+  auto dealt = p0.NextOf(code::kNewHand);
+  ASSERT_TRUE(dealt);
+  for (TableClient* w : {&allowed, &refused}) {
+    auto m = w->NextOf(code::kNewHand);
+    ASSERT_TRUE(m);
+    HandDataRecord data;
+    ASSERT_TRUE(data.Assign(m->body));
+    for (int32_t i = 0; i < 32; ++i) EXPECT_EQ(data.HandTile(i), -1) << "a watcher got a hidden tile";
+  }
+
+  // A watcher's start record of the running hand hides the hand too.
+  auto record = refused.Ask(gameserver::code::kStartRecord, refused.Head(16));
+  ASSERT_EQ(CodeOf(record), gameserver::code::kStartRecordFollows);
+  TableSnapshotRecord snapshot;
+  ASSERT_TRUE(snapshot.Assign(record->body));
+  for (int32_t i = 0; i < 32; ++i) EXPECT_EQ(snapshot.HandTile(i), -1) << "a watcher's start record shows a tile";
+
+  // The player forbids the first ask and allows the second.
+  refused.Send(code::kSeeHandAsk, refused.Head(32));
+  ExpectNext(p0, code::kSeeHandAsk, refused.Head(32));
+  auto reply = p0.Head(24);
+  StoreLe32(reply.data() + 16, 901);
+  p0.Send(code::kSeeHandReply, reply);
+  for (TableClient* w : {&allowed, &refused}) ExpectNext(*w, code::kSeeHandAnswer, Words(32, {0, 0, 0, 0, 901, 0}));
+  allowed.Send(code::kSeeHandAsk, allowed.Head(32));
+  ExpectNext(p0, code::kSeeHandAsk, allowed.Head(32));
+  StoreLe32(reply.data() + 16, 900);
+  StoreLe32(reply.data() + 20, 1);
+  p0.Send(code::kSeeHandReply, reply);
+  for (TableClient* w : {&allowed, &refused}) ExpectNext(*w, code::kSeeHandAnswer, Words(32, {0, 0, 0, 0, 900, 1}));
+  auto tiles = allowed.Next();
+  ASSERT_TRUE(tiles);
+  ASSERT_EQ(tiles->code, code::kTilesDealt);
+  ASSERT_EQ(Word(tiles->body, 4), 0);
+  ASSERT_EQ(Word(tiles->body, 8), 14);
+  ASSERT_EQ(tiles->body.size(), 12u + 4 * 14);
+  std::vector<int32_t> shown;
+  for (size_t i = 0; i < 14; ++i) shown.push_back(Word(tiles->body, 12 + 4 * i));
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 10, 20, 30, 40, 50, 60, 70, 80, 108, 116, 124, 132}));
+
+  // Play on to the player's own draw: only the allowed watcher sees it.
+  auto r = p0.Throw(108);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  const int32_t drawn = DrawOnTurn(p0);
+  ASSERT_GE(drawn, 0);
+  for (TableClient* w : {&allowed, &refused}) {
+    for (int i = 0; i < gameserver_test::kMaxMessages; ++i) {
+      auto m = w->Next();
+      ASSERT_TRUE(m);
+      ASSERT_NE(m->code, code::kTilesDealt) << "a watcher the player refused sees the hand";
+      if (m->code != code::kTileDrawn) continue;
+      const int32_t tile = Word(m->body, 4);
+      if (Word(m->body, 0) != 0) {
+        EXPECT_EQ(tile, kHidden) << "a watcher sees another chair's draw";
+        continue;
+      }
+      EXPECT_EQ(tile, w == &allowed ? drawn : kHidden);
+      break;
+    }
+  }
+}
+
+TEST_F(ScriptedTable, BotPlaysADroppedChairUntilThePlayerIsBack) {
+  ASSERT_NO_FATAL_FAILURE(Open(2, kQuietScript));
+  TableClient p0(server_.port(), 0, kFirstUser);
+  auto p1 = std::make_unique<TableClient>(server_.port(), 1, kFirstUser + 1);
+  p0.Enter();
+  p1->Enter();
+  ASSERT_TRUE(p0.NextOf(code::kNewHand));
+  ASSERT_TRUE(p1->NextOf(code::kNewHand));
+  auto r = p0.Throw(108);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  // Chair 1 leaves; the others hear it and a bot plays its turns, so that
+  // play comes round to chair 0 again.
+  p1.reset();
+  ExpectNextOf(p0, code::kLeftOrBack, Words(32, {501, 3, 0, 1, 2}));
+  ASSERT_GE(DrawOnTurn(p0), 0) << "play stopped at the dropped chair";
+
+  // He comes back: he enters with the running hand as his start record,
+  // says he is back, and the table waits for his moves again.
+  TableClient back(server_.port(), 1, kFirstUser + 1);
+  back.raw().Hello(21, gameserver_test::kGreeting);
+  auto entered = back.Ask(gameserver::code::kEnterGame, EnterRecord(501, 1, false));
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(entered->code, gameserver::code::kEntered);
+  TableSnapshotRecord snapshot;
+  ASSERT_TRUE(snapshot.Assign(entered->body));
+  EXPECT_EQ(snapshot.HandCount(1), 13) << "his hand as the bot left it";
+  for (int32_t i = 0; i < snapshot.HandCount(1); ++i) EXPECT_TRUE(snapshot.HandTile(i) >= 0 && snapshot.HandTile(i) < 136);
+  auto notice = back.Head(32);
+  StoreLe32(notice.data() + 16, 1);
+  back.Send(code::kLeftOrBack, notice);
+  ExpectNextOf(p0, code::kLeftOrBack, Words(32, {501, 3, 0, 1, 1}));
+  r = p0.Throw(1);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  EXPECT_GE(DrawOnTurn(back), 0) << "the returned player draws on his turn";
+}
+
+}  // namespace
+
+namespace {
+
+// Chair 0 pongs 59 and later draws the fourth copy, 68; chairs 2 and 1
+// both wait on it with a run's two tiles beside three triplets and a pair.
+constexpr const char* kRobScript = R"(
+hand
+banker 0
+dice 4 4
+wild 114
+chair 0 41 50 108 109 72 73 74 78 79 80 110 111 112 113
+chair 1 81 90 99 82 91 100 83 92 101 22 31 48 49
+chair 2 0 9 18 1 10 19 2 11 20 4 13 39 40
+chair 3 59 84 85 86 15 16 17 115 116 117 118 119 120
+draws 89 32 98 35 68
+)";
+
+// The chair draws the expected tile and throws `out`.
+void DrawAndThrow(TableClient& p, int32_t expected, int32_t out) {
+  auto r = p.Draw();
+  ASSERT_EQ(CodeOf(r), code::kOk) << "chair " << p.chair();
+  ASSERT_EQ(Word(r->body, 4), expected) << "chair " << p.chair();
+  r = p.Throw(out);
+  ASSERT_EQ(CodeOf(r), code::kOk) << "chair " << p.chair() << " throws " << out;
+}
+
+TEST_F(ScriptedTable, AnAddedKongIsRobbed) {
+  ASSERT_NO_FATAL_FAILURE(Open(0, kRobScript));
+  auto players = EnterAll();
+  TableClient &p0 = *players[0], &p1 = *players[1], &p2 = *players[2], &p3 = *players[3];
+  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kNewHand));
+  auto r = p0.Throw(108);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p3, 89, 59));
+  p0.Send(code::kPengClaim, p0.Meld(3, 59, {41, 50}));
+  r = p0.Ask(code::kPeng, p0.Meld(3, 59, {41, 50}));
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  r = p0.Throw(109);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p3, 32, 32));
+  ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p2, 98, 98));
+  ASSERT_NO_FATAL_FAILURE(DrawAndThrow(p1, 35, 35));
+  r = p0.Draw();
+  ASSERT_TRUE(r);
+  ASSERT_EQ(Word(r->body, 4), 68);
+
+  // The added kong is announced; chairs 1 and 2 may rob it, so its laying
+  // waits.
+  r = p0.Ask(code::kGangClaim, p0.Meld(0, 68, {41, 50, 59}, 2));
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  EXPECT_EQ(r->body, Words(48, {0, 0, 0, 0, 0, 0x28, 0x28, 0}));
+  for (TableClient* p : {&p1, &p2, &p3})
+    ExpectNextOf(*p, code::kGangClaimed, Words(32, {0, 0, 68, 2, 0, 0x28, 0x28, 0}));
+  r = p0.Ask(code::kAddedGang, p0.Meld(0, 68, {41, 50, 59}));
+  ASSERT_EQ(CodeOf(r), code::kHeld);
+  r = p3.Hu(0, 68, 4, 2);
+  ASSERT_EQ(CodeOf(r), code::kRefused) << "a chair that cannot rob it";
+  // Play passes from chair 0 to 3, 2, 1: chair 2 comes before chair 1, so
+  // chair 1's robbing waits for chair 2's answer, and chair 2 wins.
+  r = p1.Hu(0, 68, 4, 2);
+  ASSERT_EQ(CodeOf(r), code::kHeld);
+  r = p1.Hu(0, 68, 4, 2);
+  ASSERT_EQ(CodeOf(r), code::kHeld) << "sent again while chair 2 has not answered";
+  r = p2.Hu(0, 68, 4, 2);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  for (auto& p : players) {
+    auto m = p->NextOf(code::kHandResult);
+    ASSERT_TRUE(m);
+    HandResultRecord result;
+    ASSERT_TRUE(result.Assign(m->body));
+    EXPECT_EQ(result.FirstWinner(), 2);
+  }
+  r = p0.Ask(code::kAddedGang, p0.Meld(0, 68, {41, 50, 59}));
+  ASSERT_EQ(CodeOf(r), code::kRefused) << "the robbed kong is not laid";
+}
+
+}  // namespace
+
+namespace {
+
+// The scripted notification follows the deal; a claim window nobody
+// answers is told, then passed for the silent chairs, and play goes on.
+TEST_F(ScriptedTable, AnUnansweredClaimWindowIsPassedForTheSilent) {
+  const std::string script = std::string(kScript) + "notify 201210 0a0b\n";
+  ASSERT_NO_FATAL_FAILURE(Open(0, script.c_str()));
+  auto players = EnterAll();
+  TableClient &p0 = *players[0], &p1 = *players[1], &p2 = *players[2], &p3 = *players[3];
+  for (auto& p : players) {
+    ASSERT_TRUE(p->NextOf(code::kNewHand));
+    ExpectNext(*p, 201210, {0x0a, 0x0b});
+  }
+  auto r = p0.Throw(76);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(0, {0, 0, 0x21, 0x24}, 76));
+  Elapse(SeatTable::kClaimMs - 1);
+  EXPECT_TRUE(p2.Quiet() && p3.Quiet()) << "told before the window closed";
+  Elapse(1);
+  ExpectNext(p2, code::kActionTimeout, Words(16, {0, 0, 0, 2}));
+  ExpectNext(p3, code::kActionTimeout, Words(16, {0, 0, 0, 3}));
+  EXPECT_TRUE(p0.Quiet() && p1.Quiet()) << "only the chairs the window waits for are told";
+  Elapse(SeatTable::kGraceMs);
+  r = p2.Ask(code::kPeng, p2.Meld(0, 76, {85, 94}));
+  EXPECT_EQ(CodeOf(r), code::kRefused) << "a pong after the window was passed for";
+  r = p3.Draw();
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  EXPECT_EQ(Word(r->body, 4), 5) << "chair 3 draws the script's first draw";
+}
+
+}  // namespace
+
+namespace {
+
+// A seat table of four bots plays its hands on the loop's ticks; the same
+// seed gives the same hands, and every hand settles to zero.
+TEST(SeatTableOfBots, SameSeedSameHands) {
+  auto play = [](uint32_t seed) {
+    GameServer server;
+    std::vector<std::string> lines;
+    SeatTable::Settings settings;
+    settings.bots = 4;
+    settings.seed = seed;
+    settings.hands = 60;
+    settings.log = [&](const std::string& line) { lines.push_back(line); };
+    SeatTable table(server, settings);
+    for (int i = 0; i < 100; ++i) table.PlayOn();
+    EXPECT_EQ(table.handsPlayed(), 60);
+    return lines;
+  };
+  const auto first = play(5);
+  EXPECT_EQ(first, play(5));
+  EXPECT_NE(first, play(6));
+  for (const std::string& line : first) {
+    int hand = 0, banker = 0, winner = 0, a = 0, b = 0, c = 0, d = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "hand %d: banker %d, winner %d, scores %d %d %d %d", &hand, &banker, &winner,
+                          &a, &b, &c, &d),
+              7)
+        << line;
+    EXPECT_EQ(a + b + c + d, 0) << line;
+  }
+}
+
+}  // namespace
