@@ -8,6 +8,7 @@
 #include <string>
 
 #include "afx_fixture.h"
+#include "support/shot_path.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST_P(ScrolledControls, ArrowsTrackThumbAndWheelMoveTheFirstLine) {
   EXPECT_EQ(at(Bar(17 + 40)), VScrollBar::TrackColor());  // bare track below the thumb
   ReleaseDC(nullptr, screen);
   TempFolder pictures;
-  EXPECT_TRUE(display::SavePng(host.m_hWnd, pictures.path() + "/scrolled.png"));
+  EXPECT_TRUE(display::SavePng(host.m_hWnd, ShotPath(pictures, std::string("scrolled_") + GetParam().cls + ".png")));
 
   Press(Bar(150 - 8));  // the down arrow
   EXPECT_EQ(First(), 1);
