@@ -50,21 +50,11 @@ std::wstring Wide(LPCSTR text) {
   return std::wstring(wide.begin(), wide.end());
 }
 
-HFONT MenuFont(bool bold) {
-  NONCLIENTMETRICS metrics;
-  metrics.cbSize = sizeof metrics;
-  LOGFONT log{};
-  if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) log = metrics.lfMenuFont;
-  if (log.lfHeight == 0) log.lfHeight = -12;
-  if (bold) log.lfWeight = FW_BOLD;
-  return CreateFontIndirect(&log);
-}
-
 // A memory DC with the menu font selected: text is measured as the menu
 // draws it without needing a screen.
 class MeasuringDc {
  public:
-  MeasuringDc() : dc_(CreateCompatibleDC(nullptr)), font_(MenuFont(false)), old_(SelectObject(dc_, font_)) {}
+  MeasuringDc() : dc_(CreateCompatibleDC(nullptr)), font_(CreateMenuFont(false)), old_(SelectObject(dc_, font_)) {}
   ~MeasuringDc() {
     SelectObject(dc_, old_);
     DeleteObject(font_);
@@ -534,7 +524,7 @@ namespace {
 // Selects the menu font (bold for the default item) for one item's drawing.
 class ItemFont {
  public:
-  ItemFont(HDC dc, bool bold) : dc_(dc), font_(MenuFont(bold)), old_(SelectObject(dc, font_)) {}
+  ItemFont(HDC dc, bool bold) : dc_(dc), font_(CreateMenuFont(bold)), old_(SelectObject(dc, font_)) {}
   ~ItemFont() {
     SelectObject(dc_, old_);
     DeleteObject(font_);
