@@ -117,6 +117,13 @@ TEST_F(SlidePopup, RisesHoldsSinksAndDeletesItself) {
   EXPECT_EQ(CSlidePopupDlg::OpenCount(), 0);
 }
 
+TEST_F(SlidePopup, AMissingDialogEndsThePopupAtOnce) {
+  auto* popup = new CLoggedPopup("missing");
+  EXPECT_FALSE(popup->Popup(999));
+  EXPECT_EQ(g_events, std::vector<std::string>{"missing deleted"});
+  EXPECT_EQ(CSlidePopupDlg::OpenCount(), 0);
+}
+
 TEST_F(SlidePopup, StartHideDuringTheRiseSinksFromThere) {
   auto* popup = new CLoggedPopup("early");
   popup->SetSize(200, 100);
