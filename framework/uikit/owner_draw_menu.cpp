@@ -233,14 +233,12 @@ std::unique_ptr<MenuItemData> COwnerDrawMenu::NewRecord(const wchar_t* text, UIN
   return record;
 }
 
-BOOL COwnerDrawMenu::InsertRecord(size_t at, std::unique_ptr<MenuItemData> record) {
+BOOL COwnerDrawMenu::InsertRecord(size_t at, std::unique_ptr<MenuItemData> record, HMENU popup) {
   if (!m_hMenu) return FALSE;
   at = std::min(at, items_.size());
   UINT flags = (record->flags | MF_OWNERDRAW) & ~MF_BYPOSITION;
   UINT_PTR item = record->command;
   if (flags & MF_POPUP) {
-    HMENU popup = reinterpret_cast<HMENU>(record->context);
-    record->context = nullptr;
     if (!AdoptSubmenu(popup)) return FALSE;
     item = reinterpret_cast<UINT_PTR>(popup);
   }
@@ -268,11 +266,10 @@ BOOL COwnerDrawMenu::InsertODMenu(UINT position, const wchar_t* text, UINT flags
     return level ? level->InsertODMenu(UINT(at), text, flags | MF_BYPOSITION, id, icon) : FALSE;
   }
   auto record = NewRecord(text, flags & ~(MF_BYPOSITION | MF_OWNERDRAW), UINT(id), icon);
-  // A pop-up's "id" is its menu handle; it travels in the record's context
-  // until the record is placed.
-  if (flags & MF_POPUP) record->context = reinterpret_cast<void*>(id);
+  // A pop-up's "id" is its menu handle.
+  HMENU popup = (flags & MF_POPUP) ? reinterpret_cast<HMENU>(id) : nullptr;
   size_t at = position == UINT(-1) ? items_.size() : size_t(position);
-  return InsertRecord(at, std::move(record));
+  return InsertRecord(at, std::move(record), popup);
 }
 
 BOOL COwnerDrawMenu::InsertODMenu(UINT position, LPCSTR text, UINT flags, UINT_PTR id, int icon) {
