@@ -50,21 +50,11 @@ std::wstring Wide(LPCSTR text) {
   return std::wstring(wide.begin(), wide.end());
 }
 
-HFONT MenuFont(bool bold) {
-  NONCLIENTMETRICS metrics;
-  metrics.cbSize = sizeof metrics;
-  LOGFONT log{};
-  if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) log = metrics.lfMenuFont;
-  if (log.lfHeight == 0) log.lfHeight = -12;
-  if (bold) log.lfWeight = FW_BOLD;
-  return CreateFontIndirect(&log);
-}
-
 // A memory DC with the menu font selected: text is measured as the menu
 // draws it without needing a screen.
 class MeasuringDc {
  public:
-  MeasuringDc() : dc_(CreateCompatibleDC(nullptr)), font_(MenuFont(false)), old_(SelectObject(dc_, font_)) {}
+  MeasuringDc() : dc_(CreateCompatibleDC(nullptr)), font_(CreateMenuFont(false)), old_(SelectObject(dc_, font_)) {}
   ~MeasuringDc() {
     SelectObject(dc_, old_);
     DeleteObject(font_);
@@ -243,14 +233,12 @@ std::unique_ptr<MenuItemData> COwnerDrawMenu::NewRecord(const wchar_t* text, UIN
   return record;
 }
 
-BOOL COwnerDrawMenu::InsertRecord(size_t at, std::unique_ptr<MenuItemData> record) {
+BOOL COwnerDrawMenu::InsertRecord(size_t at, std::unique_ptr<MenuItemData> record, HMENU popup) {
   if (!m_hMenu) return FALSE;
   at = std::min(at, items_.size());
   UINT flags = (record->flags | MF_OWNERDRAW) & ~MF_BYPOSITION;
   UINT_PTR item = record->command;
   if (flags & MF_POPUP) {
-    HMENU popup = reinterpret_cast<HMENU>(record->context);
-    record->context = nullptr;
     if (!AdoptSubmenu(popup)) return FALSE;
     item = reinterpret_cast<UINT_PTR>(popup);
   }
@@ -278,11 +266,10 @@ BOOL COwnerDrawMenu::InsertODMenu(UINT position, const wchar_t* text, UINT flags
     return level ? level->InsertODMenu(UINT(at), text, flags | MF_BYPOSITION, id, icon) : FALSE;
   }
   auto record = NewRecord(text, flags & ~(MF_BYPOSITION | MF_OWNERDRAW), UINT(id), icon);
-  // A pop-up's "id" is its menu handle; it travels in the record's context
-  // until the record is placed.
-  if (flags & MF_POPUP) record->context = reinterpret_cast<void*>(id);
+  // A pop-up's "id" is its menu handle.
+  HMENU popup = (flags & MF_POPUP) ? reinterpret_cast<HMENU>(id) : nullptr;
   size_t at = position == UINT(-1) ? items_.size() : size_t(position);
-  return InsertRecord(at, std::move(record));
+  return InsertRecord(at, std::move(record), popup);
 }
 
 BOOL COwnerDrawMenu::InsertODMenu(UINT position, LPCSTR text, UINT flags, UINT_PTR id, int icon) {
@@ -534,7 +521,7 @@ namespace {
 // Selects the menu font (bold for the default item) for one item's drawing.
 class ItemFont {
  public:
-  ItemFont(HDC dc, bool bold) : dc_(dc), font_(MenuFont(bold)), old_(SelectObject(dc, font_)) {}
+  ItemFont(HDC dc, bool bold) : dc_(dc), font_(CreateMenuFont(bold)), old_(SelectObject(dc, font_)) {}
   ~ItemFont() {
     SelectObject(dc_, old_);
     DeleteObject(font_);

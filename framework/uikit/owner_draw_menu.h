@@ -75,7 +75,7 @@ class COwnerDrawMenu : public CMenu {
   struct Layout;
 
   std::unique_ptr<MenuItemData> NewRecord(const wchar_t* text, UINT flags, UINT id, int icon);
-  BOOL InsertRecord(size_t at, std::unique_ptr<MenuItemData> record);
+  BOOL InsertRecord(size_t at, std::unique_ptr<MenuItemData> record, HMENU popup);
   COwnerDrawMenu* AdoptSubmenu(HMENU handle);
   COwnerDrawMenu* NewSubmenu();
   BOOL RemoveAt(UINT position);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/afx/log_line.h"
+#include "platform/afx/resources.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -42,7 +44,13 @@ BOOL CSlidePopupDlg::Popup(UINT template_id, CWnd* keep_in_front, int) {
   top_ = bottom_line_;
   painter_.mode = CBackPainter::kFromTop;
   painter_.SetColors({fill_, fill_, background_});
-  if (!Create(template_id, nullptr)) return FALSE;
+  if (!afx::FindDialogTemplate(int(template_id))) {
+    // No window will ever come to delete the popup: it goes now.
+    afx::LogLine("slide popup: no dialog %u", template_id);
+    delete this;
+    return FALSE;
+  }
+  if (!Create(template_id, nullptr)) return FALSE;  // the window's end deleted it
   if (keep_in_front && ::IsWindow(keep_in_front->m_hWnd)) keep_in_front->SetForegroundWindow();
   rising_ = TRUE;
   SetTimer(kSlideTimer, kSlideMs);

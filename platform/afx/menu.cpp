@@ -120,6 +120,16 @@ void Build(HMENU menu, const std::vector<afx::MenuItemTemplate>& items) {
 
 }  // namespace
 
+HFONT CreateMenuFont(bool bold) {
+  NONCLIENTMETRICS metrics;
+  metrics.cbSize = sizeof metrics;
+  LOGFONT log{};
+  if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) log = metrics.lfMenuFont;
+  if (log.lfHeight == 0) log.lfHeight = -12;
+  if (bold) log.lfWeight = FW_BOLD;
+  return CreateFontIndirect(&log);
+}
+
 HMENU CreateMenu() { return NewMenu(); }
 HMENU CreatePopupMenu() { return NewMenu(); }
 
@@ -314,16 +324,6 @@ struct Tracker {
 };
 
 thread_local Tracker* tracking = nullptr;
-
-HFONT MenuFont(bool bold) {
-  NONCLIENTMETRICS metrics;
-  metrics.cbSize = sizeof metrics;
-  LOGFONT log{};
-  if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) log = metrics.lfMenuFont;
-  if (log.lfHeight == 0) log.lfHeight = -12;
-  if (bold) log.lfWeight = FW_BOLD;
-  return CreateFontIndirect(&log);
-}
 
 bool Selectable(const MenuItem& item) { return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)); }
 
@@ -625,8 +625,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   t.root = menu;
   t.owner = owner;
   t.flags = flags;
-  t.font = MenuFont(false);
-  t.bold = MenuFont(true);
+  t.font = CreateMenuFont(false);
+  t.bold = CreateMenuFont(true);
   tracking = &t;
   bool opened = OpenLevel(t, menu, POINT{x, y}, flags);
   if (opened) {

@@ -12,6 +12,9 @@
 #include "platform/core/cstring.h"
 
 HMENU CreateMenu();
+// The menu font of the non-client metrics (bold for the default item); the
+// caller deletes it.
+HFONT CreateMenuFont(bool bold);
 HMENU CreatePopupMenu();
 // Destroys the menu and its sub-menus.
 BOOL DestroyMenu(HMENU menu);

@@ -6,6 +6,7 @@
 
 #include "platform/afx/controls/classes.h"
 #include "platform/afx/controls/control_base.h"
+#include "platform/afx/controls/scroll_bar.h"
 #include "platform/core/gbk.h"
 
 namespace afx::controls {
@@ -14,6 +15,7 @@ namespace {
 
 constexpr size_t kDefaultLimit = 30000;
 constexpr int kInset = 3;  // room for the sunken border
+constexpr int kEdge = 2;   // the sunken border itself
 
 struct Line {
   size_t start;
@@ -29,10 +31,23 @@ class EditState final : public ControlState {
   bool Multi() const { return (style() & ES_MULTILINE) != 0; }
   bool ReadOnly() const { return (style() & ES_READONLY) != 0; }
   bool Bordered() const { return (style() & WS_BORDER) || (GetWindowLong(window(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE); }
+  // A multi-line edit with WS_VSCROLL keeps its bar at the right edge.
+  bool HasBar() const { return Multi() && (style() & WS_VSCROLL); }
+  RECT BarRect() const {
+    if (!HasBar()) return RECT{};
+    RECT r = Client();
+    if (Bordered()) InflateRect(&r, -kEdge, -kEdge);
+    return VScrollBar::Place(r);
+  }
   RECT TextArea() const {
     RECT r = Client();
+    if (HasBar()) r.right = BarRect().left;
     if (Bordered()) InflateRect(&r, -kInset, -kInset);
     return r;
+  }
+  ScrollRange Range() const {
+    RECT area = TextArea();
+    return ScrollRange{int(Lines().size()), std::max(1, int(area.bottom - area.top) / LineHeight()), first_line_};
   }
   int LineHeight() const;
   std::vector<Line> Lines() const;
@@ -55,6 +70,7 @@ class EditState final : public ControlState {
   size_t end_ = 0;    // and caret
   size_t limit_ = kDefaultLimit;
   int first_line_ = 0;
+  VScrollBar scroll_;
   bool modified_ = false;
   bool focused_ = false;
   bool selecting_ = false;
@@ -225,6 +241,7 @@ void EditState::Paint(HDC dc) {
     }
   }
   SelectClipRgn(dc, nullptr);
+  if (HasBar()) VScrollBar::Draw(dc, BarRect(), Range());
   SelectObject(dc, old_font);
 }
 
@@ -259,6 +276,10 @@ void EditState::KeyDown(UINT key) {
 }
 
 LRESULT EditState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (Multi() && scroll_.Takes(message, lparam, BarRect())) {
+    LRESULT result = 0;
+    if (scroll_.Handle(window(), message, wparam, lparam, BarRect(), Range(), &result)) return result;
+  }
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<const CREATESTRUCT*>(lparam);
@@ -407,6 +428,13 @@ LRESULT EditState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case EM_GETFIRSTVISIBLELINE:
       return first_line_;
+    case WM_VSCROLL: {
+      if (!Multi()) return 0;
+      const int before = first_line_;
+      first_line_ = ApplyScrollCode(LOWORD(wparam), HIWORD(wparam), Range());
+      if (first_line_ != before) Redraw();
+      return 0;
+    }
     case EM_LINESCROLL: {
       int count = int(Lines().size());
       first_line_ = std::clamp(first_line_ + int(lparam), 0, std::max(0, count - 1));

@@ -10,6 +10,7 @@
 #include "platform/afx/common_controls.h"
 #include "platform/afx/controls/classes.h"
 #include "platform/afx/controls/control_base.h"
+#include "platform/afx/controls/scroll_bar.h"
 
 namespace afx::controls {
 
@@ -81,6 +82,14 @@ class ListState final : public ControlState {
     RECT c = Client();
     return std::max(1, (c.bottom - HeaderHeight()) / RowHeight());
   }
+  ScrollRange Range() const { return ScrollRange{int(items_.size()), VisibleRows(), top_}; }
+  // Below the header at the right edge, while there are more rows than fit.
+  RECT BarRect() const {
+    if (!Range().Scrolls()) return RECT{};
+    RECT c = Client();
+    c.top = HeaderHeight();
+    return VScrollBar::Place(c);
+  }
   void HitTest(LVHITTESTINFO& info) const;
   void LayoutHeader();
   void SetState(int index, UINT state, UINT mask);
@@ -100,6 +109,7 @@ class ListState final : public ControlState {
   COLORREF text_ = GetSysColor(COLOR_WINDOWTEXT);
   COLORREF text_back_ = GetSysColor(COLOR_WINDOW);
   int top_ = 0;
+  VScrollBar scroll_;
   bool focused_ = false;
 };
 
@@ -255,6 +265,7 @@ void ListState::Paint(HDC dc) {
     }
   }
   if (asked & CDRF_NOTIFYPOSTPAINT) CustomDraw(CDDS_POSTPAINT, dc, c, -1, 0);
+  VScrollBar::Draw(dc, BarRect(), Range());
   SelectObject(dc, old_font);
 }
 
@@ -302,6 +313,10 @@ bool ListState::GetItem(LVITEM& out) const {
 }
 
 LRESULT ListState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (scroll_.Takes(message, lparam, BarRect())) {
+    LRESULT result = 0;
+    if (scroll_.Handle(window(), message, wparam, lparam, BarRect(), Range(), &result)) return result;
+  }
   switch (message) {
     case WM_CREATE:
       RegisterHeader();
@@ -365,11 +380,10 @@ LRESULT ListState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONDBLCLK:
       Activate(NM_DBLCLK, lparam);
       return 0;
-    case WM_MOUSEWHEEL: {
-      int delta = SHORT(HIWORD(uintptr_t(wparam)));
-      int max_top = std::max(0, int(items_.size()) - VisibleRows());
-      top_ = std::clamp(top_ - delta / WHEEL_DELTA * 3, 0, max_top);
-      InvalidateRect(window(), nullptr, FALSE);
+    case WM_VSCROLL: {
+      const int before = top_;
+      top_ = ApplyScrollCode(LOWORD(wparam), HIWORD(wparam), Range());
+      if (top_ != before) InvalidateRect(window(), nullptr, FALSE);
       return 0;
     }
     case WM_GETDLGCODE:

@@ -10,6 +10,7 @@
 
 #include "platform/afx/controls/classes.h"
 #include "platform/afx/controls/control_base.h"
+#include "platform/afx/controls/scroll_bar.h"
 #include "platform/core/gbk.h"
 
 namespace afx::controls {
@@ -85,6 +86,15 @@ class RichState final : public ControlState {
   void ReadFormat(const Format& f, CHARFORMAT& cf) const;
   int Advance(HDC dc, const Element& e, int* height, int* ascent);
   std::vector<Line> Layout();
+  // With WS_VSCROLL the bar takes the right edge; the text the rest.
+  RECT BarRect() const { return (style() & WS_VSCROLL) ? VScrollBar::Place(Client()) : RECT{}; }
+  RECT TextClient() const {
+    RECT r = Client();
+    if (style() & WS_VSCROLL) r.right = BarRect().left;
+    return r;
+  }
+  // Lines in all, those of the last screenful, the first shown.
+  ScrollRange Range(const std::vector<Line>& lines) const;
   void Paint(HDC dc) override;
   long HitTest(POINT p);
   bool PositionOf(size_t index, POINT* out);
@@ -99,6 +109,7 @@ class RichState final : public ControlState {
   bool hide_selection_ = false;
   DWORD event_mask_ = 0;
   int first_line_ = 0;
+  VScrollBar scroll_;
   COLORREF back_ = GetSysColor(COLOR_WINDOW);
   bool auto_url_ = false;
 };
@@ -192,7 +203,7 @@ int RichState::Advance(HDC dc, const Element& e, int* height, int* ascent) {
 
 std::vector<Line> RichState::Layout() {
   std::vector<Line> lines;
-  RECT area = Client();
+  RECT area = TextClient();
   int width = std::max(1, int(area.right - area.left) - 2 * kMargin);
   HDC dc = GetDC(window());
   HGDIOBJ old = SelectObject(dc, font());
@@ -235,6 +246,14 @@ std::vector<Line> RichState::Layout() {
   SelectObject(dc, old);
   ReleaseDC(window(), dc);
   return lines;
+}
+
+ScrollRange RichState::Range(const std::vector<Line>& lines) const {
+  const int count = int(lines.size());
+  // How many lines fit from the bottom up: the last screenful.
+  int room = int(Client().bottom) - 2 * kMargin, fit = 0;
+  for (int n = count - 1; n >= 0 && room >= lines[size_t(n)].height; --n, ++fit) room -= lines[size_t(n)].height;
+  return ScrollRange{count, std::max(1, fit), first_line_};
 }
 
 void RichState::Paint(HDC dc) {
@@ -280,6 +299,7 @@ void RichState::Paint(HDC dc) {
     }
     y += line.height;
   }
+  if (style() & WS_VSCROLL) VScrollBar::Draw(dc, BarRect(), Range(lines));
 }
 
 long RichState::HitTest(POINT p) {
@@ -338,6 +358,10 @@ std::string RichState::Text(size_t from, size_t to) const {
 }
 
 LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (scroll_.Takes(message, lparam, BarRect())) {
+    LRESULT result = 0;
+    if (scroll_.Handle(window(), message, wparam, lparam, BarRect(), Range(Layout()), &result)) return result;
+  }
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<const CREATESTRUCT*>(lparam);
@@ -493,21 +517,9 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     }
     case WM_VSCROLL: {
-      std::vector<Line> lines = Layout();
-      int count = int(lines.size());
-      RECT r = Client();
-      // How many lines fit from the bottom up: the last screenful.
-      int room = r.bottom - 2 * kMargin, fit = 0;
-      for (int n = count - 1; n >= 0 && room >= lines[size_t(n)].height; --n, ++fit) room -= lines[size_t(n)].height;
-      int last_top = std::max(0, count - std::max(1, fit));
-      switch (LOWORD(wparam)) {
-        case SB_BOTTOM: first_line_ = last_top; break;
-        case SB_TOP: first_line_ = 0; break;
-        case SB_LINEDOWN: first_line_ = std::min(first_line_ + 1, last_top); break;
-        case SB_LINEUP: first_line_ = std::max(first_line_ - 1, 0); break;
-        default: break;
-      }
-      Redraw();
+      const int before = first_line_;
+      first_line_ = ApplyScrollCode(LOWORD(wparam), HIWORD(wparam), Range(Layout()));
+      if (first_line_ != before) Redraw();
       return 0;
     }
     case WM_LBUTTONDOWN:

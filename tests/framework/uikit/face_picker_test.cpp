@@ -13,6 +13,7 @@
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 #include "support/pictures.h"
+#include "support/shot_path.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -145,7 +146,7 @@ TEST_F(FacePicker, AClickHidesTheGridAndSendsTheFaceNumber) {
   EXPECT_EQ(count(RECT{400, 100, 424, 124}, kFace), 0);
   EXPECT_GT(count(RECT{424, 100, 448, 124}, kWhite), 200);
   TempFolder pictures;
-  EXPECT_TRUE(display::SavePng(picker.m_hWnd, pictures.path() + "/face_picker.png"));
+  EXPECT_TRUE(display::SavePng(picker.m_hWnd, ShotPath(pictures, "face_picker.png")));
   // Under the mouse a face stands on black.
   win::InjectMouseMove(POINT{424 + 12, 100 + 12});
   afx_test::Pump();

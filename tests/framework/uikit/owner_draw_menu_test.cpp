@@ -15,6 +15,7 @@
 #include "platform/display/display.h"
 #include "platform/gdi/paint.h"
 #include "support/pictures.h"
+#include "support/shot_path.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -223,6 +224,7 @@ class MenuDrawing : public ::testing::Test {
 
   COwnerDrawMenu menu;
   Canvas canvas{kWidth, kRow};
+  TempFolder shots;
 };
 
 TEST_F(MenuDrawing, MeasuresTextIconColumnsAndSeparators) {
@@ -263,7 +265,7 @@ TEST_F(MenuDrawing, ClassicStates) {
   EXPECT_EQ(Count(icon_cell, face), Area(icon_cell));
   EXPECT_GT(Near(text_area, GetSysColor(COLOR_MENUTEXT)), 10);
   EXPECT_EQ(Count(right_part, face), Area(right_part));
-  canvas.SavePng(::testing::TempDir() + "menu_item_normal.png");
+  canvas.SavePng(ShotPath(shots, "menu_item_normal.png"));
 
   // Selected without icon or mark: lit across the whole item.
   Draw(0, ODS_SELECTED);
@@ -275,7 +277,7 @@ TEST_F(MenuDrawing, ClassicStates) {
   EXPECT_EQ(Count(RECT{0, 0, 1, kRow}, face), kRow);
   EXPECT_EQ(Count(RECT{16 + 5, 0, kWidth, kRow}, highlight) > Area(RECT{16 + 5, 0, kWidth, kRow}) / 2, true);
   EXPECT_GT(Count(RECT{1, 0, 21, kRow}, GetSysColor(COLOR_MENUTEXT)), 5);  // the tick
-  canvas.SavePng(::testing::TempDir() + "menu_item_checked.png");
+  canvas.SavePng(ShotPath(shots, "menu_item_checked.png"));
 
   // Grayed, unselected: embossed in the light colour and the grey.
   Draw(0, ODS_GRAYED);
@@ -306,7 +308,7 @@ TEST_F(MenuDrawing, TheDefaultItemIsBold) {
   int plain = Near(all, ink);
   menu.SetDefaultItem(1900);
   Draw(0, 0);
-  canvas.SavePng(::testing::TempDir() + "menu_item_default.png");
+  canvas.SavePng(ShotPath(shots, "menu_item_default.png"));
   EXPECT_GT(Near(all, ink), plain + plain / 5);
 }
 
@@ -322,7 +324,7 @@ TEST_F(MenuDrawing, FlatStates) {
   Draw(0, ODS_SELECTED, true);
   EXPECT_EQ(Count(far_right, selection), Area(far_right));
   EXPECT_EQ(canvas.At(0, 0), GetSysColor(COLOR_HIGHLIGHT));  // framed
-  canvas.SavePng(::testing::TempDir() + "menu_item_flat_selected.png");
+  canvas.SavePng(ShotPath(shots, "menu_item_flat_selected.png"));
   // Grayed items are never shown selected.
   Draw(0, ODS_SELECTED | ODS_GRAYED, true);
   EXPECT_EQ(Count(far_right, background), Area(far_right));
@@ -342,11 +344,12 @@ class CMenuOwner : public CWnd {
  public:
   int row_top = 0;
   std::string picture;
+  bool saved = false;
   std::unique_ptr<Canvas> shot;
   LRESULT OnAct(WPARAM, LPARAM) {
     HWND popup = ::FindWindow("#32768", nullptr);
     if (!popup) return 0;
-    if (!picture.empty()) display::SavePng(popup, picture);
+    if (!picture.empty()) saved = display::SavePng(popup, picture);
     RECT r{};
     ::GetWindowRect(popup, &r);
     if (auto surface = win::TopLevelSurface(popup)) {
@@ -390,7 +393,7 @@ TEST_F(TrackedMenus, ThePlayerMenuIsDrawnByItsItemsAndReturnsTheClickedCommand) 
   popup->SetDefaultItem(1901);
   popup->CheckMenuItem(1906, MF_CHECKED);
   popup->EnableMenuItem(1905, MF_GRAYED);
-  owner.picture = pictures.path() + "/player_menu.png";
+  owner.picture = ShotPath(pictures, "player_menu.png");
   owner.row_top = 20 + 10;  // below hello (20) and a separator (10)
   owner.PostMessage(kAct);
   EXPECT_EQ(popup->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, 100, 100, &owner), 1901);
@@ -408,7 +411,7 @@ TEST_F(TrackedMenus, ThePlayerMenuIsDrawnByItsItemsAndReturnsTheClickedCommand) 
   EXPECT_EQ(ink(row(120, 20, 4, 22)), 0);                   // no box on the grey item
   EXPECT_GT(shot.Count(row(120, 20, 25, 100), COwnerDrawMenu::kGrayText), 0);
 
-  ASSERT_TRUE(pictures.Exists("player_menu.png"));
+  EXPECT_TRUE(owner.saved);
 }
 
 TEST_F(TrackedMenus, TheSkinMenuListsTheSkinsThenTheMoreEntry) {
@@ -428,7 +431,7 @@ TEST_F(TrackedMenus, TheSkinMenuListsTheSkinsThenTheMoreEntry) {
             (std::vector<std::wstring>{W(u8"经典"), W(u8"蓝天"), W(u8"夜色"), L"", W(u8"更多皮肤...")}));
   EXPECT_EQ(popup->GetMenuState(20002, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
   EXPECT_EQ(popup->GetMenuState(20001, MF_BYCOMMAND) & MF_CHECKED, 0u);
-  owner.picture = pictures.path() + "/skin_menu.png";
+  owner.picture = ShotPath(pictures, "skin_menu.png");
   owner.row_top = 40;
   owner.PostMessage(kAct);
   EXPECT_EQ(popup->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTALIGN, 400, 100, &owner), 20003);
@@ -438,7 +441,7 @@ TEST_F(TrackedMenus, TheSkinMenuListsTheSkinsThenTheMoreEntry) {
   const COLORREF face = GetSysColor(COLOR_3DFACE);
   EXPECT_GT(18 * 20 - owner.shot->Count(mark, face), 20);
   EXPECT_EQ(owner.shot->Count(none, face), 18 * 20);
-  ASSERT_TRUE(pictures.Exists("skin_menu.png"));
+  EXPECT_TRUE(owner.saved);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/afx/doc_view.h"
 #include "platform/gdi/paint.h"
 #include "support/pictures.h"
+#include "support/shot_path.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(SkinSplitterOnScreen, ColumnsShareTheInsideAndTheBarIsTiled) {
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
   };
   TempFolder pictures;
-  EXPECT_TRUE(display::SavePng(parent.m_hWnd, pictures.path() + "/skin_splitter.png"));
+  EXPECT_TRUE(display::SavePng(parent.m_hWnd, ShotPath(pictures, "skin_splitter.png")));
   // The bar: 5 pixels after the first column (1 + 200), tiled from the
   // window's origin.
   for (int x = 201; x < 206; ++x) EXPECT_EQ(at(x, 100), kColumns[x % 4]) << x;

@@ -15,6 +15,7 @@
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 #include "support/pictures.h"
+#include "support/shot_path.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -116,6 +117,13 @@ TEST_F(SlidePopup, RisesHoldsSinksAndDeletesItself) {
   EXPECT_EQ(CSlidePopupDlg::OpenCount(), 0);
 }
 
+TEST_F(SlidePopup, AMissingDialogEndsThePopupAtOnce) {
+  auto* popup = new CLoggedPopup("missing");
+  EXPECT_FALSE(popup->Popup(999));
+  EXPECT_EQ(g_events, std::vector<std::string>{"missing deleted"});
+  EXPECT_EQ(CSlidePopupDlg::OpenCount(), 0);
+}
+
 TEST_F(SlidePopup, StartHideDuringTheRiseSinksFromThere) {
   auto* popup = new CLoggedPopup("early");
   popup->SetSize(200, 100);
@@ -141,7 +149,7 @@ TEST_F(SlidePopup, TheGradientShowsThroughItsLabels) {
   auto surface = win::TopLevelSurface(popup->m_hWnd);
   ASSERT_TRUE(surface);
   TempFolder pictures;
-  EXPECT_TRUE(display::SavePng(popup->m_hWnd, pictures.path() + "/slide_popup.png"));
+  EXPECT_TRUE(display::SavePng(popup->m_hWnd, ShotPath(pictures, "slide_popup.png")));
   auto at = [&](int x, int y) {
     uint32_t p = surface->Row(y)[x];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
@@ -248,7 +256,7 @@ TEST_F(SeeHandPopup, ShowsTheAskersPortraitAndNameOrTheDefaultPicture) {
   name.ReleaseBuffer();
   EXPECT_EQ(std::string(name), "小明");
   popup->UpdateWindow();
-  EXPECT_TRUE(display::SavePng(popup->m_hWnd, files.path() + "/see_hand.png"));
+  EXPECT_TRUE(display::SavePng(popup->m_hWnd, ShotPath(files, "see_hand.png")));
   // On the screen: the portrait, the name in white, the answers in black.
   auto surface = win::TopLevelSurface(popup->m_hWnd);
   ASSERT_TRUE(surface);
