@@ -44,6 +44,28 @@ struct ImageFrame {
   uint32_t extra = 0;
 };
 
+// What ShowPopupText passes to ShowMessageBox.
+struct PopupTextBlock {
+  static constexpr size_t kTextField = 1024;
+  uint32_t flags = 0;
+  char text[kTextField] = {};
+  uint32_t okEvent = 0, cancelEvent = 0, buttonTarget = 0;
+  int32_t width = 0, height = 0;
+  uint32_t planeId = 0;
+  int32_t duration = 0;
+};
+
+// Popup flags.
+namespace popup_flag {
+constexpr uint32_t kOkButton = 1;  // stays until closed
+constexpr uint32_t kCancelButton = 8;  // with kOkButton: OK and Cancel
+}  // namespace popup_flag
+
+// Popup position meaning the centre of the view.
+constexpr int32_t kPopupCentre = -1000;
+// What ShowPopupText answers for a box that stays.
+constexpr uint32_t kPopupStays = 999999;
+
 // What the drawing and resource operations answer when they did their work.
 constexpr uint32_t kGameOpDone = 999999;
 
@@ -90,11 +112,14 @@ class GameBase : public EngineObject {
   virtual void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
   virtual void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags);
   virtual void OnHoverTimer(uint32_t timerId);
-  // Seams of the console, overlay and popups (drawn by the console's part).
-  virtual bool DrawDebugOverlay() { return false; }
-  virtual void EdgeScroll() {}
-  // Takes the text; the caller's event frees it afterwards.
-  virtual void ShowPopupText(const char*) {}
+  // The debug overlay: true when it drew into the overlay buffer, which
+  // Present then shows.
+  virtual bool DrawDebugOverlay();
+  // Draws into the overlay while it is made; empty in the engine.
+  virtual void DrawOverlay(CDC*) {}
+  virtual void OnConsoleHook() {}
+  // Draws a popup's block into its plane and adds its buttons.
+  virtual void ShowMessageBox(PopupTextBlock* block);
   virtual void AppendChatLine(const char* text);
   // The input controller the engine makes; the input part overrides it.
   virtual InputController* MakeInputController();
@@ -166,6 +191,22 @@ class GameBase : public EngineObject {
   uint32_t NewEventId() { return entities_.NewEventId(); }
   void AddTrackedId(uint32_t id) { trackedIds_.push_back(id); }
   const std::vector<uint32_t>& TrackedIds() const { return trackedIds_; }
+
+  // The console, the debug displays and popup texts.
+  int ExecuteConsoleCommand(std::string_view text);
+  uint32_t ShowPopupText(std::string_view text, uint32_t flags, int32_t duration, int32_t x, int32_t y, int32_t width,
+                         int32_t height, uint32_t okEvent, uint32_t cancelEvent, uint32_t buttonTarget);
+  void ShowSystemInfo();
+  void ShowScreenSettings();
+  void SetShowFps(int on) { showFps_ = on; }
+  void SetShowInvalidateArea(int on) { showInvalidateArea_ = on; }
+  int IsShowingFps() const { return showFps_; }
+  int IsShowingInvalidateArea() const { return showInvalidateArea_; }
+  CDC* OverlayDc() { return &overlayDc_; }
+  // System callbacks 82, 83 and 86; each answers 1.
+  int DebugPrintMousePoint(const InputState* state);
+  int DragEntityToMouse(const InputState* state);
+  int EdgeScroll(const InputState* state);
 
   // Operations for the derived scene. Entities are created hidden at z
   // order 1 and display factor 1.0 on the given layer; null on failure.

@@ -69,6 +69,7 @@ class ResourceManager {
   uint32_t FreeResource(void* block);
   uint32_t GetMemResBytes() const;
   uint32_t GetPaletteCount() const { return static_cast<uint32_t>(palettes_.size()); }
+  size_t ResourceCount() const { return resources_.size(); }
   const PaletteRecord* FindPalette(std::string_view name) const;
   void* FindCursor(std::string_view name) const;
 
