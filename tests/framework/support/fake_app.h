@@ -12,9 +12,13 @@
 
 namespace fw_test {
 
-class FakeApp : public CGameAppServices {
+// On `Base`, CGameAppServices or an interface derived from it.
+template <class Base = CGameAppServices>
+class FakeAppOn : public Base {
  public:
-  FakeApp() { Seat(0, 501, "east"); Seat(chair, user, "self"); }
+  static constexpr size_t kMachineIdBytes = CGameAppServices::kMachineIdBytes;
+
+  FakeAppOn() { Seat(0, 501, "east"); Seat(chair, user, "self"); }
 
   PlayerRecord& Seat(int32_t at, uint32_t id, const char* name) {
     PlayerRecord& r = state.Player(at);
@@ -62,6 +66,8 @@ class FakeApp : public CGameAppServices {
   std::vector<std::string> countdowns;
   CGameFrameLink* frame = nullptr;
 };
+
+using FakeApp = FakeAppOn<>;
 
 inline uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 |

@@ -1,0 +1,4 @@
+#include "framework/panes/game_doc.h"
+
+IMPLEMENT_DYNCREATE(CGameDoc, CDocument)
+IMPLEMENT_DYNCREATE(CGameView, CView)
