@@ -28,10 +28,15 @@ class ViewScene : public GameBase {
     GameBase::OnMouseLeave();
   }
   void OnTimer(uint32_t id) override { timers.push_back(id); }
-  void OnFrame() override { ++frames; }
+  // A frame takes `frameCost` ms of the hand-moved clock.
+  void OnFrame() override {
+    ++frames;
+    FakeClock::now += frameCost;
+  }
   std::vector<uint32_t> events;
   std::vector<uint32_t> timers;
   int enters = 0, leaves = 0, frames = 0;
+  uint32_t frameCost = 0;
 };
 
 // Builds the frame window and the view at (10, 20) of `width` x `height`
