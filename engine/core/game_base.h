@@ -31,6 +31,7 @@ class PlaneEntity;
 class ResourceManager;
 struct ApplyTiming;
 struct FrameSequence;
+struct ImageRecord;
 struct InputState;
 struct ResourceRecord;
 class InputController;
@@ -43,6 +44,12 @@ struct ImageFrame {
   int32_t sourceX = 0, sourceY = 0, width = 0, height = 0;
   uint32_t extra = 0;
 };
+
+// Grows a block of the resource manager: a new zeroed block of `count` +
+// `extra` elements (twice `count` when `extra` is 0) starting with the old
+// ones; the old block is freed and `count` becomes the new capacity. Null,
+// with nothing changed, when the new size cannot be had.
+void* CopyToPoolBuffer(void* data, uint32_t elementSize, uint32_t& count, uint32_t extra);
 
 // What ShowPopupText passes to ShowMessageBox.
 struct PopupTextBlock {
@@ -219,6 +226,11 @@ class GameBase : public EngineObject {
   ParticleEntity* CreateParticleEntity(int32_t layer, int32_t x, int32_t y, uint32_t imageId, int32_t sourceX,
                                        int32_t sourceY, int32_t width, int32_t height,
                                        ParticleCreate create, ParticleStep step, uint32_t tag);
+  ParticleEntity* CreateParticleEntity(int32_t layer, int32_t x, int32_t y, const ImageFrame& frame,
+                                       ParticleCreate create, ParticleStep step, uint32_t tag) {
+    return CreateParticleEntity(layer, x, y, frame.imageId, frame.sourceX, frame.sourceY, frame.width, frame.height,
+                                create, step, tag);
+  }
   FrameAnimEntity* CreateFrameAnimEntity(int32_t layer, int32_t x, int32_t y, FrameSequence* sequence, uint32_t tag);
 
   // Widgets, made by the registration protocol.
@@ -289,6 +301,8 @@ class GameBase : public EngineObject {
   static ResourceManager& GetResourceManager();
   static ScriptInterpreterInterface* GetScriptManager();
   static const ResourceRecord* GetResourceRecord(uint32_t id);
+  // The image of a resource (its width, height and frames), or null.
+  static const ImageRecord* GetImageRecord(uint32_t id);
   // All zeros when no such image exists.
   static ImageFrame GetImageFrameById(uint32_t imageId, uint32_t frameIndex);
   static ImageFrame GetImageFrameByName(std::string_view name, uint32_t frameIndex);
@@ -300,6 +314,8 @@ class GameBase : public EngineObject {
   static void CreateFont(int32_t size, int32_t weight, std::string_view face);
   static void SetFontColor(COLORREF colour);
   static int32_t GetFontHeight();
+  // A 16-byte block of the resource manager: three zero words and `value`.
+  static uint32_t* NewIntBuffer(uint32_t value);
 
  protected:
   int32_t edgeScrollStep_ = 0;

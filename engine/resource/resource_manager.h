@@ -80,6 +80,9 @@ class ResourceManager {
   const char* GetBaseDirectory() const { return baseDirectory_.c_str(); }
   void SetScriptInterpreter(ScriptInterpreterInterface* p) { interpreter_ = p; }
   ScriptInterpreterInterface* GetScriptInterpreter() const { return interpreter_; }
+  // The names the table client and the interpreter use.
+  void SetScriptManager(ScriptInterpreterInterface* p) { SetScriptInterpreter(p); }
+  ScriptInterpreterInterface* GetScriptManager() const { return interpreter_; }
   uint32_t GetSoundFlags() const { return soundFlags_; }
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
   const ExtensionTable& Extensions() const { return extensions_; }

@@ -211,4 +211,27 @@ TEST_F(GameOperationsTest, LoadedImageGetsItsColourKeyAsTransparency) {
   rmdir(folder);
 }
 
+TEST_F(GameOperationsTest, PoolBuffersGrowKeepingTheirContents) {
+  uint32_t* header = GameBase::NewIntBuffer(1);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header[0], 0u);
+  EXPECT_EQ(header[3], 1u);
+  uint32_t count = 2;
+  auto* records = static_cast<ImageFrame*>(CopyToPoolBuffer(nullptr, sizeof(ImageFrame), count, 0));
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(count, 4u);
+  records[3].imageId = 77;
+  records = static_cast<ImageFrame*>(CopyToPoolBuffer(records, sizeof(ImageFrame), count, 10));
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(count, 14u);
+  EXPECT_EQ(records[3].imageId, 77u);
+  EXPECT_EQ(records[13].imageId, 0u);
+  uint32_t huge = 0x40000000;
+  EXPECT_EQ(CopyToPoolBuffer(records, sizeof(ImageFrame), huge, 0), nullptr);  // refused, nothing changed
+  EXPECT_EQ(huge, 0x40000000u);
+  EXPECT_EQ(records[3].imageId, 77u);
+  ResourceManager::GetInstance().FreeResource(records);
+  ResourceManager::GetInstance().FreeResource(header);
+}
+
 }  // namespace
