@@ -130,6 +130,7 @@ void GameBase::ShowMessageBox(PopupTextBlock* block) {
   Entity* entity = block ? entities_.GetEntity(block->planeId) : nullptr;
   if (!entity || entity->GetType() != entity_type::kPlane) return;
   auto* plane = static_cast<PlaneEntity*>(entity);
+  if (!plane->Payload()) return;
   plane->SetZOrder(kBoxZ + std::rand() % kBoxZ);
   plane->SetBackColor(kFitBack);
   FontObject& font = ResourceManager::GetInstance().GetDefaultFont();

@@ -102,7 +102,11 @@ PlaneEntity* GameBase::CreatePlaneEntity(int32_t layer, int32_t x, int32_t y, in
                                          COLORREF backColour, uint32_t tag) {
   auto* plane = NewHidden<PlaneEntity>(entities_, entity_type::kPlane, tag, x, y, width, height);
   if (!plane) return nullptr;
-  plane->Setup(width, height, 0, backColour);
+  if (!plane->Setup(width, height, 0, backColour)) {
+    // A size no plane can hold: no entity without pixels is left behind.
+    entities_.DeleteEntity(plane->GetId());
+    return nullptr;
+  }
   plane->SetFont(&ResourceManager::GetInstance().GetDefaultFont(), 1);
   plane->AttachToRenderer(Surface(), layer);
   return plane;

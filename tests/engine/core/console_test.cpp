@@ -161,6 +161,10 @@ TEST_F(ConsoleTest, PopupTextsOfAnyLengthAreCutToTheField) {
   const uint32_t plane = NextEntityId();
   scene.ShowPopupText(text, 0, 500, 120, 70, 100, 80, 0, 0, 0);
   EXPECT_NE(M().GetEntity(plane), nullptr);
+  // A size no plane can hold shows nothing.
+  const size_t entities = M().EntityCount();
+  EXPECT_EQ(scene.ShowPopupText("x", 1, 500, 120, 70, 0, 80, 0, 0, 0), 0u);
+  EXPECT_EQ(M().EntityCount(), entities);
 }
 
 TEST_F(ConsoleTest, EdgeScrollPutsTheCursorBackAndScrollsTheView) {

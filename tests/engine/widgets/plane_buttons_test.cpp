@@ -153,8 +153,10 @@ TEST_F(PlaneButtonTest, AMessageBoxButtonDeletesItsPlaneOnlyAfterItsClickHandler
   MessageBoxButton* b = BoxButton();
   const uint32_t plane = b->PlaneId(), control = b->GetOwnControlId();
   Click(60, 50);
-  // Still whole right after the click: the deletion waits in the queue.
+  // Still whole right after the click: the deletion waits in the queue,
+  // and a second click meanwhile posts nothing more.
   EXPECT_NE(M().GetEntity(plane), nullptr);
+  Click(60, 50);
   EXPECT_EQ(Take(), (std::vector<uint32_t>{kClicked}));
   EXPECT_EQ(M().GetEntity(plane), nullptr);
   EXPECT_EQ(M().GetControl(control), nullptr);
