@@ -67,6 +67,7 @@ TEST(DemoSceneTest, TheTileSlidesInTheButtonAnswersAndTheTableHearsARightClick) 
   EXPECT_NE(host.Pixel(20, 80) & 0xFFFFFF, 0x00F0E0C0u);   // gone from where it was
 
   scene.events.clear();
+  const uint32_t dealPlane = scene.deal->PlaneId();  // the button goes with its click
   scene.OnMouseMove(0, 200, 140);
   scene.OnLButtonDown(1, 200, 140);
   scene.OnLButtonUp(0, 200, 140);
@@ -74,7 +75,7 @@ TEST(DemoSceneTest, TheTileSlidesInTheButtonAnswersAndTheTableHearsARightClick) 
   scene.OnRButtonUp(0, 60, 120);
   host.Frame(clock);
   EXPECT_EQ(scene.events, (std::vector<uint32_t>{kDealClicked, kTableRightClick}));
-  EXPECT_EQ(scene.Entities().GetEntity(scene.deal->PlaneId()), nullptr);  // a one-shot button
+  EXPECT_EQ(scene.Entities().GetEntity(dealPlane), nullptr);  // a one-shot button
 }
 
 }  // namespace
