@@ -42,6 +42,7 @@ class HostViewTest : public afx_test::Screen {
     scene.ShowEntity(p, 1);
     return p;
   }
+  EntityManager& M() { return scene.Entities(); }
   std::vector<uint32_t> Take() {
     afx_test::Pump();
     scene.ProcessEvents();
@@ -114,6 +115,24 @@ TEST_F(HostViewTest, PointerInputReachesTheEntityUnderItWithTheEventIds) {
   // Away from it: leave.
   win::InjectMouseMove(setup.Screen(150, 120));
   EXPECT_EQ(Take(), (Ids{kBase + ev::kLeave}));
+}
+
+TEST_F(HostViewTest, RestingOnAnEntityPastTheHoverDelayRaisesItsHover) {
+  PlaneEntity* p = Target(60, 60);
+  Control* c = M().GetControl(p->GetControlId());
+  c->SetEventAction(ev::kHover, kBase + ev::kHover, 0, nullptr);
+  c->SetEventAction(ev::kHoverEnd, kBase + ev::kHoverEnd, 0, nullptr);
+  scene.SetInputControllerValue(500);
+  setup.Tick();
+  win::InjectMouseMove(setup.Screen(60, 60));
+  Take();
+  for (int i = 0; i < 5; ++i) setup.view->SendMessage(WM_TIMER, setup.view->GetHoverTimerId(), 0);
+  EXPECT_EQ(Take(), (Ids{}));  // 500 ms: not yet past the delay
+  setup.view->SendMessage(WM_TIMER, setup.view->GetHoverTimerId(), 0);
+  EXPECT_EQ(Take(), (Ids{kBase + ev::kHover}));
+  // Leaving it ends the hover.
+  win::InjectMouseMove(setup.Screen(150, 120));
+  EXPECT_EQ(Take(), (Ids{kBase + ev::kLeave, kBase + ev::kHoverEnd}));
 }
 
 TEST_F(HostViewTest, TheWheelAndKeysReachTheRootControl) {
