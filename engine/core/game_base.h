@@ -301,6 +301,7 @@ class GameBase : public EngineObject {
   static ResourceManager& GetResourceManager();
   static ScriptInterpreterInterface* GetScriptManager();
   static const ResourceRecord* GetResourceRecord(uint32_t id);
+  static const ResourceRecord* GetResource(uint32_t id) { return GetResourceRecord(id); }
   // The image of a resource (its width, height and frames), or null.
   static const ImageRecord* GetImageRecord(uint32_t id);
   // All zeros when no such image exists.
