@@ -11,20 +11,16 @@
 #include "platform/win/input.h"
 #include "platform/win/messages.h"
 #include "platform/win/queue.h"
+#include "../support/event_scene.h"
 #include "../support/headless_host.h"
 
 namespace {
 
 constexpr uint32_t kOk = 801, kCancel = 802;
 
-class ConsoleScene : public GameBase {
+class ConsoleScene : public enginetest::EventScene {
  public:
-  int OnGameEvent(EngineEvent e) override {
-    events.push_back(e.id);
-    return 1;
-  }
   void OnConsoleHook() override { ++hooks; }
-  std::vector<uint32_t> events;
   int hooks = 0;
 };
 

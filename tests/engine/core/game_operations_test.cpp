@@ -11,6 +11,7 @@
 #include "engine/core/input_controller.h"
 #include "engine/kinds/image_entity.h"
 #include "engine/kinds/plane_entity.h"
+#include "../support/event_scene.h"
 #include "../support/image_writers.h"
 #include "../support/scene_fixture.h"
 
@@ -21,15 +22,6 @@ using enginetest::SolidImage;
 
 constexpr uint32_t kEnterA = 500, kLeaveA = 501, kEnterB = 600, kLeaveB = 601, kDone = 700;
 
-class OpsScene : public GameBase {
- public:
-  int OnGameEvent(EngineEvent e) override {
-    events.push_back(e.id);
-    return 1;
-  }
-  std::vector<uint32_t> events;
-};
-
 class GameOperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,12 +29,7 @@ class GameOperationsTest : public ::testing::Test {
     host.InitScreen(200, 150);
     host.Start();
   }
-  std::vector<uint32_t> Take() {
-    scene.ProcessEvents();
-    std::vector<uint32_t> out;
-    out.swap(scene.events);
-    return out;
-  }
+  std::vector<uint32_t> Take() { return scene.Take(); }
   // A shown 20 x 20 plane that raises enter and leave events.
   PlaneEntity* Target(int32_t x, int32_t y, uint32_t enter, uint32_t leave) {
     PlaneEntity* p = scene.CreatePlaneEntity(1, x, y, 20, 20, RGB(0, 0, 200), 0);
@@ -57,7 +44,7 @@ class GameOperationsTest : public ::testing::Test {
 
   enginetest::FakeClock clock;
   enginetest::HeadlessHost host;
-  OpsScene scene;
+  enginetest::EventScene scene;
 };
 
 TEST_F(GameOperationsTest, EntitiesStartHiddenAtZOrderOneAndImagesTakeTheirFrameSize) {

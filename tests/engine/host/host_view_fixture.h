@@ -12,16 +12,13 @@
 #include "engine/kinds/plane_entity.h"
 #include "framework/panes/pane_messages.h"
 #include "platform/afx/afx.h"
+#include "../support/event_scene.h"
 #include "../support/headless_host.h"
 
 namespace enginetest {
 
-class ViewScene : public GameBase {
+class ViewScene : public EventScene {
  public:
-  int OnGameEvent(EngineEvent e) override {
-    events.push_back(e.id);
-    return 1;
-  }
   void OnMouseEnter() override { ++enters; }
   void OnMouseLeave() override {
     ++leaves;
@@ -33,7 +30,6 @@ class ViewScene : public GameBase {
     ++frames;
     FakeClock::now += frameCost;
   }
-  std::vector<uint32_t> events;
   std::vector<uint32_t> timers;
   int enters = 0, leaves = 0, frames = 0;
   uint32_t frameCost = 0;

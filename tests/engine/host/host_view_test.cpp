@@ -45,10 +45,7 @@ class HostViewTest : public afx_test::Screen {
   EntityManager& M() { return scene.Entities(); }
   std::vector<uint32_t> Take() {
     afx_test::Pump();
-    scene.ProcessEvents();
-    std::vector<uint32_t> out;
-    out.swap(scene.events);
-    return out;
+    return scene.Take();
   }
   using Ids = std::vector<uint32_t>;
 

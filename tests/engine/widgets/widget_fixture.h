@@ -12,18 +12,10 @@
 #include "engine/core/input_state.h"
 #include "platform/media/sound_resources.h"
 #include "../../platform/media/sound_fixture.h"
+#include "../support/event_scene.h"
 #include "../support/headless_host.h"
 
 namespace enginetest {
-
-class EventScene : public GameBase {
- public:
-  int OnGameEvent(EngineEvent e) override {
-    events.push_back(e.id);
-    return 1;
-  }
-  std::vector<uint32_t> events;
-};
 
 class WidgetTest : public RecordingSoundTest {
  protected:
@@ -44,12 +36,7 @@ class WidgetTest : public RecordingSoundTest {
   }
   EntityManager& M() { return scene.Entities(); }
   // The game events raised since the last call.
-  std::vector<uint32_t> Take() {
-    scene.ProcessEvents();
-    std::vector<uint32_t> out;
-    out.swap(scene.events);
-    return out;
-  }
+  std::vector<uint32_t> Take() { return scene.Take(); }
   // A sound resource of that id; its tone tells it apart.
   const std::vector<uint8_t>& AddSound(uint32_t id) { return sounds_[id] = Tone(20, 300 + int(id) * 10); }
   // Waves started so far, each finished so that the next can start.
