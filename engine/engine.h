@@ -5,7 +5,9 @@
 // resource-name hashes and engine utilities, the ImageRecord and its formats
 // (.pps, .quad and the common image formats through the image adapter), the
 // resource manager with its script-interpreter seam, and the image
-// transforms. The timed actions and the input controller plug in through
+// transforms; the widgets (button bar, plane and image buttons), the
+// console, debug overlay and popup texts, and the host view the engine runs
+// in. The timed actions and the input controller plug in through
 // TimedActions and InputController.
 #pragma once
 
@@ -23,6 +25,7 @@
 #include "engine/core/input_state.h"
 #include "engine/core/plane_geometry.h"
 #include "engine/core/timed_actions.h"
+#include "engine/host/engine_host_view.h"
 #include "engine/image/image_decode.h"
 #include "engine/image/image_record.h"
 #include "engine/image/palette_ops.h"
@@ -51,3 +54,7 @@
 #include "engine/util/text.h"
 #include "engine/transform/pixel_target.h"
 #include "engine/transform/pixel_transform.h"
+#include "engine/widgets/advanced_button.h"
+#include "engine/widgets/button_frame.h"
+#include "engine/widgets/image_button.h"
+#include "engine/widgets/widget.h"

@@ -31,6 +31,7 @@ class PlaneEntity;
 class ResourceManager;
 struct ApplyTiming;
 struct FrameSequence;
+struct ImageRecord;
 struct InputState;
 struct ResourceRecord;
 class InputController;
@@ -43,6 +44,34 @@ struct ImageFrame {
   int32_t sourceX = 0, sourceY = 0, width = 0, height = 0;
   uint32_t extra = 0;
 };
+
+// Grows a block of the resource manager: a new zeroed block of `count` +
+// `extra` elements (twice `count` when `extra` is 0) starting with the old
+// ones; the old block is freed and `count` becomes the new capacity. Null,
+// with nothing changed, when the new size cannot be had.
+void* CopyToPoolBuffer(void* data, uint32_t elementSize, uint32_t& count, uint32_t extra);
+
+// What ShowPopupText passes to ShowMessageBox.
+struct PopupTextBlock {
+  static constexpr size_t kTextField = 1024;
+  uint32_t flags = 0;
+  char text[kTextField] = {};
+  uint32_t okEvent = 0, cancelEvent = 0, buttonTarget = 0;
+  int32_t width = 0, height = 0;
+  uint32_t planeId = 0;
+  int32_t duration = 0;
+};
+
+// Popup flags.
+namespace popup_flag {
+constexpr uint32_t kOkButton = 1;  // stays until closed
+constexpr uint32_t kCancelButton = 8;  // with kOkButton: OK and Cancel
+}  // namespace popup_flag
+
+// Popup position meaning the centre of the view.
+constexpr int32_t kPopupCentre = -1000;
+// What ShowPopupText answers for a box that stays.
+constexpr uint32_t kPopupStays = 999999;
 
 // What the drawing and resource operations answer when they did their work.
 constexpr uint32_t kGameOpDone = 999999;
@@ -90,11 +119,14 @@ class GameBase : public EngineObject {
   virtual void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
   virtual void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags);
   virtual void OnHoverTimer(uint32_t timerId);
-  // Seams of the console, overlay and popups (drawn by the console's part).
-  virtual bool DrawDebugOverlay() { return false; }
-  virtual void EdgeScroll() {}
-  // Takes the text; the caller's event frees it afterwards.
-  virtual void ShowPopupText(const char*) {}
+  // The debug overlay: true when it drew into the overlay buffer, which
+  // Present then shows.
+  virtual bool DrawDebugOverlay();
+  // Draws into the overlay while it is made; empty in the engine.
+  virtual void DrawOverlay(CDC*) {}
+  virtual void OnConsoleHook() {}
+  // Draws a popup's block into its plane and adds its buttons.
+  virtual void ShowMessageBox(PopupTextBlock* block);
   virtual void AppendChatLine(const char* text);
   // The input controller the engine makes; the input part overrides it.
   virtual InputController* MakeInputController();
@@ -167,6 +199,22 @@ class GameBase : public EngineObject {
   void AddTrackedId(uint32_t id) { trackedIds_.push_back(id); }
   const std::vector<uint32_t>& TrackedIds() const { return trackedIds_; }
 
+  // The console, the debug displays and popup texts.
+  int ExecuteConsoleCommand(std::string_view text);
+  uint32_t ShowPopupText(std::string_view text, uint32_t flags, int32_t duration, int32_t x, int32_t y, int32_t width,
+                         int32_t height, uint32_t okEvent, uint32_t cancelEvent, uint32_t buttonTarget);
+  void ShowSystemInfo();
+  void ShowScreenSettings();
+  void SetShowFps(int on) { showFps_ = on; }
+  void SetShowInvalidateArea(int on) { showInvalidateArea_ = on; }
+  int IsShowingFps() const { return showFps_; }
+  int IsShowingInvalidateArea() const { return showInvalidateArea_; }
+  CDC* OverlayDc() { return &overlayDc_; }
+  // System callbacks 82, 83 and 86; each answers 1.
+  int DebugPrintMousePoint(const InputState* state);
+  int DragEntityToMouse(const InputState* state);
+  int EdgeScroll(const InputState* state);
+
   // Operations for the derived scene. Entities are created hidden at z
   // order 1 and display factor 1.0 on the given layer; null on failure.
   ImageEntity* CreateImageEntity(int32_t layer, int32_t x, int32_t y, uint32_t imageId, int32_t sourceX,
@@ -178,6 +226,11 @@ class GameBase : public EngineObject {
   ParticleEntity* CreateParticleEntity(int32_t layer, int32_t x, int32_t y, uint32_t imageId, int32_t sourceX,
                                        int32_t sourceY, int32_t width, int32_t height,
                                        ParticleCreate create, ParticleStep step, uint32_t tag);
+  ParticleEntity* CreateParticleEntity(int32_t layer, int32_t x, int32_t y, const ImageFrame& frame,
+                                       ParticleCreate create, ParticleStep step, uint32_t tag) {
+    return CreateParticleEntity(layer, x, y, frame.imageId, frame.sourceX, frame.sourceY, frame.width, frame.height,
+                                create, step, tag);
+  }
   FrameAnimEntity* CreateFrameAnimEntity(int32_t layer, int32_t x, int32_t y, FrameSequence* sequence, uint32_t tag);
 
   // Widgets, made by the registration protocol.
@@ -248,6 +301,9 @@ class GameBase : public EngineObject {
   static ResourceManager& GetResourceManager();
   static ScriptInterpreterInterface* GetScriptManager();
   static const ResourceRecord* GetResourceRecord(uint32_t id);
+  static const ResourceRecord* GetResource(uint32_t id) { return GetResourceRecord(id); }
+  // The image of a resource (its width, height and frames), or null.
+  static const ImageRecord* GetImageRecord(uint32_t id);
   // All zeros when no such image exists.
   static ImageFrame GetImageFrameById(uint32_t imageId, uint32_t frameIndex);
   static ImageFrame GetImageFrameByName(std::string_view name, uint32_t frameIndex);
@@ -259,6 +315,8 @@ class GameBase : public EngineObject {
   static void CreateFont(int32_t size, int32_t weight, std::string_view face);
   static void SetFontColor(COLORREF colour);
   static int32_t GetFontHeight();
+  // A 16-byte block of the resource manager: three zero words and `value`.
+  static uint32_t* NewIntBuffer(uint32_t value);
 
  protected:
   int32_t edgeScrollStep_ = 0;

@@ -2,6 +2,8 @@
 // controls, showing and moving with the hover kept right, drawing into
 // planes, the view, the input controller and the resources. Failed
 // look-ups log their text (only while logging is on) and change nothing.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -100,7 +102,11 @@ PlaneEntity* GameBase::CreatePlaneEntity(int32_t layer, int32_t x, int32_t y, in
                                          COLORREF backColour, uint32_t tag) {
   auto* plane = NewHidden<PlaneEntity>(entities_, entity_type::kPlane, tag, x, y, width, height);
   if (!plane) return nullptr;
-  plane->Setup(width, height, 0, backColour);
+  if (!plane->Setup(width, height, 0, backColour)) {
+    // A size no plane can hold: no entity without pixels is left behind.
+    entities_.DeleteEntity(plane->GetId());
+    return nullptr;
+  }
   plane->SetFont(&ResourceManager::GetInstance().GetDefaultFont(), 1);
   plane->AttachToRenderer(Surface(), layer);
   return plane;
@@ -314,6 +320,33 @@ ScriptInterpreterInterface* GameBase::GetScriptManager() {
 }
 
 const ResourceRecord* GameBase::GetResourceRecord(uint32_t id) { return ResourceManager::GetInstance().FindRecord(id); }
+
+const ImageRecord* GameBase::GetImageRecord(uint32_t id) { return ResourceManager::GetInstance().GetImage(id); }
+
+uint32_t* GameBase::NewIntBuffer(uint32_t value) {
+  constexpr uint32_t kWords = 4;
+  auto* block = static_cast<uint32_t*>(ResourceManager::GetInstance().NewMemRes(kWords * sizeof(uint32_t), nullptr));
+  if (!block) return nullptr;
+  std::fill_n(block, kWords, 0u);
+  block[kWords - 1] = value;
+  return block;
+}
+
+void* CopyToPoolBuffer(void* data, uint32_t elementSize, uint32_t& count, uint32_t extra) {
+  const uint64_t capacity = extra ? uint64_t(count) + extra : uint64_t(count) * 2;
+  const uint64_t bytes = capacity * elementSize;
+  if (capacity == 0 || elementSize == 0 || bytes > UINT32_MAX) return nullptr;
+  ResourceManager& resources = ResourceManager::GetInstance();
+  auto* fresh = static_cast<uint8_t*>(resources.NewMemRes(uint32_t(bytes), nullptr));
+  if (!fresh) return nullptr;
+  std::fill_n(fresh, size_t(bytes), uint8_t(0));
+  if (data) {
+    std::memcpy(fresh, data, size_t(count) * elementSize);
+    resources.FreeResource(data);
+  }
+  count = uint32_t(capacity);
+  return fresh;
+}
 
 ImageFrame GameBase::GetImageFrameById(uint32_t imageId, uint32_t frameIndex) { return FrameOf(imageId, frameIndex); }
 

@@ -64,25 +64,9 @@ int GameBase::DispatchSystemCallback(EngineEvent event) {
     case kDebug2:
       return 1;
     case kPrintMousePoint:
-      if (state) {
-        char line[96];
-        std::snprintf(line, sizeof line, "MousePoint:(%d,%d)\r\n", state->words[InputState::kPointerX],
-                      state->words[InputState::kPointerY]);
-        AppendChatLine(line);
-        std::snprintf(line, sizeof line, "GetObject:%d\r\n", state->words[InputState::kHoverControl]);
-        AppendChatLine(line);
-      }
-      return 1;
+      return DebugPrintMousePoint(state);
     case kDrag:
-      if (state) {
-        Control* control = m.GetControl(uint32_t(state->words[InputState::kHoverControl]));
-        if (Entity* entity = control ? m.GetEntity(control->GetEntityId()) : nullptr) {
-          const POINT p = entity->ScreenToLayer(state->words[InputState::kPointerX], state->words[InputState::kPointerY]);
-          entity->SetPosition(p.x, p.y);
-          entity->Commit();
-        }
-      }
-      return 1;
+      return DragEntityToMouse(state);
     case kRedispatchInput:
       if (InputController* input = GetInputController()) input->Dispatch();
       return 1;
@@ -90,10 +74,10 @@ int GameBase::DispatchSystemCallback(EngineEvent event) {
       SetCursorName(static_cast<const char*>(event.param));
       return 1;
     case kEdgeScroll:
-      EdgeScroll();
-      return 1;
+      return EdgeScroll(state);
     case kPopupText:
-      ShowPopupText(static_cast<const char*>(event.param));
+      if (event.param) ShowPopupText(static_cast<const char*>(event.param), popup_flag::kOkButton, 1000, kPopupCentre,
+                                     kPopupCentre, 100, 80, 0, 0, 0);
       return 1;
     case kHover:
       return OnHoverCallback(event.param);

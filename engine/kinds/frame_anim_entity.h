@@ -61,6 +61,9 @@ class FrameAnimEntity : public Entity {
     if (payload_) payload_->flags |= anim_flag::kPlaying;
   }
   int IsPlaying() const { return payload_ && (payload_->flags & anim_flag::kPlaying) ? 1 : 0; }
+  // The names the table client uses.
+  void SetLoop() { Resume(); }
+  int IsLooping() const { return IsPlaying(); }
   const FrameAnimPayload* Payload() const { return payload_.get(); }
 
  protected:

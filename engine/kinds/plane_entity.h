@@ -32,6 +32,7 @@ class PlaneEntity : public Entity {
   uint32_t FillBackColor();
   void SetBackColor(COLORREF colour);
   void SetBlendColor(COLORREF colour);
+  void SetBorderColor(COLORREF colour) { SetBlendColor(colour); }
   uint32_t ReplaceColor(COLORREF from, COLORREF to);
   void SetPixel(int32_t x, int32_t y, COLORREF colour);
   void DrawBorder(COLORREF colour);

@@ -46,6 +46,10 @@ class RenderSurface {
   uint32_t SetBackgroundMode(int mode);
   void SetBackgroundColor(COLORREF colour);
   uint32_t SetBackgroundImage(uint32_t imageId, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
+  // The name the table client uses (its cloth).
+  uint32_t DrawEntityImage(uint32_t imageId, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) {
+    return SetBackgroundImage(imageId, x, y, width, height, flags);
+  }
   void SetViewCentre(int32_t x, int32_t y, int redrawCache);
   void ScrollView(int32_t dx, int32_t dy);
   void SetWorldSize(int32_t width, int32_t height);

@@ -69,6 +69,7 @@ class ResourceManager {
   uint32_t FreeResource(void* block);
   uint32_t GetMemResBytes() const;
   uint32_t GetPaletteCount() const { return static_cast<uint32_t>(palettes_.size()); }
+  size_t ResourceCount() const { return resources_.size(); }
   const PaletteRecord* FindPalette(std::string_view name) const;
   void* FindCursor(std::string_view name) const;
 
@@ -79,6 +80,9 @@ class ResourceManager {
   const char* GetBaseDirectory() const { return baseDirectory_.c_str(); }
   void SetScriptInterpreter(ScriptInterpreterInterface* p) { interpreter_ = p; }
   ScriptInterpreterInterface* GetScriptInterpreter() const { return interpreter_; }
+  // The names the table client and the interpreter use.
+  void SetScriptManager(ScriptInterpreterInterface* p) { SetScriptInterpreter(p); }
+  ScriptInterpreterInterface* GetScriptManager() const { return interpreter_; }
   uint32_t GetSoundFlags() const { return soundFlags_; }
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
   const ExtensionTable& Extensions() const { return extensions_; }

@@ -298,8 +298,10 @@ int AdvancedButton::OnEvent(EngineEvent* event) {
 }
 
 int MessageBoxButton::HandleEvent(EngineEvent* event) {
+  if (clicked_) return 1;
   const int result = OnEvent(event);
   if (event->id != control_event::kLeftClick || !manager_) return result;
+  clicked_ = true;
   // Deleting the box deletes this button and its control; that happens
   // once this handler has returned, through the deferred deletion.
   const PlaneEntity* plane = Plane();

@@ -136,4 +136,5 @@ class MessageBoxButton : public AdvancedButton {
 
  private:
   int deleteParent_ = 0;
+  bool clicked_ = false;  // its box is on its way out: nothing more is posted
 };

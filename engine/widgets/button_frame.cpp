@@ -191,23 +191,23 @@ int BUTTONFRAME::SetButtons(int32_t count, const ButtonFrameStyle* style, int mo
 }
 
 int BUTTONFRAME::HandleEvent(EngineEvent* event) {
+  // The frame keeps nothing of any param, so every event's own param may
+  // be freed (a 0 would leave the input controller's copies behind).
   const auto* state = static_cast<const InputState*>(event->param);
   switch (event->id) {
     case control_event::kEnter:
-      if (!(flags_ & button_frame_flag::kFadeWithPointer)) return 0;
-      if (state) OnPointerOver(*state);
-      return 1;
+      if ((flags_ & button_frame_flag::kFadeWithPointer) && state) OnPointerOver(*state);
+      break;
     case control_event::kLeave:
-      if (!(flags_ & button_frame_flag::kFadeWithPointer)) return 0;
-      if (state) OnPointerOut(*state);
-      return 1;
+      if ((flags_ & button_frame_flag::kFadeWithPointer) && state) OnPointerOut(*state);
+      break;
     case kRefreshEvent:
-      if (!(flags_ & button_frame_flag::kEnableAfterFadeIn)) return 0;
-      EnableButtons(1);
-      return 1;
+      if (flags_ & button_frame_flag::kEnableAfterFadeIn) EnableButtons(1);
+      break;
     default:
-      return 0;
+      break;
   }
+  return 1;
 }
 
 void BUTTONFRAME::OnPointerOver(const InputState& state) {

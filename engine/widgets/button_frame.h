@@ -75,3 +75,6 @@ class BUTTONFRAME : public Widget {
   bool active_ = false;
   InputState fadeEnd_;  // the param of the fade-in's end event
 };
+
+// The name the table client uses for the bar.
+using ButtonFrame = BUTTONFRAME;

@@ -49,6 +49,9 @@ class ImageButton : public Widget {
   std::vector<uint8_t> userData_;
 };
 
+// The name the game layer uses for the image button.
+using CQorvButton = ImageButton;
+
 // Whether a script text reads as a whole number: empty, or digits with at
 // most one leading sign.
 bool IsIntegerText(std::string_view text);

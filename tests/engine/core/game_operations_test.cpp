@@ -11,6 +11,7 @@
 #include "engine/core/input_controller.h"
 #include "engine/kinds/image_entity.h"
 #include "engine/kinds/plane_entity.h"
+#include "../support/event_scene.h"
 #include "../support/image_writers.h"
 #include "../support/scene_fixture.h"
 
@@ -21,15 +22,6 @@ using enginetest::SolidImage;
 
 constexpr uint32_t kEnterA = 500, kLeaveA = 501, kEnterB = 600, kLeaveB = 601, kDone = 700;
 
-class OpsScene : public GameBase {
- public:
-  int OnGameEvent(EngineEvent e) override {
-    events.push_back(e.id);
-    return 1;
-  }
-  std::vector<uint32_t> events;
-};
-
 class GameOperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,12 +29,7 @@ class GameOperationsTest : public ::testing::Test {
     host.InitScreen(200, 150);
     host.Start();
   }
-  std::vector<uint32_t> Take() {
-    scene.ProcessEvents();
-    std::vector<uint32_t> out;
-    out.swap(scene.events);
-    return out;
-  }
+  std::vector<uint32_t> Take() { return scene.Take(); }
   // A shown 20 x 20 plane that raises enter and leave events.
   PlaneEntity* Target(int32_t x, int32_t y, uint32_t enter, uint32_t leave) {
     PlaneEntity* p = scene.CreatePlaneEntity(1, x, y, 20, 20, RGB(0, 0, 200), 0);
@@ -57,7 +44,7 @@ class GameOperationsTest : public ::testing::Test {
 
   enginetest::FakeClock clock;
   enginetest::HeadlessHost host;
-  OpsScene scene;
+  enginetest::EventScene scene;
 };
 
 TEST_F(GameOperationsTest, EntitiesStartHiddenAtZOrderOneAndImagesTakeTheirFrameSize) {
@@ -209,6 +196,29 @@ TEST_F(GameOperationsTest, LoadedImageGetsItsColourKeyAsTransparency) {
   EXPECT_EQ(GameBase::FindImageResource(path.c_str(), "ops_keyed", 0), id);
   std::remove(path.c_str());
   rmdir(folder);
+}
+
+TEST_F(GameOperationsTest, PoolBuffersGrowKeepingTheirContents) {
+  uint32_t* header = GameBase::NewIntBuffer(1);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header[0], 0u);
+  EXPECT_EQ(header[3], 1u);
+  uint32_t count = 2;
+  auto* records = static_cast<ImageFrame*>(CopyToPoolBuffer(nullptr, sizeof(ImageFrame), count, 0));
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(count, 4u);
+  records[3].imageId = 77;
+  records = static_cast<ImageFrame*>(CopyToPoolBuffer(records, sizeof(ImageFrame), count, 10));
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(count, 14u);
+  EXPECT_EQ(records[3].imageId, 77u);
+  EXPECT_EQ(records[13].imageId, 0u);
+  uint32_t huge = 0x40000000;
+  EXPECT_EQ(CopyToPoolBuffer(records, sizeof(ImageFrame), huge, 0), nullptr);  // refused, nothing changed
+  EXPECT_EQ(huge, 0x40000000u);
+  EXPECT_EQ(records[3].imageId, 77u);
+  ResourceManager::GetInstance().FreeResource(records);
+  ResourceManager::GetInstance().FreeResource(header);
 }
 
 }  // namespace

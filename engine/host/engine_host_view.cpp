@@ -1,0 +1,219 @@
+#include "engine/host/engine_host_view.h"
+
+#include "engine/core/game_base.h"
+#include "engine/core/input_controller.h"
+#include "engine/resource/resource_manager.h"
+#include "framework/panes/pane_messages.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win/input.h"
+
+IMPLEMENT_DYNAMIC(CQVGameTableView, CGameTableView)
+
+BEGIN_MESSAGE_MAP(CQVGameTableView, CGameTableView)
+  ON_MESSAGE(WM_GAME_READY, OnGameReady)
+  ON_WM_TIMER()
+  ON_WM_SETCURSOR()
+  ON_WM_SIZE()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_LBUTTONUP()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_RBUTTONUP()
+  ON_MESSAGE(WM_MBUTTONDOWN, OnMButtonDownMessage)
+  ON_MESSAGE(WM_MBUTTONUP, OnMButtonUpMessage)
+  ON_WM_MOUSEWHEEL()
+  ON_WM_KEYDOWN()
+  ON_WM_KEYUP()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr UINT kFirstKeyMessage = 0x100, kLastKeyMessage = 0x108;
+
+CPoint PointOf(LPARAM l) { return CPoint(SHORT(LOWORD(uintptr_t(l))), SHORT(HIWORD(uintptr_t(l)))); }
+
+}  // namespace
+
+CQVGameTableView::CQVGameTableView(UINT templateId) : CGameTableView(templateId) {}
+
+int CQVGameTableView::AttachGame(GameBase* game) {
+  engine_ = game;
+  if (!game) return 0;
+  game->SetHost(this);
+  if (!game->OnCreate()) return 0;
+  game->SetDefaults();
+  game->OnAttachView();
+  game->InitSystem();
+  return 1;
+}
+
+void CQVGameTableView::SetInitScreenOnUpdate(int flag) {
+  if (!started_) initScreenOnUpdate_ = flag;
+}
+
+bool CQVGameTableView::ScreenReady() const { return engine_ && engine_->IsScreenReady(); }
+
+void CQVGameTableView::TakeWindowOrigin() {
+  CRect r;
+  GetWindowRect(&r);
+  engine_->SetWindowOrigin(r.left, r.top);
+}
+
+void CQVGameTableView::InitEngineScreen() {
+  if (!engine_ || started_) return;
+  if (clientWidth_ <= 0 || clientHeight_ <= 0) {
+    // No size message yet: the window's own client size.
+    CRect client;
+    GetClientRect(&client);
+    clientWidth_ = client.Width();
+    clientHeight_ = client.Height();
+  }
+  CDC* dc = GetWindowDC();
+  engine_->InitScreen(dc, clientWidth_, clientHeight_);
+  TakeWindowOrigin();
+  engine_->OnScreenCreated();
+  engine_->OnScreenReady();
+  ReleaseDC(dc);
+}
+
+void CQVGameTableView::OnInitialUpdate() {
+  CGameTableView::OnInitialUpdate();
+  if (initScreenOnUpdate_ == 1) InitEngineScreen();
+}
+
+LRESULT CQVGameTableView::OnGameReady(WPARAM, LPARAM) {
+  if (!engine_) return 0;
+  if (initScreenOnUpdate_ == 0) InitEngineScreen();
+  SetTimer(frameTimer_, kFrameTimerMs);
+  hoverTimer_ = ResourceManager::GetInstance().NewTimerId();
+  SetTimer(hoverTimer_, kHoverTimerMs);
+  engine_->OnStart();
+  engine_->OnStarted();
+  started_ = true;
+  if (initScreenOnUpdate_ == 1) engine_->OnViewChanged();
+  return 0;
+}
+
+void CQVGameTableView::OnTimer(UINT_PTR id) {
+  if (!engine_) return;
+  if (id == frameTimer_) engine_->Tick();
+  else if (hoverTimer_ && id == hoverTimer_) HoverTick();
+  else engine_->OnTimer(uint32_t(id));
+}
+
+void CQVGameTableView::HoverTick() {
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  CRect window;
+  GetWindowRect(&window);
+  if (::PtInRect(&window, cursor)) {
+    if (!cursorInside_) {
+      cursorInside_ = true;
+      engine_->OnMouseEnter();
+    }
+    engine_->OnHoverTimer(uint32_t(hoverTimer_));
+  } else if (cursorInside_) {
+    cursorInside_ = false;
+    engine_->OnMouseLeave();
+  }
+}
+
+void CQVGameTableView::KillEngineTimers() {
+  KillTimer(frameTimer_);
+  if (hoverTimer_) KillTimer(hoverTimer_);
+}
+
+int32_t CQVGameTableView::AverageFrameTime(int32_t cost) {
+  position_ %= kCostSlots;
+  costs_[position_++] = cost;
+  int64_t sum = 0;
+  for (int32_t c : costs_) sum += c;
+  return int32_t(sum / kCostSlots);
+}
+
+bool CQVGameTableView::IsMainWindowVisible() {
+  CWnd* main = AfxGetMainWnd();
+  return main ? main->IsWindowVisible() : IsWindowVisible();
+}
+
+void CQVGameTableView::InvalidateDevice(const RECT& rect) { ::InvalidateRect(m_hWnd, &rect, FALSE); }
+
+BOOL CQVGameTableView::OnSetCursor(CWnd*, UINT, UINT) {
+  if (engine_)
+    if (InputController* input = engine_->GetInputController()) input->ApplyCursor();
+  return FALSE;
+}
+
+void CQVGameTableView::OnDraw(CDC* dc) {
+  if (engine_) engine_->BlitToScreen(dc);
+}
+
+void CQVGameTableView::OnSize(UINT type, int cx, int cy) {
+  CGameTableView::OnSize(type, cx, cy);
+  clientWidth_ = cx;
+  clientHeight_ = cy;
+  if (!ScreenReady()) return;
+  CDC* dc = GetDC();
+  engine_->OnSize(dc, cx, cy);
+  TakeWindowOrigin();
+  if (started_) engine_->OnViewChanged();
+  ReleaseDC(dc);
+}
+
+void CQVGameTableView::OnMouseMove(UINT flags, CPoint p) {
+  if (ScreenReady()) engine_->OnMouseMove(flags, p.x, p.y);
+}
+void CQVGameTableView::OnLButtonDown(UINT flags, CPoint p) {
+  if (ScreenReady()) engine_->OnLButtonDown(flags, p.x, p.y);
+}
+void CQVGameTableView::OnLButtonUp(UINT flags, CPoint p) {
+  if (ScreenReady()) engine_->OnLButtonUp(flags, p.x, p.y);
+}
+void CQVGameTableView::OnRButtonDown(UINT flags, CPoint p) {
+  if (ScreenReady()) engine_->OnRButtonDown(flags, p.x, p.y);
+}
+void CQVGameTableView::OnRButtonUp(UINT flags, CPoint p) {
+  if (ScreenReady()) engine_->OnRButtonUp(flags, p.x, p.y);
+}
+LRESULT CQVGameTableView::OnMButtonDownMessage(WPARAM flags, LPARAM point) {
+  const CPoint p = PointOf(point);
+  if (ScreenReady()) engine_->OnMButtonDown(uint32_t(flags), p.x, p.y);
+  return 0;
+}
+LRESULT CQVGameTableView::OnMButtonUpMessage(WPARAM flags, LPARAM point) {
+  const CPoint p = PointOf(point);
+  if (ScreenReady()) engine_->OnMButtonUp(uint32_t(flags), p.x, p.y);
+  return 0;
+}
+
+BOOL CQVGameTableView::OnMouseWheel(UINT flags, short delta, CPoint p) {
+  if (ScreenReady()) engine_->OnMouseWheel(flags, delta, p.x, p.y);
+  return TRUE;
+}
+
+void CQVGameTableView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (ScreenReady()) engine_->OnKeyDown(key, repeat, flags);
+  Default();
+}
+
+void CQVGameTableView::OnKeyUp(UINT key, UINT repeat, UINT flags) {
+  if (ScreenReady()) engine_->OnKeyUp(key, repeat, flags);
+  Default();
+}
+
+void CQVGameTableView::OnDestroy() {
+  if (engine_) engine_->Cleanup();
+  CGameTableView::OnDestroy();
+}
+
+BOOL CQVGameTableView::PreTranslateMessage(MSG* msg) {
+  if (msg->message < kFirstKeyMessage || msg->message > kLastKeyMessage)
+    return CGameTableView::PreTranslateMessage(msg);
+  // Keys typed into a child reach the engine too. A key addressed to the
+  // view itself is left to the normal dispatch alone, so the engine gets
+  // it once and a hotkey never clicks twice.
+  if (msg->hwnd != m_hWnd) ::SendMessageA(m_hWnd, msg->message, msg->wParam, msg->lParam);
+  return FALSE;
+}

@@ -1,0 +1,79 @@
+// The table view the engine runs in: it forwards the window's paint, size,
+// mouse, wheel, key, cursor and destroy messages to the attached scene,
+// ticks the engine from a 1 ms timer, tells it from a 100 ms hover timer
+// when the cursor enters and leaves the window, and keeps the mean of the
+// last 100 frame costs. The scene belongs to the application.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/engine_host.h"
+#include "framework/panes/game_table_view.h"
+
+class GameBase;
+
+class CQVGameTableView : public CGameTableView, public EngineHost {
+  DECLARE_DYNAMIC(CQVGameTableView)
+
+ public:
+  static constexpr UINT kTemplate = 140;
+  static constexpr UINT_PTR kFrameTimer = 0;
+  static constexpr UINT kFrameTimerMs = 1;
+  static constexpr UINT kHoverTimerMs = 100;
+  static constexpr int kCostSlots = 100;
+
+  explicit CQVGameTableView(UINT templateId = kTemplate);
+
+  // 0 when the scene refuses creation.
+  int AttachGame(GameBase* game);
+  // Only before the view has started.
+  void SetInitScreenOnUpdate(int flag);
+  void InitEngineScreen();
+  GameBase* GetGame() const { return engine_; }
+  UINT_PTR GetHoverTimerId() const { return hoverTimer_; }
+  bool IsStarted() const { return started_; }
+
+  // EngineHost.
+  bool IsMainWindowVisible() override;
+  void InvalidateDevice(const RECT& rect) override;
+  void KillEngineTimers() override;
+  int32_t AverageFrameTime(int32_t cost) override;
+
+  void OnInitialUpdate() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnDraw(CDC* dc) override;
+
+ protected:
+  LRESULT OnGameReady(WPARAM, LPARAM);
+  void OnTimer(UINT_PTR id);
+  BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+  void OnSize(UINT type, int cx, int cy);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnRButtonDown(UINT flags, CPoint point);
+  void OnRButtonUp(UINT flags, CPoint point);
+  LRESULT OnMButtonDownMessage(WPARAM flags, LPARAM point);
+  LRESULT OnMButtonUpMessage(WPARAM flags, LPARAM point);
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  bool ScreenReady() const;
+  void TakeWindowOrigin();
+  void HoverTick();
+
+  GameBase* engine_ = nullptr;
+  int32_t costs_[kCostSlots] = {};
+  int position_ = 0;
+  bool cursorInside_ = false;
+  UINT_PTR frameTimer_ = kFrameTimer;
+  UINT_PTR hoverTimer_ = 0;
+  bool started_ = false;
+  int initScreenOnUpdate_ = 0;
+  int clientWidth_ = 0, clientHeight_ = 0;
+};
