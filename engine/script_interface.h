@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+class GameBase;
+
 class ScriptInterpreterInterface {
  public:
   virtual ~ScriptInterpreterInterface() = default;
@@ -17,6 +19,9 @@ class ScriptInterpreterInterface {
   virtual void EnableCreateFunctions() = 0;
   virtual void EnableEntityFunctions() = 0;
   virtual void EnableResourceFunctions() = 0;
+  // The facade that made the interpreter, told before the tables are
+  // enabled: the built-in functions drive its engine.
+  virtual void AttachGame(GameBase&) {}
   virtual uint32_t GetLoadedScriptCount() const = 0;
   virtual uint32_t GetRunningScriptCount() const = 0;
 };

@@ -1,6 +1,9 @@
 // Running instances: the run loop, calls from a script, starting a script
 // by name, and the engine events that resume or start instances.
 #include <algorithm>
+#include <new>
+
+#include "platform/core/time.h"
 
 #include "script/script_interpreter.h"
 #include "script/statement_execution.h"
@@ -28,18 +31,34 @@ bool ScriptInterpreter::IsRunning(const ScriptRecord* instance) const {
                      [instance](const std::unique_ptr<ScriptRecord>& p) { return p.get() == instance; });
 }
 
+uint32_t ScriptInterpreter::FailRun(ScriptRecord* instance, std::string_view message) {
+  instance->error_text = ScriptValue::Text(FormatMessage(message, instance->name.View()));
+  instance->status = kScriptError;
+  ReportError(instance->error_text);
+  return kScriptError;
+}
+
 uint32_t ScriptInterpreter::RunScript(ScriptRecord* instance) {
   // Serial calls, resumed callers and scripts started from scripts all nest
   // runs on the stack; too deep a nest is a script error, not a crash.
-  if (run_depth_ >= kMaxRunDepth) {
-    instance->error_text = ScriptValue::Text(FormatMessage("脚本%s嵌套运行过深,已被终止!", instance->name.View()));
-    instance->status = kScriptError;
-    ReportError(instance->error_text);
-    return kScriptError;
-  }
+  if (run_depth_ >= kMaxRunDepth) return FailRun(instance, "脚本%s嵌套运行过深,已被终止!");
+  if (run_depth_ == 0) run_deadline_ms_ = (clock_ ? clock_() : GetTickCount64()) + time_budget_ms_;
   ++run_depth_;
   active_.push_back(instance);
-  uint32_t result = RunStatements(instance);
+  uint32_t result;
+  try {
+    result = RunStatements(instance);
+  } catch (const std::bad_alloc&) {
+    // Only this instance fails; what it held is freed with it later.
+    instance->values.clear();
+    instance->values.shrink_to_fit();
+    try {
+      result = FailRun(instance, "脚本%s内存不足,已被终止!");
+    } catch (const std::bad_alloc&) {
+      instance->status = kScriptError;
+      result = kScriptError;
+    }
+  }
   active_.pop_back();
   --run_depth_;
   return result;
@@ -47,15 +66,20 @@ uint32_t ScriptInterpreter::RunScript(ScriptRecord* instance) {
 
 uint32_t ScriptInterpreter::RunStatements(ScriptRecord* instance) {
   uint64_t executed = 0;
+  uint64_t next_clock_look = kClockInterval;
   while (true) {
-    if (++executed > statement_limit_) {
-      instance->error_text = ScriptValue::Text(FormatMessage("脚本%s执行的语句过多,已被终止!", instance->name.View()));
-      instance->status = kScriptError;
-      ReportError(instance->error_text);
-      return kScriptError;
+    if (executed >= statement_limit_) return FailRun(instance, "脚本%s执行的语句过多,已被终止!");
+    if (executed >= next_clock_look) {
+      next_clock_look = executed + kClockInterval;
+      if ((clock_ ? clock_() : GetTickCount64()) > run_deadline_ms_) {
+        return FailRun(instance, "脚本%s运行超时,已被终止!");
+      }
     }
-    uint32_t result = ExecuteStatement(*instance);
-    ++executed_statements_;
+    // Statements run in one go up to the next look at the clock.
+    uint64_t step = 0;
+    uint32_t result = ExecuteStatements(*instance, std::min(statement_limit_, next_clock_look) - executed, step);
+    executed += step;
+    executed_statements_ += step;
     if (result == kScriptError) {
       instance->status = kScriptError;
       ReportError(instance->error_text);

@@ -5,9 +5,9 @@
 //   ScriptRecord       a compiled script, and a running instance of one
 //   ScriptInterpreter  Compile, StartScript, the run loop and calls
 //
-// Seams for the engine (it never includes this folder; it owns an abstract
-// script-services interface that an adapter over ScriptInterpreter
-// implements):
+// In the engine, EngineScriptInterpreter (engine_interpreter.h) is the
+// interpreter as an engine object, with the built-in functions of
+// script/builtins driving the facade. The seams, for it and for tests:
 //   - Compile(text), Enable*Functions(), GetLoadedScriptCount(),
 //     GetRunningScriptCount(): what the resource manager and the system
 //     overlay call.
@@ -21,6 +21,7 @@
 //   - CallExtensionFunction: a virtual hook for functions beyond the tables.
 #pragma once
 
+#include "script/engine_interpreter.h"
 #include "script/script_host.h"
 #include "script/script_interpreter.h"
 #include "script/script_record.h"

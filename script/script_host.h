@@ -1,8 +1,8 @@
 // The seams between the language core and the engine it runs in.
 //
 // ScriptHost is what the interpreter needs of the engine: a popup for its
-// messages and a queued event for its own control. Until the interpreter
-// is an engine object itself, the engine build (or a test) supplies it.
+// messages and a queued event for its own control. The engine object
+// (EngineScriptInterpreter) is its own host; tests supply one.
 //
 // ScriptFunctionTable is one table of built-in functions (general, create,
 // entity, resource). The engine build plugs its tables in; the interpreter

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,14 @@ class ScriptInterpreter : public ScriptInterpreterInterface {
   static constexpr int kMaxRunDepth = 200;
   // Statements one run may execute before it is stopped as endless.
   static constexpr uint64_t kDefaultStatementLimit = 100'000'000;
+  // Milliseconds a run may hold the user-interface thread (with the runs
+  // it nests) before it is stopped; statements whose cost grows with a text
+  // make the statement limit alone too loose a bound.
+  static constexpr uint64_t kDefaultTimeBudgetMs = 2000;
+  // Statements between two looks at the clock.
+  static constexpr uint64_t kClockInterval = 64;
+  // Milliseconds of a monotonic clock.
+  using Clock = std::function<uint64_t()>;
 
   explicit ScriptInterpreter(ScriptHost& host);
   ~ScriptInterpreter() override;
@@ -78,6 +87,9 @@ class ScriptInterpreter : public ScriptInterpreterInterface {
   const ScriptRecord* FindScript(std::string_view name) const;
   const ScriptVariables& Globals() const { return globals_; }
   void SetStatementLimit(uint64_t limit) { statement_limit_ = limit; }
+  void SetTimeBudget(uint64_t milliseconds) { time_budget_ms_ = milliseconds; }
+  // Replaces the clock (the tick count by default), so tests decide time.
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
   // Statements executed by every run so far (for measurements).
   uint64_t GetExecutedStatementCount() const { return executed_statements_; }
   ScriptHost& Host() { return host_; }
@@ -101,6 +113,7 @@ class ScriptInterpreter : public ScriptInterpreterInterface {
   bool IsRunning(const ScriptRecord* instance) const;
   void EndInstance(ScriptRecord* instance);
   uint32_t RunStatements(ScriptRecord* instance);
+  uint32_t FailRun(ScriptRecord* instance, std::string_view message);
 
   ScriptHost& host_;
   uint32_t function_flags_ = 0;
@@ -110,6 +123,9 @@ class ScriptInterpreter : public ScriptInterpreterInterface {
   ScriptVariables globals_;
   std::array<std::unique_ptr<ScriptFunctionTable>, 4> tables_;
   uint64_t statement_limit_ = kDefaultStatementLimit;
+  uint64_t time_budget_ms_ = kDefaultTimeBudgetMs;
+  Clock clock_;
+  uint64_t run_deadline_ms_ = 0;  // of the outermost run on the stack
   int run_depth_ = 0;
   std::vector<ScriptRecord*> active_;  // instances whose run is on the stack
   uint64_t executed_statements_ = 0;

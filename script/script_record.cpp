@@ -5,6 +5,8 @@
 bool ScriptRecord::Init(const ScriptValue& rewritten) {
   if (source.Length() > 0) Reset();
   source = rewritten;
+  // Made here so that the compiled script and all its instances share it.
+  statements_ = std::make_shared<StatementTable>(source.View());
   version = 1.0;
   offset = 0;
   status = 0;
@@ -13,7 +15,8 @@ bool ScriptRecord::Init(const ScriptValue& rewritten) {
 
 void ScriptRecord::Reset() {
   values.clear();
-  locals.clear();
+  ClearVariables();
+  statements_.reset();
   version = 0;
   offset = 0;
   called_function.ClearType();
@@ -94,14 +97,62 @@ int ScriptRecord::SetValuesFromText(std::string_view text) {
   return static_cast<int>(values.size());
 }
 
+void ScriptRecord::ClearVariables() {
+  locals.clear();
+  slot_cache_.Clear();
+  ++locals_generation_;
+}
+
 int ScriptRecord::SetVariable(std::string_view var, const ScriptValue& v) {
   auto it = locals.find(var);
   if (it == locals.end()) {
     locals.emplace(std::string(var), v);
+    ++locals_generation_;
   } else {
     it->second = v;
   }
   return 1;
+}
+
+StatementTable& ScriptRecord::Statements() {
+  if (!statements_) statements_ = std::make_shared<StatementTable>(source.View());
+  return *statements_;
+}
+
+ScriptValue* ScriptRecord::FindLocal(VariableSlot slot, std::string_view var) {
+  VariableSlotCache::Entry& e = slot_cache_.At(slot);
+  if (e.local) return e.local;
+  if (e.local_miss == locals_generation_ + 1) return nullptr;
+  auto it = locals.find(var);
+  if (it == locals.end()) {
+    e.local_miss = locals_generation_ + 1;
+    return nullptr;
+  }
+  e.local = &it->second;
+  return e.local;
+}
+
+const ScriptValue* ScriptRecord::FindVariable(VariableSlot slot, std::string_view var) {
+  if (ScriptValue* local = FindLocal(slot, var)) return local;
+  if (!globals) return nullptr;
+  VariableSlotCache::Entry& e = slot_cache_.At(slot);
+  if (e.global) return e.global;
+  if (e.global_miss == globals->size() + 1) return nullptr;
+  auto it = globals->find(var);
+  if (it == globals->end()) {
+    e.global_miss = globals->size() + 1;
+    return nullptr;
+  }
+  e.global = &it->second;
+  return e.global;
+}
+
+void ScriptRecord::SetVariable(VariableSlot slot, std::string_view var, const ScriptValue& v) {
+  if (ScriptValue* local = FindLocal(slot, var)) {
+    *local = v;
+    return;
+  }
+  SetVariable(var, v);
 }
 
 ScriptValue ScriptRecord::ResolveValue(const ScriptValue& token) const {

@@ -11,9 +11,38 @@
 #include <vector>
 
 #include "script/script_value.h"
+#include "script/statement_table.h"
 
 // Variables by name, in unsigned byte order of the names.
 using ScriptVariables = std::map<std::string, ScriptValue, std::less<>>;
+
+// Where an instance found each variable slot of its statement table: a
+// pointer into its locals (stable: locals are only ever added to, or all
+// cleared together with this cache) or into the globals (never removed),
+// or the state of the maps in which it was missing. Copies start empty.
+class VariableSlotCache {
+ public:
+  struct Entry {
+    ScriptValue* local = nullptr;
+    ScriptValue* global = nullptr;
+    uint64_t local_miss = 0;   // locals generation + 1 of a miss
+    uint64_t global_miss = 0;  // globals size + 1 of a miss
+  };
+  VariableSlotCache() = default;
+  VariableSlotCache(const VariableSlotCache&) {}
+  VariableSlotCache& operator=(const VariableSlotCache&) {
+    entries_.clear();
+    return *this;
+  }
+  Entry& At(VariableSlot slot) {
+    if (slot >= entries_.size()) entries_.resize(slot + 1);
+    return entries_[slot];
+  }
+  void Clear() { entries_.clear(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
 
 class ScriptRecord {
  public:
@@ -44,8 +73,15 @@ class ScriptRecord {
   int SetValuesFromText(std::string_view text);
 
   // Variables.
-  void ClearVariables() { locals.clear(); }
+  void ClearVariables();
   int SetVariable(std::string_view name, const ScriptValue& v);
+  // The same through a slot of the statement table: the local of that name
+  // or null; the local, else the global, else null.
+  ScriptValue* FindLocal(VariableSlot slot, std::string_view name);
+  const ScriptValue* FindVariable(VariableSlot slot, std::string_view name);
+  void SetVariable(VariableSlot slot, std::string_view name, const ScriptValue& v);
+  // The decoded statements of this script's text.
+  StatementTable& Statements();
   ScriptValue ResolveValue(const ScriptValue& token) const;
   int ParseValueList(std::string_view token);
   int GetParamValue(size_t i, std::string_view name);
@@ -69,4 +105,9 @@ class ScriptRecord {
   std::vector<ScriptValue> values;
   ScriptVariables locals;
   ScriptVariables* globals = nullptr;
+
+ private:
+  SharedStatementTable statements_;
+  VariableSlotCache slot_cache_;
+  uint64_t locals_generation_ = 0;  // moves on whenever a local is added or all are cleared
 };

@@ -20,7 +20,12 @@ std::string DecimalText(double value) {
 }  // namespace
 
 ScriptValue ScriptValue::FromInt(int value, uint8_t flag) {
-  return ScriptValue(std::to_string(value), kInteger, flag);
+  ScriptValue v(std::string(), kInteger, flag);
+  v.text_pending_ = true;
+  v.int_ = value;
+  v.double_ = value;
+  v.parsed_ = kIntParsed | kDoubleParsed;
+  return v;
 }
 
 ScriptValue ScriptValue::FromBool(bool value, uint8_t flag) {
@@ -37,16 +42,18 @@ ScriptValue ScriptValue::FromUnsigned(unsigned value, uint8_t flag) {
 
 ScriptValue ScriptValue::Concat(const char* text, const ScriptValue& value) {
   std::string joined = text ? text : "";
-  joined += value.text_;
+  joined += value.Str();
   return ScriptValue(std::move(joined), kText);
 }
 
 ScriptValue& ScriptValue::Assign(const char* text) {
+  TextChanged();
   text_ = text ? text : "";
   return *this;
 }
 
 ScriptValue& ScriptValue::AssignText(std::string_view text) {
+  TextChanged();
   text_ = text;
   type_ = kText;
   flag_ = 0;
@@ -54,72 +61,99 @@ ScriptValue& ScriptValue::AssignText(std::string_view text) {
 }
 
 ScriptValue& ScriptValue::AssignCString(const char* text) {
+  TextChanged();
   text_ = text ? text : "";
   type_ = kText;
   return *this;
 }
 
 ScriptValue& ScriptValue::Append(const ScriptValue& other) {
-  text_ += other.text_;
+  TextChanged();
+  text_ += other.Str();
   type_ = other.type_;
   flag_ = other.flag_;
   return *this;
 }
 
 ScriptValue& ScriptValue::AppendCString(const char* text) {
+  TextChanged();
   if (text) text_ += text;
   type_ = kText;
   return *this;
 }
 
 ScriptValue& ScriptValue::AppendInt(int value) {
+  TextChanged();
   text_ += std::to_string(value);
   type_ = kInteger;
   return *this;
 }
 
 ScriptValue& ScriptValue::AppendDouble(double value) {
+  TextChanged();
   text_ += DecimalText(value);
   type_ = kDecimal;
   return *this;
 }
 
 ScriptValue& ScriptValue::AppendUnsigned(unsigned value) {
+  TextChanged();
   text_ += std::to_string(value);
   type_ = kUnsigned;
   return *this;
 }
 
 int ScriptValue::AsInt() const {
-  // atoi is strtol narrowed to int; strtol, unlike atoi, is defined on overflow.
-  return static_cast<int>(std::strtol(text_.c_str(), nullptr, 10));
+  if ((parsed_ & kIntParsed) == 0) {
+    // atoi is strtol narrowed to int; strtol, unlike atoi, is defined on overflow.
+    int_ = static_cast<int>(std::strtol(text_.c_str(), nullptr, 10));
+    parsed_ |= kIntParsed;
+  }
+  return int_;
 }
 
-double ScriptValue::AsDouble() const { return std::strtod(text_.c_str(), nullptr); }
+double ScriptValue::AsDouble() const {
+  if ((parsed_ & kDoubleParsed) == 0) {
+    double_ = std::strtod(text_.c_str(), nullptr);
+    parsed_ |= kDoubleParsed;
+  }
+  return double_;
+}
 
 int ScriptValue::AsBool() const {
+  if (text_pending_) return int_;
   if (text_ == "TRUE") return 1;
   if (text_ == "FALSE") return 0;
   return AsInt();
 }
 
-void ScriptValue::DetectType() {
-  bool decimal = false;
+uint8_t ScriptValue::DetectedType() const {
+  if (text_pending_) return kInteger;  // a decimal integer's text
+  if (parsed_ & kTypeDetected) return detected_type_;
+  uint8_t detected = kInteger;
   for (size_t i = 0; i < text_.size(); ++i) {
     char c = text_[i];
     if (c >= '0' && c <= '9') continue;
     if (c == '.') {
-      decimal = true;
+      detected = kDecimal;
       continue;
     }
     if ((c == '+' || c == '-') && i == 0) continue;
-    type_ = kText;
-    return;
+    detected = kText;
+    break;
   }
-  type_ = decimal ? kDecimal : kInteger;
+  detected_type_ = detected;
+  parsed_ |= kTypeDetected;
+  return detected;
+}
+
+void ScriptValue::WriteText() const {
+  text_ = std::to_string(int_);
+  text_pending_ = false;
 }
 
 size_t ScriptValue::FindOutsideQuotes(char ch, size_t start) const {
+  Str();
   bool quoted = false;
   for (size_t i = start; i < text_.size(); ++i) {
     char c = text_[i];

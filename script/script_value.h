@@ -1,7 +1,9 @@
 // ScriptValue: the one value type of the script language. A GBK byte text
-// with a type code beside it; numbers live as their decimal text and are
-// parsed again on every use. The LEFT operand's type decides how an operator
-// treats both sides.
+// with a type code beside it. The text is the truth; the numbers it reads
+// as (AsInt, AsDouble) are parsed once and kept beside it until the text
+// changes, and an integer result writes its decimal text only when someone
+// reads it. The LEFT operand's type decides how an operator treats both
+// sides.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,8 @@ class ScriptValue {
   ScriptValue() = default;
   ScriptValue(std::string text, uint8_t type, uint8_t flag = 0)
       : text_(std::move(text)), type_(type), flag_(flag) {}
+  // Texts longer than this are refused by the operators that build texts.
+  static constexpr size_t kMaxTextLength = 1 << 20;
 
   static ScriptValue FromInt(int value, uint8_t flag = 0);
   static ScriptValue FromBool(bool value, uint8_t flag = 0);
@@ -48,30 +52,53 @@ class ScriptValue {
   ScriptValue& AppendDouble(double value);           // type 30
   ScriptValue& AppendUnsigned(unsigned value);       // type 40
 
-  std::string GetText() const { return text_; }
-  const std::string& Text() const { return text_; }
-  std::string_view View() const { return text_; }
-  const char* CStr() const { return text_.c_str(); }
-  size_t Length() const { return text_.size(); }
+  std::string GetText() const { return Str(); }
+  const std::string& Text() const { return Str(); }
+  std::string_view View() const { return Str(); }
+  const char* CStr() const { return Str().c_str(); }
+  size_t Length() const { return Str().size(); }
   uint8_t Type() const { return type_; }
   uint8_t Flag() const { return flag_; }
   // The byte at i; i may be the index of the terminating zero.
-  char CharAt(size_t i) const { return text_.c_str()[i]; }
+  char CharAt(size_t i) const { return Str().c_str()[i]; }
 
   int AsInt() const;        // C atoi
   double AsDouble() const;  // C atof
   int AsBool() const;       // "TRUE" 1, "FALSE" 0, else AsInt
-  void DetectType();
+  void DetectType() { type_ = DetectedType(); }
+  // What DetectType would set, read once per text.
+  uint8_t DetectedType() const;
   // Index of ch at or after start outside double quotes; the text's length
   // when there is none.
   size_t FindOutsideQuotes(char ch, size_t start) const;
-  bool EqualsText(std::string_view text) const { return text_ == text; }
-  bool NotEqualsText(std::string_view text) const { return text_ != text; }
+  bool EqualsText(std::string_view text) const { return Str() == text; }
+  bool NotEqualsText(std::string_view text) const { return Str() != text; }
 
  private:
-  std::string text_;
+  // Which numbers of the text have been parsed.
+  static constexpr uint8_t kIntParsed = 1;
+  static constexpr uint8_t kDoubleParsed = 2;
+  static constexpr uint8_t kTypeDetected = 4;
+
+  // An integer made by FromInt writes its text only when it is read.
+  const std::string& Str() const {
+    if (text_pending_) WriteText();
+    return text_;
+  }
+  void WriteText() const;
+  void TextChanged() {
+    if (text_pending_) WriteText();
+    parsed_ = 0;
+  }
+
+  mutable std::string text_;
+  mutable double double_ = 0;
+  mutable int32_t int_ = 0;
   uint8_t type_ = kNone;
   uint8_t flag_ = 0;
+  mutable uint8_t parsed_ = 0;
+  mutable uint8_t detected_type_ = kNone;
+  mutable bool text_pending_ = false;
 };
 
 // The three operator classes of the left operand's type.

@@ -5,68 +5,21 @@
 
 #include "script/script_record.h"
 #include "script/script_status.h"
+#include "script/statement_table.h"
 #include "script/text_readers.h"
 
 namespace {
 
-enum class Statement {
-  kVariable, kGlobalVariable, kInput, kOutput, kCall, kJump, kLabel, kOperation, kScriptStart,
-  kScriptEnd, kVersion, kMatch, kMatchEnd, kIf, kElse, kWhileStart, kWhile, kBreak, kForStart,
-  kForBegin, kForCondition, kEnterBlock, kLeaveBlock, kReturn, kParallel, kTypeDefault,
-  kTypeInteger, kTypeDecimal, kTypeText, kTypeHandle, kEmpty, kUnknown,
-};
-
-struct StatementWord {
-  std::string_view word;
-  Statement statement;
-};
-
-// The words are distinct, so their order only matters for speed: the
-// statements the expression compiler emits most come first.
-constexpr StatementWord kStatementWords[] = {
-    {"传出", Statement::kOutput},          {"传入", Statement::kInput},
-    {"运算", Statement::kOperation},       {"函数", Statement::kCall},
-    {"", Statement::kEmpty},               {"}", Statement::kLeaveBlock},
-    {"{", Statement::kEnterBlock},         {"如果", Statement::kIf},
-    {"%ForIF%", Statement::kForCondition}, {"当", Statement::kWhile},
-    {"否则", Statement::kElse},            {"或者", Statement::kIf},
-    {"变量", Statement::kVariable},        {"全局变量", Statement::kGlobalVariable},
-    {"跳转", Statement::kJump},            {"标记", Statement::kLabel},
-    {"脚本开始", Statement::kScriptStart}, {"脚本结束", Statement::kScriptEnd},
-    {"解释器", Statement::kVersion},       {"匹配", Statement::kMatch},
-    {"%WhileStart%", Statement::kWhileStart}, {"跳出", Statement::kBreak},
-    {"%ForStart%", Statement::kForStart},  {"%ForBeGin%", Statement::kForBegin},
-    {"返回", Statement::kReturn},          {"并行", Statement::kParallel},
-    {"默认类型", Statement::kTypeDefault}, {"整数", Statement::kTypeInteger},
-    {"小数", Statement::kTypeDecimal},     {"字符", Statement::kTypeText},
-    {"句柄", Statement::kTypeHandle},
-    // Reached in sequence, the end of a 匹配 block just ends it.
-    {"匹配完毕", Statement::kMatchEnd},
-};
-
-Statement Classify(std::string_view word) {
-  for (const StatementWord& w : kStatementWords) {
-    if (w.word == word) return w.statement;
-  }
-  return Statement::kUnknown;
-}
-
-// The rewrite drops a loop's "{" and keeps its "}", so a forward scan for
-// matching braces counts the loop's start marker as its opening; otherwise
-// an inner loop's "}" would be taken for the end of the enclosing block.
-bool OpensBlock(std::string_view text, size_t p) {
-  if (text[p] == '{') return true;
-  if (text[p] != '%') return false;
-  std::string_view rest = text.substr(p);
-  return rest.starts_with("%WhileStart%") || rest.starts_with("%ForStart%");
-}
-
-// The handlers work on one instance and move its offset past what they read.
+// The handlers run one decoded statement of an instance. On entry the
+// offset is past the statement word; they move it past what they read.
 class Executor {
  public:
-  explicit Executor(ScriptRecord& r) : r_(r), text_(r.Text()) {}
+  Executor(ScriptRecord& r, const DecodedStatement& d) : r_(r), d_(d), text_(r.Text()) {}
 
-  uint32_t Run(Statement s);
+  uint32_t Run();
+  // The second and third step of a pass-out / operate / take-in triple.
+  uint32_t ExecuteOperation();
+  uint32_t ExecuteInput();
 
  private:
   std::string_view Rest() const { return text_.substr(r_.offset < text_.size() ? r_.offset : text_.size()); }
@@ -74,42 +27,23 @@ class Executor {
     r_.error_text = ScriptValue::Text(message);
     return kScriptError;
   }
-  uint32_t FailRead(const TextRead& read) {
-    r_.error_text = ScriptValue::Text(read.error);
-    return kScriptError;
-  }
-  TextRead ReadPrefixHere() {
-    TextRead read = ReadPrefix(Rest());
-    r_.offset += static_cast<uint32_t>(read.consumed);
-    return read;
-  }
-  TextRead ReadSuffixHere() {
-    TextRead read = ReadSuffix(Rest());
-    r_.offset += static_cast<uint32_t>(read.consumed);
-    return read;
-  }
-  // Offset just past the next ";" outside quotes at or after `from`.
-  uint32_t PastSemicolon(size_t from) const {
-    size_t semi = FindOutsideQuotes(text_, ';', from);
-    return static_cast<uint32_t>(semi < text_.size() ? semi + 1 : text_.size());
+  // The value of a prefix read: its variable's, else its own text.
+  const ScriptValue& Resolve(const DecodedRead& read) {
+    const ScriptValue* v = r_.FindVariable(read.slot, read.read.value.View());
+    return v ? *v : read.read.value;
   }
   bool Condition() {
-    TextRead read = ReadPrefixHere();
-    return r_.ResolveValue(read.value).AsBool() != 0;
+    r_.offset = d_.first.after;
+    return Resolve(d_.first).AsBool() != 0;
   }
-  // Past the block that opens next; false at the end of the text.
-  bool SkipBraceBlock();
-  // Past the "}" that closes the loop the offset is in; false at the end.
-  bool SkipToLoopEnd();
+  bool BindInputs();
 
   uint32_t DeclareVariable();
   uint32_t DeclareGlobalVariable();
-  uint32_t ExecuteInput();
   uint32_t ExecuteOutput();
   uint32_t ExecuteCall();
   uint32_t ExecuteJump();
   uint32_t DefineLabel();
-  uint32_t ExecuteOperation();
   uint32_t ExecuteScriptStart();
   uint32_t ExecuteVersion();
   uint32_t ExecuteMatch();
@@ -123,163 +57,168 @@ class Executor {
   uint32_t ExecuteBreak();
 
   ScriptRecord& r_;
+  const DecodedStatement& d_;
   std::string_view text_;
 };
 
-uint32_t Executor::Run(Statement s) {
-  switch (s) {
-    case Statement::kVariable: return DeclareVariable();
-    case Statement::kGlobalVariable: return DeclareGlobalVariable();
-    case Statement::kInput: return ExecuteInput();
-    case Statement::kOutput: return ExecuteOutput();
-    case Statement::kCall: return ExecuteCall();
-    case Statement::kJump: return ExecuteJump();
-    case Statement::kLabel: return DefineLabel();
-    case Statement::kOperation: return ExecuteOperation();
-    case Statement::kScriptStart: return ExecuteScriptStart();
-    case Statement::kScriptEnd:
-    case Statement::kReturn:
+uint32_t Executor::Run() {
+  switch (d_.kind) {
+    case StatementKind::kVariable: return DeclareVariable();
+    case StatementKind::kGlobalVariable: return DeclareGlobalVariable();
+    case StatementKind::kInput: return ExecuteInput();
+    case StatementKind::kOutput: return ExecuteOutput();
+    case StatementKind::kCall: return ExecuteCall();
+    case StatementKind::kJump: return ExecuteJump();
+    case StatementKind::kLabel: return DefineLabel();
+    case StatementKind::kOperation: return ExecuteOperation();
+    case StatementKind::kScriptStart: return ExecuteScriptStart();
+    case StatementKind::kScriptEnd:
+    case StatementKind::kReturn:
       r_.status = 0;
       r_.offset = 0;
       return kScriptEnded;
-    case Statement::kVersion: return ExecuteVersion();
-    case Statement::kMatch: return ExecuteMatch();
-    case Statement::kMatchEnd: return kScriptGoOn;
-    case Statement::kIf: return ExecuteIf();
-    case Statement::kElse: return ExecuteElse();
-    case Statement::kWhileStart: return ExecuteLoopStart();
-    case Statement::kWhile: return ExecuteWhile("While条件句括号匹配错误!%s");
-    case Statement::kBreak: return ExecuteBreak();
-    case Statement::kForStart: return ExecuteForStart();
-    case Statement::kForBegin: return kScriptGoOn;
-    case Statement::kForCondition: return ExecuteWhile("条件句括号匹配错误!%s");
-    case Statement::kEnterBlock: return EnterBlock();
-    case Statement::kLeaveBlock: return LeaveBlock();
-    case Statement::kParallel: ++r_.parallel_count; return kScriptGoOn;
-    case Statement::kTypeDefault: r_.pending_type = kPendingDefault; return kScriptGoOn;
-    case Statement::kTypeInteger: r_.pending_type = kPendingInteger; return kScriptGoOn;
-    case Statement::kTypeDecimal: r_.pending_type = kPendingDecimal; return kScriptGoOn;
-    case Statement::kTypeText: r_.pending_type = kPendingText; return kScriptGoOn;
-    case Statement::kTypeHandle: r_.pending_type = kPendingHandle; return kScriptGoOn;
-    case Statement::kEmpty: r_.offset += 1; return kScriptGoOn;
-    case Statement::kUnknown: break;
+    case StatementKind::kVersion: return ExecuteVersion();
+    case StatementKind::kMatch: return ExecuteMatch();
+    case StatementKind::kMatchEnd: return kScriptGoOn;
+    case StatementKind::kIf: return ExecuteIf();
+    case StatementKind::kElse: return ExecuteElse();
+    case StatementKind::kWhileStart: return ExecuteLoopStart();
+    case StatementKind::kWhile: return ExecuteWhile("While条件句括号匹配错误!%s");
+    case StatementKind::kBreak: return ExecuteBreak();
+    case StatementKind::kForStart: return ExecuteForStart();
+    case StatementKind::kForBegin: return kScriptGoOn;
+    case StatementKind::kForCondition: return ExecuteWhile("条件句括号匹配错误!%s");
+    case StatementKind::kEnterBlock: return EnterBlock();
+    case StatementKind::kLeaveBlock: return LeaveBlock();
+    case StatementKind::kParallel: ++r_.parallel_count; return kScriptGoOn;
+    case StatementKind::kTypeDefault: r_.pending_type = kPendingDefault; return kScriptGoOn;
+    case StatementKind::kTypeInteger: r_.pending_type = kPendingInteger; return kScriptGoOn;
+    case StatementKind::kTypeDecimal: r_.pending_type = kPendingDecimal; return kScriptGoOn;
+    case StatementKind::kTypeText: r_.pending_type = kPendingText; return kScriptGoOn;
+    case StatementKind::kTypeHandle: r_.pending_type = kPendingHandle; return kScriptGoOn;
+    case StatementKind::kEmpty: r_.offset += 1; return kScriptGoOn;
+    case StatementKind::kUnknown: break;
   }
-  return kScriptError;
+  return Fail(FormatMessage("脚本调用了一个无法识别的符号:%s!", d_.word.View()));
 }
 
 uint32_t Executor::DeclareVariable() {
-  TextRead name = ReadPrefixHere();
-  TextRead initial = ReadSuffixHere();
-  r_.SetVariable(name.value.View(), initial.value);
+  r_.offset = d_.second.after;
+  r_.SetVariable(d_.first.slot, d_.first.read.value.View(), d_.second.read.value);
   return kScriptGoOn;
 }
 
 uint32_t Executor::DeclareGlobalVariable() {
-  TextRead name = ReadPrefixHere();
-  TextRead initial = ReadSuffixHere();
+  r_.offset = d_.second.after;
   if (!r_.globals) return kScriptGoOn;
-  if (r_.globals->count(name.value.View()) > 0) {
-    return Fail(FormatMessage("脚本%s全局变量%s重复定义!", r_.name.View(), name.value.View()));
+  std::string_view name = d_.first.read.value.View();
+  if (r_.globals->count(name) > 0) {
+    return Fail(FormatMessage("脚本%s全局变量%s重复定义!", r_.name.View(), name));
   }
-  r_.globals->emplace(name.value.Text(), initial.value);
+  r_.globals->emplace(std::string(name), d_.second.read.value);
   return kScriptGoOn;
 }
 
-uint32_t Executor::ExecuteInput() {
-  size_t p = r_.offset;
-  size_t index = 0;
-  while (p < text_.size()) {
-    while (p < text_.size() && IsBlank(text_[p])) ++p;
-    if (p >= text_.size()) break;
-    char c = text_[p];
-    if (c == ';' || c == ')') break;
-    if (c == ',') return Fail("传入：接受参数名不能为空!");
-    size_t start = p;
-    while (p < text_.size() && !IsTokenEnd(text_[p])) p = NextCharIndex(text_, p);
-    if (!r_.GetParamValue(index++, text_.substr(start, p - start))) return kScriptError;
-    // The rest of the item is ignored.
-    while (p < text_.size() && text_[p] != ',' && text_[p] != ';' && text_[p] != ')') p = NextCharIndex(text_, p);
-    if (p < text_.size() && text_[p] == ',') ++p;
+bool Executor::BindInputs() {
+  for (size_t i = 0; i < d_.inputs.size(); ++i) {
+    const InputName& input = d_.inputs[i];
+    if (i >= r_.values.size()) {
+      r_.error_text = ScriptValue::Text(FormatMessage("%s:GetParamValue错误,传入参数不足!", r_.name.View()));
+      return false;
+    }
+    r_.SetVariable(input.slot, input.name, r_.values[i]);
   }
-  r_.offset = PastSemicolon(p);
-  return kScriptGoOn;
+  if (d_.empty_input_name) {
+    Fail("传入：接受参数名不能为空!");
+    return false;
+  }
+  r_.offset = d_.end;
+  return true;
 }
+
+uint32_t Executor::ExecuteInput() { return BindInputs() ? kScriptGoOn : kScriptError; }
 
 uint32_t Executor::ExecuteOutput() {
   r_.ClearValues();
-  size_t p = r_.offset;
-  while (p < text_.size()) {
-    while (p < text_.size() && IsBlank(text_[p])) ++p;
-    if (p >= text_.size() || text_[p] == ';') break;
-    size_t start = p;
-    bool quoted = false;
-    for (; p < text_.size(); p = NextCharIndex(text_, p)) {
-      char c = text_[p];
-      if (c == '"') {
-        quoted = !quoted;
-      } else if (!quoted && IsTokenEnd(c)) {
+  for (const OutputItem& item : d_.outputs) {
+    switch (item.kind) {
+      case OutputItem::kQuoted:
+        r_.values.push_back(item.text);
         break;
-      }
-    }
-    std::string_view token = text_.substr(start, p - start);
-    // The rest of the item up to its "," or the statement's ";".
-    quoted = false;
-    for (; p < text_.size(); p = NextCharIndex(text_, p)) {
-      char c = text_[p];
-      if (c == '"') {
-        quoted = !quoted;
-      } else if (!quoted && (c == ',' || c == ';')) {
+      case OutputItem::kToken:
+        if (const ScriptValue* local = r_.FindLocal(item.slot, item.text.View())) {
+          r_.values.push_back(*local);
+        } else {
+          r_.values.push_back(item.text);
+        }
         break;
-      }
+      case OutputItem::kEmpty:
+        r_.values.emplace_back();
+        break;
     }
-    bool more = p < text_.size() && text_[p] == ',';
-    if (!token.empty()) {
-      r_.ParseValueList(token);
-    } else if (more) {
-      r_.AddValue(ScriptValue());
-    }
-    if (!more) break;
-    ++p;
   }
-  r_.offset = PastSemicolon(p);
+  r_.offset = d_.end;
   return kScriptGoOn;
 }
 
 uint32_t Executor::ExecuteCall() {
-  TextRead name = ReadPrefixHere();
-  std::string_view called = name.value.View();
+  r_.offset = d_.first.after;
+  const ScriptValue& name = d_.first.read.value;
+  std::string_view called = name.View();
   if (!called.empty() && called.front() == '@') {
     r_.called_function = ScriptValue::Text(r_.ResolveValue(ScriptValue::Text(called.substr(1))).View());
   } else {
-    r_.called_function = name.value;
+    r_.called_function = name;
   }
   r_.status = kScriptCallWanted;
   return kScriptCallWanted;
 }
 
 uint32_t Executor::ExecuteJump() {
-  TextRead name = ReadPrefixHere();
-  auto it = r_.locals.find(name.value.View());
-  if (it != r_.locals.end()) {
+  r_.offset = d_.first.after;
+  if (const ScriptValue* label = r_.FindLocal(d_.first.slot, d_.first.read.value.View())) {
     r_.nesting_depth = 0;
-    r_.offset = static_cast<uint32_t>(it->second.AsInt());
+    r_.offset = static_cast<uint32_t>(label->AsInt());
   }
   return kScriptGoOn;
 }
 
 uint32_t Executor::DefineLabel() {
-  TextRead name = ReadPrefixHere();
-  r_.SetVariable(name.value.View(), ScriptValue::FromUnsigned(r_.offset));
+  r_.offset = d_.first.after;
+  r_.SetVariable(d_.first.slot, d_.first.read.value.View(), ScriptValue::FromUnsigned(r_.offset));
   return kScriptGoOn;
+}
+
+ScriptValue Operate(OperatorKind op, const ScriptValue& left, const ScriptValue& right) {
+  switch (op) {
+    case OperatorKind::kAdd: return Add(left, right);
+    case OperatorKind::kSubtract: return Subtract(left, right);
+    case OperatorKind::kMultiply: return Multiply(left, right);
+    case OperatorKind::kDivide: return Divide(left, right);
+    case OperatorKind::kRemainder: return ScriptValue::FromInt(left.AsInt() % right.AsInt());
+    case OperatorKind::kGreaterOrEqual: return ScriptValue::FromBool(GreaterOrEqual(left, right));
+    case OperatorKind::kGreater: return ScriptValue::FromBool(left.AsInt() > right.AsInt());
+    case OperatorKind::kLess: return ScriptValue::FromBool(Less(left, right));
+    case OperatorKind::kEqual: return ScriptValue::FromBool(Equals(left, right));
+    case OperatorKind::kLessOrEqual: return ScriptValue::FromBool(Less(left, right) || Equals(left, right));
+    case OperatorKind::kNotEqual: return ScriptValue::FromBool(NotEquals(left, right));
+    case OperatorKind::kAnd: return ScriptValue::FromBool(left.AsBool() && right.AsBool());
+    case OperatorKind::kOr: return ScriptValue::FromBool(left.AsBool() || right.AsBool());
+    case OperatorKind::kBitAnd: return ScriptValue::FromUnsigned(static_cast<unsigned>(left.AsInt() & right.AsInt()));
+    case OperatorKind::kBitOr: return ScriptValue::FromUnsigned(static_cast<unsigned>(left.AsInt() | right.AsInt()));
+    case OperatorKind::kUnknown: break;
+  }
+  return ScriptValue();
 }
 
 uint32_t Executor::ExecuteOperation() {
   if (r_.values.size() < 2) return Fail(FormatMessage("运算传入参数不能小于2,%s", Rest()));
-  TextRead read = ReadSuffixHere();
-  if (read.value.Type() == ScriptValue::kNone) return FailRead(read);
+  r_.offset = d_.first.after;
+  const TextRead& read = d_.first.read;
+  if (read.value.Type() == ScriptValue::kNone) return Fail(read.error);
   std::string_view op = read.value.View();
-  ScriptValue left = r_.values[0];
-  ScriptValue right = r_.values[1];
+  ScriptValue left = std::move(r_.values[0]);
+  ScriptValue right = std::move(r_.values[1]);
   switch (r_.pending_type) {
     case kPendingInteger: left.SetType(ScriptValue::kInteger, 0); right.SetType(ScriptValue::kInteger, 0); break;
     case kPendingHandle: left.SetType(ScriptValue::kUnsigned, 0); right.SetType(ScriptValue::kUnsigned, 0); break;
@@ -288,140 +227,75 @@ uint32_t Executor::ExecuteOperation() {
     default: left.DetectType(); right.DetectType(); break;
   }
   r_.ClearValues();
+  ScriptValueClass left_class = ClassOf(left.Type());
   // An integer quotient or remainder without a 32-bit result stops the script.
-  if (op == "%" || (op == "/" && ClassOf(left.Type()) == ScriptValueClass::kInteger)) {
+  if (d_.op == OperatorKind::kRemainder || (d_.op == OperatorKind::kDivide && left_class == ScriptValueClass::kInteger)) {
     int a = left.AsInt();
     int b = right.AsInt();
     if (b == 0) return Fail(FormatMessage("运算%s的除数为零!", op));
     if (IntegerDivisionUndefined(a, b)) return Fail(FormatMessage("运算%s的结果溢出!", op));
   }
-  ScriptValue result;
-  if (op == "+") {
-    result = Add(left, right);
-  } else if (op == "-") {
-    result = Subtract(left, right);
-  } else if (op == "*") {
-    result = Multiply(left, right);
-  } else if (op == "/") {
-    result = Divide(left, right);
-  } else if (op == "%") {
-    result = ScriptValue::FromInt(left.AsInt() % right.AsInt());
-  } else if (op == ">=") {
-    result = ScriptValue::FromBool(GreaterOrEqual(left, right));
-  } else if (op == ">") {
-    result = ScriptValue::FromBool(left.AsInt() > right.AsInt());
-  } else if (op == "<") {
-    result = ScriptValue::FromBool(Less(left, right));
-  } else if (op == "==") {
-    result = ScriptValue::FromBool(Equals(left, right));
-  } else if (op == "<=") {
-    result = ScriptValue::FromBool(Less(left, right) || Equals(left, right));
-  } else if (op == "!=") {
-    result = ScriptValue::FromBool(NotEquals(left, right));
-  } else if (op == "&&") {
-    result = ScriptValue::FromBool(left.AsBool() && right.AsBool());
-  } else if (op == "||") {
-    result = ScriptValue::FromBool(left.AsBool() || right.AsBool());
-  } else if (op == "&") {
-    result = ScriptValue::FromUnsigned(static_cast<unsigned>(left.AsInt() & right.AsInt()));
-  } else if (op == "|") {
-    result = ScriptValue::FromUnsigned(static_cast<unsigned>(left.AsInt() | right.AsInt()));
-  } else {
-    return Fail(FormatMessage("无法匹配的运算操作符%s!", op));
+  // Joined texts are capped, so that a loop cannot grow one without bound.
+  if ((d_.op == OperatorKind::kAdd || d_.op == OperatorKind::kMultiply) && left_class == ScriptValueClass::kText &&
+      left.Length() + right.Length() > ScriptValue::kMaxTextLength) {
+    return Fail(FormatMessage("运算%s的结果超过文字长度上限%s!", op, std::to_string(ScriptValue::kMaxTextLength)));
   }
-  r_.AddValue(result);
+  if (d_.op == OperatorKind::kUnknown) return Fail(FormatMessage("无法匹配的运算操作符%s!", op));
+  // Built in place: a moved-in result would be copied field by field again.
+  r_.values.push_back(Operate(d_.op, left, right));
   return kScriptGoOn;
 }
 
 uint32_t Executor::ExecuteScriptStart() {
-  TextRead name = ReadFunctionName(Rest());
-  if (name.value.Type() == ScriptValue::kNone) return Fail("脚本名为空!");
-  r_.name = name.value;
-  size_t after = r_.offset + name.consumed;
-  size_t open = text_.find('(', after);
-  r_.offset = static_cast<uint32_t>(open == std::string_view::npos ? after : open + 1);
-  return ExecuteInput() == kScriptGoOn ? kScriptGoOn : kScriptError;
+  if (d_.first.read.value.Type() == ScriptValue::kNone) return Fail("脚本名为空!");
+  r_.name = d_.first.read.value;
+  return BindInputs() ? kScriptGoOn : kScriptError;
 }
 
 uint32_t Executor::ExecuteVersion() {
-  TextRead version = ReadPrefixHere();
-  if (GreaterThanDouble(version.value, 1.0)) return Fail("脚本版本号过高,请换用更高级的脚本解释器!");
-  r_.version = version.value.AsDouble();
+  r_.offset = d_.first.after;
+  const ScriptValue& version = d_.first.read.value;
+  if (GreaterThanDouble(version, 1.0)) return Fail("脚本版本号过高,请换用更高级的脚本解释器!");
+  r_.version = version.AsDouble();
   return kScriptGoOn;
 }
 
 uint32_t Executor::ExecuteMatch() {
-  TextRead word = ReadPrefixHere();
-  ScriptValue value = r_.ResolveValue(word.value);
+  r_.offset = d_.first.after;
+  const ScriptValue& value = Resolve(d_.first);
   if (value.Type() == ScriptValue::kNone) return Fail("匹配语句不能匹配空.");
-  static constexpr std::string_view kEnd = "匹配完毕";
-  size_t end_word = text_.find(kEnd, r_.offset);
-  if (end_word == std::string_view::npos) return Fail("匹配错误，没有正确的结束语.");
-  size_t end = end_word + kEnd.size() + 1;
+  if (d_.match_end_word == kNoOffset) return Fail("匹配错误，没有正确的结束语.");
+  size_t end = d_.match_end_word + std::string_view("匹配完毕").size() + 1;
   // A plain substring search: a case '标记 1' also matches '标记 10'.
   std::string label = "标记 " + value.Text();
   size_t found = text_.find(label, r_.offset);
   if (found != std::string_view::npos && found < end) {
-    r_.offset = PastSemicolon(found);
+    size_t semi = FindOutsideQuotes(text_, ';', found);
+    r_.offset = static_cast<uint32_t>(semi < text_.size() ? semi + 1 : text_.size());
   } else {
     r_.offset = static_cast<uint32_t>(end < text_.size() ? end : text_.size());
   }
   return kScriptGoOn;
 }
 
-bool Executor::SkipBraceBlock() {
-  int depth = 0;
-  bool quoted = false;
-  for (size_t p = r_.offset; p < text_.size(); p = NextCharIndex(text_, p)) {
-    char c = text_[p];
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (!quoted && OpensBlock(text_, p)) {
-      ++depth;
-    } else if (!quoted && c == '}' && --depth == 0) {
-      r_.offset = PastSemicolon(p);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool Executor::SkipToLoopEnd() {
-  int depth = 0;
-  bool quoted = false;
-  for (size_t p = r_.offset; p < text_.size(); p = NextCharIndex(text_, p)) {
-    char c = text_[p];
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (!quoted && OpensBlock(text_, p)) {
-      ++depth;
-    } else if (!quoted && c == '}') {
-      if (depth == 0) {
-        r_.offset = PastSemicolon(p);
-        return true;
-      }
-      --depth;
-    }
-  }
-  return false;
-}
-
 uint32_t Executor::ExecuteIf() {
   if (Condition()) return kScriptGoOn;
-  if (!SkipBraceBlock()) return Fail(FormatMessage("条件句括号匹配错误!%s", Rest()));
+  if (d_.skip_to == kNoOffset) return Fail(FormatMessage("条件句括号匹配错误!%s", Rest()));
+  r_.offset = d_.skip_to;
   return kScriptGoOn;
 }
 
 uint32_t Executor::ExecuteElse() {
   if (r_.values.empty()) return Fail(FormatMessage("Else语法错误，缺乏前置条件%s", Rest()));
   if (r_.PopValue().AsBool() == 0) return kScriptGoOn;
-  if (!SkipBraceBlock()) return Fail(FormatMessage("条件句Else括号匹配错误!%s", Rest()));
+  if (d_.skip_to == kNoOffset) return Fail(FormatMessage("条件句Else括号匹配错误!%s", Rest()));
+  r_.offset = d_.skip_to;
   return kScriptGoOn;
 }
 
 uint32_t Executor::EnterBlock() {
   if (!r_.PushBlock(0)) return kScriptError;
-  r_.offset = PastSemicolon(r_.offset);
+  r_.offset = d_.end;
   return kScriptGoOn;
 }
 
@@ -447,23 +321,23 @@ uint32_t Executor::ExecuteLoopStart() {
 
 uint32_t Executor::ExecuteWhile(const char* unclosed_message) {
   if (Condition()) return kScriptGoOn;
-  if (!SkipToLoopEnd()) return Fail(FormatMessage(unclosed_message, Rest()));
+  if (d_.skip_to == kNoOffset) return Fail(FormatMessage(unclosed_message, Rest()));
+  r_.offset = d_.skip_to;
   if (r_.nesting_depth > 0) --r_.nesting_depth;
   return kScriptGoOn;
 }
 
 uint32_t Executor::ExecuteForStart() {
   if (!r_.PushBlock(r_.offset)) return kScriptError;
-  static constexpr std::string_view kBegin = "%ForBeGin%";
-  size_t begin = text_.find(kBegin, r_.offset);
-  if (begin == std::string_view::npos) {
+  if (d_.skip_to == kNoOffset) {
     --r_.nesting_depth;
     return Fail(FormatMessage("循环缺少%ForBeGin%!%s", Rest()));
   }
-  r_.offset = static_cast<uint32_t>(begin + kBegin.size());
+  r_.offset = d_.skip_to;
   return kScriptGoOn;
 }
 
+// Depends on the blocks open at the 跳出, so it reads the text each time.
 uint32_t Executor::ExecuteBreak() {
   if (r_.nesting_depth == 0) return kScriptGoOn;
   int inner = 0;
@@ -491,22 +365,62 @@ uint32_t Executor::ExecuteBreak() {
   return Fail(FormatMessage("跳出失败!%s", Rest()));
 }
 
+// Null when the instance has ended or must not go on (its status then
+// tells the result).
+const DecodedStatement* NextStatement(ScriptRecord& record, StatementTable& table) {
+  if (record.offset >= record.Length()) {
+    record.status = kScriptEnded;
+    return nullptr;
+  }
+  if (record.status == kScriptReserved || record.status == kScriptEnded) return nullptr;
+  return &table.At(record.offset);
+}
+
+uint32_t Execute(ScriptRecord& record, const DecodedStatement& statement) {
+  record.status = kScriptGoOn;
+  record.offset = statement.after_word;
+  return Executor(record, statement).Run();
+}
+
+template <uint32_t (Executor::*Step)()>
+uint32_t ExecuteAs(ScriptRecord& record, const DecodedStatement& statement) {
+  record.status = kScriptGoOn;
+  record.offset = statement.after_word;
+  return (Executor(record, statement).*Step)();
+}
+
 }  // namespace
 
 uint32_t ExecuteStatement(ScriptRecord& record) {
-  if (record.offset >= record.Length()) {
-    record.status = kScriptEnded;
-    return kScriptEnded;
+  const DecodedStatement* statement = NextStatement(record, record.Statements());
+  return statement ? Execute(record, *statement) : record.status;
+}
+
+uint32_t ExecuteStatements(ScriptRecord& record, uint64_t allowance, uint64_t& executed) {
+  StatementTable& table = record.Statements();
+  executed = 0;
+  while (true) {
+    const DecodedStatement* statement = NextStatement(record, table);
+    ++executed;
+    if (!statement) return record.status;
+    uint32_t result = Execute(record, *statement);
+    if (result != kScriptGoOn) return result;
+    // The pass-out / operate / take-in triple that every expression step
+    // compiles to runs as one step.
+    if (statement->kind == StatementKind::kOutput && executed + 2 <= allowance) {
+      statement = NextStatement(record, table);
+      if (statement && statement->kind == StatementKind::kOperation) {
+        ++executed;
+        result = ExecuteAs<&Executor::ExecuteOperation>(record, *statement);
+        if (result != kScriptGoOn) return result;
+        statement = NextStatement(record, table);
+        if (statement && statement->kind == StatementKind::kInput) {
+          ++executed;
+          result = ExecuteAs<&Executor::ExecuteInput>(record, *statement);
+          if (result != kScriptGoOn) return result;
+        }
+      }
+    }
+    if (executed >= allowance) return kScriptGoOn;
   }
-  if (record.status == kScriptReserved || record.status == kScriptEnded) return record.status;
-  record.status = kScriptGoOn;
-  TextRead word = ReadStatementWord(record.Text().substr(record.offset));
-  record.offset += static_cast<uint32_t>(word.consumed);
-  Statement statement = Classify(word.value.View());
-  if (statement == Statement::kUnknown) {
-    record.error_text =
-        ScriptValue::Text(FormatMessage("脚本调用了一个无法识别的符号:%s!", word.value.View()));
-    return kScriptError;
-  }
-  return Executor(record).Run(statement);
 }

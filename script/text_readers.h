@@ -35,6 +35,15 @@ inline size_t NextCharIndex(std::string_view text, size_t i) {
   }
   return i + 1;
 }
+// The rewrite drops a loop's "{" and keeps its "}", so a forward scan for
+// matching braces counts the loop's start marker as its opening; otherwise
+// an inner loop's "}" would be taken for the end of the enclosing block.
+inline bool OpensBlock(std::string_view text, size_t p) {
+  if (text[p] == '{') return true;
+  if (text[p] != '%') return false;
+  std::string_view rest = text.substr(p);
+  return rest.starts_with("%WhileStart%") || rest.starts_with("%ForStart%");
+}
 // Index of ch at or after start outside double quotes, or text.size().
 size_t FindOutsideQuotes(std::string_view text, char ch, size_t start);
 // The message with its first "%s" replaced by the argument (and the second

@@ -76,10 +76,12 @@ const Workload kText = {
     "t=t..'\xC2\xE9\xBD\xAB' if string.find(t,'\xBD\xAB\xC2\xE9',1,true) then n=n+1 end end end "
     "print((os.clock()-t0)/RUNS)"};
 
-// <chrono> does not build with a GBK execution character set.
+// <chrono> does not build with a GBK execution character set. Processor
+// time, as Lua's os.clock measures its side, so that a loaded machine
+// does not tilt the ratio.
 double NowSeconds() {
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 

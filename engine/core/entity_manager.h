@@ -19,6 +19,7 @@
 
 class CDC;
 class EngineObject;
+class GameBase;
 class RenderSurface;
 class SoundPlayer;
 
@@ -30,6 +31,9 @@ class EntityManager {
   EntityManager& operator=(const EntityManager&) = delete;
 
   RenderSurface* GetRenderSurface() const { return surface_.get(); }
+  // The facade that owns this manager (widgets build timed actions through it).
+  GameBase* GetGame() const { return game_; }
+  void SetGame(GameBase* game) { game_ = game; }
 
   // Null for a type code not in the list (no id is used then).
   Entity* CreateEntity(uint32_t type, uint32_t tag, int32_t x, int32_t y, int32_t width, int32_t height, double angle,
@@ -127,6 +131,7 @@ class EntityManager {
   uint32_t lastFrame_ = 0;
   uint32_t rootControl_ = 0;
   bool logging_ = false;
+  GameBase* game_ = nullptr;
 };
 
 // Ids carried as the param of system callbacks 93 to 95.

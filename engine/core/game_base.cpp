@@ -26,7 +26,10 @@ constexpr COLORREF kOverlayTextColour = 255;
 
 void GameBase::SetScriptObjectFactory(ScriptObjectFactory factory) { g_scriptFactory = factory; }
 
-GameBase::GameBase() { entities_.SetTimedActions(std::make_unique<ApplyScheduler>(entities_)); }
+GameBase::GameBase() {
+  entities_.SetTimedActions(std::make_unique<ApplyScheduler>(entities_));
+  entities_.SetGame(this);
+}
 
 GameBase::~GameBase() {
   // The entity manager's objects may call back into the facade while they
@@ -76,6 +79,7 @@ void GameBase::CreateScriptObject() {
   auto* interpreter = dynamic_cast<ScriptInterpreterInterface*>(object);
   if (!interpreter) return;
   ResourceManager::GetInstance().SetScriptInterpreter(interpreter);
+  interpreter->AttachGame(*this);
   interpreter->EnableCreateFunctions();
   interpreter->EnableEntityFunctions();
   interpreter->EnableResourceFunctions();

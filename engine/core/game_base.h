@@ -6,22 +6,46 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/actions/apply.h"
 #include "engine/core/engine_event.h"
 #include "engine/core/engine_object.h"
 #include "engine/core/entity_manager.h"
+#include "engine/kinds/particle_entity.h"
+#include "engine/render/render_layer.h"
 #include "platform/gdi/gdi_classes.h"
 
 class ApplyScheduler;
+class BUTTONFRAME;
+struct ButtonFrameStyle;
 class EngineHost;
 class Entity;
+class FontObject;
+class FrameAnimEntity;
 class ImageEntity;
+class MessageBoxButton;
 class ParticleEntity;
+class PlaneEntity;
+class ResourceManager;
 struct ApplyTiming;
+struct FrameSequence;
+struct InputState;
+struct ResourceRecord;
 class InputController;
 class ScriptInterpreterInterface;
+
+// One frame of an image resource: the image and its cell (frames stack
+// vertically).
+struct ImageFrame {
+  uint32_t imageId = 0;
+  int32_t sourceX = 0, sourceY = 0, width = 0, height = 0;
+  uint32_t extra = 0;
+};
+
+// What the drawing and resource operations answer when they did their work.
+constexpr uint32_t kGameOpDone = 999999;
 
 class GameBase : public EngineObject {
  public:
@@ -142,6 +166,99 @@ class GameBase : public EngineObject {
   uint32_t NewEventId() { return entities_.NewEventId(); }
   void AddTrackedId(uint32_t id) { trackedIds_.push_back(id); }
   const std::vector<uint32_t>& TrackedIds() const { return trackedIds_; }
+
+  // Operations for the derived scene. Entities are created hidden at z
+  // order 1 and display factor 1.0 on the given layer; null on failure.
+  ImageEntity* CreateImageEntity(int32_t layer, int32_t x, int32_t y, uint32_t imageId, int32_t sourceX,
+                                 int32_t sourceY, int32_t width, int32_t height, uint32_t tag, COLORREF drawValue);
+  ImageEntity* CreateImageEntityEx(int32_t layer, int32_t x, int32_t y, const ImageFrame& frame, uint32_t tag,
+                                   COLORREF drawValue);
+  PlaneEntity* CreatePlaneEntity(int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height,
+                                 COLORREF backColour, uint32_t tag);
+  ParticleEntity* CreateParticleEntity(int32_t layer, int32_t x, int32_t y, uint32_t imageId, int32_t sourceX,
+                                       int32_t sourceY, int32_t width, int32_t height,
+                                       ParticleCreate create, ParticleStep step, uint32_t tag);
+  FrameAnimEntity* CreateFrameAnimEntity(int32_t layer, int32_t x, int32_t y, FrameSequence* sequence, uint32_t tag);
+
+  // Widgets, made by the registration protocol.
+  BUTTONFRAME* CreatePlaneControl(int32_t buttonCount, const ButtonFrameStyle* style);
+  MessageBoxButton* CreateAdvancedButton(uint32_t eventId, uint32_t target, int32_t x, int32_t y, int32_t width,
+                                         int32_t height, int shown);
+
+  // Controls.
+  Control* CreateControl() { return entities_.CreateControl(); }
+  Control* ApplyControl(uint32_t entityId, uint32_t flags) { return entities_.ApplyControl(entityId, flags); }
+  int BindControl(Control* control, Entity* entity, uint32_t flags) {
+    return entities_.BindControl(control, entity, flags);
+  }
+  int UnbindControl(uint32_t controlId) { return entities_.UnbindControl(controlId); }
+  static uint32_t GetOwnControlId(const EngineObject* object) { return object ? object->GetOwnControlId() : 0; }
+  using EngineObject::GetOwnControlId;
+  void ShowControl(Control* control, int show);
+  int MoveControl(Control* control, int32_t x, int32_t y);
+  void HighlightControl(Control* control, int on);
+  void BT_SetBackColor(Control* control, COLORREF value);
+  void ResetButtonFrame(BUTTONFRAME* frame);
+  void SetMouseControlState(uint32_t index, uint32_t actionId, uint32_t target);
+
+  // Entities.
+  Entity* GetEntity(uint32_t id) const { return entities_.GetEntity(id); }
+  uint32_t AddChildEntity(uint32_t parentId, uint32_t childId, uint32_t flags) {
+    return entities_.AddChildEntity(parentId, childId, flags);
+  }
+  uint32_t LinkChildEntity(Entity* parent, Entity* child, uint32_t flags) {
+    return parent ? parent->AddChild(child, flags) : 0;
+  }
+  void ShowEntity(Entity* entity, int show);
+  int MoveEntity(Entity* entity, int32_t x, int32_t y);
+  int MoveEntityBy(Entity* entity, int32_t dx, int32_t dy);
+  int IsPointerOverEntity(const Entity* entity) const;
+  int UpdateEntityGeometry(const Entity* entity) const { return IsPointerOverEntity(entity); }
+  void ClearTrackedIds();
+
+  // Drawing into planes; kGameOpDone when drawn, else 0.
+  uint32_t WriteTextOnPlane(uint32_t planeId, int32_t x, int32_t y, std::string_view text, FontObject* font);
+  uint32_t DrawImageOnPlane(uint32_t planeId, int32_t x, int32_t y, int32_t width, int32_t height,
+                            const ImageFrame& source, double angle, double factor, COLORREF blend);
+  uint32_t DrawImageOnPlaneEx(uint32_t planeId, int32_t x, int32_t y, int32_t width, int32_t height,
+                              const ImageFrame& source, double angle, double factor, COLORREF blend) {
+    return DrawImageOnPlane(planeId, x + width / 2, y + height / 2, width, height, source, angle, factor, blend);
+  }
+
+  // The render surface's view.
+  RenderSurface* GetRenderer() const { return Surface(); }
+  ViewState GetViewInfo() const;
+  int32_t GetViewField6() const { return GetViewInfo().worldWidth; }
+  int32_t GetViewField7() const { return GetViewInfo().worldHeight; }
+  void ScrollViewTo(int32_t x, int32_t y);
+  void RefreshBackground();
+  void InvalidateFrame();
+  void InvalidateAll() { RefreshBackground(); }
+  void RefreshRenderer() { InvalidateFrame(); }
+  void SetInvalidateMode(int mode);
+
+  // Input.
+  EngineObject* GetRootHandler() const;
+  // The input controller's state; all zeros without one.
+  InputState GetRootEntityInfo() const;
+  POINT GetRootPosition() const;
+  void SetInputControllerValue(int32_t ms);
+
+  // Resources and fonts.
+  static ResourceManager& GetResourceManager();
+  static ScriptInterpreterInterface* GetScriptManager();
+  static const ResourceRecord* GetResourceRecord(uint32_t id);
+  // All zeros when no such image exists.
+  static ImageFrame GetImageFrameById(uint32_t imageId, uint32_t frameIndex);
+  static ImageFrame GetImageFrameByName(std::string_view name, uint32_t frameIndex);
+  static void SetResourceDirectory(std::string_view name);
+  static void ReleaseResources(const uint32_t* ids, int32_t from, int32_t to);
+  static uint32_t LoadImageResource(const char* source, int relative, const char* name, COLORREF colourKey);
+  static uint32_t FindImageResource(const char* path, const char* name, int relative);
+  static void LoadResourceFile(std::string_view name) { SetResourceDirectory(name); }
+  static void CreateFont(int32_t size, int32_t weight, std::string_view face);
+  static void SetFontColor(COLORREF colour);
+  static int32_t GetFontHeight();
 
  protected:
   int32_t edgeScrollStep_ = 0;

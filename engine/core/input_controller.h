@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/engine_object.h"
+#include "engine/core/input_state.h"
 
 class InputController : public EngineObject {
  public:
@@ -27,4 +28,7 @@ class InputController : public EngineObject {
   virtual void ApplyCursor() {}
   virtual void LoadCursorId(int) {}
   virtual void LoadCursorName(const char*) {}
+  // The state the controller keeps; null when it keeps none.
+  virtual const InputState* GetState() const { return nullptr; }
+  virtual void SetHoverDelay(int32_t) {}
 };

@@ -7,6 +7,7 @@
 #include "engine/core/game_base.h"
 #include "engine/core/input_controller.h"
 #include "engine/core/input_state.h"
+#include "engine/widgets/button_frame.h"
 
 namespace {
 
@@ -54,9 +55,11 @@ int GameBase::DispatchSystemCallback(EngineEvent event) {
   const auto* state = static_cast<const InputState*>(event.param);
   if (event.id >= kDefaultActionBase && event.id <= kDefaultLast) return DefaultAction(event);
   switch (event.id) {
+    case kResetButtonFrame:
+      if (auto* frame = dynamic_cast<BUTTONFRAME*>(m.FindObject(ParamId(event.param)))) frame->ResetButtons();
+      return 0;
     case kButtonFrameCallback:
     case kButtonFrameCallback2:
-    case kResetButtonFrame:  // the widgets' part resets its button frames
     case kDebug:
     case kDebug2:
       return 1;

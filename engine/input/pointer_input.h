@@ -51,7 +51,8 @@ class PointerInput : public InputController {
   void LoadCursorId(int id) override;
   void LoadCursorName(const char* name) override;
 
-  void SetHoverDelay(int32_t ms) { hoverDelay_ = ms; }
+  void SetHoverDelay(int32_t ms) override { hoverDelay_ = ms; }
+  const InputState* GetState() const override { return &state_; }
   const InputState& State() const { return state_; }
   uint32_t HoveredId() const { return uint32_t(state_.words[input_word::kHovered]); }
 

@@ -36,6 +36,7 @@
 #include "peers/gameserver/server/table_relay.h"
 #include "peers/gameserver/table/bot_table.h"
 #include "peers/gameserver/table/seat_table.h"
+#include "peers/stamped_line.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
 
@@ -63,13 +64,6 @@ constexpr const char* kUsage =
 std::atomic<bool> g_stop{false};
 
 void OnSignal(int) { g_stop = true; }
-
-void PrintLine(const std::string& line) {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  std::printf("%02d:%02d:%02d.%03d %s\n", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, line.c_str());
-  std::fflush(stdout);
-}
 
 bool ParseHex(const std::string& text, std::vector<uint8_t>& out) {
   if (text.size() % 2) return false;

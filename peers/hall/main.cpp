@@ -18,6 +18,7 @@
 
 #include "peers/hall/session/game_hall.h"
 #include "peers/hall/session/hall_commands.h"
+#include "peers/stamped_line.h"
 #include "platform/core/folders.h"
 #include "platform/core/gbk.h"
 #include "platform/core/profile.h"
@@ -84,13 +85,6 @@ When standard input ends the hall keeps running (until the client ends with
 std::atomic<bool> g_stop{false};
 
 void OnSignal(int) { g_stop = true; }
-
-void PrintLine(const std::string& line) {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  std::printf("%02d:%02d:%02d.%03d %s\n", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, line.c_str());
-  std::fflush(stdout);
-}
 
 bool ParseInt(const char* text, int32_t& out) {
   char* end = nullptr;

@@ -1,0 +1,230 @@
+#include "mjtable/scene/mj_scene.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "engine/image/image_record.h"
+#include "engine/kinds/image_entity.h"
+#include "engine/render/render_surface.h"
+#include "engine/resource/resource_manager.h"
+#include "mjtable/mj_connection.h"
+#include "mjtable/mj_game_app.h"
+#include "platform/core/profile.h"
+
+namespace {
+constexpr uint32_t kDiceKey = 0xFF0000;
+constexpr uint32_t kDigitKey = 0x00FF00;
+constexpr const char* kImageCategory = ".imge";
+
+// A picture loaded with a colour key: the pixels of that colour become
+// see-through (COLORREF keys are red in the low byte; pixels are stored
+// blue, green, red, alpha).
+void ApplyColourKey(ImageRecord& image, uint32_t key) {
+  image.colourKey = key;
+  if (key == kNoColourKey || image.IsPaletted()) return;
+  const uint8_t red = key & 0xFF, green = key >> 8 & 0xFF, blue = key >> 16 & 0xFF;
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+    uint8_t* p = &image.pixels[i];
+    p[3] = p[0] == blue && p[1] == green && p[2] == red ? 0 : 255;
+  }
+  image.flags |= kImageOwnAlpha | kImageTransparent;
+}
+}  // namespace
+
+CMJScene::CMJScene() { SetTableViewType(kTableViewEngine); }
+
+CMJScene::~CMJScene() = default;
+
+std::string CMJScene::GetProgramFolder() {
+  CMJGameApp* app = GetApp();
+  return app ? std::string(app->GetExeDir().GetString()) : std::string();
+}
+
+void CMJScene::SetSkinFolder(const char* name) {
+  const std::string folder = GetProgramFolder() + "skins\\" + name + "\\";
+  ResourceManager::GetInstance().SetBaseDirectory(folder.c_str());
+}
+
+uint32_t CMJScene::LoadPicture(int index, const char* file, const char* key, uint32_t colour_key) {
+  ResourceManager& resources = ResourceManager::GetInstance();
+  const uint32_t id = resources.AddResource(file, key, kImageCategory, 1, 1);
+  if (ImageRecord* image = resources.GetImage(id)) ApplyColourKey(*image, colour_key);
+  if (index >= 0 && index < kImageCount) m_images[index] = id;
+  return id;
+}
+
+void CMJScene::LoadSkin(const char* name) {
+  m_skinName = name;
+  SetSkinFolder(name);
+  LoadPicture(kImageCloth, "TableCloth0.bmp", "桌面", kNoColourKey);
+  LoadPicture(kImageWallBack0, "mj_smallback0.bmp", "牌墙背面0", kNoColourKey);
+  LoadPicture(kImageWallBack1, "mj_smallback1.bmp", "牌墙背面1", kNoColourKey);
+  LoadPicture(kImageWallFace0, "mj_small0.bmp", "牌墙正面0", kNoColourKey);
+  LoadPicture(kImageWallFace1, "mj_small1.bmp", "牌墙正面1", kNoColourKey);
+  LoadPicture(kImageBack0, "mj_back0.bmp", "背面0", kNoColourKey);
+  LoadPicture(kImageBack1, "mj_back1.bmp", "背面1", kNoColourKey);
+  LoadPicture(kImageLarge, IsSmallScreen() ? "mj_large800.bmp" : "mj_large1024.bmp", "正面大图", kNoColourKey);
+  static const char* const kMiddle[4][2] = {{"mj_middle0.bmp", "正面中图0"},
+                                            {"mj_middle1.bmp", "正面中图1"},
+                                            {"mj_middle2.bmp", "正面中图2"},
+                                            {"mj_middle3.bmp", "正面中图3"}};
+  for (int i = 0; i < 4; ++i) LoadPicture(kImageMiddle0 + i, kMiddle[i][0], kMiddle[i][1], kNoColourKey);
+  static const char* const kSide[3][2] = {
+      {"mj_side0.bmp", "侧面0"}, {"mj_side1.bmp", "侧面1"}, {"mj_side2.bmp", "侧面2"}};
+  for (int i = 0; i < 3; ++i) LoadPicture(kImageSide0 + i, kSide[i][0], kSide[i][1], kNoColourKey);
+  LoadPicture(kImageClock, "clock.bmp", "计时钟", kNoColourKey);
+  LoadPicture(kImageClockHand, "clock_hand.bmp", "钟指针", kNoColourKey);
+  LoadPicture(42, "mj_joker.bmp", "财神", kNoColourKey);
+  LoadPicture(43, "PGCHG.png", "碰杠吃胡过", kNoColourKey);
+  LoadPicture(44, "frame0_left.bmp", "操作栏左", kNoColourKey);
+  LoadPicture(45, "frame0_main.bmp", "操作栏中", kNoColourKey);
+  LoadPicture(46, "frame0_right.bmp", "操作栏右", kNoColourKey);
+  LoadPicture(47, "frame1_left.bmp", "系统栏左", kNoColourKey);
+  LoadPicture(48, "frame1_main.bmp", "系统栏中", kNoColourKey);
+  LoadPicture(49, "frame1_right.bmp", "系统栏右", kNoColourKey);
+  Metrics() = MJTileMetrics{};
+  Metrics().SetSmallScreen(IsSmallScreen());
+}
+
+void CMJScene::OnScreenReady() {
+  SetScreenSize(LogicalWidth(), LogicalHeight());
+  SetSkinFolder("Common");
+  for (int i = 0; i < 12; ++i) {
+    const std::string file = "dice" + std::to_string(i + 1) + ".bmp";
+    const std::string key = "骰子" + std::to_string(i + 1);
+    LoadPicture(kImageDice1 + i, file.c_str(), key.c_str(), kDiceKey);
+  }
+  LoadPicture(kImageWin, "hu.bmp", "胡牌", kNoColourKey);
+  LoadPicture(kImageDigits, "clock_digit.bmp", "数字", kDigitKey);
+  LoadPicture(kImageWinds, "dnxb.png", "东南西北", kNoColourKey);
+  LoadPicture(16, "AskKanPai.bmp", "看牌", kNoColourKey);
+  LoadPicture(17, "Autoplay.bmp", "托管", kNoColourKey);
+  LoadPicture(18, "start.bmp", "开始", kNoColourKey);
+  LoadPicture(kImageBuff, "buff.bmp", "BUFF", kNoColourKey);
+  LoadPicture(20, "arrowhead.bmp", "系统栏箭头", kNoColourKey);
+  LoadPicture(21, "note.bmp", "说明板", kNoColourKey);
+  LoadPicture(22, "hand.png", "手", kNoColourKey);
+  LoadPicture(23, "partical.png", "粒子", kNoColourKey);
+  // The player's skin and settings from the game's ini file.
+  const std::string ini = GetGameIniPath();
+  constexpr DWORD kNameBytes = 256;
+  for (int i = 0; i < kStyleCount; ++i) {
+    char name[kNameBytes] = {};
+    const std::string key = "Style" + std::to_string(i);
+    if (!ini.empty()) GetPrivateProfileString("SKIN", key.c_str(), "Classic", name, kNameBytes, ini.c_str());
+    // An empty or unusable name keeps the default folder.
+    const std::string_view text(name);
+    const bool usable = !text.empty() && text.find_first_of("\\/:") == std::string_view::npos && text.compare("..") != 0;
+    m_styleNames[i] = usable ? std::string(text) : "Classic";
+  }
+  const int index = ini.empty() ? 0 : int(GetPrivateProfileInt("SKIN", "Default", 0, ini.c_str()));
+  if (index < 0 || index >= kStyleCount) LogLine("游戏配置：皮肤序号超出范围，使用第一个");
+  SetSkinIndex(index);
+  LoadSkin(m_styleNames[m_nSkinIndex].c_str());
+  m_bMusic = ini.empty() ? 0 : GetPrivateProfileInt("GAMESET", "Music", 0, ini.c_str()) != 0;
+  m_bRobot = ini.empty() ? 0 : GetPrivateProfileInt("AI", "bn_Robot", 0, ini.c_str()) != 0;
+}
+
+void CMJScene::CreateTableEntities() {
+  // The cloth is the renderer's background, scaled to the screen.
+  const ImageRecord* cloth = ResourceManager::GetInstance().GetImage(m_images[kImageCloth]);
+  if (!cloth || !Surface()) {
+    LogLine("桌面图片未能载入");
+    return;
+  }
+  Surface()->SetBackgroundImage(m_images[kImageCloth], 0, 0, cloth->width, cloth->height, kBackgroundCached);
+}
+
+void CMJScene::OnStart() {
+  CreateTableEntities();
+  CreateTileEntities();
+  CreateTileControls();
+  CreateClockEntities();
+  CreateLabelEntities();
+  CreateWindMarks();
+  CreateDiceEntities();
+  ClearHandRunning();
+  ResetTable();
+  m_started = true;
+}
+
+void CMJScene::OnStarted() {
+  CMJGameApp* app = GetApp();
+  const bool watching = app && app->IsWatching();
+  if (watching && GetGameInfo()->IsHandRunning()) RebuildTable();
+  RedrawPart(kRedrawAll);
+}
+
+void CMJScene::OnViewChanged() {
+  SetScreenSize(LogicalWidth(), LogicalHeight());
+  if (!m_started) return;
+  // Every area is laid out again for the new size and drawn afresh.
+  UnbindAllEntities();
+  RedrawPart(kRedrawAll);
+}
+
+void CMJScene::OnShutdown() {
+  UnbindAllEntities();
+  m_started = false;
+  const std::string ini = GetGameIniPath();
+  if (ini.empty()) return;
+  WritePrivateProfileString("SKIN", "Default", std::to_string(m_nSkinIndex).c_str(), ini.c_str());
+  WritePrivateProfileString("GAMESET", "Music", std::to_string(m_bMusic).c_str(), ini.c_str());
+}
+
+void CMJScene::ResetTable() {
+  ReleaseAllTileEntities();
+  LayoutWall();
+  SetWallVisible(1);
+  ResetHands();
+  ResetDiscards();
+  ResetThrownMarks();
+  ResetFlowers();
+  ResetClock();
+  DrawClock();
+  HideDice();
+}
+
+void CMJScene::RebuildTable() {
+  // A player coming back tells the server so; a watcher has nothing to say.
+  CMJGameApp* app = GetApp();
+  if (app && !app->IsWatching())
+    if (CMJConnection* connection = app->GetConnection()) connection->SendReturnNotice(1);
+  ResetTable();
+  ComputeWallStart();
+  RebuildDiscardsFromInfo();
+  RebuildFlowersFromInfo();
+  RebuildMeldsFromInfo();
+  RefillHandsFromInfo(0);
+  SetHandRunning();
+  UpdateSeatLabels();
+  StartTurnClock();
+  SortHandRange(kMJViewOwn, HasDrawnTile(kMJViewOwn) ? 0 : 1, CountHandRecords(kMJViewOwn));
+  RedrawPart(kRedrawAll);
+}
+
+void CMJScene::RedrawPart(int area) {
+  if (area == kRedrawAll && Surface()) Surface()->InvalidateAll();
+  const bool all = area == kRedrawAll;
+  if (all || area == kAreaWall) UpdateWall();
+  const int chairs = std::clamp(GetPlayerCount(), 0, kMJChairCount);
+  auto each_seat = [&](void (CMJScene::*update)(int)) {
+    for (int chair = 0; chair < chairs; ++chair) {
+      const int view = CheckedViewOfChair(chair);
+      if (view >= 0) (this->*update)(view);
+    }
+  };
+  if (all || area == kAreaHandStanding) each_seat(&CMJScene::UpdateHand);
+  if (all || area == kAreaDiscards) each_seat(&CMJScene::UpdateDiscards);
+  if (all || area == kAreaFlowers) each_seat(&CMJScene::UpdateFlowers);
+  if (all || area == kAreaThrownMark) each_seat(&CMJScene::UpdateThrownMark);
+  if (all) {
+    DrawClock();
+    UpdateSeatLabels();
+  }
+  for (int n = 1; n < kBindingCount; ++n) {
+    const MJEntityBinding& b = Binding(n);
+    if (b.nKind == kAreaFree || (!all && b.nKind != area)) continue;
+    if (Entity* e = Entities().GetEntity(b.nEntity)) e->Commit();
+  }
+}

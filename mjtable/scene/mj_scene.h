@@ -1,0 +1,256 @@
+// CMJScene: the engine-drawn table scene. It makes every tile entity and
+// tile control once, at start, off-screen, and afterwards only binds the
+// visible tile records to them, shows, hides and re-points them: a fixed
+// pool of 336 bindings and 31 controls that is never grown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mjtable/scene/scene_base.h"
+#include "mjtable/mj_game_app.h"
+#include "mjtable/scene_link.h"
+
+class Control;
+class ImageEntity;
+
+// The link between one tile record and the entity that draws it.
+struct MJEntityBinding {
+  uint32_t nEntity = 0;
+  int32_t nKind = kAreaFree;
+  int32_t nView = 0;
+  int32_t nIndex = 0;
+  int32_t nFace = 0;
+  int32_t nDirection = 0;
+  int32_t nCode = kMJNoTile;
+  int32_t bLocked = 0;
+  int32_t nControl = 0;
+  int32_t bSelected = 0;
+};
+
+// The scene's pictures, by their place in the image table.
+enum MJImage : int {
+  kImageDice1 = 0,
+  kImageWin = 13,
+  kImageDigits = 14,
+  kImageWinds = 15,
+  kImageBuff = 19,
+  kImageLarge = 25,
+  kImageWallBack0 = 26,
+  kImageWallBack1 = 27,
+  kImageWallFace0 = 28,
+  kImageWallFace1 = 29,
+  kImageBack0 = 30,
+  kImageBack1 = 31,
+  kImageMiddle0 = 32,
+  kImageSide0 = 36,
+  kImageCloth = 39,
+  kImageClock = 40,
+  kImageClockHand = 41,
+  kImageCount = 51,
+};
+
+class CMJScene : public CMJSceneBase, public CMJSceneLink {
+ public:
+  static constexpr int kBindingCount = 337;  // number 0 is never handed out
+  static constexpr int kTileControlCount = 31;
+  static constexpr int kTileLayer = 2;
+
+  CMJScene();
+  ~CMJScene() override;
+
+  // Engine hooks.
+  void OnScreenReady() override;
+  void OnStart() override;
+  void OnStarted() override;
+  void OnShutdown() override;
+  void OnViewChanged() override;
+
+  // Skin and folders.
+  static constexpr int kStyleCount = 3;
+  virtual std::string GetProgramFolder();
+  // The game's ini file; empty (defaults read, nothing written) until the
+  // framework's application names it.
+  virtual std::string GetGameIniPath() { return std::string(); }
+  const std::string& GetStyleName(int i) const { return m_styleNames[i < 0 || i >= kStyleCount ? 0 : i]; }
+  int GetSkinIndex() const { return m_nSkinIndex; }
+  void SetSkinIndex(int index) { m_nSkinIndex = index < 0 || index >= kStyleCount ? 0 : index; }
+  int IsMusicOn() const { return m_bMusic; }
+  void SetMusic(int on) { m_bMusic = on != 0; }
+  int IsRobot() const { return m_bRobot; }
+  int IsHandRunningHere() const { return m_bHandRunning; }
+  void SetHandRunning() { m_bHandRunning = 1; }
+  void ClearHandRunning() { m_bHandRunning = 0; }
+  void SetHandRunningFlag(int value) { m_bHandRunning = value; }
+  virtual void SetSkinFolder(const char* name);
+  virtual void LoadSkin(const char* name);
+  const std::string& GetSkinName() const { return m_skinName; }
+  uint32_t GetImageId(int index) const { return index >= 0 && index < kImageCount ? m_images[index] : 0; }
+
+  // The pools.
+  virtual void CreateTileEntities();
+  virtual void CreateTileControls();
+  virtual int FindFreeEntity();
+  virtual int FindFreeControl();
+  virtual void CheckEntityBindings();
+  virtual void UnbindEntity(MJTileRecord* record, int binding);
+  virtual void UnbindRecord(MJTileRecord* record);
+  virtual void UnbindAllEntities();
+  virtual void ReleaseAllTileEntities();
+  const MJEntityBinding& Binding(int n) const { return m_bindings[n]; }
+  int CountBindingsInUse() const;
+  int CountControlsInUse() const;
+
+  // Drawing of the areas.
+  void UpdateHand(int view) override;
+  virtual void UpdateDiscards(int view);
+  virtual void UpdateThrownMark(int view);
+  virtual void UpdateFlowers(int view);
+  virtual void UpdateWall();
+
+  // Turn clock, deal and the scene's engine events.
+  static constexpr uint32_t kEventDealSeat = 210003;
+  static constexpr uint32_t kEventDealDone = 210004;
+  static constexpr uint32_t kEventClockStep = 210038;
+  static constexpr uint32_t kTickTimer = 10000;
+  static constexpr uint32_t kDealStepMs = 500;
+  static constexpr uint32_t kClockStepMs = 100;
+  virtual void CreateClockEntities();
+  // The dice: two faces side by side in the dice rectangle. The strips
+  // dice1-6 hold the first die's faces, dice7-12 the second's, each rolling
+  // over nine frames into its face.
+  static constexpr int kDiceFrames = 9;
+  virtual void CreateDiceEntities();
+  // Shows the hand's first two dice (values 1-6) at their last frame; a value
+  // outside 1-6 hides its die.
+  virtual void ShowDice();
+  virtual void HideDice();
+  uint32_t DieEntity(int i) const { return i == 0 || i == 1 ? m_dice[i] : 0; }
+
+  // Wind marks: east at the dealer, the others after it against the view
+  // numbering, each just outside its seat's hand area.
+  virtual void CreateWindMarks();
+  virtual POINT GetSeatAnchor(int view);
+  virtual void UpdateSeatAnchors();
+  uint32_t WindMarkEntity(int k) const { return k >= 0 && k < kSeatViews ? m_windMarks[k] : 0; }
+
+  // Seat labels: the box beside the clock.
+  virtual void CreateLabelEntities();
+  virtual RECT GetLabelAreaRect();
+  virtual void UpdateSeatLabels();
+  uint32_t LabelPlaneEntity() const { return m_labelPlane; }
+  void DrawClock() override;
+  void StartTurnClock() override;
+  void ZQ_MoveClockHand(int from, int to) override;
+  void OnTimer(uint32_t id) override;
+  int OnGameEvent(EngineEvent event) override;
+  virtual void AnimateDeal();
+  virtual void OnThrowSound(int view);
+  // The end of the deal: the flower reveal follows in the game.
+  virtual void ScheduleFlowerReveal() {}
+  uint32_t ClockFaceEntity() const { return m_clockFace; }
+
+  // Own tiles and the mouse.
+  static constexpr uint32_t kEventWatchEnter = 210009;
+  static constexpr uint32_t kEventWatchLeave = 210010;
+  static constexpr uint32_t kEventTileEnter = 210011;
+  static constexpr uint32_t kEventTileLeave = 210012;
+  static constexpr uint32_t kEventPengStateClick = 210013;
+  static constexpr uint32_t kEventGangChoiceClick = 210014;
+  static constexpr uint32_t kEventChiChoiceClick = 210015;
+  static constexpr uint32_t kEventThrowClick = 210016;
+  static constexpr uint32_t kEventDragBegin = 210017;
+  static constexpr uint32_t kEventDragMove = 210018;
+  static constexpr uint32_t kEventDragEnd = 210019;
+  virtual void BindTileControl(int binding);
+  virtual void RebindTileControls();
+  virtual int OnTileEntityEvent(const EngineEvent& event);
+  virtual void BeginTileDrag(MJTileRecord& record, int binding, POINT mouse);
+  virtual void DragTile(MJTileRecord& record, int binding, POINT mouse);
+  virtual void EndTileDrag(MJTileRecord& record, int binding);
+  virtual void ToggleTileSelected(MJTileRecord& record, int binding);
+  virtual void ToggleTileSelectedEx(MJTileRecord& record, int binding);
+  virtual void AutoFlowerOrThrow(MJTileRecord& record, int binding);
+  virtual void OnPengStateTileClick(MJTileRecord&, int) {}
+  void SnapBackOwnTiles() override;
+  void SetOperationState(int state) override;
+  int GetRaisedTileY();
+  int GetRestingTileY();
+  // The own actions these clicks lead to (the game's own-turn layer).
+  virtual void ExecuteChi(const MJTileList&) {}
+  virtual void ExecuteConcealedGang(int32_t) {}
+  virtual void ExecuteAddedGang(int32_t) {}
+  virtual void ExecuteFlower(int) {}
+  virtual void ExecuteThrow(int) {}
+  uint32_t TileEntityId(int binding) const { return binding > 0 && binding < kBindingCount ? m_bindings[binding].nEntity : 0; }
+  struct MJDragExtra {
+    int32_t nDragX = 0, nDragY = 0;
+    int32_t bDropped = 0;
+    int32_t nGrabOffset = 0;
+    int32_t nDragDepth = 0;
+  };
+
+  // What the router and the application call (the table's life).
+  void ResetTable() override;
+  void RebuildTable() override;
+  void RedrawPart(int area) override;
+  RECT GetHandAreaRect(int view) override { return CMJSceneBase::GetHandAreaRect(view); }
+  UINT GetTableViewType() override { return kTableViewEngine; }
+  void SetPlayerCount(int count) override { CMJSeatMap::SetPlayerCount(count); }
+  void SetSeatCount(int count) override { CMJSeatMap::SetSeatCount(count); }
+  void SetTableMode(int mode) override { CMJSeatMap::SetTableMode(mode); }
+  void UpdatePlayerTexts(int) override {}
+  void RecordMove(DWORD, std::span<const uint8_t>) override {}
+
+  // Server game events: their handling on the table comes with the
+  // scene's event layer; the records they change are laid out here.
+  void OnNewHandData() override {}
+  void OnHandResult(std::span<const uint8_t>) override {}
+  void OnTileThrown(std::span<const uint8_t>) override {}
+  void OnTileDrawn(std::span<const uint8_t>) override {}
+  void OnSeeHandAnswer(std::span<const uint8_t>) override {}
+  void OnTilesDealt(std::span<const uint8_t>) override {}
+  void OnActionTimeout(std::span<const uint8_t>) override {}
+  void OnPengClaimed(std::span<const uint8_t>) override {}
+  void OnPengMeld(std::span<const uint8_t>) override {}
+  void OnChiClaimed(std::span<const uint8_t>) override {}
+  void OnChiMeld(std::span<const uint8_t>) override {}
+  void OnGangClaimed(std::span<const uint8_t>) override {}
+  void OnGangMeld(DWORD, std::span<const uint8_t>) override {}
+  void OnFlowerReplaced(std::span<const uint8_t>) override {}
+  void OnPlayerLeftOrBack(std::span<const uint8_t>) override {}
+
+ protected:
+  ImageEntity* TileEntity(int binding);
+  // Binds and shows the visible records of a discard or flower row.
+  void UpdateTileRow(int kind, int view, const RECT& area, int count);
+  // Takes a free binding for a record; 0 when the pool is exhausted.
+  int BindRecord(MJTileRecord& record, int kind, int view, int index);
+  // Shows a binding's entity: picture cell, size, centre and depth.
+  void ShowTile(int binding, int image, int32_t source_x, int32_t w, int32_t h, int32_t cx, int32_t cy, int32_t depth);
+  uint32_t LoadPicture(int index, const char* file, const char* key, uint32_t colour_key);
+  void CreateTableEntities();
+
+ private:
+  MJEntityBinding m_bindings[kBindingCount];
+  uint32_t m_controls[kTileControlCount + 1] = {};
+  int32_t m_controlBinding[kTileControlCount + 1] = {};
+  uint32_t m_images[kImageCount] = {};
+  std::string m_skinName = "Classic";
+  std::string m_styleNames[kStyleCount] = {"Classic", "Classic", "Classic"};
+  int m_nSkinIndex = 0;
+  int m_bMusic = 0;
+  int m_bRobot = 0;
+  int m_bHandRunning = 0;
+  bool m_started = false;
+  uint32_t m_clockFace = 0, m_clockHand = 0, m_clockTens = 0, m_clockUnits = 0;
+  uint32_t m_clockSequence = 0;
+  uint32_t m_labelPlane = 0;
+  uint32_t m_dice[2] = {};
+  uint32_t m_windMarks[kSeatViews] = {};
+  // Paths of the hand's turns and the deal's seats, kept here while their
+  // events are pending (the engine does not own them).
+  int32_t m_clockPath[kClockPathSize] = {};
+  int32_t m_dealViews[kSeatViews] = {};
+  MJDragExtra m_dragExtra;
+};

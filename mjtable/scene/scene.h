@@ -1,0 +1,20 @@
+// The mahjong table scene:
+//
+//   tile_record.h   MJTileRecord, the area kinds and the record array sizes
+//   tile_codes.h    the scene's tile code: shape, value, index, image cell, tile lists
+//   tile_metrics.h  the tile and wall sizes every layout is written in
+//   meld_fields.h   MJMeldFields: a meld message's fields by name
+//   scene_base.h    CMJSceneBase: every tile on the table as records (hands,
+//                   melds, discards, thrown marks, flowers, the wall, the sort,
+//                   the turn clock), exercised without a screen
+//   mj_scene.h      CMJScene: the engine-drawn table (skins, the fixed pool of
+//                   tile bindings and controls, drawing by area, the deal, the
+//                   clock, the label box, own tiles under the mouse, the scene's life)
+#pragma once
+
+#include "mjtable/scene/meld_fields.h"
+#include "mjtable/scene/mj_scene.h"
+#include "mjtable/scene/scene_base.h"
+#include "mjtable/scene/tile_codes.h"
+#include "mjtable/scene/tile_metrics.h"
+#include "mjtable/scene/tile_record.h"

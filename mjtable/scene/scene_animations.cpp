@@ -1,0 +1,185 @@
+// The turn clock's entities, the deal paced by timed engine events, and the
+// scene's dispatch of its own engine events.
+#include "engine/kinds/image_entity.h"
+#include "engine/render/render_surface.h"
+#include "mjtable/mj_game_app.h"
+#include "mjtable/scene/mj_scene.h"
+
+namespace {
+constexpr int32_t kOffScreen = -500;
+constexpr int32_t kHandCell = 56;
+constexpr int32_t kDigitWidth = 8, kDigitHeight = 17;
+constexpr int32_t kClockDepth = 5000;
+constexpr UINT kThrowSound = 29103;
+constexpr DWORD kAsync = 1;
+constexpr int kOwnPosition = 2 * kMJViewOwn;
+}  // namespace
+
+void CMJScene::CreateClockEntities() {
+  auto make = [this](int image, int32_t w, int32_t h, int32_t depth) -> uint32_t {
+    auto* e = static_cast<ImageEntity*>(
+        Entities().CreateEntity(entity_type::kImage, 0, kOffScreen, kOffScreen, w, h, 0, depth, 0, 1.0));
+    if (!e) return 0;
+    e->SetImage(GetImageId(image), 0, 0, w, h, kNoColourKey);
+    e->AttachToRenderer(Surface(), kTileLayer);
+    e->Hide();
+    e->Commit();
+    return e->GetId();
+  };
+  m_clockFace = make(kImageClock, kClockSize, kClockSize, kClockDepth);
+  m_clockHand = make(kImageClockHand, kHandCell, kHandCell, kClockDepth + 1);
+  m_clockTens = make(kImageDigits, kDigitWidth, kDigitHeight, kClockDepth + 2);
+  m_clockUnits = make(kImageDigits, kDigitWidth, kDigitHeight, kClockDepth + 2);
+  m_clockSequence = NewEventId();
+}
+
+void CMJScene::CreateDiceEntities() {
+  constexpr int32_t kDieWidth = 106, kDieHeight = 99;
+  for (uint32_t& id : m_dice) {
+    auto* e = static_cast<ImageEntity*>(Entities().CreateEntity(entity_type::kImage, 0, kOffScreen, kOffScreen,
+                                                                kDieWidth, kDieHeight, 0, kClockDepth, 0, 1.0));
+    id = 0;
+    if (!e) continue;
+    // The renderer takes an entity with its picture.
+    e->SetImage(GetImageId(kImageDice1), 0, 0, kDieWidth, kDieHeight, kNoColourKey);
+    e->AttachToRenderer(Surface(), kTileLayer);
+    e->Hide();
+    e->Commit();
+    id = e->GetId();
+  }
+}
+
+void CMJScene::ShowDice() {
+  constexpr int32_t kDieWidth = 106, kDieHeight = 99;
+  constexpr COLORREF kDiceKey = 0xFF0000;  // pure blue is see-through
+  int32_t values[4];
+  GetGameInfo()->GetDice(values);
+  const RECT rect = GetDiceRect();
+  for (int i = 0; i < 2; ++i) {
+    auto* e = static_cast<ImageEntity*>(Entities().GetEntity(m_dice[i]));
+    if (!e) continue;
+    if (values[i] < 1 || values[i] > 6) {
+      LogLine("错误的游戏数据：骰子点数超出范围");
+      e->Hide();
+      e->Commit();
+      continue;
+    }
+    e->SetImage(GetImageId(kImageDice1 + 6 * i + values[i] - 1), (kDiceFrames - 1) * kDieWidth, 0, kDieWidth,
+                kDieHeight, kDiceKey);
+    e->SetPosition(rect.left + i * kDieWidth + kDieWidth / 2, rect.top + kDieHeight / 2);
+    e->Show();
+    e->Commit();
+  }
+}
+
+void CMJScene::HideDice() {
+  for (uint32_t id : m_dice)
+    if (Entity* e = Entities().GetEntity(id)) {
+      e->Hide();
+      e->Commit();
+    }
+}
+
+void CMJScene::DrawClock() {
+  const uint32_t parts[] = {m_clockFace, m_clockHand, m_clockTens, m_clockUnits};
+  const MJClockState& clock = Clock();
+  const RECT rect = GetClockRect();
+  const int32_t cx = rect.left + 1 + kClockSize / 2, cy = rect.top + 1 + kClockSize / 2;
+  const int seconds = clock.nSeconds < 0 ? 0 : clock.nSeconds % 100;
+  const int32_t source_x[] = {0, clock.nHandPos * kHandCell, seconds / 10 * kDigitWidth, seconds % 10 * kDigitWidth};
+  const int32_t offset_x[] = {0, 0, -kDigitWidth / 2, kDigitWidth / 2};
+  const int images[] = {kImageClock, kImageClockHand, kImageDigits, kImageDigits};
+  for (int i = 0; i < 4; ++i) {
+    auto* e = static_cast<ImageEntity*>(Entities().GetEntity(parts[i]));
+    if (!e) continue;
+    if (!clock.bVisible) {
+      e->Hide();
+    } else {
+      e->SetImage(GetImageId(images[i]), source_x[i], 0, e->GetWidth(), e->GetHeight(), kNoColourKey);
+      e->SetPosition(cx + offset_x[i], cy);
+      e->Show();
+    }
+    e->Commit();
+  }
+}
+
+void CMJScene::StartTurnClock() {
+  CMJSceneBase::StartTurnClock();
+  // The own tiles' click means something else when the turn is ours.
+  if (ZQ_GetPointTo() == kOwnPosition) RebindTileControls();
+}
+
+void CMJScene::ZQ_MoveClockHand(int from, int to) {
+  SetPointTo(Clock().nHandPos);
+  CMJSceneBase::ZQ_MoveClockHand(to, to);  // points the clock at `to`, hand unmoved
+  if (from == kOwnPosition || to == kOwnPosition) RebindTileControls();
+  if (from == to) return;
+  if (to % 2 == 1) LogLine("ZQ_MoveClockHand()ERROR,nEnd%2==1");
+  ClockHandPath(from, to, m_clockPath);
+  // One step every 100 ms, each raising the clock-step event.
+  uint32_t step = 0;
+  for (int32_t p : m_clockPath)
+    if (p >= 0) AddDelayApply(kClockStepMs * ++step, kEventClockStep, m_clockPath, 0, 0);
+}
+
+void CMJScene::OnTimer(uint32_t id) {
+  if (id == kTickTimer) OnClockTick();
+}
+
+void CMJScene::AnimateDeal() {
+  ComputeWallStart();
+  UpdateWall();
+  CMJGameInfo* info = GetGameInfo();
+  int view = CheckedViewOfChair(info->GetDealerChair());
+  if (view < 0) {
+    LogLine("错误的游戏数据：庄家座位无效");
+    return;
+  }
+  const int dealer = view;
+  const int players = GetPlayerCount() == 3 ? 3 : 4;
+  const int size = std::min(GetHandSize(), kHandRecords);
+  for (int i = 0; i < players; ++i) {
+    for (int r = dealer == view ? 0 : 1; r < size; ++r) {
+      MJTileRecord* rec = GetTileRecord(kAreaHandStanding, view, r);
+      rec->bVisible = 1;
+      rec->bStanding = 1;
+    }
+    m_dealViews[view] = view;
+    AddDelayApply(kDealStepMs * uint32_t(i), kEventDealSeat, &m_dealViews[view], 0, 0);
+    view = ChairAfter(view);
+  }
+  AddDelayApply(kDealStepMs * uint32_t(players), kEventDealDone, nullptr, 0, 0);
+}
+
+void CMJScene::OnThrowSound(int view) {
+  PlayAppSound(kThrowSound, kAsync);
+  UpdateHand(view);
+}
+
+int CMJScene::OnGameEvent(EngineEvent event) {
+  switch (event.id) {
+    case kEventDealSeat:
+      if (event.param) OnThrowSound(*static_cast<const int32_t*>(event.param));
+      return 1;
+    case kEventDealDone:
+      ScheduleFlowerReveal();
+      return 1;
+    case kEventClockStep:
+      ZQ_Moveing(static_cast<int32_t*>(event.param));
+      return 0;  // the path serves the following steps too
+    case kEventWatchEnter:
+    case kEventWatchLeave:
+    case kEventTileEnter:
+    case kEventTileLeave:
+    case kEventPengStateClick:
+    case kEventGangChoiceClick:
+    case kEventChiChoiceClick:
+    case kEventThrowClick:
+    case kEventDragBegin:
+    case kEventDragMove:
+    case kEventDragEnd:
+      return OnTileEntityEvent(event);
+    default:
+      return 1;
+  }
+}

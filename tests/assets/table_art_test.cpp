@@ -1,0 +1,129 @@
+// Every picture the table scene loads exists under its name, decodes with
+// the engine's own readers, and has the cell sizes the layouts are written in.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/image/image_decode.h"
+#include "engine/resource/resource_manager.h"
+#include "platform/core/gbk.h"
+
+namespace {
+
+struct Picture {
+  const char* folder;  // "skin" stands for each of the three skins
+  const char* file;
+  int width, height;
+};
+
+constexpr int kCells = 47;
+
+const Picture kPictures[] = {
+    {"Common", "hu.bmp", 54 * kCells, 77},
+    {"Common", "clock_digit.bmp", 80, 17},
+    {"Common", "dnxb.png", 4 * 59, 61},
+    {"Common", "buff.bmp", 6 * 30, 30},
+    {"Common", "partical.png", 5 * 20, 20},
+    {"Common", "dice1.bmp", 9 * 106, 99},
+    {"Common", "dice12.bmp", 9 * 106, 99},
+    {"Common", "骰子.BMP", 6 * 32, 31},
+    {"Common", "AskKanPai.bmp", 80, 32},
+    {"Common", "Autoplay.bmp", 120, 32},
+    {"Common", "start.bmp", 96, 40},
+    {"Common", "arrowhead.bmp", 16, 16},
+    {"Common", "note.bmp", 200, 120},
+    {"Common", "hand.png", 32, 32},
+    {"skin", "TableCloth0.bmp", 1024, 768},
+    {"skin", "mj_large1024.bmp", 54 * kCells, 77},
+    {"skin", "mj_large800.bmp", 42 * kCells, 60},
+    {"skin", "mj_middle0.bmp", 33 * kCells, 32},
+    {"skin", "mj_middle1.bmp", 26 * kCells, 36},
+    {"skin", "mj_middle2.bmp", 33 * kCells, 32},
+    {"skin", "mj_middle3.bmp", 26 * kCells, 36},
+    {"skin", "mj_back0.bmp", 33, 32},
+    {"skin", "mj_back1.bmp", 26, 36},
+    {"skin", "mj_side0.bmp", 19, 49},
+    {"skin", "mj_side1.bmp", 26, 37},
+    {"skin", "mj_side2.bmp", 19, 49},
+    {"skin", "mj_small0.bmp", 22 * kCells, 23},
+    {"skin", "mj_small1.bmp", 17 * kCells, 26},
+    {"skin", "mj_smallback0.bmp", 22, 23},
+    {"skin", "mj_smallback1.bmp", 17, 26},
+    {"skin", "clock.bmp", 65, 65},
+    {"skin", "clock_hand.bmp", 8 * 56, 56},
+    {"skin", "PGCHG.png", 6 * 40, 40},
+    {"skin", "mj_joker.bmp", 98, 84},
+    {"skin", "财神框.BMP", 98, 84},
+    {"skin", "frame0_left.bmp", 12, 50},
+    {"skin", "frame0_main.bmp", 24, 50},
+    {"skin", "frame0_right.bmp", 12, 50},
+    {"skin", "frame1_left.bmp", 12, 34},
+    {"skin", "frame1_main.bmp", 24, 34},
+    {"skin", "frame1_right.bmp", 12, 34},
+};
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TableArt, EveryPictureDecodesAtItsCellSize) {
+  for (const char* skin : {"Classic", "Jade", "Night"}) {
+    for (const Picture& p : kPictures) {
+      const std::string folder = std::string(p.folder) == "skin" ? skin : p.folder;
+      // Names are GBK in the program; the file system keeps them in UTF-8.
+      const std::string path = std::string(MJ_ASSET_DIR) + "/skins/" + folder + "/" + GbkToUtf8(p.file);
+      const std::vector<uint8_t> bytes = ReadFile(path);
+      ASSERT_FALSE(bytes.empty()) << path;
+      std::string extension = std::string(p.file).substr(std::string(p.file).rfind('.'));
+      for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+      ImageRecord image;
+      ASSERT_EQ(DecodeImageBytes(bytes, extension, image), 1) << path;
+      EXPECT_EQ(image.width, p.width) << path;
+      EXPECT_EQ(image.height, p.height) << path;
+    }
+  }
+}
+
+TEST(TableArt, PackedPicturesReadBackThroughTheEnginesPpsReader) {
+  struct Packed {
+    const char* folder;
+    const char* file;
+    int width, height;
+  };
+  const Packed packed[] = {{"Common", "准备.pps", 76, 32},   {"Common", "胡图章.pps", 96, 96},
+                           {"Common", "确定.pps", 80, 32},   {"Classic", "结算.pps", 457, 383},
+                           {"Jade", "结算.pps", 457, 383},   {"Night", "结算.pps", 457, 383}};
+  ResourceManager reader;
+  for (const Packed& p : packed) {
+    const std::string path = std::string(MJ_ASSET_DIR) + "/skins/" + p.folder + "/" + GbkToUtf8(p.file);
+    std::vector<uint8_t> bytes = ReadFile(path);
+    ASSERT_FALSE(bytes.empty()) << path;
+    ImageRecord image;
+    ASSERT_EQ(reader.LoadPpsImage(std::move(bytes), image), 1) << path;
+    EXPECT_EQ(image.width, p.width) << path;
+    EXPECT_EQ(image.height, p.height) << path;
+    // The corners are see-through; the picture itself is not.
+    ASSERT_EQ(image.pixels.size(), size_t(p.width) * size_t(p.height) * 4) << path;
+    EXPECT_EQ(image.pixels[3], 0) << path;
+    size_t opaque = 0;
+    for (size_t i = 3; i < image.pixels.size(); i += 4) opaque += image.pixels[i] > 200;
+    EXPECT_GT(opaque, image.pixels.size() / 4 / 10) << path;
+  }
+}
+
+TEST(TableArt, EachSkinNamesItselfInGbk) {
+  for (const char* skin : {"Classic", "Jade", "Night"}) {
+    const std::vector<uint8_t> ini = ReadFile(std::string(MJ_ASSET_DIR) + "/skins/" + skin + "/skin.ini");
+    const std::string text(ini.begin(), ini.end());
+    EXPECT_EQ(text.rfind("[SKIN]\r\nName=", 0), 0u) << skin;
+    EXPECT_GT(text.size(), 16u) << skin;
+    for (unsigned char c : text.substr(13)) EXPECT_TRUE(c >= 0x81 || c == '\r' || c == '\n') << skin;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The engine-drawn scene on the headless display with the generated art,
+// on a seated fake application (own chair 0) and a hand-moved clock.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "mjrules/rule_flags.h"
+#include "mjtable/scene/mj_scene.h"
+#include "tests/engine/support/headless_host.h"
+#include "tests/mjtable/support/record_scene.h"
+#include "tests/support/shot_path.h"
+#include "tests/support/temp_folder.h"
+
+namespace mj_test {
+
+class ArtScene : public CMJScene {
+ public:
+  std::string GetProgramFolder() override { return std::string(MJ_ASSET_DIR) + "/"; }
+  DWORD GetRuleFlags() override { return MJ_RULE_JOKERS; }
+  int GetTileCount() override { return 136; }
+  std::string GetGameIniPath() override { return ini_path; }
+  std::string ini_path;
+  void LogLine(const char* text) override { log.emplace_back(text); }
+  // The deal's steps and the clock's end, with the engine time they came at.
+  void OnThrowSound(int view) override {
+    steps.push_back({"seat" + std::to_string(view), enginetest::FakeClock::now});
+    CMJScene::OnThrowSound(view);
+  }
+  void ScheduleFlowerReveal() override { steps.push_back({"dealt", enginetest::FakeClock::now}); }
+  void OnClockTimeout() override { steps.push_back({"timeout", enginetest::FakeClock::now}); }
+  void ExecuteChi(const MJTileList& tiles) override {
+    std::vector<int32_t> chosen;
+    for (int32_t t : tiles)
+      if (t != kMJNoTile) chosen.push_back(t);
+    chows.push_back(chosen);
+  }
+  std::vector<std::vector<int32_t>> chows;
+
+  struct Step {
+    std::string what;
+    uint32_t at;
+    bool operator==(const Step&) const = default;
+  };
+  std::vector<std::string> log;
+  std::vector<Step> steps;
+};
+
+struct Rgb {
+  int r, g, b;
+};
+
+class ArtSceneTest : public ::testing::Test {
+ protected:
+  void Open(SIZE size) {
+    screen = size;
+    app.chair = 0;
+    app.screen = screen;
+    app.info = &info;
+    info.SetApp(&app);
+    scene.SetApp(&app);
+    info.SetWord(34, 108);  // the east wind is wild
+    ASSERT_EQ(host.Attach(scene), 1);
+    host.InitScreen(screen.cx, screen.cy);
+    host.Start();
+  }
+
+  Rgb At(int x, int y) const {
+    const uint32_t p = host.Pixel(x, y);
+    return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+  }
+  // Share of the rectangle's pixels that are bright, like a tile face (the
+  // cloth and the tile backs are dark).
+  double LightShare(const RECT& r) const {
+    int light = 0, all = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x, ++all) {
+        const Rgb c = At(x, y);
+        light += c.r + c.g + c.b > 3 * 150;
+      }
+    return all ? double(light) / all : 0;
+  }
+  void Save(const std::string& name) {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < screen.cy; ++y)
+      for (int x = 0; x < screen.cx; ++x) {
+        const Rgb c = At(x, y);
+        rgb.insert(rgb.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
+      }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(screen.cx);
+    image.height = png_uint_32(screen.cy);
+    image.format = PNG_FORMAT_RGB;
+    const std::string path = ShotPath(folder, name);
+    ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr), 0);
+  }
+  void Frame() { host.Frame(clock, 1000); }
+
+  SIZE screen{};
+  FakeMJApp app;
+  WordGameInfo info;
+  enginetest::FakeClock clock;
+  enginetest::HeadlessHost host;
+  ArtScene scene;
+  TempFolder folder;
+};
+
+}  // namespace mj_test
