@@ -76,5 +76,7 @@ void CGameCommThread::OnStop() {
   if (m_hHiddenWnd) DestroyWindow(m_hHiddenWnd);
   m_hHiddenWnd = nullptr;
   DropQueuedPayloads();
+  // The wait dialog's painting made temporary window objects of this thread.
+  CWnd::DeleteTempMap();
   AfxEndThread(0, TRUE);
 }

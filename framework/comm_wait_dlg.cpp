@@ -35,9 +35,15 @@ CCommWaitDlg::CCommWaitDlg() : CDialog(IDD_COMM_WAIT) {}
 
 CCommWaitDlg::~CCommWaitDlg() {
   if (m_hBackground) DeleteObject(m_hBackground);
+  if (m_owner.m_hWnd) m_owner.Detach();
 }
 
-BOOL CCommWaitDlg::Create(HWND parent) { return CDialog::Create(IDD_COMM_WAIT, CWnd::FromHandle(parent)); }
+BOOL CCommWaitDlg::Create(HWND parent) {
+  // A permanent link rather than a temporary one: this thread has no idle
+  // time in which temporaries would be freed.
+  if (parent && !CWnd::FromHandlePermanent(parent)) m_owner.Attach(parent);
+  return CDialog::Create(IDD_COMM_WAIT, parent ? CWnd::FromHandlePermanent(parent) : nullptr);
+}
 
 BOOL CCommWaitDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -91,6 +97,7 @@ void CCommWaitDlg::Hide() {
 
 void CCommWaitDlg::Destroy() {
   if (m_hWnd) DestroyWindow();
+  if (m_owner.m_hWnd) m_owner.Detach();
 }
 
 void CCommWaitDlg::OnShowWindow(BOOL show, UINT status) {

@@ -58,6 +58,8 @@ class CCommWaitDlg : public CDialog, public CCommWaitView {
 
   UINT_PTR m_nAutoHideTimer = 0;
   HBITMAP m_hBackground = nullptr;
+  // The thread's hidden window as the dialog's owner, linked while it lives.
+  CWnd m_owner;
   CWaitBar m_waitBar;
   CString m_strSkinIni;
 };

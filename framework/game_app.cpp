@@ -133,6 +133,11 @@ int CGameApp::ExitInstance() {
   OzlLogTerm();
   UnregisterSocketWindowClass();
   StopCommThread();
+  // The socket would otherwise close in the application's static
+  // destructor, after this thread's message queue is gone.
+  CloseConnection();
+  // A start-up that failed never reached the message loop's idle time.
+  CWnd::DeleteTempMap();
   return CWinApp::ExitInstance();
 }
 
@@ -193,7 +198,9 @@ void CGameApp::PauseMs(DWORD ms) { Sleep(ms); }
 
 BOOL CGameApp::StartCommThread() { return m_comm.StartCommThread(MakeWaitView()); }
 
-void CGameApp::StopCommThread() { m_comm.StopCommThread(); }
+void CGameApp::StopCommThread() {
+  if (!m_comm.StopCommThread()) OzlLog("the communication thread did not end in time and was stopped");
+}
 
 void CGameApp::ShowWaitText(const char* text, BOOL show) { m_comm.ShowWaitText(text, show); }
 

@@ -109,7 +109,9 @@ CWnd* CWnd::FromHandle(HWND window) {
 }
 
 void CWnd::DeleteTempMap() {
-  if (temporaries) temporaries->clear();
+  // The map goes too: a thread that ends after its last idle time leaves nothing.
+  delete temporaries;
+  temporaries = nullptr;
 }
 
 BOOL CWnd::Attach(HWND window) {
