@@ -31,7 +31,8 @@ class RecordingInterpreter : public EngineScriptInterpreter {
 
 class PopupScene : public GameBase {
  public:
-  void ShowPopupText(const char* text) override { popups.emplace_back(text); }
+  // Every popup text ends in the message box; the box itself is not needed.
+  void ShowMessageBox(PopupTextBlock* block) override { popups.emplace_back(block->text); }
   std::vector<std::string> popups;
 };
 
