@@ -39,9 +39,14 @@ class ViewScene : public EventScene {
 // in it, attaches the scene and sends the ready message.
 class HostViewSetup {
  public:
-  bool Build(ViewScene& scene, int width, int height) {
+  // The view's dialog template comes from the program's resources.
+  static bool LoadResources() {
     const std::filesystem::path res = std::filesystem::path(__FILE__).parent_path() / "../../../res";
-    if (!afx::LoadResourceFolder(res.string())) return false;
+    return afx::LoadResourceFolder(res.string());
+  }
+
+  bool Build(ViewScene& scene, int width, int height) {
+    if (!LoadResources()) return false;
     if (!frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 50, 40, width + 40, height + 60, nullptr,
                         nullptr))
       return false;

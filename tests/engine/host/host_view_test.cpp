@@ -179,6 +179,7 @@ TEST_F(HostViewTest, TheMeanFrameCostCountsEmptySlotsAsZero) {
 
 TEST(HostViewBeforeReady, AResizeBeforeTheScreenIsReadyOnlyStoresTheSize) {
   display::StartHeadless(1024, 768);
+  ASSERT_TRUE(enginetest::HostViewSetup::LoadResources());
   {
     FakeClock clock;
     ViewScene scene;
