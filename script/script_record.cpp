@@ -3,10 +3,11 @@
 #include "script/text_readers.h"
 
 bool ScriptRecord::Init(const ScriptValue& rewritten) {
-  if (source.Length() > 0) Reset();
-  source = rewritten;
-  // Made here so that the compiled script and all its instances share it.
-  statements_ = std::make_shared<StatementTable>(source.View());
+  if (Length() > 0) Reset();
+  // Made here so that the compiled script and all its instances share the
+  // text and its decoding: an instance copies pointers, not the text.
+  source = SharedText(rewritten.View());
+  statements_ = std::make_shared<StatementTable>(source);
   version = 1.0;
   offset = 0;
   status = 0;
@@ -20,11 +21,11 @@ void ScriptRecord::Reset() {
   version = 0;
   offset = 0;
   called_function.ClearType();
-  source = ScriptValue();
+  source = SharedText();
 }
 
 bool ScriptRecord::ParseHeader() {
-  std::string_view text = source.View();
+  std::string_view text = Text();
   size_t start = text.find("脚本开始");
   if (start == std::string_view::npos) {
     error_text = ScriptValue::Text("脚本名为空!");
@@ -115,7 +116,7 @@ int ScriptRecord::SetVariable(std::string_view var, const ScriptValue& v) {
 }
 
 StatementTable& ScriptRecord::Statements() {
-  if (!statements_) statements_ = std::make_shared<StatementTable>(source.View());
+  if (!statements_) statements_ = std::make_shared<StatementTable>(source);
   return *statements_;
 }
 

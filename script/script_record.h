@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "script/script_value.h"
+#include "script/shared_text.h"
 #include "script/statement_table.h"
 
 // Variables by name, in unsigned byte order of the names.
@@ -89,7 +90,8 @@ class ScriptRecord {
 
   uint32_t parallel_count = 0;
   uint8_t parameter_count = 0;
-  ScriptValue source;
+  // The rewritten text, shared by the compiled record and its instances.
+  SharedText source;
   ScriptRecord* caller = nullptr;
   ScriptValue name;
   ScriptValue error_text;

@@ -59,7 +59,8 @@ uint32_t Offset(size_t at) { return static_cast<uint32_t>(at); }
 
 }  // namespace
 
-StatementTable::StatementTable(std::string_view text) : text_(text), index_(text.size() + 1, -1) {}
+StatementTable::StatementTable(SharedText text)
+    : shared_(std::move(text)), text_(shared_.View()), index_(text_.size() + 1, -1) {}
 
 const DecodedStatement& StatementTable::At(uint32_t offset) {
   if (offset >= index_.size()) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "script/script_value.h"
+#include "script/shared_text.h"
 #include "script/text_readers.h"
 
 enum class StatementKind : uint8_t {
@@ -81,7 +82,7 @@ class StatementTable {
   // on every run instead of being kept (jumps to computed offsets).
   static constexpr size_t kMaxDecodedPerByte = 1;
 
-  explicit StatementTable(std::string_view text);
+  explicit StatementTable(SharedText text);
 
   // The statement at the offset, decoded on first use. The reference stays
   // valid until the next call.
@@ -102,7 +103,8 @@ class StatementTable {
   // kNoOffset when the text ends first.
   uint32_t PastClosingBrace(uint32_t from, int depth) const;
 
-  std::string text_;
+  SharedText shared_;
+  std::string_view text_;  // shared_'s
   std::vector<int32_t> index_;  // by offset: -1 not decoded yet, else into statements_
   std::vector<DecodedStatement> statements_;
   DecodedStatement scratch_;    // a statement decoded beyond the cap
