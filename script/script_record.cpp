@@ -1,5 +1,7 @@
 #include "script/script_record.h"
 
+#include <algorithm>
+
 #include "script/text_readers.h"
 
 bool ScriptRecord::Init(const ScriptValue& rewritten) {
@@ -99,19 +101,12 @@ int ScriptRecord::SetValuesFromText(std::string_view text) {
 }
 
 void ScriptRecord::ClearVariables() {
-  locals.clear();
-  slot_cache_.Clear();
-  ++locals_generation_;
+  locals_.clear();
+  global_cache_.Clear();
 }
 
 int ScriptRecord::SetVariable(std::string_view var, const ScriptValue& v) {
-  auto it = locals.find(var);
-  if (it == locals.end()) {
-    locals.emplace(std::string(var), v);
-    ++locals_generation_;
-  } else {
-    it->second = v;
-  }
+  SetVariable(Statements().SlotOf(var), var, v);
   return 1;
 }
 
@@ -120,44 +115,45 @@ StatementTable& ScriptRecord::Statements() {
   return *statements_;
 }
 
-ScriptValue* ScriptRecord::FindLocal(VariableSlot slot, std::string_view var) {
-  VariableSlotCache::Entry& e = slot_cache_.At(slot);
-  if (e.local) return e.local;
-  if (e.local_miss == locals_generation_ + 1) return nullptr;
-  auto it = locals.find(var);
-  if (it == locals.end()) {
-    e.local_miss = locals_generation_ + 1;
-    return nullptr;
-  }
-  e.local = &it->second;
-  return e.local;
+ScriptValue* ScriptRecord::FindLocal(VariableSlot slot, std::string_view) {
+  if (slot >= locals_.size() || !locals_[slot].defined) return nullptr;
+  return &locals_[slot].value;
 }
 
 const ScriptValue* ScriptRecord::FindVariable(VariableSlot slot, std::string_view var) {
   if (ScriptValue* local = FindLocal(slot, var)) return local;
   if (!globals) return nullptr;
-  VariableSlotCache::Entry& e = slot_cache_.At(slot);
+  GlobalSlotCache::Entry& e = global_cache_.At(slot);
   if (e.global) return e.global;
-  if (e.global_miss == globals->size() + 1) return nullptr;
+  if (e.miss == globals->size() + 1) return nullptr;
   auto it = globals->find(var);
   if (it == globals->end()) {
-    e.global_miss = globals->size() + 1;
+    e.miss = globals->size() + 1;
     return nullptr;
   }
   e.global = &it->second;
   return e.global;
 }
 
-void ScriptRecord::SetVariable(VariableSlot slot, std::string_view var, const ScriptValue& v) {
-  if (ScriptValue* local = FindLocal(slot, var)) {
-    *local = v;
-    return;
-  }
-  SetVariable(var, v);
+void ScriptRecord::SetVariable(VariableSlot slot, std::string_view, const ScriptValue& v) {
+  if (slot >= locals_.size()) locals_.resize(std::max<size_t>(slot + 1, Statements().SlotCount()));
+  Local& local = locals_[slot];
+  local.value = v;
+  local.defined = true;
+}
+
+bool ScriptRecord::KnownSlot(std::string_view var, VariableSlot& slot) const {
+  return statements_ && statements_->FindSlot(var, slot);
+}
+
+const ScriptValue* ScriptRecord::FindLocalByName(std::string_view var) const {
+  VariableSlot slot = 0;
+  if (!KnownSlot(var, slot) || slot >= locals_.size() || !locals_[slot].defined) return nullptr;
+  return &locals_[slot].value;
 }
 
 ScriptValue ScriptRecord::ResolveValue(const ScriptValue& token) const {
-  if (auto it = locals.find(token.View()); it != locals.end()) return it->second;
+  if (const ScriptValue* local = FindLocalByName(token.View())) return *local;
   if (globals) {
     if (auto it = globals->find(token.View()); it != globals->end()) return it->second;
   }
@@ -167,8 +163,8 @@ ScriptValue ScriptRecord::ResolveValue(const ScriptValue& token) const {
 int ScriptRecord::ParseValueList(std::string_view token) {
   if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
     values.push_back(ScriptValue::Text(token.substr(1, token.size() - 2)));
-  } else if (auto it = locals.find(token); it != locals.end()) {
-    values.push_back(it->second);
+  } else if (const ScriptValue* local = FindLocalByName(token)) {
+    values.push_back(*local);
   } else {
     values.push_back(ScriptValue::Text(token));
   }

@@ -17,21 +17,18 @@
 // Variables by name, in unsigned byte order of the names.
 using ScriptVariables = std::map<std::string, ScriptValue, std::less<>>;
 
-// Where an instance found each variable slot of its statement table: a
-// pointer into its locals (stable: locals are only ever added to, or all
-// cleared together with this cache) or into the globals (never removed),
-// or the state of the maps in which it was missing. Copies start empty.
-class VariableSlotCache {
+// Where an instance found the global of each variable slot of its
+// statement table: a pointer into the globals (never removed), or the size
+// of the globals when it was missing. Copies start empty.
+class GlobalSlotCache {
  public:
   struct Entry {
-    ScriptValue* local = nullptr;
     ScriptValue* global = nullptr;
-    uint64_t local_miss = 0;   // locals generation + 1 of a miss
-    uint64_t global_miss = 0;  // globals size + 1 of a miss
+    uint64_t miss = 0;  // globals size + 1 of a miss
   };
-  VariableSlotCache() = default;
-  VariableSlotCache(const VariableSlotCache&) {}
-  VariableSlotCache& operator=(const VariableSlotCache&) {
+  GlobalSlotCache() = default;
+  GlobalSlotCache(const GlobalSlotCache&) {}
+  GlobalSlotCache& operator=(const GlobalSlotCache&) {
     entries_.clear();
     return *this;
   }
@@ -77,7 +74,8 @@ class ScriptRecord {
   void ClearVariables();
   int SetVariable(std::string_view name, const ScriptValue& v);
   // The same through a slot of the statement table: the local of that name
-  // or null; the local, else the global, else null.
+  // or null; the local, else the global, else null. A local's address holds
+  // until the next local is set.
   ScriptValue* FindLocal(VariableSlot slot, std::string_view name);
   const ScriptValue* FindVariable(VariableSlot slot, std::string_view name);
   void SetVariable(VariableSlot slot, std::string_view name, const ScriptValue& v);
@@ -105,11 +103,19 @@ class ScriptRecord {
   uint8_t nesting_depth = 0;
   ScriptValue called_function;
   std::vector<ScriptValue> values;
-  ScriptVariables locals;
   ScriptVariables* globals = nullptr;
 
  private:
+  // A local by the slot of its name; names are the statement table's.
+  struct Local {
+    ScriptValue value;
+    bool defined = false;
+  };
+  // The slot of a name the statement table already knows, or none.
+  bool KnownSlot(std::string_view name, VariableSlot& slot) const;
+  const ScriptValue* FindLocalByName(std::string_view name) const;
+
   SharedStatementTable statements_;
-  VariableSlotCache slot_cache_;
-  uint64_t locals_generation_ = 0;  // moves on whenever a local is added or all are cleared
+  std::vector<Local> locals_;
+  GlobalSlotCache global_cache_;
 };

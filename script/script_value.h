@@ -24,6 +24,31 @@ class ScriptValue {
   ScriptValue() = default;
   ScriptValue(std::string text, uint8_t type, uint8_t flag = 0)
       : text_(std::move(text)), type_(type), flag_(flag) {}
+  // An integer whose text is not written yet copies without its stale text.
+  ScriptValue(const ScriptValue& other)
+      : text_(other.text_pending_ ? std::string() : other.text_),
+        double_(other.double_),
+        int_(other.int_),
+        type_(other.type_),
+        flag_(other.flag_),
+        parsed_(other.parsed_),
+        detected_type_(other.detected_type_),
+        text_pending_(other.text_pending_) {}
+  ScriptValue& operator=(const ScriptValue& other) {
+    if (this == &other) return *this;
+    if (!other.text_pending_) text_ = other.text_;  // reuses this text's buffer
+    double_ = other.double_;
+    int_ = other.int_;
+    type_ = other.type_;
+    flag_ = other.flag_;
+    parsed_ = other.parsed_;
+    detected_type_ = other.detected_type_;
+    text_pending_ = other.text_pending_;
+    return *this;
+  }
+  ScriptValue(ScriptValue&&) noexcept = default;
+  ScriptValue& operator=(ScriptValue&&) noexcept = default;
+  ~ScriptValue() = default;
   // Texts longer than this are refused by the operators that build texts.
   static constexpr size_t kMaxTextLength = 1 << 20;
 
@@ -35,6 +60,16 @@ class ScriptValue {
   static ScriptValue Text(std::string_view text) { return ScriptValue(std::string(text), kText); }
   // The C string followed by the value's text; type 5, flag 0.
   static ScriptValue Concat(const char* text, const ScriptValue& value);
+
+  // Makes this the integer FromInt(value) makes, keeping the text's buffer.
+  void SetInt(int value) {
+    text_pending_ = true;
+    int_ = value;
+    double_ = value;
+    parsed_ = kIntParsed | kDoubleParsed;
+    type_ = kInteger;
+    flag_ = 0;
+  }
 
   // Text only; type and flag stay.
   ScriptValue& Assign(const char* text);

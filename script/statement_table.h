@@ -89,6 +89,13 @@ class StatementTable {
   const DecodedStatement& At(uint32_t offset);
   // The slot of a variable name.
   VariableSlot SlotOf(std::string_view name);
+  // The slot of a name already given one; false for a name never seen.
+  bool FindSlot(std::string_view name, VariableSlot& slot) const {
+    auto it = slot_by_name_.find(name);
+    if (it == slot_by_name_.end()) return false;
+    slot = it->second;
+    return true;
+  }
   size_t SlotCount() const { return names_.size(); }
 
  private:
