@@ -71,6 +71,15 @@ class ScriptValue {
     flag_ = 0;
   }
 
+  // Makes this the value FromBool(value) makes, keeping the text's buffer.
+  void SetBool(bool value) {
+    text_pending_ = false;
+    text_.assign(value ? "TRUE" : "FALSE");
+    parsed_ = 0;
+    type_ = kBoolean;
+    flag_ = 0;
+  }
+
   // Text only; type and flag stay.
   ScriptValue& Assign(const char* text);
   uint8_t SetType(uint8_t type, uint8_t flag) {

@@ -389,6 +389,94 @@ uint32_t ExecuteAs(ScriptRecord& record, const DecodedStatement& statement) {
   return (Executor(record, statement).*Step)();
 }
 
+// The integer result of an operation: a number, or a truth for a
+// comparison.
+struct IntegerOutcome {
+  int value = 0;
+  bool truth = false;
+};
+
+// False when the operator has no integer fast form or the slow form would
+// fail (which then says why).
+bool IntegerResult(OperatorKind op, int a, int b, IntegerOutcome& out) {
+  auto wrap = [](int64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); };
+  switch (op) {
+    case OperatorKind::kAdd: out.value = wrap(int64_t{a} + b); return true;
+    case OperatorKind::kSubtract: out.value = wrap(int64_t{a} - b); return true;
+    case OperatorKind::kMultiply: out.value = wrap(int64_t{a} * b); return true;
+    case OperatorKind::kDivide:
+    case OperatorKind::kRemainder:
+      if (IntegerDivisionUndefined(a, b)) return false;
+      out.value = op == OperatorKind::kDivide ? a / b : a % b;
+      return true;
+    default: break;
+  }
+  out.truth = true;
+  switch (op) {
+    case OperatorKind::kGreaterOrEqual: out.value = a >= b; return true;
+    case OperatorKind::kGreater: out.value = a > b; return true;
+    case OperatorKind::kLess: out.value = a < b; return true;
+    case OperatorKind::kEqual: out.value = a == b; return true;
+    case OperatorKind::kLessOrEqual: out.value = a <= b; return true;
+    case OperatorKind::kNotEqual: out.value = a != b; return true;
+    default: return false;
+  }
+}
+
+// What a pass-out item puts on the value list.
+const ScriptValue& OutputValue(ScriptRecord& record, const OutputItem& item) {
+  if (item.kind == OutputItem::kToken) {
+    if (const ScriptValue* local = record.FindLocal(item.slot, item.text.View())) return *local;
+  }
+  return item.text;
+}
+
+// Runs a pass-out of two values, the operation on them and the take-in of
+// its result into one variable as one step, when both operands are
+// integers and all three statements have been decoded and kept. Leaves the
+// instance as the three statements would; false (and nothing changed) when
+// the three must run one by one.
+bool RunIntegerTriple(ScriptRecord& record, const StatementTable& table, const DecodedStatement& out) {
+  if (out.outputs.size() != 2 || out.outputs[0].kind == OutputItem::kEmpty ||
+      out.outputs[1].kind == OutputItem::kEmpty || out.end >= record.Length()) {
+    return false;
+  }
+  const DecodedStatement* operation = table.Kept(out.end);
+  if (!operation || operation->kind != StatementKind::kOperation ||
+      operation->first.read.value.Type() == ScriptValue::kNone || operation->first.after >= record.Length()) {
+    return false;
+  }
+  const DecodedStatement* input = table.Kept(operation->first.after);
+  if (!input || input->kind != StatementKind::kInput || input->inputs.size() != 1 || input->empty_input_name) {
+    return false;
+  }
+  const ScriptValue& left = OutputValue(record, out.outputs[0]);
+  const ScriptValue& right = OutputValue(record, out.outputs[1]);
+  switch (record.pending_type) {
+    case kPendingInteger:
+    case kPendingHandle:
+      break;
+    case kPendingDefault:
+      if (left.DetectedType() != ScriptValue::kInteger) return false;
+      break;
+    default:
+      return false;
+  }
+  IntegerOutcome outcome;
+  if (!IntegerResult(operation->op, left.AsInt(), right.AsInt(), outcome)) return false;
+  record.values.resize(1);
+  if (outcome.truth) {
+    record.values[0].SetBool(outcome.value != 0);
+  } else {
+    record.values[0].SetInt(outcome.value);
+  }
+  const InputName& target = input->inputs[0];
+  record.SetVariable(target.slot, target.name, record.values[0]);
+  record.status = kScriptGoOn;
+  record.offset = input->end;
+  return true;
+}
+
 }  // namespace
 
 uint32_t ExecuteStatement(ScriptRecord& record) {
@@ -403,6 +491,12 @@ uint32_t ExecuteStatements(ScriptRecord& record, uint64_t allowance, uint64_t& e
     const DecodedStatement* statement = NextStatement(record, table);
     ++executed;
     if (!statement) return record.status;
+    if (statement->kind == StatementKind::kOutput && executed + 2 <= allowance &&
+        RunIntegerTriple(record, table, *statement)) {
+      executed += 2;
+      if (executed >= allowance) return kScriptGoOn;
+      continue;
+    }
     uint32_t result = Execute(record, *statement);
     if (result != kScriptGoOn) return result;
     // The pass-out / operate / take-in triple that every expression step

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,6 +88,12 @@ class StatementTable {
   // The statement at the offset, decoded on first use. The reference stays
   // valid until the next call.
   const DecodedStatement& At(uint32_t offset);
+  // The statement at the offset when it has been decoded and kept, else
+  // null. A kept statement stays where it is for the table's life.
+  const DecodedStatement* Kept(uint32_t offset) const {
+    if (offset >= index_.size() || index_[offset] < 0) return nullptr;
+    return &statements_[static_cast<size_t>(index_[offset])];
+  }
   // The slot of a variable name.
   VariableSlot SlotOf(std::string_view name);
   // The slot of a name already given one; false for a name never seen.
@@ -113,7 +120,7 @@ class StatementTable {
   SharedText shared_;
   std::string_view text_;  // shared_'s
   std::vector<int32_t> index_;  // by offset: -1 not decoded yet, else into statements_
-  std::vector<DecodedStatement> statements_;
+  std::deque<DecodedStatement> statements_;  // kept statements never move
   DecodedStatement scratch_;    // a statement decoded beyond the cap
   std::vector<std::string> names_;
   std::map<std::string, VariableSlot, std::less<>> slot_by_name_;
