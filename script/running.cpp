@@ -106,7 +106,7 @@ void ScriptInterpreter::EndInstance(ScriptRecord* instance) {
   ScriptRecord* caller = instance->caller;
   uint32_t run_id = instance->run_id;
   if (caller && !IsRunning(caller)) caller = nullptr;
-  if (caller) caller->SetValuesFromText(instance->JoinValues());
+  if (caller) caller->TakeValues(instance->values);
   running_.erase(std::remove_if(running_.begin(), running_.end(),
                                 [instance](const std::unique_ptr<ScriptRecord>& p) { return p.get() == instance; }),
                  running_.end());
@@ -134,8 +134,7 @@ uint32_t ScriptInterpreter::CallFunction(ScriptRecord* instance) {
 
   ScriptRecord* callee = NewInstance(it->second);
   callee->ClearValues();
-  callee->SetValuesFromText(instance->JoinValues());
-  instance->ClearValues();
+  callee->TakeValues(instance->values);
   if (parallel) {
     --instance->parallel_count;
     host_.PostScriptEvent(kScriptEventStartParallel, callee);

@@ -100,6 +100,27 @@ int ScriptRecord::SetValuesFromText(std::string_view text) {
   return static_cast<int>(values.size());
 }
 
+void ScriptRecord::TakeValues(std::vector<ScriptValue>& from) {
+  if (!std::all_of(from.begin(), from.end(), [](const ScriptValue& v) { return v.SplitsWhole(); })) {
+    std::string joined;
+    for (size_t i = 0; i < from.size(); ++i) {
+      if (i > 0) joined += ',';
+      joined += from[i].Text();
+    }
+    from.clear();
+    SetValuesFromText(joined);
+    return;
+  }
+  // An empty last item adds nothing; an empty one before a comma stays.
+  size_t count = from.size();
+  if (count > 0 && from.back().IsEmptyText()) --count;
+  for (size_t i = 0; i < count; ++i) {
+    values.push_back(std::move(from[i]));
+    values.back().MakeText();
+  }
+  from.clear();
+}
+
 void ScriptRecord::ClearVariables() {
   locals_.clear();
   global_cache_.Clear();

@@ -69,6 +69,10 @@ class ScriptRecord {
   void ClearValues() { values.clear(); }
   std::string JoinValues() const;
   int SetValuesFromText(std::string_view text);
+  // Appends another list's values, emptying it, as SetValuesFromText of
+  // their joined text would: as text values, split again at commas. Values
+  // that come back whole move across without the text round trip.
+  void TakeValues(std::vector<ScriptValue>& from);
 
   // Variables.
   void ClearVariables();

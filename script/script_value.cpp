@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/gbk.h"
+
 namespace {
 
 std::string DecimalText(double value) {
@@ -150,6 +152,21 @@ uint8_t ScriptValue::DetectedType() const {
 void ScriptValue::WriteText() const {
   text_ = std::to_string(int_);
   text_pending_ = false;
+}
+
+bool ScriptValue::SplitsWhole() const {
+  if (text_pending_) return true;  // a decimal integer
+  if (text_.empty()) return true;
+  if (text_.front() == ' ' || text_.back() == ' ') return false;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text_[i]);
+    if (c == ',' || c == '"' || c == '\0') return false;
+    if (IsGbkLeadByte(c)) {
+      if (i + 1 >= text_.size()) return false;
+      ++i;  // the trail byte, never a comma, quote or zero
+    }
+  }
+  return true;
 }
 
 size_t ScriptValue::FindOutsideQuotes(char ch, size_t start) const {

@@ -80,6 +80,18 @@ class ScriptValue {
     flag_ = 0;
   }
 
+  // Type 5, flag 0; the text and the numbers read from it stay.
+  void MakeText() {
+    type_ = kText;
+    flag_ = 0;
+  }
+  // True when the value's text, joined to others with "," and split again
+  // at commas outside quotes with the blanks around items dropped, comes
+  // back as this one item: no comma, quote or zero byte, no blank at
+  // either end, no GBK lead byte left without its trail byte.
+  bool SplitsWhole() const;
+  bool IsEmptyText() const { return !text_pending_ && text_.empty(); }
+
   // Text only; type and flag stay.
   ScriptValue& Assign(const char* text);
   uint8_t SetType(uint8_t type, uint8_t flag) {
