@@ -431,24 +431,20 @@ const ScriptValue& OutputValue(ScriptRecord& record, const OutputItem& item) {
   return item.text;
 }
 
-// Runs a pass-out of two values, the operation on them and the take-in of
-// its result into one variable as one step, when both operands are
-// integers and all three statements have been decoded and kept. Leaves the
-// instance as the three statements would; false (and nothing changed) when
-// the three must run one by one.
-bool RunIntegerTriple(ScriptRecord& record, const StatementTable& table, const DecodedStatement& out) {
+// Runs a pass-out of two values and the operation on them, with the
+// take-in of its result into one variable when that follows, as one step,
+// when both operands are integers and the statements have been decoded and
+// kept. Leaves the instance as the statements would and tells how many it
+// ran; 0 (and nothing changed) when they must run one by one.
+int RunIntegerSteps(ScriptRecord& record, const StatementTable& table, const DecodedStatement& out) {
   if (out.outputs.size() != 2 || out.outputs[0].kind == OutputItem::kEmpty ||
       out.outputs[1].kind == OutputItem::kEmpty || out.end >= record.Length()) {
-    return false;
+    return 0;
   }
   const DecodedStatement* operation = table.Kept(out.end);
   if (!operation || operation->kind != StatementKind::kOperation ||
-      operation->first.read.value.Type() == ScriptValue::kNone || operation->first.after >= record.Length()) {
-    return false;
-  }
-  const DecodedStatement* input = table.Kept(operation->first.after);
-  if (!input || input->kind != StatementKind::kInput || input->inputs.size() != 1 || input->empty_input_name) {
-    return false;
+      operation->first.read.value.Type() == ScriptValue::kNone) {
+    return 0;
   }
   const ScriptValue& left = OutputValue(record, out.outputs[0]);
   const ScriptValue& right = OutputValue(record, out.outputs[1]);
@@ -457,24 +453,29 @@ bool RunIntegerTriple(ScriptRecord& record, const StatementTable& table, const D
     case kPendingHandle:
       break;
     case kPendingDefault:
-      if (left.DetectedType() != ScriptValue::kInteger) return false;
+      if (left.DetectedType() != ScriptValue::kInteger) return 0;
       break;
     default:
-      return false;
+      return 0;
   }
   IntegerOutcome outcome;
-  if (!IntegerResult(operation->op, left.AsInt(), right.AsInt(), outcome)) return false;
+  if (!IntegerResult(operation->op, left.AsInt(), right.AsInt(), outcome)) return 0;
   record.values.resize(1);
   if (outcome.truth) {
     record.values[0].SetBool(outcome.value != 0);
   } else {
     record.values[0].SetInt(outcome.value);
   }
+  record.status = kScriptGoOn;
+  record.offset = operation->first.after;
+  const DecodedStatement* input = record.offset < record.Length() ? table.Kept(record.offset) : nullptr;
+  if (!input || input->kind != StatementKind::kInput || input->inputs.size() != 1 || input->empty_input_name) {
+    return 2;
+  }
   const InputName& target = input->inputs[0];
   record.SetVariable(target.slot, target.name, record.values[0]);
-  record.status = kScriptGoOn;
   record.offset = input->end;
-  return true;
+  return 3;
 }
 
 }  // namespace
@@ -491,11 +492,12 @@ uint32_t ExecuteStatements(ScriptRecord& record, uint64_t allowance, uint64_t& e
     const DecodedStatement* statement = NextStatement(record, table);
     ++executed;
     if (!statement) return record.status;
-    if (statement->kind == StatementKind::kOutput && executed + 2 <= allowance &&
-        RunIntegerTriple(record, table, *statement)) {
-      executed += 2;
-      if (executed >= allowance) return kScriptGoOn;
-      continue;
+    if (statement->kind == StatementKind::kOutput && executed + 2 <= allowance) {
+      if (int ran = RunIntegerSteps(record, table, *statement)) {
+        executed += static_cast<uint64_t>(ran - 1);
+        if (executed >= allowance) return kScriptGoOn;
+        continue;
+      }
     }
     uint32_t result = Execute(record, *statement);
     if (result != kScriptGoOn) return result;
