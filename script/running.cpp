@@ -20,7 +20,14 @@ int SerialDepth(const ScriptRecord* instance) {
 }  // namespace
 
 ScriptRecord* ScriptInterpreter::NewInstance(const ScriptRecord& compiled) {
-  auto instance = std::make_unique<ScriptRecord>(compiled);
+  std::unique_ptr<ScriptRecord> instance;
+  if (spare_.empty()) {
+    instance = std::make_unique<ScriptRecord>(compiled);
+  } else {
+    instance = std::move(spare_.back());
+    spare_.pop_back();
+    *instance = compiled;  // into the buffers the ended instance had
+  }
   instance->run_id = NextRunId();
   running_.push_back(std::move(instance));
   return running_.back().get();
@@ -107,9 +114,12 @@ void ScriptInterpreter::EndInstance(ScriptRecord* instance) {
   uint32_t run_id = instance->run_id;
   if (caller && !IsRunning(caller)) caller = nullptr;
   if (caller) caller->TakeValues(instance->values);
-  running_.erase(std::remove_if(running_.begin(), running_.end(),
-                                [instance](const std::unique_ptr<ScriptRecord>& p) { return p.get() == instance; }),
-                 running_.end());
+  auto ended = std::find_if(running_.begin(), running_.end(),
+                            [instance](const std::unique_ptr<ScriptRecord>& p) { return p.get() == instance; });
+  if (ended != running_.end()) {
+    if (spare_.size() < kSpareInstances) spare_.push_back(std::move(*ended));
+    running_.erase(ended);
+  }
   if (caller && caller->awaited_run_id != 0 && caller->awaited_run_id == run_id) {
     caller->awaited_run_id = 0;
     RunScript(caller);

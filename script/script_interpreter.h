@@ -39,6 +39,8 @@ class ScriptInterpreter : public ScriptInterpreterInterface {
   // it nests) before it is stopped; statements whose cost grows with a text
   // make the statement limit alone too loose a bound.
   static constexpr uint64_t kDefaultTimeBudgetMs = 2000;
+  // Ended instances kept for reuse, so that a call allocates no frame.
+  static constexpr size_t kSpareInstances = 8;
   // Statements between two looks at the clock.
   static constexpr uint64_t kClockInterval = 64;
   // Milliseconds of a monotonic clock.
@@ -120,6 +122,7 @@ class ScriptInterpreter : public ScriptInterpreterInterface {
   uint32_t run_id_counter_ = 0;
   std::map<std::string, ScriptRecord, std::less<>> scripts_;
   std::vector<std::unique_ptr<ScriptRecord>> running_;
+  std::vector<std::unique_ptr<ScriptRecord>> spare_;  // ended, their buffers kept
   ScriptVariables globals_;
   std::array<std::unique_ptr<ScriptFunctionTable>, 4> tables_;
   uint64_t statement_limit_ = kDefaultStatementLimit;
