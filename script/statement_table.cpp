@@ -1,7 +1,5 @@
 #include "script/statement_table.h"
 
-#include <climits>
-
 namespace {
 
 struct StatementWord {
@@ -60,22 +58,15 @@ uint32_t Offset(size_t at) { return static_cast<uint32_t>(at); }
 }  // namespace
 
 StatementTable::StatementTable(SharedText text)
-    : shared_(std::move(text)), text_(shared_.View()), index_(text_.size() + 1, -1) {}
+    : shared_(std::move(text)), text_(shared_.View()), index_(text_.size() + 1, nullptr) {}
 
-const DecodedStatement& StatementTable::At(uint32_t offset) {
-  if (offset >= index_.size()) {
+const DecodedStatement& StatementTable::DecodeAt(uint32_t offset) {
+  if (offset >= index_.size() || statements_.size() >= kMaxDecodedPerByte * text_.size()) {
     scratch_ = Decode(offset);
     return scratch_;
   }
-  int32_t& slot = index_[offset];
-  if (slot >= 0) return statements_[static_cast<size_t>(slot)];
-  if (statements_.size() >= kMaxDecodedPerByte * text_.size() || statements_.size() >= INT32_MAX) {
-    scratch_ = Decode(offset);
-    return scratch_;
-  }
-  DecodedStatement decoded = Decode(offset);
-  slot = static_cast<int32_t>(statements_.size());
-  statements_.push_back(std::move(decoded));
+  statements_.push_back(Decode(offset));
+  index_[offset] = &statements_.back();
   return statements_.back();
 }
 

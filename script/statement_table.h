@@ -87,12 +87,14 @@ class StatementTable {
 
   // The statement at the offset, decoded on first use. The reference stays
   // valid until the next call.
-  const DecodedStatement& At(uint32_t offset);
+  const DecodedStatement& At(uint32_t offset) {
+    if (offset < index_.size() && index_[offset]) return *index_[offset];
+    return DecodeAt(offset);
+  }
   // The statement at the offset when it has been decoded and kept, else
   // null. A kept statement stays where it is for the table's life.
   const DecodedStatement* Kept(uint32_t offset) const {
-    if (offset >= index_.size() || index_[offset] < 0) return nullptr;
-    return &statements_[static_cast<size_t>(index_[offset])];
+    return offset < index_.size() ? index_[offset] : nullptr;
   }
   // The slot of a variable name.
   VariableSlot SlotOf(std::string_view name);
@@ -106,6 +108,7 @@ class StatementTable {
   size_t SlotCount() const { return names_.size(); }
 
  private:
+  const DecodedStatement& DecodeAt(uint32_t offset);
   DecodedStatement Decode(uint32_t offset);
   DecodedRead DecodePrefix(uint32_t offset);
   DecodedRead DecodeSuffix(uint32_t offset);
@@ -119,7 +122,7 @@ class StatementTable {
 
   SharedText shared_;
   std::string_view text_;  // shared_'s
-  std::vector<int32_t> index_;  // by offset: -1 not decoded yet, else into statements_
+  std::vector<const DecodedStatement*> index_;  // by offset: null until decoded and kept
   std::deque<DecodedStatement> statements_;  // kept statements never move
   DecodedStatement scratch_;    // a statement decoded beyond the cap
   std::vector<std::string> names_;
