@@ -131,14 +131,10 @@ int ScriptRecord::SetVariable(std::string_view var, const ScriptValue& v) {
   return 1;
 }
 
-StatementTable& ScriptRecord::Statements() {
-  if (!statements_) statements_ = std::make_shared<StatementTable>(source);
-  return *statements_;
-}
+void ScriptRecord::MakeStatements() { statements_ = std::make_shared<StatementTable>(source); }
 
-ScriptValue* ScriptRecord::FindLocal(VariableSlot slot, std::string_view) {
-  if (slot >= locals_.size() || !locals_[slot].defined) return nullptr;
-  return &locals_[slot].value;
+void ScriptRecord::GrowLocals(VariableSlot slot) {
+  locals_.resize(std::max<size_t>(slot + 1, Statements().SlotCount()));
 }
 
 const ScriptValue* ScriptRecord::FindVariable(VariableSlot slot, std::string_view var) {
@@ -154,13 +150,6 @@ const ScriptValue* ScriptRecord::FindVariable(VariableSlot slot, std::string_vie
   }
   e.global = &it->second;
   return e.global;
-}
-
-void ScriptRecord::SetVariable(VariableSlot slot, std::string_view, const ScriptValue& v) {
-  if (slot >= locals_.size()) locals_.resize(std::max<size_t>(slot + 1, Statements().SlotCount()));
-  Local& local = locals_[slot];
-  local.value = v;
-  local.defined = true;
 }
 
 bool ScriptRecord::KnownSlot(std::string_view var, VariableSlot& slot) const {

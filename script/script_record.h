@@ -80,11 +80,22 @@ class ScriptRecord {
   // The same through a slot of the statement table: the local of that name
   // or null; the local, else the global, else null. A local's address holds
   // until the next local is set.
-  ScriptValue* FindLocal(VariableSlot slot, std::string_view name);
+  ScriptValue* FindLocal(VariableSlot slot, std::string_view) {
+    if (slot >= locals_.size() || !locals_[slot].defined) return nullptr;
+    return &locals_[slot].value;
+  }
   const ScriptValue* FindVariable(VariableSlot slot, std::string_view name);
-  void SetVariable(VariableSlot slot, std::string_view name, const ScriptValue& v);
+  void SetVariable(VariableSlot slot, std::string_view, const ScriptValue& v) {
+    if (slot >= locals_.size()) GrowLocals(slot);
+    Local& local = locals_[slot];
+    local.value = v;
+    local.defined = true;
+  }
   // The decoded statements of this script's text.
-  StatementTable& Statements();
+  StatementTable& Statements() {
+    if (!statements_) MakeStatements();
+    return *statements_;
+  }
   ScriptValue ResolveValue(const ScriptValue& token) const;
   int ParseValueList(std::string_view token);
   int GetParamValue(size_t i, std::string_view name);
@@ -115,6 +126,8 @@ class ScriptRecord {
     ScriptValue value;
     bool defined = false;
   };
+  void GrowLocals(VariableSlot slot);
+  void MakeStatements();
   // The slot of a name the statement table already knows, or none.
   bool KnownSlot(std::string_view name, VariableSlot& slot) const;
   const ScriptValue* FindLocalByName(std::string_view name) const;

@@ -14,7 +14,7 @@ namespace {
 // offset is past the statement word; they move it past what they read.
 class Executor {
  public:
-  Executor(ScriptRecord& r, const DecodedStatement& d) : r_(r), d_(d), text_(r.Text()) {}
+  Executor(ScriptRecord& r, const DecodedStatement& d) : r_(r), d_(d) {}
 
   uint32_t Run();
   // The second and third step of a pass-out / operate / take-in triple.
@@ -22,7 +22,11 @@ class Executor {
   uint32_t ExecuteInput();
 
  private:
-  std::string_view Rest() const { return text_.substr(r_.offset < text_.size() ? r_.offset : text_.size()); }
+  std::string_view Text() const { return r_.Text(); }
+  std::string_view Rest() const {
+    std::string_view text = Text();
+    return text.substr(r_.offset < text.size() ? r_.offset : text.size());
+  }
   uint32_t Fail(std::string message) {
     r_.error_text = ScriptValue::Text(message);
     return kScriptError;
@@ -58,7 +62,6 @@ class Executor {
 
   ScriptRecord& r_;
   const DecodedStatement& d_;
-  std::string_view text_;
 };
 
 uint32_t Executor::Run() {
@@ -268,6 +271,7 @@ uint32_t Executor::ExecuteMatch() {
   size_t end = d_.match_end_word + std::string_view("匹配完毕").size() + 1;
   // A plain substring search: a case '标记 1' also matches '标记 10'.
   std::string label = "标记 " + value.Text();
+  std::string_view text_ = Text();
   size_t found = text_.find(label, r_.offset);
   if (found != std::string_view::npos && found < end) {
     size_t semi = FindOutsideQuotes(text_, ';', found);
@@ -340,6 +344,7 @@ uint32_t Executor::ExecuteForStart() {
 // Depends on the blocks open at the 跳出, so it reads the text each time.
 uint32_t Executor::ExecuteBreak() {
   if (r_.nesting_depth == 0) return kScriptGoOn;
+  std::string_view text_ = Text();
   int inner = 0;
   bool quoted = false;
   for (size_t p = r_.offset; p < text_.size(); p = NextCharIndex(text_, p)) {
@@ -367,8 +372,8 @@ uint32_t Executor::ExecuteBreak() {
 
 // Null when the instance has ended or must not go on (its status then
 // tells the result).
-const DecodedStatement* NextStatement(ScriptRecord& record, StatementTable& table) {
-  if (record.offset >= record.Length()) {
+inline const DecodedStatement* NextStatement(ScriptRecord& record, StatementTable& table, size_t length) {
+  if (record.offset >= length) {
     record.status = kScriptEnded;
     return nullptr;
   }
@@ -481,15 +486,16 @@ int RunIntegerSteps(ScriptRecord& record, const StatementTable& table, const Dec
 }  // namespace
 
 uint32_t ExecuteStatement(ScriptRecord& record) {
-  const DecodedStatement* statement = NextStatement(record, record.Statements());
+  const DecodedStatement* statement = NextStatement(record, record.Statements(), record.Length());
   return statement ? Execute(record, *statement) : record.status;
 }
 
 uint32_t ExecuteStatements(ScriptRecord& record, uint64_t allowance, uint64_t& executed) {
   StatementTable& table = record.Statements();
+  const size_t length = record.Length();  // the text never changes
   executed = 0;
   while (true) {
-    const DecodedStatement* statement = NextStatement(record, table);
+    const DecodedStatement* statement = NextStatement(record, table, length);
     ++executed;
     if (!statement) return record.status;
     if (statement->kind == StatementKind::kOutput && executed + 2 <= allowance) {
@@ -504,12 +510,12 @@ uint32_t ExecuteStatements(ScriptRecord& record, uint64_t allowance, uint64_t& e
     // The pass-out / operate / take-in triple that every expression step
     // compiles to runs as one step.
     if (statement->kind == StatementKind::kOutput && executed + 2 <= allowance) {
-      statement = NextStatement(record, table);
+      statement = NextStatement(record, table, length);
       if (statement && statement->kind == StatementKind::kOperation) {
         ++executed;
         result = ExecuteAs<&Executor::ExecuteOperation>(record, *statement);
         if (result != kScriptGoOn) return result;
-        statement = NextStatement(record, table);
+        statement = NextStatement(record, table, length);
         if (statement && statement->kind == StatementKind::kInput) {
           ++executed;
           result = ExecuteAs<&Executor::ExecuteInput>(record, *statement);
