@@ -26,7 +26,7 @@ ScriptRecord* ScriptInterpreter::NewInstance(const ScriptRecord& compiled) {
   } else {
     instance = std::move(spare_.back());
     spare_.pop_back();
-    *instance = compiled;  // into the buffers the ended instance had
+    instance->ReuseAs(compiled);
   }
   instance->run_id = NextRunId();
   running_.push_back(std::move(instance));

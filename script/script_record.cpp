@@ -26,6 +26,31 @@ void ScriptRecord::Reset() {
   source = SharedText();
 }
 
+void ScriptRecord::ReuseAs(const ScriptRecord& compiled) {
+  parallel_count = compiled.parallel_count;
+  parameter_count = compiled.parameter_count;
+  if (source.View().data() != compiled.source.View().data()) source = compiled.source;
+  caller = compiled.caller;
+  name = compiled.name;
+  error_text = compiled.error_text;
+  version = compiled.version;
+  offset = compiled.offset;
+  status = compiled.status;
+  run_id = compiled.run_id;
+  awaited_run_id = compiled.awaited_run_id;
+  pending_type = compiled.pending_type;
+  nesting = compiled.nesting;
+  nesting_depth = compiled.nesting_depth;
+  called_function = compiled.called_function;
+  values = compiled.values;
+  globals = compiled.globals;
+  if (statements_ != compiled.statements_) statements_ = compiled.statements_;
+  // A compiled record has no locals; each slot just stops being defined.
+  for (Local& local : locals_) local.defined = false;
+  if (!compiled.locals_.empty()) locals_ = compiled.locals_;
+  global_cache_.Clear();
+}
+
 bool ScriptRecord::ParseHeader() {
   std::string_view text = Text();
   size_t start = text.find("脚本开始");
@@ -114,6 +139,12 @@ void ScriptRecord::TakeValues(std::vector<ScriptValue>& from) {
   // An empty last item adds nothing; an empty one before a comma stays.
   size_t count = from.size();
   if (count > 0 && from.back().IsEmptyText()) --count;
+  if (values.empty() && count == from.size()) {
+    values.swap(from);
+    for (ScriptValue& v : values) v.MakeText();
+    from.clear();
+    return;
+  }
   for (size_t i = 0; i < count; ++i) {
     values.push_back(std::move(from[i]));
     values.back().MakeText();

@@ -53,6 +53,9 @@ class ScriptRecord {
   bool Init(const ScriptValue& rewritten);
   bool ParseHeader();
   void Reset();
+  // Makes this ended instance a fresh copy of a compiled script, keeping
+  // the buffers it has (its locals' texts, its value list) for reuse.
+  void ReuseAs(const ScriptRecord& compiled);
 
   ScriptValue GetScriptName() const { return name; }
   ScriptValue GetErrorText() const { return error_text; }
