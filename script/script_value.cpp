@@ -31,7 +31,10 @@ ScriptValue ScriptValue::FromInt(int value, uint8_t flag) {
 }
 
 ScriptValue ScriptValue::FromBool(bool value, uint8_t flag) {
-  return ScriptValue(value ? "TRUE" : "FALSE", kBoolean, flag);
+  ScriptValue v;
+  v.SetBool(value);
+  v.flag_ = flag;
+  return v;
 }
 
 ScriptValue ScriptValue::FromDouble(double value, uint8_t flag) {
@@ -105,12 +108,10 @@ ScriptValue& ScriptValue::AppendUnsigned(unsigned value) {
   return *this;
 }
 
-int ScriptValue::AsInt() const {
-  if ((parsed_ & kIntParsed) == 0) {
-    // atoi is strtol narrowed to int; strtol, unlike atoi, is defined on overflow.
-    int_ = static_cast<int>(std::strtol(text_.c_str(), nullptr, 10));
-    parsed_ |= kIntParsed;
-  }
+int ScriptValue::ParseInt() const {
+  // atoi is strtol narrowed to int; strtol, unlike atoi, is defined on overflow.
+  int_ = static_cast<int>(std::strtol(text_.c_str(), nullptr, 10));
+  parsed_ |= kIntParsed;
   return int_;
 }
 
@@ -124,14 +125,13 @@ double ScriptValue::AsDouble() const {
 
 int ScriptValue::AsBool() const {
   if (text_pending_) return int_;
+  if (parsed_ & kTruthWord) return text_.size() == 4 ? 1 : 0;
   if (text_ == "TRUE") return 1;
   if (text_ == "FALSE") return 0;
   return AsInt();
 }
 
-uint8_t ScriptValue::DetectedType() const {
-  if (text_pending_) return kInteger;  // a decimal integer's text
-  if (parsed_ & kTypeDetected) return detected_type_;
+uint8_t ScriptValue::DetectTypeOfText() const {
   uint8_t detected = kInteger;
   for (size_t i = 0; i < text_.size(); ++i) {
     char c = text_[i];

@@ -75,7 +75,11 @@ class ScriptValue {
   void SetBool(bool value) {
     text_pending_ = false;
     text_.assign(value ? "TRUE" : "FALSE");
-    parsed_ = 0;
+    // What the readers make of those texts, known without reading them.
+    int_ = 0;
+    double_ = 0;
+    detected_type_ = kText;
+    parsed_ = kIntParsed | kDoubleParsed | kTypeDetected | kTruthWord;
     type_ = kBoolean;
     flag_ = 0;
   }
@@ -118,12 +122,16 @@ class ScriptValue {
   // The byte at i; i may be the index of the terminating zero.
   char CharAt(size_t i) const { return Str().c_str()[i]; }
 
-  int AsInt() const;        // C atoi
+  // C atoi
+  int AsInt() const { return (parsed_ & kIntParsed) ? int_ : ParseInt(); }
   double AsDouble() const;  // C atof
   int AsBool() const;       // "TRUE" 1, "FALSE" 0, else AsInt
   void DetectType() { type_ = DetectedType(); }
   // What DetectType would set, read once per text.
-  uint8_t DetectedType() const;
+  uint8_t DetectedType() const {
+    if (text_pending_) return kInteger;  // a decimal integer's text
+    return (parsed_ & kTypeDetected) ? detected_type_ : DetectTypeOfText();
+  }
   // Index of ch at or after start outside double quotes; the text's length
   // when there is none.
   size_t FindOutsideQuotes(char ch, size_t start) const;
@@ -135,6 +143,7 @@ class ScriptValue {
   static constexpr uint8_t kIntParsed = 1;
   static constexpr uint8_t kDoubleParsed = 2;
   static constexpr uint8_t kTypeDetected = 4;
+  static constexpr uint8_t kTruthWord = 8;  // the text is "TRUE" or "FALSE"
 
   // An integer made by FromInt writes its text only when it is read.
   const std::string& Str() const {
@@ -142,6 +151,8 @@ class ScriptValue {
     return text_;
   }
   void WriteText() const;
+  int ParseInt() const;
+  uint8_t DetectTypeOfText() const;
   void TextChanged() {
     if (text_pending_) WriteText();
     parsed_ = 0;

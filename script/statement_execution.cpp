@@ -429,7 +429,7 @@ bool IntegerResult(OperatorKind op, int a, int b, IntegerOutcome& out) {
 }
 
 // What a pass-out item puts on the value list.
-const ScriptValue& OutputValue(ScriptRecord& record, const OutputItem& item) {
+[[gnu::always_inline]] inline const ScriptValue& OutputValue(ScriptRecord& record, const OutputItem& item) {
   if (item.kind == OutputItem::kToken) {
     if (const ScriptValue* local = record.FindLocal(item.slot, item.text.View())) return *local;
   }
@@ -437,11 +437,13 @@ const ScriptValue& OutputValue(ScriptRecord& record, const OutputItem& item) {
 }
 
 // Runs a pass-out of two values and the operation on them, with the
-// take-in of its result into one variable when that follows, as one step,
+// take-ins of its result into one variable each that follow, as one step,
 // when both operands are integers and the statements have been decoded and
-// kept. Leaves the instance as the statements would and tells how many it
-// ran; 0 (and nothing changed) when they must run one by one.
-int RunIntegerSteps(ScriptRecord& record, const StatementTable& table, const DecodedStatement& out) {
+// kept; at most `room` statements (at least 2). Leaves the instance as the
+// statements would and tells how many it ran; 0 (and nothing changed) when
+// they must run one by one.
+uint64_t RunIntegerSteps(ScriptRecord& record, const StatementTable& table, const DecodedStatement& out,
+                         uint64_t room) {
   if (out.outputs.size() != 2 || out.outputs[0].kind == OutputItem::kEmpty ||
       out.outputs[1].kind == OutputItem::kEmpty || out.end >= record.Length()) {
     return 0;
@@ -473,14 +475,18 @@ int RunIntegerSteps(ScriptRecord& record, const StatementTable& table, const Dec
   }
   record.status = kScriptGoOn;
   record.offset = operation->first.after;
-  const DecodedStatement* input = record.offset < record.Length() ? table.Kept(record.offset) : nullptr;
-  if (!input || input->kind != StatementKind::kInput || input->inputs.size() != 1 || input->empty_input_name) {
-    return 2;
+  uint64_t ran = 2;
+  // An assignment takes the result into a temporary and then the variable.
+  const size_t length = record.Length();
+  while (ran < room && record.offset < length) {
+    const DecodedStatement* input = table.Kept(record.offset);
+    if (!input || input->kind != StatementKind::kInput || input->inputs.size() != 1 || input->empty_input_name) break;
+    const InputName& target = input->inputs[0];
+    record.SetVariable(target.slot, target.name, record.values[0]);
+    record.offset = input->end;
+    ++ran;
   }
-  const InputName& target = input->inputs[0];
-  record.SetVariable(target.slot, target.name, record.values[0]);
-  record.offset = input->end;
-  return 3;
+  return ran;
 }
 
 }  // namespace
@@ -498,9 +504,9 @@ uint32_t ExecuteStatements(ScriptRecord& record, uint64_t allowance, uint64_t& e
     const DecodedStatement* statement = NextStatement(record, table, length);
     ++executed;
     if (!statement) return record.status;
-    if (statement->kind == StatementKind::kOutput && executed + 2 <= allowance) {
-      if (int ran = RunIntegerSteps(record, table, *statement)) {
-        executed += static_cast<uint64_t>(ran - 1);
+    if (statement->kind == StatementKind::kOutput && executed < allowance) {
+      if (uint64_t ran = RunIntegerSteps(record, table, *statement, allowance - executed + 1)) {
+        executed += ran - 1;
         if (executed >= allowance) return kScriptGoOn;
         continue;
       }
