@@ -511,6 +511,16 @@ uint32_t ExecuteStatements(ScriptRecord& record, uint64_t allowance, uint64_t& e
         continue;
       }
     }
+    // A take-in of one value, as after every call, binds it directly.
+    if (statement->kind == StatementKind::kInput && statement->inputs.size() == 1 && !statement->empty_input_name &&
+        !record.values.empty()) {
+      const InputName& target = statement->inputs[0];
+      record.status = kScriptGoOn;
+      record.SetVariable(target.slot, target.name, record.values[0]);
+      record.offset = statement->end;
+      if (executed >= allowance) return kScriptGoOn;
+      continue;
+    }
     uint32_t result = Execute(record, *statement);
     if (result != kScriptGoOn) return result;
     // The pass-out / operate / take-in triple that every expression step
