@@ -194,6 +194,33 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
     int32_t nDragDepth = 0;
   };
 
+  // Voices: each seat speaks its action calls and the tiles it throws from
+  // its own voice folder (the seat painter's block of the view position).
+  enum MJVoiceCode : int {
+    kVoicePengOwn = 0,
+    kVoicePeng = 1,
+    kVoiceGangOwnTurn = 2,
+    kVoiceGangMeld = 3,
+    kVoiceGangOwnClaim = 4,
+    kVoiceGangClaimKind1 = 5,
+    kVoiceGangUnused = 6,
+    kVoiceGangClaim = 7,
+    kVoiceChiOwn = 8,
+    kVoiceChi = 9,
+    kVoiceHuOwn = 10,
+    kVoiceHu = 11,
+    kVoiceFlowerOwn = 12,
+    kVoiceFlower = 13,
+  };
+  // Voice paths are joined in buffers of this size; a longer one plays nothing.
+  static constexpr size_t kVoicePathSize = 260;
+  // The voice name of a code; empty for a code outside the table.
+  virtual const char* GetSoundName(int code);
+  // The seat's voice folder; empty for a view without a seat or painter.
+  virtual std::string GetSeatSoundFolder(int view);
+  virtual void PlaySeatSound(int view, const char* name);
+  virtual void PlayTileVoice(int view, int32_t tile);
+
   // What the router and the application call (the table's life).
   void ResetTable() override;
   void RebuildTable() override;

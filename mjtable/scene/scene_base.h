@@ -50,6 +50,8 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   virtual int32_t GetTileValue(int32_t code);
   virtual int32_t GetTileIndex(int32_t code);
   virtual int32_t GetTileImageIndex(int32_t code);
+  // The number a tile's voice file is named by (the substitute speaks as the wild tile).
+  virtual int32_t GetTileVoiceIndex(int32_t code) { return GetTileIndex(code); }
   virtual void GetSameFaceCodes(int32_t code, int32_t (&out)[4]);
   virtual void GetOtherCopies(int32_t code, MJTileList& list);
   virtual void ClearTileList(MJTileList& list);
