@@ -341,11 +341,6 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   std::string ScreenshotPath(const SYSTEMTIME& time);
   virtual void AppendChat(const char* markup);
 
-  // Voices of the seats (the voice layer plays them; silent here).
-  virtual const char* GetSoundName(int code);
-  virtual void PlaySeatSound(int view, const char* name);
-  virtual void PlayTileVoice(int view, int32_t tile);
-
  protected:
   ImageEntity* TileEntity(int binding);
   // Binds and shows the visible records of a discard or flower row.

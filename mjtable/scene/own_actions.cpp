@@ -15,12 +15,6 @@
 using namespace mj_request;
 
 namespace {
-constexpr int kVoicePeng = 0;
-constexpr int kVoiceGangTurn = 2;
-constexpr int kVoiceGangClaim = 4;
-constexpr int kVoiceChi = 8;
-constexpr int kVoiceHu = 10;
-constexpr int kVoiceFlower = 12;
 constexpr DWORD kAsync = 1;
 constexpr DWORD kAsyncNoStop = 0x11;
 constexpr int kClockOwn = 6;
@@ -53,16 +47,6 @@ CMJRequestBuilders& CMJScene::Requests() {
 void CMJScene::PauseMs(DWORD ms) {
   if (CMJGameApp* app = GetApp()) app->PauseMs(ms);
 }
-
-const char* CMJScene::GetSoundName(int code) {
-  static const char* const kNames[] = {"peng0", "peng1", "gang0", "gang1", "gang0", "gang2", "gang0",
-                                       "gang2", "chi0",  "chi1",  "hu0",   "hu1",   "hua0",  "hua1"};
-  return code >= 0 && code < int(std::size(kNames)) ? kNames[code] : "";
-}
-
-void CMJScene::PlaySeatSound(int, const char*) {}
-
-void CMJScene::PlayTileVoice(int, int32_t) {}
 
 namespace {
 // The tile an answer names, or none for a code outside the tile set.
@@ -104,7 +88,7 @@ void HideThrownMark(CMJScene& scene, int view) {
 
 void CMJScene::OnPengButton() {
   if (Watching(GetApp())) return;
-  PlaySeatSound(kMJViewOwn, GetSoundName(kVoicePeng));
+  PlaySeatSound(kMJViewOwn, GetSoundName(kVoicePengOwn));
   ClearOperationButtons(0);
   Requests().SendPengClaim();
   ExecutePeng();
@@ -115,7 +99,7 @@ void CMJScene::OnGangButton() {
   const bool own_turn = ZQ_GetPointTo() == 2 * kMJViewOwn && HasDrawnTile(kMJViewOwn);
   if (own_turn) {
     if (GetOperationButtonFrame(kOfferGang) != kFrameCancel) {
-      PlaySeatSound(kMJViewOwn, GetSoundName(kVoiceGangTurn));
+      PlaySeatSound(kMJViewOwn, GetSoundName(kVoiceGangOwnTurn));
       LockForKongChoice();
       UpdateHand(kMJViewOwn);
       SetOperationState(2);
@@ -129,7 +113,7 @@ void CMJScene::OnGangButton() {
     SetOperationButtonFrame(kOfferGang, kFrameGang);
     return;
   }
-  PlaySeatSound(kMJViewOwn, GetSoundName(kVoiceGangClaim));
+  PlaySeatSound(kMJViewOwn, GetSoundName(kVoiceGangOwnClaim));
   ClearOperationButtons(0);
   MJGangClaimAnswer answer{};
   if (Requests().SendGangClaim(answer)) ExecuteGangOnDiscard();
@@ -138,7 +122,7 @@ void CMJScene::OnGangButton() {
 void CMJScene::OnChiButton() {
   if (Watching(GetApp()) || ZQ_GetPointTo() != 2 * kMJViewOwn) return;
   if (GetOperationButtonFrame(kOfferChi) == kFrameChi) {
-    PlaySeatSound(kMJViewOwn, GetSoundName(kVoiceChi));
+    PlaySeatSound(kMJViewOwn, GetSoundName(kVoiceChiOwn));
     SetOperationButton(kOfferGang, 0);
     SetOperationButton(kOfferPass, 0);
     Requests().SendChiClaim();
@@ -178,7 +162,7 @@ void CMJScene::OnStartPressed() {
 
 int CMJScene::DeclareHu() {
   if (Watching(GetApp())) return 0;
-  PlaySeatSound(kMJViewOwn, GetSoundName(kVoiceHu));
+  PlaySeatSound(kMJViewOwn, GetSoundName(kVoiceHuOwn));
   ClearOperationButtons(0);
   if (!Offer(kOfferHu).bEnabled) return 0;
   const DWORD code = HasDrawnTile(kMJViewOwn) ? Requests().SendHuRequest() : Requests().SendHuRequestEx();
@@ -440,7 +424,7 @@ int CMJScene::ExecuteFlower(int index) {
   MJTileRecord* record = GetTileRecord(kAreaHandStanding, kMJViewOwn, index);
   if (!record || !record->bVisible || index >= GetHandCapacity()) return 0;
   const int32_t flower = record->nCode;
-  PlaySeatSound(kMJViewOwn, GetSoundName(kVoiceFlower));
+  PlaySeatSound(kMJViewOwn, GetSoundName(kVoiceFlowerOwn));
   MJTileAnswer answer{};
   if (!Requests().SendFlowerRequest(flower, answer)) return 0;
   ClearOperationButtons(0);
