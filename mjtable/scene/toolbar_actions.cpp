@@ -10,6 +10,7 @@
 #include "mjtable/mj_game_app.h"
 #include "mjtable/scene/jpeg_file.h"
 #include "mjtable/scene/mj_scene.h"
+#include "platform/core/paths.h"
 #include "platform/core/time.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/blit.h"
@@ -129,7 +130,7 @@ int CMJScene::CaptureDesktopToJpeg(const char* path, int quality) {
   GetDIBits(memory.get(), bitmap.get(), 0, UINT(header.bmHeight), bits.data(), &info, DIB_RGB_COLORS);
   const std::vector<uint8_t> rgb = mj_jpeg::DibToRgb(bits, header.bmWidth, header.bmHeight, depth, stride);
   if (rgb.empty()) return 0;
-  if (!mj_jpeg::WriteRgbJpeg(path, rgb, header.bmWidth, header.bmHeight, quality)) {
+  if (!mj_jpeg::WriteRgbJpeg(ResolveFilePath(path).c_str(), rgb, header.bmWidth, header.bmHeight, quality)) {
     char text[kPathBytes + 32];
     snprintf(text, sizeof text, "JpegFile :\nCan't open %s\n", path);
     MessageBox(nullptr, text, "", MB_OK);
