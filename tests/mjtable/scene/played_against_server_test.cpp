@@ -43,13 +43,14 @@ draws 112 113 120 75
 
 class PlayedAgainstServer : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override {}
+  void Open(const char* script) {
     OzlLogInit(nullptr, OZL_LOG_CRLF);
     RegisterSocketWindowClass();
     MSG msg;
     PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
     std::string error;
-    auto parsed = gameserver::ParseTableScript(kScript, error);
+    auto parsed = gameserver::ParseTableScript(script, error);
     ASSERT_TRUE(parsed) << error;
     gameserver::SeatTable::Settings settings;
     settings.bots = 3;
@@ -227,6 +228,7 @@ class PlayedAgainstServer : public ::testing::Test {
 };
 
 TEST_F(PlayedAgainstServer, KongThrowPassDrawAndSelfDrawnWinByClicks) {
+  ASSERT_NO_FATAL_FAILURE(Open(kScript));
   CString error;
   ASSERT_TRUE(connection.SendStart(error));
   ASSERT_TRUE(Pump(code::kNewHand));
@@ -282,6 +284,91 @@ TEST_F(PlayedAgainstServer, KongThrowPassDrawAndSelfDrawnWinByClicks) {
   EXPECT_EQ(win->At(24), mj_request::kHuSelfDrawn);
   EXPECT_EQ(win->At(20), 75);
   EXPECT_LT(TraceAt("voice 3 hu0"), TraceAt("request 229080"));
+  ASSERT_TRUE(Pump(code::kHandResult, 5000));
+}
+
+// Chair 3 plays after the own chair: four runs and an east wind, which it
+// throws first; the own chair pongs it with its pair.
+constexpr const char* kPengScript = R"(
+hand
+banker 0
+dice 3 4
+wild 114
+chair 0 115 122 37 38 39 40 41 42 73 74 75 117 80 8
+chair 3 0 1 2 3 4 5 15 16 17 76 77 78 108
+draws 36 110
+)";
+
+TEST_F(PlayedAgainstServer, PengThenAutoPlayOnAndOffByClicks) {
+  ASSERT_NO_FATAL_FAILURE(Open(kPengScript));
+  CString error;
+  ASSERT_TRUE(connection.SendStart(error));
+  ASSERT_TRUE(Pump(code::kNewHand));
+  ExpectInStep("dealt");
+
+  Click(TileCentre(RecordOf(80)));
+  ASSERT_TRUE(Pump(code::kTileThrown));  // the own throw
+  ASSERT_TRUE(Pump(code::kTileThrown));  // chair 3's east
+  ASSERT_TRUE(scene.IsOperationButtonOn(kOfferPeng));
+  ASSERT_TRUE(scene.IsOperationButtonOn(kOfferPass));
+  EXPECT_FALSE(scene.IsOperationButtonOn(kOfferChi));
+  trace.clear();
+  Click(ButtonCentre(kOfferPeng));
+  Pump();
+  EXPECT_LT(TraceAt("voice 3 peng0"), TraceAt("request 229010"));
+  EXPECT_LT(TraceAt("request 229010"), TraceAt("request 229025"));
+  EXPECT_LT(TraceAt("request 229025"), TraceAt("hand"));
+  ExpectInStep("after the pong");
+  EXPECT_EQ(scene.ZQ_GetPointTo(), 2 * kMJViewOwn);
+
+  // Auto-play on, and a left click anywhere on the table ends it.
+  scene.SetAutoPlay();
+  ASSERT_TRUE(scene.IsAutoPlayOn());
+  Click({500, 300});
+  EXPECT_FALSE(scene.IsAutoPlayOn());
+
+  // After the pong the own turn goes on with a throw; auto-play, switched
+  // on again, makes it on its second tick.
+  scene.SetAutoPlay();
+  scene.SetClockSeconds(0);
+  scene.OnTimer(CMJScene::kTickTimer);
+  scene.OnTimer(CMJScene::kTickTimer);
+  ASSERT_TRUE(Pump(code::kTileThrown));  // the own throw
+  ExpectInStep("after the auto-play throw");
+  scene.SetAutoPlay();
+  EXPECT_FALSE(scene.IsAutoPlayOn());
+}
+
+// Chair 3 deals and throws its east first; the own chair, which has neither
+// drawn nor thrown, waits on that east: the one win on a discard this game
+// allows.
+constexpr const char* kFirstDiscardWinScript = R"(
+hand
+banker 3
+dice 3 4
+wild 114
+chair 0 37 38 39 40 41 42 73 74 75 43 52 61 115
+chair 3 0 1 2 3 4 5 15 16 17 76 77 78 108 36
+)";
+
+TEST_F(PlayedAgainstServer, WinOnTheDealersFirstDiscardByClick) {
+  ASSERT_NO_FATAL_FAILURE(Open(kFirstDiscardWinScript));
+  CString error;
+  ASSERT_TRUE(connection.SendStart(error));
+  ASSERT_TRUE(Pump(code::kNewHand));
+  ExpectInStep("dealt");
+  ASSERT_TRUE(Pump(code::kTileThrown));
+  ASSERT_TRUE(scene.IsOperationButtonOn(kOfferHu));
+  trace.clear();
+  Click(ButtonCentre(kOfferHu));
+  const SentRequest* win = nullptr;
+  for (const SentRequest& r : connection.sent)
+    if (r.id == kHu) win = &r;
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(win->At(16), 3);
+  EXPECT_EQ(win->At(20), 108);
+  EXPECT_EQ(win->At(24), mj_request::kHuOnDiscard);
+  EXPECT_EQ(TraceAt("voice 3 hu0"), 0);
   ASSERT_TRUE(Pump(code::kHandResult, 5000));
 }
 
