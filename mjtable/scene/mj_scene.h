@@ -337,6 +337,10 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void SaveScreenshot();
   virtual int CaptureDesktopToJpeg(const char* path, int quality);
   virtual void AskToSeeHand();
+  virtual void ToggleMusic();
+  virtual void ChangeSkin();
+  virtual void OnSortButton();
+  virtual void PlayWinEffect(int view);
   // The screenshot's file: program folder, temp, the name from the time.
   std::string ScreenshotPath(const SYSTEMTIME& time);
   virtual void AppendChat(const char* markup);

@@ -166,6 +166,9 @@ int CMJScene::OnToolbarEvent(const EngineEvent& event) {
     case kEventAutoPlayLeftClick:
     case kEventAutoPlayRightDown: SetAutoPlay(); break;
     case kEventScreenshotClick: SaveScreenshot(); break;
+    case kEventMusicClick: ToggleMusic(); break;
+    case kEventSkinClick: ChangeSkin(); break;
+    case kEventSortClick: OnSortButton(); break;
     case kEventButtonEnter: {
       PlayAppSound(kSoundMenu, kAsync);
       const auto* input = static_cast<const InputState*>(event.param);

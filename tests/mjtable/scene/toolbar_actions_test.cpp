@@ -92,9 +92,9 @@ Decoded DecodeJpeg(const std::string& path) {
   return out;
 }
 
-class Screenshot : public ActionTable {};
+class Toolbar : public ActionTable {};
 
-TEST_F(Screenshot, NameIsUnpaddedDateAndTime) {
+TEST_F(Toolbar, NameIsUnpaddedDateAndTime) {
   SYSTEMTIME t{};
   t.wYear = 2009;
   t.wMonth = 1;
@@ -106,7 +106,7 @@ TEST_F(Screenshot, NameIsUnpaddedDateAndTime) {
   EXPECT_EQ(scene.ScreenshotPath(t), "C:\\game\\temp\\Qorv_1003_2009105_80307.jpg");
 }
 
-TEST_F(Screenshot, SavedFileDecodesToTheTableAtTheScreenSize) {
+TEST_F(Toolbar, SavedFileDecodesToTheTableAtTheScreenSize) {
   // The table on the screen: a top-level window showing the scene's picture.
   Deal({0, 9, 18, 40, 41, 50, 60, 70, 80, 90, 100, 110, 120}, 33);
   scene.UpdateOperationButtons();
@@ -173,7 +173,7 @@ TEST_F(Screenshot, SavedFileDecodesToTheTableAtTheScreenSize) {
   EXPECT_NE(png_image_write_to_file(&image, ShotPath(folder, "screenshot_jpeg.png").c_str(), 0, rgb.data(), 0, nullptr), 0);
 }
 
-TEST_F(Screenshot, AFolderThatIsMissingGivesTheBoxAndNoChatLine) {
+TEST_F(Toolbar, AFolderThatIsMissingGivesTheBoxAndNoChatLine) {
   std::vector<std::string> boxes;
   auto previous = win::SetMessageBoxPresenter([&](HWND, const char* text, const char*, UINT) {
     boxes.emplace_back(text);
@@ -187,7 +187,7 @@ TEST_F(Screenshot, AFolderThatIsMissingGivesTheBoxAndNoChatLine) {
   EXPECT_EQ(boxes[0].rfind("JpegFile :\nCan't open C:\\game\\temp\\Qorv_1000_", 0), 0u) << boxes[0];
 }
 
-TEST_F(Screenshot, AutoPlaySwitchesOnAndOffWithTheMouseControl) {
+TEST_F(Toolbar, AutoPlaySwitchesOnAndOffWithTheMouseControl) {
   EXPECT_FALSE(scene.IsAutoPlayOn());
   scene.SetAutoPlay();
   EXPECT_TRUE(scene.IsAutoPlayOn());
@@ -203,6 +203,80 @@ TEST_F(Screenshot, AutoPlaySwitchesOnAndOffWithTheMouseControl) {
   EXPECT_EQ(scene.GetAutoPlayState(), 0);
   ASSERT_EQ(scene.chat.size(), 2u);
   EXPECT_NE(scene.chat[1].find("系统托管终止"), std::string::npos);
+}
+
+// The scene started with the styles of a game ini.
+class Skins : public ActionTable {
+ protected:
+  void SetUp() override {}
+  void Start(const char* style0, const char* style1, const char* style2, int index) {
+    ini = folder.path() + "/game.ini";
+    FILE* f = fopen(ini.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "[SKIN]\nStyle0=%s\nStyle1=%s\nStyle2=%s\nDefault=%d\n", style0, style1, style2, index);
+    fclose(f);
+    scene.ini_path = ini;
+    ActionTable::SetUp();
+  }
+  TempFolder folder;
+  std::string ini;
+};
+
+TEST_F(Skins, TheNextDifferentStyleIsLoaded) {
+  ASSERT_NO_FATAL_FAILURE(Start("Classic", "Classic", "Jade", 0));
+  ASSERT_EQ(scene.GetSkinIndex(), 0);
+  scene.ChangeSkin();
+  EXPECT_EQ(scene.GetSkinIndex(), 2);
+  EXPECT_EQ(scene.GetSkinName(), "Jade");
+  scene.ChangeSkin();
+  EXPECT_EQ(scene.GetSkinIndex(), 0);
+  EXPECT_EQ(scene.GetSkinName(), "Classic");
+}
+
+TEST_F(Skins, WithEveryStyleTheSameNothingChanges) {
+  ASSERT_NO_FATAL_FAILURE(Start("Classic", "Classic", "Classic", 1));
+  scene.ChangeSkin();
+  EXPECT_EQ(scene.GetSkinIndex(), 1);
+  EXPECT_EQ(scene.GetSkinName(), "Classic");
+}
+
+TEST_F(Toolbar, MusicButtonTwiceReturnsToTheFirstState) {
+  const int before = scene.IsMusicOn();
+  scene.ToggleMusic();
+  EXPECT_NE(scene.IsMusicOn(), before);
+  scene.ToggleMusic();
+  EXPECT_EQ(scene.IsMusicOn(), before);
+}
+
+TEST_F(Toolbar, SortButtonSortsTheOwnHandButNotDuringAChoice) {
+  Deal({0, 50, 9, 120, 30});
+  const std::vector<int32_t> before = Standing();
+  scene.SetOperationState(3);
+  scene.OnSortButton();
+  EXPECT_EQ(Standing(), before);
+  scene.SetOperationState(0);
+  scene.OnSortButton();
+  std::vector<int32_t> sorted = before;
+  std::sort(sorted.begin(), sorted.end(), [&](int32_t a, int32_t b) { return scene.GetTileIndex(a) > scene.GetTileIndex(b); });
+  std::vector<int32_t> now = Standing();
+  ASSERT_EQ(now.size(), sorted.size());
+  for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(scene.GetTileIndex(now[i]), scene.GetTileIndex(sorted[i])) << i;
+  // The entities show the sorted codes.
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(scene.Binding(Own(i).nObject).nCode, Own(i).nCode) << i;
+}
+
+TEST_F(Toolbar, WinEffectPutsThePictureAndFiftySparksAtTheSeat) {
+  const size_t tracked = scene.TrackedIds().size();
+  scene.PlayWinEffect(kMJViewTop);
+  ASSERT_EQ(scene.TrackedIds().size(), tracked + 51);
+  const POINT anchor = scene.GetSeatAnchor(kMJViewTop);
+  Entity* picture = scene.Entities().GetEntity(scene.TrackedIds()[tracked]);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetX(), anchor.x);
+  EXPECT_EQ(picture->GetY(), anchor.y);
+  scene.PlayWinEffect(7);  // no seat: nothing
+  EXPECT_EQ(scene.TrackedIds().size(), tracked + 51);
+  Frames(20);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class ActionScene : public CMJScene {
   std::string GetProgramFolder() override { return std::string(MJ_ASSET_DIR) + "/"; }
   DWORD GetRuleFlags() override { return MJ_RULE_JOKERS; }
   int GetTileCount() override { return 136; }
+  std::string GetGameIniPath() override { return ini_path; }
   void LogLine(const char* text) override { log.emplace_back(text); }
   void PlaySeatSound(int view, const char* name) override {
     trace->push_back("voice " + std::to_string(view) + " " + name);
@@ -47,6 +48,7 @@ class ActionScene : public CMJScene {
   void StartTableTimer(uint32_t id, uint32_t ms) override { timers.push_back({id, ms}); }
 
   std::vector<std::string>* trace = nullptr;
+  std::string ini_path;
   std::vector<std::string> log;
   std::vector<std::string> chat;
   std::vector<std::pair<uint32_t, uint32_t>> timers;
