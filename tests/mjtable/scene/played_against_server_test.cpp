@@ -256,9 +256,9 @@ TEST_F(PlayedAgainstServer, KongThrowPassDrawAndSelfDrawnWinByClicks) {
   EXPECT_EQ(scene.GetTileRecord(kAreaThrownMark, kMJViewOwn, 0)->nCode, 109);
   ExpectInStep("after the throw");
 
-  // The bots draw and throw round the table; chair 1's throw may offer a
-  // chow, which the pass button answers.
-  for (int turn = 0; turn < 3; ++turn) {
+  // The own throw comes back, then the bots draw and throw round the
+  // table; chair 1's throw may offer a chow, which the pass button answers.
+  for (int turn = 0; turn < 4; ++turn) {
     ASSERT_TRUE(Pump(code::kTileThrown, 5000)) << "turn " << turn;
   }
   if (scene.IsOperationButtonOn(kOfferPass)) {
