@@ -229,23 +229,51 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void UpdatePlayerTexts(int) override {}
   void RecordMove(DWORD, std::span<const uint8_t>) override {}
 
-  // Server game events: their handling on the table comes with the
-  // scene's event layer; the records they change are laid out here.
-  void OnNewHandData() override {}
-  void OnHandResult(std::span<const uint8_t>) override {}
-  void OnTileThrown(std::span<const uint8_t>) override {}
-  void OnTileDrawn(std::span<const uint8_t>) override {}
-  void OnSeeHandAnswer(std::span<const uint8_t>) override {}
-  void OnTilesDealt(std::span<const uint8_t>) override {}
-  void OnActionTimeout(std::span<const uint8_t>) override {}
-  void OnPengClaimed(std::span<const uint8_t>) override {}
-  void OnPengMeld(std::span<const uint8_t>) override {}
-  void OnChiClaimed(std::span<const uint8_t>) override {}
-  void OnChiMeld(std::span<const uint8_t>) override {}
-  void OnGangClaimed(std::span<const uint8_t>) override {}
-  void OnGangMeld(DWORD, std::span<const uint8_t>) override {}
-  void OnFlowerReplaced(std::span<const uint8_t>) override {}
-  void OnPlayerLeftOrBack(std::span<const uint8_t>) override {}
+  // Server game events. Every body is checked before it indexes anything:
+  // a body too short for the fields an event reads, or a chair, view,
+  // count, tile or wall position out of range, is logged and dropped.
+  static constexpr int32_t kOptionPeng = 0x1;
+  static constexpr int32_t kOptionGang = 0x2;
+  static constexpr int32_t kOptionChi = 0x4;
+  static constexpr int32_t kOptionHu = 0x8;
+  static constexpr int32_t kOptionPass = 0x20;
+  static constexpr DWORD kMsgGangOnDiscard = 229195;
+  static constexpr DWORD kMsgConcealedGang = 229197;
+  static constexpr DWORD kMsgAddedGang = 229199;
+  void OnNewHandData() override;
+  void OnHandResult(std::span<const uint8_t> body) override;
+  void OnTileThrown(std::span<const uint8_t> body) override;
+  void OnTileDrawn(std::span<const uint8_t> body) override;
+  void OnSeeHandAnswer(std::span<const uint8_t> body) override;
+  void OnTilesDealt(std::span<const uint8_t> body) override;
+  void OnActionTimeout(std::span<const uint8_t> body) override;
+  void OnPengClaimed(std::span<const uint8_t> body) override;
+  void OnPengMeld(std::span<const uint8_t> body) override;
+  void OnChiClaimed(std::span<const uint8_t> body) override;
+  void OnChiMeld(std::span<const uint8_t> body) override;
+  void OnGangClaimed(std::span<const uint8_t> body) override;
+  void OnGangMeld(DWORD message_id, std::span<const uint8_t> body) override;
+  void OnFlowerReplaced(std::span<const uint8_t> body) override;
+  void OnPlayerLeftOrBack(std::span<const uint8_t> body) override;
+  // A seat's standing tiles turned back to faces this client does not know.
+  virtual void HideHandFaces(int view);
+  virtual void RefreshAfterResume();
+  // The seat at the view takes the turn: its clock, with the countdown sound or not.
+  void TakeTurn(int view, int countdown);
+
+  // What the events drive in the operation buttons, the own-turn timers
+  // and the toolbar's animations.
+  MJOperationOffer& Offer(int index);
+  virtual void SetOperationButton(int index, int on);
+  int IsOperationButtonOn(int index) const;
+  virtual void UpdateOperationButtons() {}
+  virtual void ResetOperationButtons();
+  virtual void AddFlowerTile(int view, int32_t tile);
+  virtual void KillActionTimers() {}
+  virtual void OnSortButton();
+  virtual void PlayWinEffect(int) {}
+  virtual void RollDiceAnimation();
+  virtual void AppendChat(const char* markup);
 
  protected:
   ImageEntity* TileEntity(int binding);
@@ -280,4 +308,6 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   int32_t m_clockPath[kClockPathSize] = {};
   int32_t m_dealViews[kSeatViews] = {};
   MJDragExtra m_dragExtra;
+  MJOperationOffer m_eventOffers[kOfferPass + 2];
+  int32_t m_eventButtonOn[kOfferPass + 1] = {};
 };
