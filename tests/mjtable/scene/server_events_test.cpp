@@ -305,6 +305,23 @@ TEST_F(ServerEvents, HandResultRevealsEveryHandAndLaysTheWinningTileApart) {
   app.info = &info;
 }
 
+TEST_F(ServerEvents, NewHandClearsTheTableAndDealsAfterTheDice) {
+  scene.OnTileThrown(Throw(1, 18).Span());
+  Heard();
+  info.SetWord(11, 0);        // the own seat deals
+  info.SetWord(32, 40);       // the break
+  info.SetWord(38, 40 + 53);  // the tiles dealt from the front
+  for (size_t d = 0; d < 4; ++d) info.SetWord(23 + d, 3 + int32_t(d % 2));  // the dice
+  scene.steps.clear();
+  scene.OnNewHandData();
+  EXPECT_FALSE(Mark(kMJViewLeft).bVisible);
+  EXPECT_EQ(scene.IsHandRunningHere(), 1);
+  for (int i = 0; i < 50; ++i) host.Frame(clock, 50);
+  ASSERT_FALSE(scene.steps.empty());
+  EXPECT_EQ(scene.steps.back().what, "dealt");
+  for (const std::string& line : scene.log) ADD_FAILURE() << line;
+}
+
 TEST_F(ServerEvents, BodiesThatDoNotHoldTheirFieldsAreRefused) {
   struct Case {
     const char* what;
