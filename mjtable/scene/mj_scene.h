@@ -233,23 +233,43 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void UpdatePlayerTexts(int) override {}
   void RecordMove(DWORD, std::span<const uint8_t>) override {}
 
-  // Server game events: their handling on the table comes with the
-  // scene's event layer; the records they change are laid out here.
-  void OnNewHandData() override {}
-  void OnHandResult(std::span<const uint8_t>) override {}
-  void OnTileThrown(std::span<const uint8_t>) override {}
-  void OnTileDrawn(std::span<const uint8_t>) override {}
-  void OnSeeHandAnswer(std::span<const uint8_t>) override {}
-  void OnTilesDealt(std::span<const uint8_t>) override {}
-  void OnActionTimeout(std::span<const uint8_t>) override {}
-  void OnPengClaimed(std::span<const uint8_t>) override {}
-  void OnPengMeld(std::span<const uint8_t>) override {}
-  void OnChiClaimed(std::span<const uint8_t>) override {}
-  void OnChiMeld(std::span<const uint8_t>) override {}
-  void OnGangClaimed(std::span<const uint8_t>) override {}
-  void OnGangMeld(DWORD, std::span<const uint8_t>) override {}
-  void OnFlowerReplaced(std::span<const uint8_t>) override {}
-  void OnPlayerLeftOrBack(std::span<const uint8_t>) override {}
+  // Server game events. Every body is checked before it indexes anything:
+  // a body too short for the fields an event reads, or a chair, view,
+  // count, tile or wall position out of range, is logged and dropped.
+  static constexpr int32_t kOptionPeng = 0x1;
+  static constexpr int32_t kOptionGang = 0x2;
+  static constexpr int32_t kOptionChi = 0x4;
+  static constexpr int32_t kOptionHu = 0x8;
+  static constexpr int32_t kOptionPass = 0x20;
+  static constexpr DWORD kMsgGangOnDiscard = 229195;
+  static constexpr DWORD kMsgConcealedGang = 229197;
+  static constexpr DWORD kMsgAddedGang = 229199;
+  void OnNewHandData() override;
+  void OnHandResult(std::span<const uint8_t> body) override;
+  void OnTileThrown(std::span<const uint8_t> body) override;
+  void OnTileDrawn(std::span<const uint8_t> body) override;
+  void OnSeeHandAnswer(std::span<const uint8_t> body) override;
+  void OnTilesDealt(std::span<const uint8_t> body) override;
+  void OnActionTimeout(std::span<const uint8_t> body) override;
+  void OnPengClaimed(std::span<const uint8_t> body) override;
+  void OnPengMeld(std::span<const uint8_t> body) override;
+  void OnChiClaimed(std::span<const uint8_t> body) override;
+  void OnChiMeld(std::span<const uint8_t> body) override;
+  void OnGangClaimed(std::span<const uint8_t> body) override;
+  void OnGangMeld(DWORD message_id, std::span<const uint8_t> body) override;
+  void OnFlowerReplaced(std::span<const uint8_t> body) override;
+  void OnPlayerLeftOrBack(std::span<const uint8_t> body) override;
+  // A seat's standing tiles turned back to faces this client does not know.
+  virtual void HideHandFaces(int view);
+  virtual void RefreshAfterResume();
+  // The seat at the view takes the turn: its clock, with the countdown sound or not.
+  void TakeTurn(int view, int countdown);
+
+  // What the events drive beside the operation buttons and the toolbar
+  // (declared with them below).
+  virtual void AddFlowerTile(int view, int32_t tile);
+  virtual void KillActionTimers() {}
+  virtual void RollDiceAnimation();
 
   // --- Operation buttons, own actions and the toolbar ---
   static constexpr uint32_t kEventStartClick = 210021;
@@ -319,7 +339,6 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // Starts a timer of the table view (10 the automatic draw, 11 the automatic throw).
   virtual void StartTableTimer(uint32_t id, uint32_t ms);
   virtual void StartOperationTimer();
-  virtual void AddFlowerTile(int view, int32_t tile);
   void SetAutoPlayParam(int flag) { m_bThrowWithHand = flag; }
   int GetAutoPlayParam() const { return m_bThrowWithHand; }
   int IsActionPending() const { return m_bActionPending; }

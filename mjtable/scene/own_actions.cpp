@@ -455,16 +455,6 @@ int CMJScene::ExecuteFlower(int index) {
   return 1;
 }
 
-void CMJScene::AddFlowerTile(int view, int32_t tile) {
-  const int capacity = std::min(GetFlowerCapacity(), kFlowerRecords);
-  for (int i = 0; i < capacity; ++i) {
-    MJTileRecord* r = GetTileRecord(kAreaFlowers, view, i);
-    if (!r || r->bVisible) continue;
-    r->bVisible = 1;
-    r->nCode = tile;
-    return;
-  }
-}
 
 void CMJScene::StartOperationTimer() {
   MJTileRecord& drawn = *GetTileRecord(kAreaHandStanding, kMJViewOwn, 0);

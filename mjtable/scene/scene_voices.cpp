@@ -6,6 +6,7 @@
 #include "engine/sound/sound_player.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/scene/mj_scene.h"
+#include "mjtable/scene/tile_codes.h"
 #include "mjtable/seat_painter.h"
 
 namespace {
@@ -16,6 +17,13 @@ constexpr int kVoiceNameCount = int(sizeof kVoiceNames / sizeof kVoiceNames[0]);
 
 const char* CMJScene::GetSoundName(int code) {
   return code >= 0 && code < kVoiceNameCount ? kVoiceNames[code] : "";
+}
+
+int32_t CMJSceneBase::GetTileVoiceIndex(int32_t code) {
+  const int32_t index = GetTileIndex(code);
+  // A substitute with no wild tile in play has no wild face to speak: it
+  // speaks its own.
+  return index > 0 ? index : mj_tiles::Index(code);
 }
 
 std::string CMJScene::GetSeatSoundFolder(int view) {

@@ -2,6 +2,8 @@
 // plays, from which seat's folder, and when nothing plays.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "mjrules/rule_flags.h"
@@ -129,6 +131,29 @@ TEST_F(Voices, NothingPlaysWhenSilentForAnUnknownFaceOrAnOverlongPath) {
   app.painter = nullptr;
   EXPECT_EQ(scene.GetSeatSoundFolder(3), "");
   EXPECT_EQ(scene.GetSeatSoundFolder(7), "");
+}
+
+// The generated voice folders hold a playable file for every name the table
+// plays, in every seat voice set, and the program's effects are all there.
+TEST_F(Voices, GeneratedVoiceSetsHoldEveryFileTheTablePlays) {
+  const std::string root = std::string(MJ_ASSET_DIR) + "/";
+  auto playable = [&](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const media::ClipId clip = backend_->Load(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    const bool ok = clip != 0 && backend_->LengthMs(clip) > 0;
+    if (clip) backend_->Unload(clip);
+    return ok;
+  };
+  for (const char* set : {"soundPt/00/", "soundPt/10/", "soundPy/00/", "soundPy/10/"}) {
+    const std::string folder = root + "sound/" + set;
+    for (int code = 0; code < 14; ++code)
+      EXPECT_TRUE(playable(folder + scene.GetSoundName(code) + ".wav")) << set << code;
+    for (int32_t tile = 0; tile < kMJTileCodeCount; ++tile)
+      EXPECT_TRUE(playable(folder + std::to_string(scene.GetTileVoiceIndex(tile)) + ".wav")) << set << tile;
+  }
+  for (int id = 29000; id <= 29015; ++id) EXPECT_TRUE(playable(root + "res/sound/" + std::to_string(id) + ".wav")) << id;
+  for (int id = 29100; id <= 29108; ++id) EXPECT_TRUE(playable(root + "res/sound/" + std::to_string(id) + ".wav")) << id;
 }
 
 }  // namespace
