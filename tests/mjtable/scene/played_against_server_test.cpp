@@ -114,9 +114,9 @@ class PlayedAgainstServer : public ::testing::Test {
   }
   void ExpectInStep(const std::string& when) { EXPECT_EQ(OwnStanding(), ServerHand()) << when; }
 
-  // Stands in for the table's handling of the server's events on the
-  // scene: the hand's words and the own tiles, the others' throws with
-  // their offers, whose turn it is.
+  // The server's messages on the scene: the new hand's words and the own
+  // tiles are put in place here (the game layer's holder keeps the hand
+  // data), every other message goes to the scene as the router sends it.
   void OnMessage(DWORD id, std::span<const uint8_t> body) {
     messages.push_back(id);
     if (id == code::kNewHand) {
@@ -136,25 +136,29 @@ class PlayedAgainstServer : public ::testing::Test {
       scene.StartTurnClock();
       scene.UpdateOperationButtons();
       scene.RedrawPart(kRedrawAll);
-    } else if (id == code::kTileThrown && body.size() >= gameserver::kTileThrownBytes) {
-      const int32_t thrower = int32_t(LoadLe32(body.data() + gameserver::kThrownChair));
-      const int32_t tile = int32_t(LoadLe32(body.data() + gameserver::kThrownTile));
-      const uint32_t own = LoadLe32(body.data() + gameserver::kThrownOptions);
-      if (thrower != 0) {
-        const int view = scene.ChairToViewPos(thrower);
-        for (int v = 0; v < 4; ++v) scene.GetTileRecord(kAreaThrownMark, v, 0)->bVisible = 0;
-        MJTileRecord& mark = *scene.GetTileRecord(kAreaThrownMark, view, 0);
-        mark.nCode = tile;
-        mark.bVisible = 1;
-        mark.nFace = kFaceUp;
-        scene.SetDiscardOffers(thrower, tile, own);
-        // The turn passes to the next chair in play.
-        scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), 2 * scene.ChairToViewPos((thrower + 3) % 4));
+    } else {
+      // The rest as the router hands them to the scene.
+      switch (id) {
+        case code::kHandResult: scene.OnHandResult(body); break;
+        case code::kTileThrown: scene.OnTileThrown(body); break;
+        case code::kTileDrawn: scene.OnTileDrawn(body); break;
+        case code::kTilesDealt: scene.OnTilesDealt(body); break;
+        case code::kActionTimeout: scene.OnActionTimeout(body); break;
+        case code::kPengClaimed: scene.OnPengClaimed(body); break;
+        case code::kPengMeld: scene.OnPengMeld(body); break;
+        case code::kChiClaimed: scene.OnChiClaimed(body); break;
+        case code::kChiMeld: scene.OnChiMeld(body); break;
+        case code::kGangClaimed: scene.OnGangClaimed(body); break;
+        case code::kGangMeld:
+        case code::kConcealedGangMeld:
+        case code::kAddedGangMeld: scene.OnGangMeld(id, body); break;
+        case code::kLeftOrBack: scene.OnPlayerLeftOrBack(body); break;
+        default: break;
       }
-    } else if (id == code::kHandResult) {
-      scene.ClearHandRunning();
     }
-    ExpectInStep("after message " + std::to_string(id));
+    // The hand result shows the hands from the result record, which the
+    // game layer's holder keeps; the play is over by then.
+    if (id != code::kHandResult) ExpectInStep("after message " + std::to_string(id));
   }
   // Handles the messages that have come, and waits up to `ms` for one of `id`.
   bool Pump(DWORD want = 0, int ms = 3000) {
