@@ -143,6 +143,7 @@ void CMJScene::OnStart() {
   CreateLabelEntities();
   CreateWindMarks();
   CreateDiceEntities();
+  CreateOperationButtons();
   ClearHandRunning();
   ResetTable();
   m_started = true;

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "mjtable/scene/scene_base.h"
 #include "mjtable/mj_game_app.h"
+#include "mjtable/request_builders.h"
 #include "mjtable/scene_link.h"
+#include "platform/core/wintypes.h"
 
 class Control;
 class ImageEntity;
@@ -177,11 +180,12 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   int GetRaisedTileY();
   int GetRestingTileY();
   // The own actions these clicks lead to (the game's own-turn layer).
-  virtual void ExecuteChi(const MJTileList&) {}
-  virtual void ExecuteConcealedGang(int32_t) {}
-  virtual void ExecuteAddedGang(int32_t) {}
-  virtual void ExecuteFlower(int) {}
-  virtual void ExecuteThrow(int) {}
+  // Each answers 1 when done, 0 when refused, held or not sent.
+  virtual int ExecuteChi(const MJTileList& raised);
+  virtual int ExecuteConcealedGang(int32_t tile);
+  virtual int ExecuteAddedGang(int32_t tile);
+  virtual int ExecuteFlower(int index);
+  virtual int ExecuteThrow(int index);
   uint32_t TileEntityId(int binding) const { return binding > 0 && binding < kBindingCount ? m_bindings[binding].nEntity : 0; }
   struct MJDragExtra {
     int32_t nDragX = 0, nDragY = 0;
@@ -189,6 +193,33 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
     int32_t nGrabOffset = 0;
     int32_t nDragDepth = 0;
   };
+
+  // Voices: each seat speaks its action calls and the tiles it throws from
+  // its own voice folder (the seat painter's block of the view position).
+  enum MJVoiceCode : int {
+    kVoicePengOwn = 0,
+    kVoicePeng = 1,
+    kVoiceGangOwnTurn = 2,
+    kVoiceGangMeld = 3,
+    kVoiceGangOwnClaim = 4,
+    kVoiceGangClaimKind1 = 5,
+    kVoiceGangUnused = 6,
+    kVoiceGangClaim = 7,
+    kVoiceChiOwn = 8,
+    kVoiceChi = 9,
+    kVoiceHuOwn = 10,
+    kVoiceHu = 11,
+    kVoiceFlowerOwn = 12,
+    kVoiceFlower = 13,
+  };
+  // Voice paths are joined in buffers of this size; a longer one plays nothing.
+  static constexpr size_t kVoicePathSize = 260;
+  // The voice name of a code; empty for a code outside the table.
+  virtual const char* GetSoundName(int code);
+  // The seat's voice folder; empty for a view without a seat or painter.
+  virtual std::string GetSeatSoundFolder(int view);
+  virtual void PlaySeatSound(int view, const char* name);
+  virtual void PlayTileVoice(int view, int32_t tile);
 
   // What the router and the application call (the table's life).
   void ResetTable() override;
@@ -202,23 +233,136 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void UpdatePlayerTexts(int) override {}
   void RecordMove(DWORD, std::span<const uint8_t>) override {}
 
-  // Server game events: their handling on the table comes with the
-  // scene's event layer; the records they change are laid out here.
-  void OnNewHandData() override {}
-  void OnHandResult(std::span<const uint8_t>) override {}
-  void OnTileThrown(std::span<const uint8_t>) override {}
-  void OnTileDrawn(std::span<const uint8_t>) override {}
-  void OnSeeHandAnswer(std::span<const uint8_t>) override {}
-  void OnTilesDealt(std::span<const uint8_t>) override {}
-  void OnActionTimeout(std::span<const uint8_t>) override {}
-  void OnPengClaimed(std::span<const uint8_t>) override {}
-  void OnPengMeld(std::span<const uint8_t>) override {}
-  void OnChiClaimed(std::span<const uint8_t>) override {}
-  void OnChiMeld(std::span<const uint8_t>) override {}
-  void OnGangClaimed(std::span<const uint8_t>) override {}
-  void OnGangMeld(DWORD, std::span<const uint8_t>) override {}
-  void OnFlowerReplaced(std::span<const uint8_t>) override {}
-  void OnPlayerLeftOrBack(std::span<const uint8_t>) override {}
+  // Server game events. Every body is checked before it indexes anything:
+  // a body too short for the fields an event reads, or a chair, view,
+  // count, tile or wall position out of range, is logged and dropped.
+  static constexpr int32_t kOptionPeng = 0x1;
+  static constexpr int32_t kOptionGang = 0x2;
+  static constexpr int32_t kOptionChi = 0x4;
+  static constexpr int32_t kOptionHu = 0x8;
+  static constexpr int32_t kOptionPass = 0x20;
+  static constexpr DWORD kMsgGangOnDiscard = 229195;
+  static constexpr DWORD kMsgConcealedGang = 229197;
+  static constexpr DWORD kMsgAddedGang = 229199;
+  void OnNewHandData() override;
+  void OnHandResult(std::span<const uint8_t> body) override;
+  void OnTileThrown(std::span<const uint8_t> body) override;
+  void OnTileDrawn(std::span<const uint8_t> body) override;
+  void OnSeeHandAnswer(std::span<const uint8_t> body) override;
+  void OnTilesDealt(std::span<const uint8_t> body) override;
+  void OnActionTimeout(std::span<const uint8_t> body) override;
+  void OnPengClaimed(std::span<const uint8_t> body) override;
+  void OnPengMeld(std::span<const uint8_t> body) override;
+  void OnChiClaimed(std::span<const uint8_t> body) override;
+  void OnChiMeld(std::span<const uint8_t> body) override;
+  void OnGangClaimed(std::span<const uint8_t> body) override;
+  void OnGangMeld(DWORD message_id, std::span<const uint8_t> body) override;
+  void OnFlowerReplaced(std::span<const uint8_t> body) override;
+  void OnPlayerLeftOrBack(std::span<const uint8_t> body) override;
+  // A seat's standing tiles turned back to faces this client does not know.
+  virtual void HideHandFaces(int view);
+  virtual void RefreshAfterResume();
+  // The seat at the view takes the turn: its clock, with the countdown sound or not.
+  void TakeTurn(int view, int countdown);
+
+  // What the events drive beside the operation buttons and the toolbar
+  // (declared with them below).
+  virtual void AddFlowerTile(int view, int32_t tile);
+  virtual void KillActionTimers() {}
+  virtual void RollDiceAnimation();
+
+  // --- Operation buttons, own actions and the toolbar ---
+  static constexpr uint32_t kEventStartClick = 210021;
+  static constexpr uint32_t kEventSeeHandClick = 210022;
+  static constexpr uint32_t kEventChiClick = 210023;
+  static constexpr uint32_t kEventPengClick = 210024;
+  static constexpr uint32_t kEventGangClick = 210025;
+  static constexpr uint32_t kEventHuClick = 210026;
+  static constexpr uint32_t kEventPassClick = 210027;
+  static constexpr uint32_t kEventMusicClick = 210028;
+  static constexpr uint32_t kEventSkinClick = 210029;
+  static constexpr uint32_t kEventSortClick = 210030;
+  static constexpr uint32_t kEventAutoPlayClick = 210031;
+  static constexpr uint32_t kEventAutoPlayLeftClick = 210032;
+  static constexpr uint32_t kEventAutoPlayRightDown = 210033;
+  static constexpr uint32_t kEventButtonEnter = 210034;
+  static constexpr uint32_t kEventScreenshotClick = 210035;
+  static constexpr uint32_t kEventDrawFlightEnd = 210054;
+  static constexpr uint32_t kEventThrowFlightEnd = 210055;
+  static constexpr uint32_t kEventWildFlashEnd = 210058;
+  static constexpr int kButtonCount = 5;
+  // Image frames of the button strip: 0-4 the captions, 5 the cancel caption.
+  static constexpr int kFrameGang = 1;
+  static constexpr int kFrameChi = 2;
+  static constexpr int kFrameCancel = 5;
+  static constexpr int kButtonCell = 40;
+  static constexpr int kAutoPlayOn = 3;
+  static constexpr int kAutoPlayDelay = 2;
+  static constexpr int kScreenshotQuality = 75;
+
+  // Offers of the buttons 1-5; any other index reads a spare, empty offer.
+  MJOperationOffer& Offer(int index);
+  virtual void CreateOperationButtons();
+  virtual void SetOperationButton(int index, int on);
+  void ClearOperationButtons(int on) override;
+  virtual void ShowOperationButtons(int show);
+  virtual void LayoutOperationButtons();
+  virtual void UpdateOperationButtons();
+  virtual void ResetOperationButtons();
+  virtual void CheckConcealedGang();
+  virtual void ShowHuButton(uint32_t bits);
+  // The offers of another seat's discard from the own chair's option word.
+  virtual void SetDiscardOffers(int chair, int32_t tile, uint32_t options);
+  int IsOperationButtonOn(int index) const;
+  int GetOperationButtonFrame(int index) const;
+  uint32_t OperationControlId(int index) const;
+  virtual void SetOperationButtonFrame(int index, int frame);
+  int OnToolbarEvent(const EngineEvent& event);
+  int OnActionEvent(const EngineEvent& event);
+
+  // The button handlers.
+  virtual void OnPengButton();
+  virtual void OnGangButton();
+  virtual void OnChiButton();
+  virtual void OnHuButton() { DeclareHu(); }
+  virtual void OnPassButton();
+  virtual void OnStartPressed();
+  // The action steps.
+  virtual int DeclareHu();
+  virtual int ExecutePeng();
+  virtual int ExecuteGangOnDiscard();
+  virtual int ExecuteDraw();
+  void OnClockTimeout() override;
+  // The one-second tick, and an auto-play step while auto-play is on.
+  void OnClockTick() override;
+  virtual void AutoPlayStep();
+  // Starts a timer of the table view (10 the automatic draw, 11 the automatic throw).
+  virtual void StartTableTimer(uint32_t id, uint32_t ms);
+  virtual void StartOperationTimer();
+  void SetAutoPlayParam(int flag) { m_bThrowWithHand = flag; }
+  int GetAutoPlayParam() const { return m_bThrowWithHand; }
+  int IsActionPending() const { return m_bActionPending; }
+  int GetAutoPlayState() const { return m_nAutoPlayState; }
+  void SetAutoPlayState(int state) { m_nAutoPlayState = state; }
+  // The moving tile of the own draw and throw.
+  uint32_t MovingTileEntity() const { return m_movingTile; }
+  // Pauses of the own steps (the engine's frames stand still meanwhile).
+  virtual void PauseMs(DWORD ms);
+  CMJRequestBuilders& Requests();
+
+  // The toolbar.
+  virtual void SetAutoPlay();
+  int IsAutoPlayOn() const { return m_bAutoPlayShown; }
+  virtual void SaveScreenshot();
+  virtual int CaptureDesktopToJpeg(const char* path, int quality);
+  virtual void AskToSeeHand();
+  virtual void ToggleMusic();
+  virtual void ChangeSkin();
+  virtual void OnSortButton();
+  virtual void PlayWinEffect(int view);
+  // The screenshot's file: program folder, temp, the name from the time.
+  std::string ScreenshotPath(const SYSTEMTIME& time);
+  virtual void AppendChat(const char* markup);
 
  protected:
   ImageEntity* TileEntity(int binding);
@@ -253,4 +397,18 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   int32_t m_clockPath[kClockPathSize] = {};
   int32_t m_dealViews[kSeatViews] = {};
   MJDragExtra m_dragExtra;
+
+  // Operation buttons and own actions.
+  MJOperationOffer m_offers[kButtonCount + 2];
+  uint32_t m_buttonControls[kButtonCount + 1] = {};
+  int32_t m_buttonOn[kButtonCount + 1] = {};
+  int32_t m_buttonFrame[kButtonCount + 1] = {};
+  int32_t m_bActionPending = 0;
+  int32_t m_nAutoPlayState = 0;
+  int32_t m_nAutoPlayTicks = 0;
+  int32_t m_nAutoPlayDelay = kAutoPlayDelay;
+  int32_t m_bThrowWithHand = 0;
+  int32_t m_bAutoPlayShown = 0;
+  uint32_t m_movingTile = 0;
+  std::unique_ptr<CMJRequestBuilders> m_requests;
 };

@@ -9,12 +9,18 @@
 //                   the turn clock), exercised without a screen
 //   mj_scene.h      CMJScene: the engine-drawn table (skins, the fixed pool of
 //                   tile bindings and controls, drawing by area, the deal, the
-//                   clock, the label box, own tiles under the mouse, the scene's life)
+//                   clock, the label box, own tiles under the mouse, the scene's life,
+//                   the operation buttons, the own seat's actions and claims, the
+//                   turn clock's default and auto-play, the toolbar's actions)
+//   scene_requests.h  the scene's request builders over its offers and own hand
+//   jpeg_file.h     screen pixels to RGB and RGB to a JPEG file (the screenshot)
 #pragma once
 
+#include "mjtable/scene/jpeg_file.h"
 #include "mjtable/scene/meld_fields.h"
 #include "mjtable/scene/mj_scene.h"
 #include "mjtable/scene/scene_base.h"
+#include "mjtable/scene/scene_requests.h"
 #include "mjtable/scene/tile_codes.h"
 #include "mjtable/scene/tile_metrics.h"
 #include "mjtable/scene/tile_record.h"

@@ -179,6 +179,26 @@ int CMJScene::OnGameEvent(EngineEvent event) {
     case kEventDragMove:
     case kEventDragEnd:
       return OnTileEntityEvent(event);
+    case kEventStartClick:
+    case kEventSeeHandClick:
+    case kEventChiClick:
+    case kEventPengClick:
+    case kEventGangClick:
+    case kEventHuClick:
+    case kEventPassClick:
+    case kEventMusicClick:
+    case kEventSkinClick:
+    case kEventSortClick:
+    case kEventAutoPlayClick:
+    case kEventAutoPlayLeftClick:
+    case kEventAutoPlayRightDown:
+    case kEventButtonEnter:
+    case kEventScreenshotClick:
+      return OnToolbarEvent(event);
+    case kEventDrawFlightEnd:
+    case kEventThrowFlightEnd:
+    case kEventWildFlashEnd:
+      return OnActionEvent(event);
     default:
       return 1;
   }

@@ -50,6 +50,8 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   virtual int32_t GetTileValue(int32_t code);
   virtual int32_t GetTileIndex(int32_t code);
   virtual int32_t GetTileImageIndex(int32_t code);
+  // The number a tile's voice file is named by (the substitute speaks as the wild tile).
+  virtual int32_t GetTileVoiceIndex(int32_t code);
   virtual void GetSameFaceCodes(int32_t code, int32_t (&out)[4]);
   virtual void GetOtherCopies(int32_t code, MJTileList& list);
   virtual void ClearTileList(MJTileList& list);
@@ -200,6 +202,7 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   virtual void ResetClock();
   virtual int IsClockCounting() { return m_clock.bCounting; }
   void SetClockCounting(int on) { m_clock.bCounting = on; }
+  void SetClockOwner(int on) { m_clock.bClockOwner = on; }
   virtual int GetClockOwner() { return m_clock.bClockOwner; }
   virtual int GetClockSeconds() { return m_clock.nSeconds; }
   virtual void SetClockSeconds(int seconds) { m_clock.nSeconds = seconds; }

@@ -32,11 +32,12 @@ class ArtScene : public CMJScene {
   }
   void ScheduleFlowerReveal() override { steps.push_back({"dealt", enginetest::FakeClock::now}); }
   void OnClockTimeout() override { steps.push_back({"timeout", enginetest::FakeClock::now}); }
-  void ExecuteChi(const MJTileList& tiles) override {
+  int ExecuteChi(const MJTileList& tiles) override {
     std::vector<int32_t> chosen;
     for (int32_t t : tiles)
       if (t != kMJNoTile) chosen.push_back(t);
     chows.push_back(chosen);
+    return 0;
   }
   std::vector<std::vector<int32_t>> chows;
 

@@ -1,0 +1,108 @@
+// The toolbar's actions on the table itself: background music, the next
+// skin, sorting the own hand, and the win picture at a winner's seat.
+#include <cstdlib>
+
+#include "engine/image/image_record.h"
+#include "engine/kinds/image_entity.h"
+#include "engine/sound/sound_player.h"
+#include "mjtable/mj_game_app.h"
+#include "mjtable/scene/mj_scene.h"
+
+namespace {
+constexpr const char* kMusicFile = "default.mp3";
+constexpr UINT kSortSound = 29108;
+constexpr UINT kWinSound = 29107;
+constexpr DWORD kAsyncNoStop = 0x11;
+constexpr int kWinLayer = 2;
+constexpr int32_t kWinDepth = 5000;
+constexpr int kSparkCells = 5;
+constexpr int kSparkWaves = 10;
+constexpr int32_t kSparkSize = 20;
+constexpr int kImageSparks = 23;
+}  // namespace
+
+void CMJScene::ToggleMusic() {
+  SoundPlayer& player = Entities().Sound();
+  if (player.IsMusicOpen() && player.IsMusicPlaying()) {
+    player.MciClose();
+    SetMusic(0);
+    return;
+  }
+  player.SetSoundFolder((GetProgramFolder() + "sound\\" + GetSkinName() + "\\").c_str());
+  player.PlayMusic(kMusicFile);
+  SetMusic(1);
+}
+
+void CMJScene::ChangeSkin() {
+  const int current = GetSkinIndex();
+  int chosen = -1;
+  for (int step : {1, 2}) {
+    const int candidate = (current + step) % kStyleCount;
+    const std::string& name = GetStyleName(candidate);
+    if (!name.empty() && name != GetStyleName(current)) {
+      chosen = candidate;
+      break;
+    }
+  }
+  if (chosen < 0) return;
+  LoadSkin(GetStyleName(chosen).c_str());
+  SetSkinIndex(chosen);
+  // Every tile is drawn again from the new pictures.
+  UnbindAllEntities();
+  CreateTableEntities();
+  for (int i = 1; i <= kButtonCount; ++i) SetOperationButtonFrame(i, GetOperationButtonFrame(i));
+  RedrawPart(kRedrawAll);
+  RefreshRenderer();
+  SoundPlayer& player = Entities().Sound();
+  if (player.IsMusicOpen() && player.IsMusicPlaying()) {
+    player.MciClose();
+    ToggleMusic();
+  }
+}
+
+void CMJScene::OnSortButton() {
+  if (GetOperationState() != 0 || HasLockedOwnTile()) return;
+  PlayAppSound(kSortSound, kAsyncNoStop);
+  const int last = CountHandRecords(kMJViewOwn);
+  if (last < 0) return;
+  // The hand is sorted at once; the sweep of the sort pointer is left out.
+  SortHandRange(kMJViewOwn, HasDrawnTile(kMJViewOwn) ? 0 : 1, last);
+  for (int i = 0; i < GetHandCapacity(); ++i) UnbindRecord(GetTileRecord(kAreaHandStanding, kMJViewOwn, i));
+  UpdateHand(kMJViewOwn);
+}
+
+void CMJScene::PlayWinEffect(int view) {
+  if (!IsViewPos(view)) return;
+  const POINT anchor = GetSeatAnchor(view);
+  const ImageFrame win = GetImageFrameById(GetImageId(kImageWin), 0);
+  if (!win.imageId || win.width <= 0 || win.height <= 0) {
+    LogLine("胡牌图片未能载入");
+    return;
+  }
+  if (ImageEntity* picture = CreateImageEntityEx(kWinLayer, anchor.x, anchor.y, win, 0, kNoColourKey)) {
+    AddTrackedId(picture->GetId());
+    picture->SetDepth(kWinDepth);
+    picture->Show();
+    picture->Commit();
+    AddResizeApply(picture, 1, 1, win.width, win.height, 3, 3, 0, 0, 0, nullptr, 0);
+  }
+  const int32_t w = win.width, h = win.height;
+  for (int cell = 0; cell < kSparkCells; ++cell)
+    for (int k = 0; k < kSparkWaves; ++k) {
+      const ImageFrame frame{GetImageId(kImageSparks), cell * kSparkSize, 0, kSparkSize, kSparkSize, 0};
+      ImageEntity* spark = CreateImageEntityEx(kWinLayer, anchor.x, anchor.y, frame, 0, kNoColourKey);
+      if (!spark) continue;
+      spark->MoveBy(rand() % w - w / 2, rand() % h - h / 2);
+      spark->SetDepth(spark->GetDepth() + kWinDepth + 1);
+      const int s = rand() % 30 + 1, d = rand() % 4 + 1;
+      const int32_t x0 = spark->GetX(), y0 = spark->GetY();
+      AddShowHideApply(spark, 1, 0, 100 * k, 0, nullptr, 0);
+      spark->MoveBy(0, 100 * d * k / 30);
+      spark->SetDisplayFactor(1.0 - 1.0 / s + (10.0 / 3.0) * k / s);
+      spark->Commit();
+      AddMoveToApply(spark, 0, x0, y0 - d * s, d, 0, 0, nullptr, 0);
+      AddFactorApply(spark, -1.0 / s, 0.0, 0, 0, 0, nullptr, 0, 0);
+      AddTrackedId(spark->GetId());
+    }
+  PlayAppSound(kWinSound, kAsyncNoStop);
+}

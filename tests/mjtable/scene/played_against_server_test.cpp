@@ -1,0 +1,380 @@
+// A scripted hand against the stand-in server with three bots, the own
+// seat (chair 0, the banker) played by clicks on the table: a concealed
+// kong whose replacement comes from the answer, a discard, a pass on a
+// claim offer, the draw the clock makes when it runs out, and a self-drawn
+// win. After every server message the own standing tiles match the
+// server's view of the chair's hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/control.h"
+#include "game/rules/game_records.h"
+#include "peers/gameserver/table/seat_table.h"
+#include "peers/gameserver/table/table_messages.h"
+#include "platform/core/time.h"
+#include "tests/mjtable/support/action_table.h"
+
+namespace mj_test {
+namespace {
+
+using namespace mj_request;
+namespace code = gameserver::game_code;
+
+// Tile ids: suits shape x 36 + copy x 9 + value - 1, honours 108 + copy x 7
+// + value - 1; the wild tile is the seventh honour, which nobody holds.
+// Chair 0 holds four of 0's face, 2-7 and a pair of 9 of the second suit,
+// and 2 3 of the third; the kong's replacement is a south wind it throws,
+// and its draw, the third suit's 4, completes the hand. The bots hold one
+// tile of a face at most and draw faces nobody holds, so nobody claims.
+constexpr const char* kScript = R"(
+hand
+banker 0
+dice 3 4
+wild 114
+chair 0 0 9 18 27 37 38 39 40 41 42 44 53 73 74
+chair 1 1 2 3 4 5 6 7 8 36 43 108 110 111
+chair 2 10 11 12 13 14 15 16 17 76 77 78 79 80
+chair 3 19 20 21 22 23 24 25 26 45 52 115 117 118
+replacements 109
+draws 112 113 120 75
+)";
+
+class PlayedAgainstServer : public ::testing::Test {
+ protected:
+  void SetUp() override {}
+  void Open(const char* script) {
+    OzlLogInit(nullptr, OZL_LOG_CRLF);
+    RegisterSocketWindowClass();
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    std::string error;
+    auto parsed = gameserver::ParseTableScript(script, error);
+    ASSERT_TRUE(parsed) << error;
+    gameserver::SeatTable::Settings settings;
+    settings.bots = 3;
+    settings.seed = 11;
+    settings.clock = [this] { return now_; };
+    settings.script = *parsed;
+    auto table = std::make_unique<gameserver::SeatTable>(server, settings);
+    table_ = table.get();
+    server.AddModule(std::move(table));
+    ASSERT_TRUE(server.Start(0));
+    app.chair = 0;
+    app.room = 3;
+    app.table = 0;
+    app.info = &info;
+    info.SetApp(&app);
+    connection.trace = &trace;
+    connection.SetMJApp(&app);
+    connection.InitTransform();
+    connection.SetNotifyThread(GetCurrentThreadId());
+    app.connection = &connection;
+    app.channel = &connection;
+    BOOL proxy_failed = FALSE;
+    ASSERT_TRUE(connection.Connect("", "127.0.0.1", server.port(), &proxy_failed));
+    scene.SetApp(&app);
+    scene.trace = &trace;
+    ASSERT_EQ(host.Attach(scene), 1);
+    host.InitScreen(1024, 768);
+    host.Start();
+  }
+  void TearDown() override {
+    connection.Close();
+    server.Stop();
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message != WM_OZL_MESSAGE) continue;
+      std::unique_ptr<OzlMsgContext> context(reinterpret_cast<OzlMsgContext*>(msg.wParam));
+      std::unique_ptr<OzlMsgRecord> record(reinterpret_cast<OzlMsgRecord*>(msg.lParam));
+    }
+  }
+
+  // The server's hand of the own chair, sorted.
+  std::vector<int32_t> ServerHand() {
+    std::vector<int32_t> ids;
+    server.RunOnLoop([&] {
+      int32_t out[64];
+      std::fill(std::begin(out), std::end(out), -1);
+      const int32_t n = table_->rules().CollectHandIds(0, out);
+      for (int32_t i = 0; i < n && i < 64; ++i)
+        if (out[i] >= 0) ids.push_back(out[i]);
+    });
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  MJTileRecord& Own(int i) { return *scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, i); }
+  std::vector<int32_t> OwnStanding() {
+    std::vector<int32_t> codes;
+    for (int i = 0; i < scene.GetHandCapacity(); ++i)
+      if (Own(i).bVisible && Own(i).bStanding) codes.push_back(Own(i).nCode);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+  }
+  void ExpectInStep(const std::string& when) { EXPECT_EQ(OwnStanding(), ServerHand()) << when; }
+
+  // The server's messages on the scene: the new hand's words and the own
+  // tiles are put in place here (the game layer's holder keeps the hand
+  // data), every other message goes to the scene as the router sends it.
+  void OnMessage(DWORD id, std::span<const uint8_t> body) {
+    messages.push_back(id);
+    if (id == code::kNewHand) {
+      HandDataRecord data;
+      ASSERT_TRUE(data.Assign(body));
+      for (size_t n = 0; n < 41; ++n) info.SetWord(n, int32_t(LoadLe32(body.data() + 4 * n)));
+      info.SetWord(18, 15);
+      info.SetWord(39, 8);
+      scene.ResetTable();
+      for (int i = 0; i < data.HandCount(0) && i < 14; ++i) {
+        MJTileRecord& r = Own(i == 13 ? 0 : i + 1);
+        r.nCode = data.HandTile(i);
+        r.bVisible = r.bStanding = 1;
+        r.nFace = kFaceUp;
+      }
+      scene.SetHandRunning();
+      scene.StartTurnClock();
+      scene.UpdateOperationButtons();
+      scene.RedrawPart(kRedrawAll);
+    } else {
+      // The rest as the router hands them to the scene.
+      switch (id) {
+        case code::kHandResult: scene.OnHandResult(body); break;
+        case code::kTileThrown: scene.OnTileThrown(body); break;
+        case code::kTileDrawn: scene.OnTileDrawn(body); break;
+        case code::kTilesDealt: scene.OnTilesDealt(body); break;
+        case code::kActionTimeout: scene.OnActionTimeout(body); break;
+        case code::kPengClaimed: scene.OnPengClaimed(body); break;
+        case code::kPengMeld: scene.OnPengMeld(body); break;
+        case code::kChiClaimed: scene.OnChiClaimed(body); break;
+        case code::kChiMeld: scene.OnChiMeld(body); break;
+        case code::kGangClaimed: scene.OnGangClaimed(body); break;
+        case code::kGangMeld:
+        case code::kConcealedGangMeld:
+        case code::kAddedGangMeld: scene.OnGangMeld(id, body); break;
+        case code::kLeftOrBack: scene.OnPlayerLeftOrBack(body); break;
+        default: break;
+      }
+    }
+    // The hand result shows the hands from the result record, which the
+    // game layer's holder keeps; the play is over by then.
+    if (id != code::kHandResult) ExpectInStep("after message " + std::to_string(id));
+  }
+  // Handles the messages that have come, and waits up to `ms` for one of `id`.
+  bool Pump(DWORD want = 0, int ms = 3000) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      MSG msg;
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message != WM_OZL_MESSAGE) {
+          DispatchMessage(&msg);
+          continue;
+        }
+        std::unique_ptr<OzlMsgContext> context(reinterpret_cast<OzlMsgContext*>(msg.wParam));
+        std::unique_ptr<OzlMsgRecord> record(reinterpret_cast<OzlMsgRecord*>(msg.lParam));
+        const DWORD id = record->GetCode();
+        OnMessage(id, std::span<const uint8_t>(record->pBody, size_t(std::max<LONG>(record->nBodyLen, 0))));
+        if (want && id == want) return true;
+      }
+      if (!want || GetTickCount() - start > DWORD(ms)) return !want;
+      host.Frame(clock, 30);
+      // Waits for the next message (or a moment) without spinning.
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+  }
+  void Elapse(int64_t ms) {
+    server.RunOnLoop([&] {
+      now_ += ms;
+      table_->OnTick();
+    });
+  }
+  // A left click on the table at a point, as the mouse gives it.
+  void Click(POINT p) {
+    scene.OnMouseMove(0, p.x, p.y);
+    host.Frame(clock, 30);
+    scene.OnLButtonDown(1, p.x, p.y);
+    host.Frame(clock, 30);
+    scene.OnLButtonUp(0, p.x, p.y);
+    host.Frame(clock, 30);
+  }
+  POINT ButtonCentre(int index) {
+    Control* c = scene.Entities().GetControl(scene.OperationControlId(index));
+    Entity* e = c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
+    return e ? POINT{e->GetX(), e->GetY()} : POINT{-1, -1};
+  }
+  POINT TileCentre(int index) {
+    const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+    return {area.left + Own(index).nX + scene.Metrics().nOwnWidth / 2,
+            area.top + Own(index).nY + scene.Metrics().nOwnHeight / 2};
+  }
+  int TraceAt(const std::string& line) const {
+    for (size_t i = 0; i < trace.size(); ++i)
+      if (trace[i] == line) return int(i);
+    return -1;
+  }
+  int RecordOf(int32_t code) {
+    for (int i = 0; i < scene.GetHandCapacity(); ++i)
+      if (Own(i).bVisible && Own(i).bStanding && Own(i).nCode == code) return i;
+    return -1;
+  }
+
+  FakeMJApp app;
+  gameserver::GameServer server;
+  gameserver::SeatTable* table_ = nullptr;
+  int64_t now_ = 1000000;
+  std::vector<std::string> trace;
+  TraceConnection connection;
+  WordGameInfo info;
+  enginetest::FakeClock clock;
+  enginetest::HeadlessHost host;
+  ActionScene scene;
+  std::vector<DWORD> messages;
+};
+
+TEST_F(PlayedAgainstServer, KongThrowPassDrawAndSelfDrawnWinByClicks) {
+  ASSERT_NO_FATAL_FAILURE(Open(kScript));
+  CString error;
+  ASSERT_TRUE(connection.SendStart(error));
+  ASSERT_TRUE(Pump(code::kNewHand));
+  ASSERT_EQ(OwnStanding().size(), 14u);
+  ASSERT_EQ(ServerHand().size(), 14u);
+  ExpectInStep("dealt");
+
+  // The kong button lights for the four of a kind; a click enters the
+  // choice, a click on one of the four lays the kong.
+  ASSERT_TRUE(scene.IsOperationButtonOn(kOfferGang));
+  Click(ButtonCentre(kOfferGang));
+  ASSERT_EQ(scene.GetOperationState(), 2);
+  Click(TileCentre(RecordOf(27)));
+  Pump();
+  ASSERT_NE(scene.GetOperationState(), 2) << "the kong was not laid";
+  EXPECT_EQ(Own(0).nCode, 109) << "the replacement comes from the answer";
+  EXPECT_TRUE(Own(0).bVisible);
+  ExpectInStep("after the kong");
+  EXPECT_LT(TraceAt("voice 3 gang0"), TraceAt("request 229047"));
+
+  // A click on the replacement throws it.
+  Click(TileCentre(0));
+  Pump();
+  ASSERT_TRUE(scene.IsThrownMarkVisible(kMJViewOwn));
+  EXPECT_EQ(scene.GetTileRecord(kAreaThrownMark, kMJViewOwn, 0)->nCode, 109);
+  ExpectInStep("after the throw");
+
+  // The own throw comes back, then the bots draw and throw round the
+  // table; chair 1's throw may offer a chow, which the pass button answers.
+  for (int turn = 0; turn < 4; ++turn) {
+    ASSERT_TRUE(Pump(code::kTileThrown, 5000)) << "turn " << turn;
+  }
+  if (scene.IsOperationButtonOn(kOfferPass)) {
+    Click(ButtonCentre(kOfferPass));
+    EXPECT_NE(TraceAt("request 229005"), -1);
+  }
+  Pump();
+  ASSERT_EQ(scene.ZQ_GetPointTo(), 2 * kMJViewOwn);
+
+  // The clock runs out on the own turn to draw: the draw is made for it.
+  scene.OnClockTimeout();
+  Pump();
+  EXPECT_EQ(Own(0).nCode, 75);
+  ExpectInStep("after the draw");
+  ASSERT_TRUE(scene.IsOperationButtonOn(kOfferHu)) << "the draw completes the hand";
+
+  // The win button declares the self-drawn win.
+  Click(ButtonCentre(kOfferHu));
+  const SentRequest* win = nullptr;
+  for (const SentRequest& r : connection.sent)
+    if (r.id == kHu) win = &r;
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(win->At(24), mj_request::kHuSelfDrawn);
+  EXPECT_EQ(win->At(20), 75);
+  EXPECT_LT(TraceAt("voice 3 hu0"), TraceAt("request 229080"));
+  ASSERT_TRUE(Pump(code::kHandResult, 5000));
+}
+
+// Chair 3 plays after the own chair: four runs and an east wind, which it
+// throws first; the own chair pongs it with its pair.
+constexpr const char* kPengScript = R"(
+hand
+banker 0
+dice 3 4
+wild 114
+chair 0 115 122 37 38 39 40 41 42 73 74 75 117 80 8
+chair 3 0 1 2 3 4 5 15 16 17 76 77 78 108
+draws 36 110
+)";
+
+TEST_F(PlayedAgainstServer, PengThenAutoPlayOnAndOffByClicks) {
+  ASSERT_NO_FATAL_FAILURE(Open(kPengScript));
+  CString error;
+  ASSERT_TRUE(connection.SendStart(error));
+  ASSERT_TRUE(Pump(code::kNewHand));
+  ExpectInStep("dealt");
+
+  Click(TileCentre(RecordOf(80)));
+  ASSERT_TRUE(Pump(code::kTileThrown));  // the own throw
+  ASSERT_TRUE(Pump(code::kTileThrown));  // chair 3's east
+  ASSERT_TRUE(scene.IsOperationButtonOn(kOfferPeng));
+  ASSERT_TRUE(scene.IsOperationButtonOn(kOfferPass));
+  EXPECT_FALSE(scene.IsOperationButtonOn(kOfferChi));
+  trace.clear();
+  Click(ButtonCentre(kOfferPeng));
+  Pump();
+  EXPECT_LT(TraceAt("voice 3 peng0"), TraceAt("request 229010"));
+  EXPECT_LT(TraceAt("request 229010"), TraceAt("request 229025"));
+  EXPECT_LT(TraceAt("request 229025"), TraceAt("hand"));
+  ExpectInStep("after the pong");
+  EXPECT_EQ(scene.ZQ_GetPointTo(), 2 * kMJViewOwn);
+
+  // Auto-play on, and a left click anywhere on the table ends it.
+  scene.SetAutoPlay();
+  ASSERT_TRUE(scene.IsAutoPlayOn());
+  Click({500, 300});
+  EXPECT_FALSE(scene.IsAutoPlayOn());
+
+  // After the pong the own turn goes on with a throw; auto-play, switched
+  // on again, makes it on its second tick.
+  scene.SetAutoPlay();
+  scene.SetClockSeconds(0);
+  scene.OnTimer(CMJScene::kTickTimer);
+  scene.OnTimer(CMJScene::kTickTimer);
+  ASSERT_TRUE(Pump(code::kTileThrown));  // the own throw
+  ExpectInStep("after the auto-play throw");
+  scene.SetAutoPlay();
+  EXPECT_FALSE(scene.IsAutoPlayOn());
+}
+
+// Chair 3 deals and throws its east first; the own chair, which has neither
+// drawn nor thrown, waits on that east: the one win on a discard this game
+// allows.
+constexpr const char* kFirstDiscardWinScript = R"(
+hand
+banker 3
+dice 3 4
+wild 114
+chair 0 37 38 39 40 41 42 73 74 75 43 52 61 115
+chair 3 0 1 2 3 4 5 15 16 17 76 77 78 108 36
+)";
+
+TEST_F(PlayedAgainstServer, WinOnTheDealersFirstDiscardByClick) {
+  ASSERT_NO_FATAL_FAILURE(Open(kFirstDiscardWinScript));
+  CString error;
+  ASSERT_TRUE(connection.SendStart(error));
+  ASSERT_TRUE(Pump(code::kNewHand));
+  ExpectInStep("dealt");
+  ASSERT_TRUE(Pump(code::kTileThrown));
+  ASSERT_TRUE(scene.IsOperationButtonOn(kOfferHu));
+  trace.clear();
+  Click(ButtonCentre(kOfferHu));
+  const SentRequest* win = nullptr;
+  for (const SentRequest& r : connection.sent)
+    if (r.id == kHu) win = &r;
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(win->At(16), 3);
+  EXPECT_EQ(win->At(20), 108);
+  EXPECT_EQ(win->At(24), mj_request::kHuOnDiscard);
+  EXPECT_EQ(TraceAt("voice 3 hu0"), 0);
+  ASSERT_TRUE(Pump(code::kHandResult, 5000));
+}
+
+}  // namespace
+}  // namespace mj_test

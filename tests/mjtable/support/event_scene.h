@@ -1,0 +1,193 @@
+// The engine-drawn scene fed server events as bytes: a seated or watching
+// application (own chair 0), seat voice folders of generated tones, and the
+// table's effects played as tones too, so that every voice and effect lands
+// on the recording sound backend in the order it was played.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mjtable/scene/mj_scene.h"
+#include "mjtable/seat_painter.h"
+#include "platform/core/le_bytes.h"
+#include "platform/media/mmsystem.h"
+#include "tests/mjtable/support/art_scene.h"
+#include "tests/platform/media/sound_fixture.h"
+
+namespace mj_test {
+
+class WatchableApp : public FakeMJApp {
+ public:
+  int IsWatching() override { return watching; }
+  int watching = 0;
+};
+
+class VoiceFolders : public CMJSeatPainter {
+ public:
+  void SetFolder(int view, const std::string& folder) { MutableBlock(view).strVoiceFolder = folder; }
+};
+
+class EventScene : public ArtScene {
+ public:
+  // Effects become tones through the system sound, like voices.
+  void PlayAppSound(UINT sound, DWORD flags) override {
+    auto it = effects.find(sound);
+    if (it == effects.end()) it = effects.emplace(sound, Tone(5 + sound % 200, 2000)).first;
+    sndPlaySound(reinterpret_cast<const char*>(it->second.data()),
+                 SND_MEMORY | (flags & (SND_ASYNC | SND_NOSTOP)));
+  }
+  void AppendChat(const char* markup) override { chat.emplace_back(markup); }
+  void OnClockTimeout() override { ++timeouts; }
+  void OnSortButton() override {
+    ++sorts;
+    CMJScene::OnSortButton();
+  }
+  void PlayWinEffect(int view) override { wins.push_back(view); }
+
+  std::map<UINT, std::vector<uint8_t>> effects;
+  std::vector<std::string> chat;
+  std::vector<int> wins;
+  int timeouts = 0;
+  int sorts = 0;
+};
+
+// A body of 32-bit words.
+class Body {
+ public:
+  explicit Body(size_t words) : bytes_(4 * words, 0) {}
+  Body& Set(size_t n, int32_t v) {
+    StoreLe32(bytes_.data() + 4 * n, uint32_t(v));
+    return *this;
+  }
+  std::span<const uint8_t> Span() const { return bytes_; }
+  Body Cut(size_t words) const {
+    Body b(words);
+    std::copy(bytes_.begin(), bytes_.begin() + std::ptrdiff_t(std::min(4 * words, bytes_.size())), b.bytes_.begin());
+    return b;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+class EventSceneTest : public ::testing::Test {
+ protected:
+  static constexpr SIZE kScreen{1024, 768};
+  static constexpr int kChairOfView[4] = {1, 2, 3, 0};
+
+  void SetUp() override {
+    backend = std::make_shared<media::RecordingBackend>();
+    media::SetAudioBackend(backend);
+    app.chair = 0;
+    app.screen = kScreen;
+    app.info = &info;
+    app.painter = &painter;
+    info.SetApp(&app);
+    painter.SetApp(&app);
+    scene.SetApp(&app);
+    info.SetWord(18, 15);  // seconds to throw
+    info.SetWord(39, 8);   // seconds to claim
+    ASSERT_EQ(host.Attach(scene), 1);
+    host.InitScreen(kScreen.cx, kScreen.cy);
+    host.Start();
+    for (int v = 0; v < 4; ++v) {
+      painter.SetFolder(v, folder.path() + "/seat" + std::to_string(v) + "/");
+      for (const char* name : {"peng1", "chi1", "gang1", "gang2", "hua1"}) Voice(v, std::string(name) + ".wav");
+    }
+  }
+  void TearDown() override {
+    PlaySound(nullptr, nullptr, SND_PURGE);
+    media::SetAudioBackend(nullptr);
+  }
+
+  // A voice file of the seat, told apart from every other sound.
+  void Voice(int view, const std::string& file) {
+    const std::vector<uint8_t> tone = Tone(30 + uint32_t(voices.size()), 300);
+    folder.Write("seat" + std::to_string(view) + "/" + file, AsText(tone));
+    voices[AsText(tone)] = "v" + std::to_string(view) + ":" + file.substr(0, file.size() - 4);
+  }
+  // What was heard since the last call: "v<view>:<voice>" or "s<effect id>".
+  std::vector<std::string> Heard() {
+    std::vector<std::string> heard;
+    const auto starts = backend->Starts();
+    for (size_t i = heard_; i < starts.size(); ++i) {
+      const std::string bytes = AsText(starts[i].bytes);
+      std::string label = "?";
+      if (auto v = voices.find(bytes); v != voices.end()) label = v->second;
+      for (const auto& [id, tone] : scene.effects)
+        if (AsText(tone) == bytes) label = "s" + std::to_string(id);
+      heard.push_back(label);
+    }
+    heard_ = starts.size();
+    backend->FinishAll();
+    return heard;
+  }
+
+  MJTileRecord& Hand(int view, int i) { return *scene.GetTileRecord(kAreaHandStanding, view, i); }
+  MJTileRecord& Mark(int view) { return *scene.GetTileRecord(kAreaThrownMark, view, 0); }
+  // Standing visible records of a seat.
+  int Standing(int view) {
+    int n = 0;
+    for (int i = 0; i < scene.GetHandCapacity(); ++i) n += Hand(view, i).bVisible && Hand(view, i).bStanding;
+    return n;
+  }
+  // Thirteen tiles at every seat; the own ones known, the others not.
+  void DealAll(const std::vector<int32_t>& own) {
+    for (int v = 0; v < 4; ++v)
+      for (int i = 1; i <= 13; ++i) {
+        MJTileRecord& r = Hand(v, i);
+        r.bVisible = r.bStanding = 1;
+        r.nCode = v == kMJViewOwn ? own[size_t(i - 1)] : kMJUnknownTile;
+        r.nFace = v == kMJViewOwn ? kFaceUp : kFaceSide;
+      }
+  }
+  void Frame() {
+    scene.RedrawPart(kRedrawAll);
+    host.Frame(clock, 30);
+  }
+  Rgb At(int x, int y) const {
+    const uint32_t p = host.Pixel(x, y);
+    return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+  }
+  double LightShare(const RECT& r) const {
+    int light = 0, all = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x, ++all) {
+        const Rgb c = At(x, y);
+        light += c.r + c.g + c.b > 3 * 150;
+      }
+    return all ? double(light) / all : 0;
+  }
+  void Save(const std::string& name) {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < kScreen.cy; ++y)
+      for (int x = 0; x < kScreen.cx; ++x) {
+        const Rgb c = At(x, y);
+        rgb.insert(rgb.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
+      }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(kScreen.cx);
+    image.height = png_uint_32(kScreen.cy);
+    image.format = PNG_FORMAT_RGB;
+    const std::string path = ShotPath(folder, name);
+    ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr), 0);
+  }
+
+  std::shared_ptr<media::RecordingBackend> backend;
+  TempFolder folder;
+  WatchableApp app;
+  WordGameInfo info;
+  VoiceFolders painter;
+  enginetest::FakeClock clock;
+  enginetest::HeadlessHost host;
+  EventScene scene;
+  std::map<std::string, std::string> voices;
+  size_t heard_ = 0;
+};
+
+}  // namespace mj_test
