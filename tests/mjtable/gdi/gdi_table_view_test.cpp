@@ -1,0 +1,371 @@
+// The GDI-drawn table in its view on the headless screen: hands, melds,
+// discards and the wall painted from tile strips (checked on a screenshot,
+// cell by cell), and the own hand under injected mouse input.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "mjtable/scene/gdi_table_view.h"
+#include "mjtable/seat_painter.h"
+#include "platform/afx/afx.h"
+#include "platform/display/display.h"
+#include "platform/win/input.h"
+#include "tests/mjtable/support/record_scene.h"
+#include "tests/support/shot_path.h"
+#include "tests/support/temp_folder.h"
+
+namespace mj_test {
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr COLORREF kKey = RGB(0, 0, 255);  // the strips' colour key
+constexpr COLORREF kCloth = 0x4000;
+constexpr COLORREF kBackColour = RGB(30, 120, 60);
+constexpr COLORREF kSideColour = RGB(200, 120, 40);
+constexpr int kChairOfView[4] = {1, 2, 3, 0};  // own chair 0
+
+// The colour in the middle of cell `cell` of a face strip.
+COLORREF FaceColour(int strip, int cell) { return RGB(40 + 4 * cell, 20 + 15 * strip, 200 - 3 * cell); }
+
+HBITMAP MakeStrip(int cells, int w, int h, int strip, COLORREF base, bool faces) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, cells * w, h);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  for (int k = 0; k < cells; ++k) {
+    RECT cell{k * w, 0, (k + 1) * w, h};
+    HBRUSH fill = CreateSolidBrush(base);
+    FillRect(dc, &cell, fill);
+    DeleteObject(fill);
+    if (faces) {
+      RECT inner{k * w + w / 4, h / 4, k * w + w - w / 4, h - h / 4};
+      HBRUSH face = CreateSolidBrush(FaceColour(strip, k));
+      FillRect(dc, &inner, face);
+      DeleteObject(face);
+    }
+    RECT corner{k * w, 0, k * w + 2, 2};  // left out when drawn
+    HBRUSH key = CreateSolidBrush(kKey);
+    FillRect(dc, &corner, key);
+    DeleteObject(key);
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
+class StripScene : public CMJGdiScene {
+ public:
+  HBITMAP LoadSkinBitmap(const char* name) override {
+    const std::string n = name;
+    constexpr int kCells = 47;
+    for (int v = 0; v < 4; ++v)
+      if (n == "MJ_MIDDLE" + std::to_string(v)) {
+        const bool side = v == 0 || v == 2;
+        return MakeStrip(kCells, side ? 33 : 26, side ? 32 : 36, kMiddle0 + v, RGB(225, 225, 215), true);
+      }
+    if (n == "MJ_LARGE1") return MakeStrip(kCells, 42, 60, kLarge1, RGB(240, 232, 200), true);
+    if (n == "MJ_LARGE2") return MakeStrip(kCells, 42, 60, kLarge2, RGB(250, 250, 160), true);
+    if (n == "MJ_BACK0") return MakeStrip(1, 33, 32, kBack0, kBackColour, false);
+    if (n == "MJ_BACK1") return MakeStrip(1, 26, 36, kBack1, kBackColour, false);
+    if (n == "MJ_SIDE0" || n == "MJ_SIDE2") return MakeStrip(1, 23, 26, kSide0, kSideColour, false);
+    if (n == "MJ_SIDE1") return MakeStrip(1, 26, 25, kSide1, kSideColour, false);
+    return nullptr;  // no joker frame and no win stamp in this skin
+  }
+  void ExecuteThrow(int index) override { throws.push_back(index); }
+  std::vector<int> throws;
+};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  COLORREF At(int x, int y) const {
+    const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+    return RGB(p[0], p[1], p[2]);
+  }
+  int Count(const RECT& r, COLORREF c) const {
+    int n = 0;
+    for (int y = int(r.top); y < int(r.bottom); ++y)
+      for (int x = int(r.left); x < int(r.right); ++x) n += At(x, y) == c;
+    return n;
+  }
+};
+
+Picture ReadPng(const std::string& path) {
+  Picture p;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+  image.format = PNG_FORMAT_RGB;
+  p.width = int(image.width);
+  p.height = int(image.height);
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) p = Picture{};
+  return p;
+}
+
+class GdiTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display::StartHeadless(kWidth, kHeight);
+    const std::filesystem::path res = std::filesystem::path(__FILE__).parent_path() / "../../../res";
+    ASSERT_TRUE(afx::LoadResourceFolder(res.string()));
+    app.chair = 0;
+    app.info = &info;
+    app.painter = &painter;
+    info.SetApp(&app);
+    scene.SetApp(&app);
+    painter.SetApp(&app);
+    painter.SetTableViewType(kTableViewGdi);
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "table", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr));
+    view = new CMJGameTableView();  // deletes itself with its window
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &frame,
+                             AFX_IDW_PANE_FIRST));
+    view->AttachScene(&scene, &painter);
+    view->OnInitialUpdate();
+    // A pane reaches one pixel past its place on each side.
+    view->MoveWindow(1, 1, kWidth - 2, kHeight - 2);
+    scene.ApplySkin();
+    scene.LayoutWall();
+    scene.SetWallVisible(1);
+    scene.ResetHands();
+    scene.ResetDiscards();
+    scene.ResetThrownMarks();
+    scene.ResetFlowers();
+    // The names stand by the GDI hand areas.
+    for (int v = 0; v < 4; ++v) app.log.hand_areas[size_t(v)] = scene.GetHandAreaRect(v);
+    painter.LoadSeatData();
+    own = scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, 0);
+    for (int i = 1; i < 14; ++i) {
+      own[i].nCode = 4 * i + 1;
+      own[i].bVisible = 1;
+    }
+    afx_Pump();
+  }
+  void TearDown() override {
+    ReleaseCapture();
+    frame.DestroyWindow();
+    display::Stop();
+  }
+  static void afx_Pump() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  static void Click(POINT p) {
+    win::InjectMouseButton(win::MouseButton::kLeft, true, p);
+    win::InjectMouseButton(win::MouseButton::kLeft, false, p);
+    afx_Pump();
+  }
+  Picture Shot(const char* name) {
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+    afx_Pump();
+    const std::string path = ShotPath(shots, name);
+    EXPECT_TRUE(display::SavePng(frame.m_hWnd, path));
+    return ReadPng(path);
+  }
+  static MJMeldFields Meld(int view, int source_view, int32_t claimed, int32_t a, int32_t b) {
+    MJMeldFields m;
+    m.nMeldChair = kChairOfView[view];
+    m.nSourceChair = kChairOfView[source_view];
+    m.nClaimed = claimed;
+    m.nHand[0] = a;
+    m.nHand[1] = b;
+    m.nReplacement = 60;
+    return m;
+  }
+  // The screen point in the middle of own record `i`'s cell.
+  POINT OwnTile(int i) {
+    const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+    POINT p{area.left + own[i].nX + 21, area.top + own[i].nY + 30};
+    ClientToScreen(view->m_hWnd, &p);
+    return p;
+  }
+  std::vector<int32_t> OwnCodes() {
+    std::vector<int32_t> codes;
+    for (int i = 1; i < 14; ++i) codes.push_back(own[i].nCode);
+    return codes;
+  }
+  int HoverSounds() {
+    int n = 0;
+    for (const Call& c : app.log.calls) n += c.what == "Sound" && c.value == long(kSoundTileClick) * 100 + 0x17;
+    return n;
+  }
+
+  FakeMJApp app;
+  WordGameInfo info;
+  StripScene scene;
+  CMJSeatPainter painter;
+  CWnd frame;
+  CMJGameTableView* view = nullptr;
+  MJTileRecord* own = nullptr;
+  TempFolder shots;
+};
+
+TEST_F(GdiTableTest, HandAreasOfTheGdiTable) {
+  const RECT own_area = scene.GetHandAreaRect(kMJViewOwn);
+  EXPECT_EQ(own_area.left, 212);
+  EXPECT_EQ(own_area.top, 694);
+  EXPECT_EQ(own_area.right, 812);
+  EXPECT_EQ(own_area.bottom, 764);
+  const RECT top = scene.GetHandAreaRect(kMJViewTop);
+  EXPECT_EQ(top.left, 299);
+  EXPECT_EQ(top.top, 4);
+  EXPECT_EQ(top.right, 725);
+  EXPECT_EQ(top.bottom, 53);
+}
+
+TEST_F(GdiTableTest, PaintsHandsMeldsDiscardsAndTheWall) {
+  for (int v = 0; v < 3; ++v)
+    for (int i = 1; i < 14; ++i) scene.GetTileRecord(kAreaHandStanding, v, i)->bVisible = 1;
+  scene.AddPengMeld(kMJViewLeft, Meld(kMJViewLeft, kMJViewOwn, 3, 12, 21));
+  scene.AddPengMeld(kMJViewTop, Meld(kMJViewTop, kMJViewLeft, 40, 41, 42));
+  for (int v = 0; v < 4; ++v)
+    for (int k = 0; k < 5; ++k) scene.AddDiscard(v, 8 * v + k);
+  const int hidden_wall = 0;
+  scene.GetTileRecord(kAreaWall, 0, hidden_wall)->bVisible = 0;
+  const Picture shot = Shot("gdi_table.png");
+  ASSERT_EQ(shot.width, kWidth);
+
+  // The own hand: each tile's face cell, the key corner left out.
+  const RECT own_area = scene.GetHandAreaRect(kMJViewOwn);
+  for (int i = 1; i < 14; ++i) {
+    const int x = int(own_area.left) + own[i].nX, y = int(own_area.top) + own[i].nY;
+    EXPECT_EQ(shot.At(x + 21, y + 30), FaceColour(CMJGdiScene::kLarge1, scene.GetTileImageIndex(own[i].nCode)))
+        << i;
+    EXPECT_NE(shot.At(x, y), kKey) << i;
+  }
+  // The melds: the last-drawn tile of each group shows its face, turned by
+  // the record's direction; the other tiles of the left hand stand on end.
+  for (int view : {kMJViewLeft, kMJViewTop}) {
+    const RECT area = scene.GetHandAreaRect(view);
+    int checked = 0, standing = 0;
+    for (int i = kHandRecords - 1; i >= 0 && checked == 0; --i) {
+      const MJTileRecord* r = scene.GetTileRecord(kAreaHandLaid, view, i);
+      if (!r->bVisible || r->bStanding) continue;
+      const bool side = r->nDirection == 0 || r->nDirection == 2;
+      const int cx = int(area.left) + r->nX + (side ? 33 : 26) / 2;
+      const int cy = int(area.top) + r->nY + (side ? 32 : 36) / 2;
+      EXPECT_EQ(shot.At(cx, cy), FaceColour(CMJGdiScene::kMiddle0 + r->nDirection, scene.GetTileImageIndex(r->nCode)))
+          << view << " " << i;
+      ++checked;
+    }
+    EXPECT_EQ(checked, 1) << view;
+    for (int i = 0; i < kHandRecords; ++i) {
+      const MJTileRecord* r = scene.GetTileRecord(kAreaHandStanding, view, i);
+      standing += r->bVisible && r->bStanding;
+    }
+    EXPECT_EQ(standing, 11) << view;  // three fewer, and the drawn slot shown
+    EXPECT_GT(shot.Count(area, kSideColour), 10 * 200) << view;
+  }
+  // The discards: the last of each seat shows its face from its seat's strip.
+  for (int v = 0; v < 4; ++v) {
+    const RECT area = scene.GetDiscardAreaRect(v);
+    const MJTileRecord* d = scene.GetTileRecord(kAreaDiscards, v, 4);
+    ASSERT_TRUE(d->bVisible);
+    const bool side = v == 0 || v == 2;
+    const int cx = int(area.left) + d->nX + (side ? 33 : 26) / 2;
+    const int cy = int(area.top) + d->nY + (side ? 32 : 36) / 2;
+    EXPECT_EQ(shot.At(cx, cy), FaceColour(CMJGdiScene::kMiddle0 + v, scene.GetTileImageIndex(8 * v + 4))) << v;
+  }
+  // The wall: stacks are backs; the drawn-away position shows the cloth.
+  int backs = 0;
+  for (int p = 1; p < scene.GetTileCount(); ++p) {
+    const RECT r = scene.GetWallTileRect(p);
+    if (r.right > r.left && scene.GetTileRecord(kAreaWall, 0, p)->bVisible)
+      backs += shot.At((r.left + r.right) / 2, (r.top + r.bottom) / 2) == kBackColour;
+  }
+  EXPECT_GT(backs, 100);
+  // The centre of the table is bare cloth.
+  EXPECT_EQ(shot.Count(RECT{462, 354, 562, 414}, kCloth), 100 * 60);
+}
+
+TEST_F(GdiTableTest, HoverRaisesTheTileUnderTheCursorAndLeavingLowersIt) {
+  win::InjectMouseMove(OwnTile(5));
+  afx_Pump();
+  EXPECT_EQ(scene.GetRaisedTile(kMJViewOwn), 5);
+  EXPECT_EQ(HoverSounds(), 1);
+  Picture shot = Shot("gdi_hover.png");
+  const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+  const int x = int(area.left) + own[5].nX + 21, y = int(area.top) + own[5].nY + 30;
+  EXPECT_EQ(shot.At(x, y - CMJGdiScene::kRaise), FaceColour(CMJGdiScene::kLarge2, scene.GetTileImageIndex(own[5].nCode)));
+
+  // Moving over the same tile plays nothing more; leaving lowers it.
+  POINT same = OwnTile(5);
+  ++same.x;
+  win::InjectMouseMove(same);
+  afx_Pump();
+  EXPECT_EQ(HoverSounds(), 1);
+  win::InjectMouseMove(POINT{500, 300});
+  afx_Pump();
+  EXPECT_EQ(scene.GetRaisedTile(kMJViewOwn), -1);
+  EXPECT_EQ(HoverSounds(), 2);
+  shot = Shot("gdi_lowered.png");
+  EXPECT_EQ(shot.At(x, y), FaceColour(CMJGdiScene::kLarge1, scene.GetTileImageIndex(own[5].nCode)));
+}
+
+TEST_F(GdiTableTest, RightDragMovesARaisedTileToANewPlace) {
+  const std::vector<int32_t> before = OwnCodes();
+  const POINT from = OwnTile(2);
+  win::InjectMouseMove(from);
+  afx_Pump();
+  win::InjectMouseButton(win::MouseButton::kRight, true, from);
+  afx_Pump();
+  EXPECT_EQ(scene.Drag().nIndex, 2);
+  // Four tiles to the left: the tile's left edge lands in record 7's cell.
+  const POINT to{from.x - 4 * 42, from.y};
+  win::InjectMouseMove(to);
+  afx_Pump();
+  EXPECT_TRUE(scene.Drag().bDragging);
+  win::InjectMouseButton(win::MouseButton::kRight, false, to);
+  afx_Pump();
+  std::vector<int32_t> expected = before;  // records 1..13
+  const int32_t moved = expected[1];
+  expected.erase(expected.begin() + 1);
+  expected.insert(expected.begin() + 5, moved);
+  EXPECT_EQ(OwnCodes(), expected);
+  EXPECT_EQ(scene.GetRaisedTile(kMJViewOwn), -1);
+  EXPECT_EQ(GetCapture(), nullptr);
+  // The first hover after the drop raises nothing.
+  win::InjectMouseMove(OwnTile(9));
+  afx_Pump();
+  EXPECT_EQ(scene.GetRaisedTile(kMJViewOwn), -1);
+  Shot("gdi_after_drag.png");
+}
+
+TEST_F(GdiTableTest, ADragOfATileThatIsNotRaisedDoesNotStart) {
+  // Raise tile 4, then press the right button over tile 6 without a hover
+  // having reached it.
+  win::InjectMouseMove(OwnTile(4));
+  afx_Pump();
+  scene.OnHandRightButtonDown(0, 0, 0);  // nowhere near a tile
+  EXPECT_EQ(scene.Drag().nIndex, -1);
+  const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+  EXPECT_EQ(scene.OnHandRightButtonDown(0, int(area.left) + own[6].nX + 5, int(area.top) + 20),
+            CMJGdiScene::kCursorArrow);
+  EXPECT_EQ(scene.Drag().nIndex, -1);
+}
+
+TEST_F(GdiTableTest, LeftClickThrowsTheRaisedTileOnlyOnTheOwnTurnWithADrawnTile) {
+  own[0].nCode = 99;
+  own[0].bVisible = 1;
+  own[0].bStanding = 1;
+  const POINT p = OwnTile(3);
+  win::InjectMouseMove(p);
+  afx_Pump();
+  ASSERT_EQ(scene.GetRaisedTile(kMJViewOwn), 3);
+  Click(p);
+  EXPECT_TRUE(scene.throws.empty());  // the clock points elsewhere
+  ASSERT_EQ(scene.GetRaisedTile(kMJViewOwn), 3);
+  scene.SetPointTo(CMJGdiScene::kOwnClockPosition);
+  Click(p);  // the second press within the double-click time counts too
+  EXPECT_EQ(scene.throws, std::vector<int>{3});
+}
+
+}  // namespace
+}  // namespace mj_test
