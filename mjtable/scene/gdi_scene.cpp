@@ -1,6 +1,7 @@
 #include "mjtable/scene/gdi_scene.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "framework/draw_utils.h"
 #include "framework/skin_library.h"
@@ -29,6 +30,14 @@ const char* CMJGdiScene::StripName(int strip) {
 CMJGdiScene::CMJGdiScene() {
   Metrics().nOwnWidth = kOwnTileWidth;
   Metrics().nOwnHeight = kOwnTileHeight;
+  LOGFONT label{};
+  label.lfHeight = -16;
+  label.lfWeight = 700;
+  label.lfCharSet = GB2312_CHARSET;
+  constexpr char kFace[] = "楷体_GB2312";
+  static_assert(sizeof kFace <= LF_FACESIZE);
+  std::copy(std::begin(kFace), std::end(kFace), label.lfFaceName);
+  m_labelFont.CreateFontIndirect(&label);
 }
 
 void CMJGdiScene::SetViewSize(int width, int height) {
@@ -119,7 +128,39 @@ void CMJGdiScene::RepaintTable(HDC dc) {
     DrawHands(dc, view);
     DrawThrownMark(dc, view);
   }
+  DrawSeatLabels(dc);
   if (m_bIndicatorLarge) DrawIndicatorLarge(dc);
+}
+
+RECT CMJGdiScene::GetLabelAreaRect() {
+  const RECT c = GetClockRect();
+  const RECT l = GetSeatLabelRect();
+  return RECT{c.right + (c.left - l.left), l.top, l.right, l.bottom};
+}
+
+void CMJGdiScene::DrawSeatLabels(HDC dc) {
+  CMJGameInfo* info = GetGameInfo();
+  CMJGameApp* app = GetApp();
+  if (!info || !app || !info->IsHandRunning()) return;
+  const RECT r = GetLabelAreaRect();
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kLabelColour);
+  HGDIOBJ old = ::SelectObject(dc, m_labelFont);
+  CString dealer;
+  dealer.Format("庄:%s", app->GetPlayerNameByChair(info->GetDealerChair()).GetString());
+  const int y = int(r.top) + int(r.bottom - r.top) / 3;
+  ::TextOut(dc, int(r.left), y, dealer.GetString(), dealer.GetLength());
+  CString stake;
+  if (info->GetScoreUnit())
+    stake.Format("%s:%d 两", info->GetPlayerText().GetString(), info->GetSilverStake());
+  else
+    stake.Format("%s:%d 分", info->GetPlayerText().GetString(), info->GetPointStake());
+  ::TextOut(dc, int(r.left), y + kLabelLineStep, stake.GetString(), stake.GetLength());
+  ::SelectObject(dc, old);
+}
+
+void CMJGdiScene::UpdateSeatLabels() {
+  if (m_pSurface) m_pSurface->RepaintArea(GetLabelAreaRect());
 }
 
 void CMJGdiScene::DrawWall(HDC dc) {
@@ -459,14 +500,14 @@ void CMJGdiScene::OnHandLeftButtonDown(uint32_t, int x, int y) {
       SetClockSeconds(std::max(left, 0));
       if (left <= 0) OnClockTimeout();
     } else if (state == 2 && raised == 1) {
-      // The first other copy tells a concealed kong from a tile added to a pong.
+      // The first other copy in the hand tells a concealed kong from a tile
+      // added to a pong.
       MJTileList copies;
       ClearTileList(copies);
       GetOtherCopies(chosen[0], copies);
       for (int32_t c : copies) {
-        if (c == kMJNoTile) continue;
-        const int rec = FindHandRecord(kMJViewOwn, c);
-        if (rec < 0) return;
+        const int rec = c == kMJNoTile ? -1 : FindHandRecord(kMJViewOwn, c);
+        if (rec < 0) continue;
         if (hand[rec].nMeldKind == kMeldNone)
           ExecuteConcealedGang(chosen[0]);
         else

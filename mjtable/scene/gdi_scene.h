@@ -40,6 +40,8 @@ class CMJGdiScene : public CMJSceneBase {
   static constexpr int kOwnClockPosition = 6;
   static constexpr uint32_t kRightButtonHeld = 0x2;
   static constexpr DWORD kHoverSoundFlags = 0x11;
+  static constexpr COLORREF kLabelColour = 0x00FFFF;
+  static constexpr int kLabelLineStep = 20;
 
   // The strips, by the names the skin gives them.
   enum Strip : int {
@@ -72,6 +74,11 @@ class CMJGdiScene : public CMJSceneBase {
   virtual void DrawThrownMark(HDC dc, int view);
   virtual void DrawHands(HDC dc, int view);
   virtual void DrawIndicatorLarge(HDC dc);
+  // The dealer and the stake beside the clock, while a hand runs.
+  virtual void DrawSeatLabels(HDC dc);
+  virtual void UpdateSeatLabels();
+  // The part of the label box beside the clock.
+  virtual RECT GetLabelAreaRect();
   void UpdateHand(int view) override;
   virtual void UpdateDiscards(int view);
 
@@ -129,6 +136,7 @@ class CMJGdiScene : public CMJSceneBase {
   int SlotAt(int at);
 
   std::array<CBitmap, kStripCount> m_strips;
+  CFont m_labelFont;
   CMJGdiSurface* m_pSurface = nullptr;
   GdiDrag m_gdiDrag;
   MJOperationOffer m_chiOffer;

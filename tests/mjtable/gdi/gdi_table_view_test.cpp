@@ -75,7 +75,34 @@ class StripScene : public CMJGdiScene {
     return nullptr;  // no joker frame and no win stamp in this skin
   }
   void ExecuteThrow(int index) override { throws.push_back(index); }
+  void ExecuteChi(const MJTileList& tiles) override {
+    std::vector<int32_t> chosen;
+    for (int32_t t : tiles)
+      if (t != kMJNoTile) chosen.push_back(t);
+    chows.push_back(chosen);
+  }
+  void ExecuteConcealedGang(int32_t code) override { concealed.push_back(code); }
+  void ExecuteAddedGang(int32_t code) override { added.push_back(code); }
   std::vector<int> throws;
+  std::vector<std::vector<int32_t>> chows;
+  std::vector<int32_t> concealed, added;
+};
+
+// The main frame's table view is the GDI view under test.
+class ViewFrame : public CGameFrameLink {
+ public:
+  HWND GetSafeHwnd() override { return nullptr; }
+  CGameChatPane* GetChatView() override { return nullptr; }
+  CGamePlayerPane* GetPlayerView() override { return nullptr; }
+  CGameTableViewLink* GetTableView() override { return view; }
+  void SetTableOpen(BOOL) override {}
+  CGameTableViewLink* view = nullptr;
+};
+
+class ViewApp : public FakeMJApp {
+ public:
+  CGameFrameLink* GetMainFrame() override { return &view_frame; }
+  ViewFrame view_frame;
 };
 
 struct Picture {
@@ -124,6 +151,7 @@ class GdiTableTest : public ::testing::Test {
     ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &frame,
                              AFX_IDW_PANE_FIRST));
     view->AttachScene(&scene, &painter);
+    app.view_frame.view = view;
     view->OnInitialUpdate();
     // A pane reaches one pixel past its place on each side.
     view->MoveWindow(1, 1, kWidth - 2, kHeight - 2);
@@ -161,9 +189,12 @@ class GdiTableTest : public ::testing::Test {
     win::InjectMouseButton(win::MouseButton::kLeft, false, p);
     afx_Pump();
   }
-  Picture Shot(const char* name) {
-    view->Invalidate(FALSE);
-    view->UpdateWindow();
+  // The window as it stands, or after a full repaint.
+  Picture Shot(const char* name, bool repaint = true) {
+    if (repaint) {
+      view->Invalidate(FALSE);
+      view->UpdateWindow();
+    }
     afx_Pump();
     const std::string path = ShotPath(shots, name);
     EXPECT_TRUE(display::SavePng(frame.m_hWnd, path));
@@ -197,7 +228,7 @@ class GdiTableTest : public ::testing::Test {
     return n;
   }
 
-  FakeMJApp app;
+  ViewApp app;
   WordGameInfo info;
   StripScene scene;
   CMJSeatPainter painter;
@@ -365,6 +396,125 @@ TEST_F(GdiTableTest, LeftClickThrowsTheRaisedTileOnlyOnTheOwnTurnWithADrawnTile)
   scene.SetPointTo(CMJGdiScene::kOwnClockPosition);
   Click(p);  // the second press within the double-click time counts too
   EXPECT_EQ(scene.throws, std::vector<int>{3});
+}
+
+bool IsYellow(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) > 150 && GetBValue(c) < 100; }
+
+int Yellow(const Picture& p, const RECT& r) {
+  int n = 0;
+  for (int y = int(r.top); y < int(r.bottom); ++y)
+    for (int x = int(r.left); x < int(r.right); ++x) n += IsYellow(p.At(x, y));
+  return n;
+}
+
+TEST_F(GdiTableTest, AStartedPlayerNameTurnsYellowInPlace) {
+  painter.SetAllStarted(0);
+  RECT box{};
+  painter.GetSeatNameRect(kMJViewRight, box);
+  EXPECT_EQ(Yellow(Shot("gdi_names_white.png"), box), 0);
+  painter.MarkStarted(3);  // own chair 0: chair 3 sits to the right
+  // Only the seat's box was copied to the window: no full repaint here.
+  const Picture shot = Shot("gdi_name_started.png", false);
+  EXPECT_GT(Yellow(shot, box), 10);
+  RECT own_box{};
+  painter.GetSeatNameRect(kMJViewOwn, own_box);
+  EXPECT_EQ(Yellow(shot, own_box), 0);
+}
+
+TEST_F(GdiTableTest, TheLabelShowsDealerAndStakeOnlyWhileAHandRuns) {
+  info.SetWord(11, 2);   // the dealer
+  info.SetWord(9, 50);   // silver stake
+  info.SetWord(21, 1);   // amounts in silver
+  const RECT area = scene.GetLabelAreaRect();
+  EXPECT_EQ(Yellow(Shot("gdi_label_idle.png"), area), 0);
+  info.SetWord(14, int32_t(CMJGameInfo::kHandRunning));
+  scene.UpdateSeatLabels();
+  const Picture shot = Shot("gdi_label.png", false);
+  const int third = int(area.top) + int(area.bottom - area.top) / 3;
+  // Two lines, 20 pixels apart, beside the clock.
+  EXPECT_GT(Yellow(shot, RECT{area.left, third, area.right, third + 18}), 20);
+  EXPECT_GT(Yellow(shot, RECT{area.left, third + 20, area.right, third + 38}), 20);
+  EXPECT_EQ(Yellow(shot, scene.GetClockRect()), 0);
+}
+
+TEST_F(GdiTableTest, DroppingATileOntoItsOwnPlaceOnlyLowersIt) {
+  const std::vector<int32_t> before = OwnCodes();
+  const POINT from = OwnTile(4);
+  win::InjectMouseMove(from);
+  afx_Pump();
+  win::InjectMouseButton(win::MouseButton::kRight, true, from);
+  afx_Pump();
+  const POINT to{from.x + 5, from.y};
+  win::InjectMouseMove(to);
+  afx_Pump();
+  win::InjectMouseButton(win::MouseButton::kRight, false, to);
+  afx_Pump();
+  EXPECT_EQ(OwnCodes(), before);
+  EXPECT_EQ(scene.GetRaisedTile(kMJViewOwn), -1);
+  const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+  EXPECT_EQ(own[4].nX, 600 - 12 - 5 * 42);  // back in its place
+  EXPECT_EQ(area.right - area.left, 600);
+}
+
+// The kong choice: the first other copy of the chosen face decides.
+class KongChoice : public GdiTableTest {
+ protected:
+  void SetUp() override {
+    GdiTableTest::SetUp();
+    scene.SetPointTo(CMJGdiScene::kOwnClockPosition);
+    scene.SetOperationState(2);
+  }
+  void ClickOwn(int i) {
+    const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+    scene.OnHandLeftButtonDown(0, int(area.left) + own[i].nX + 21, int(area.top) + 30);
+  }
+};
+
+TEST_F(KongChoice, ACopyInAPongAddsToItAndAConcealedCopyMakesAConcealedKong) {
+  int32_t copies[4];
+  scene.GetSameFaceCodes(own[2].nCode, copies);
+  int32_t other = kMJNoTile;
+  for (int32_t c : copies)
+    if (c != own[2].nCode && c != kMJNoTile) other = c;
+  ASSERT_NE(other, kMJNoTile);
+  // The copy lies in a pong of the own seat.
+  MJTileRecord& laid = own[16];  // past the standing row, within the hand
+  laid = MJTileRecord{};
+  laid.nCode = other;
+  laid.bVisible = 1;
+  laid.nMeldKind = kMeldPeng;
+  ClickOwn(2);
+  EXPECT_EQ(scene.added, std::vector<int32_t>{own[2].nCode});
+  EXPECT_TRUE(scene.concealed.empty());
+  // Lowered again, then the copy stands concealed in the hand.
+  ClickOwn(2);
+  laid.nMeldKind = kMeldNone;
+  ClickOwn(2);
+  EXPECT_EQ(scene.concealed, std::vector<int32_t>{own[2].nCode});
+}
+
+TEST_F(GdiTableTest, TheChowWaitsForTwoTilesAndTheClaimTimeWhenAnotherMayWin) {
+  scene.SetPointTo(CMJGdiScene::kOwnClockPosition);
+  scene.SetOperationState(3);
+  const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+  auto click = [&](int i) { scene.OnHandLeftButtonDown(0, int(area.left) + own[i].nX + 21, int(area.top) + 30); };
+  click(2);
+  EXPECT_TRUE(scene.chows.empty());
+  click(3);
+  ASSERT_EQ(scene.chows.size(), 1u);
+  EXPECT_EQ(scene.chows[0], (std::vector<int32_t>{own[2].nCode, own[3].nCode}));
+
+  // Another player may still win: the clock is cut to what is left.
+  scene.chows.clear();
+  scene.RaiseTile(kMJViewOwn, -1);
+  info.SetWord(39, 10);
+  scene.ChiOffer().bOtherMayWin = 1;
+  scene.ChiOffer().nChoiceSeconds = 3;
+  scene.SetClockSeconds(10);  // 3 seconds spent before, none since
+  click(2);
+  click(3);
+  EXPECT_TRUE(scene.chows.empty());
+  EXPECT_EQ(scene.GetClockSeconds(), 7);
 }
 
 }  // namespace
