@@ -55,6 +55,12 @@ void CMJGdiScene::ApplySkin() {
   }
 }
 
+void CMJGdiScene::RestoreFromInfo() {
+  RefillHandsFromInfo(0);
+  RebuildMeldsFromInfo();
+  RebuildDiscardsFromInfo();
+}
+
 int CMJGdiScene::IsWatching() { return GetApp() && GetApp()->IsWatching(); }
 
 // --- Geometry ---

@@ -96,6 +96,19 @@ class CMJGdiScene : public CMJSceneBase {
   void RaiseTile(int view, int index);
   virtual void CancelHandCapture();
 
+  // The view's buttons; the game's scene acts on them.
+  virtual void OnStartPressed() {}
+  virtual void OnPengButton() {}
+  virtual void OnGangButton() {}
+  virtual void OnChiButton() {}
+  virtual void OnHuButton() {}
+  virtual void OnPassButton() {}
+  virtual void OnExtraButton(int) {}
+  // Places the operation buttons in a view of this size.
+  virtual void LayoutOperationButtons(int, int) {}
+  // A running hand entered again: hands, melds and discards from the game info.
+  virtual void RestoreFromInfo();
+
   // The own-turn actions the clicks lead to; the game's scene acts on them.
   virtual void ExecuteThrow(int) {}
   virtual void ExecuteFlower(int) {}

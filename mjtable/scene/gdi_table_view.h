@@ -7,6 +7,7 @@
 #pragma once
 
 #include "framework/panes/game_table_view.h"
+#include "platform/afx/controls.h"
 #include "mjtable/scene/gdi_scene.h"
 
 class CMJSeatPainter;
@@ -19,6 +20,19 @@ class CMJGameTableView : public CGameTableView, public CMJGdiSurface {
   static constexpr UINT_PTR kGdiTickTimer = 10000;
   static constexpr UINT kGdiTickMs = 1000;
   static constexpr COLORREF kDefaultTableColour = 0x4000;
+  // The view's buttons.
+  static constexpr UINT kStartButton = 1800;
+  static constexpr UINT kSeeHandButton = 1801;
+  static constexpr UINT kPassButton = 1810;
+  static constexpr UINT kHuButton = 1811;
+  static constexpr UINT kGangButton = 1812;
+  static constexpr UINT kPengButton = 1813;
+  static constexpr UINT kChiButton = 1814;
+  static constexpr UINT kFirstExtraButton = 1815;
+  static constexpr int kExtraButtons = 3;
+  // The see-hand request locks its button for 15 s.
+  static constexpr UINT_PTR kSeeHandLockTimer = 7;
+  static constexpr UINT kSeeHandLockMs = 15000;
 
   explicit CMJGameTableView(UINT template_id = kTemplate);
   ~CMJGameTableView() override;
@@ -26,6 +40,10 @@ class CMJGameTableView : public CGameTableView, public CMJGdiSurface {
   void AttachScene(CMJGdiScene* scene, CMJSeatPainter* painter);
   CMJGdiScene* GetScene() const { return scene_; }
 
+  void OnInitialUpdate() override;
+  // Table colour and cloth of the current skin, then the scene's and the
+  // seat painter's skin steps.
+  void ApplySkin();
   void OnDraw(CDC* dc) override;
   // The paint steps into the back buffer, without the copy.
   void Repaint();
@@ -50,16 +68,32 @@ class CMJGameTableView : public CGameTableView, public CMJGdiSurface {
   void OnRButtonDown(UINT flags, CPoint point);
   void OnRButtonUp(UINT flags, CPoint point);
   void OnDestroy();
+  LRESULT OnGameReady(WPARAM, LPARAM);
+  void OnStart();
+  void OnSeeHand();
+  void OnPeng();
+  void OnGang();
+  void OnChi();
+  void OnHu();
+  void OnPass();
+  void OnExtra0();
+  void OnExtra1();
+  void OnExtra2();
   DECLARE_MESSAGE_MAP()
 
  private:
   // Makes the back buffer when the view's size changed; false without one.
   bool EnsureBackBuffer();
+  void CreateButtons();
+  void LayoutButtons(int cx, int cy);
   void PaintInto(CDC& dc);
   void FreeBackBuffer();
 
   CMJGdiScene* scene_ = nullptr;
   CMJSeatPainter* painter_ = nullptr;
+  CButton start_, see_hand_;
+  CButton operations_[5];
+  CBitmap cloth_;
   CDC back_dc_;
   CBitmap back_bitmap_;
   CBitmap* old_bitmap_ = nullptr;

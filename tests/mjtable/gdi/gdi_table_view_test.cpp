@@ -75,6 +75,10 @@ class StripScene : public CMJGdiScene {
     return nullptr;  // no joker frame and no win stamp in this skin
   }
   void ExecuteThrow(int index) override { throws.push_back(index); }
+  void OnStartPressed() override { ++starts; }
+  void OnPengButton() override { ++pengs; }
+  void RestoreFromInfo() override { ++restores; }
+  int starts = 0, pengs = 0, restores = 0;
   void ExecuteChi(const MJTileList& tiles) override {
     std::vector<int32_t> chosen;
     for (int32_t t : tiles)
@@ -102,7 +106,9 @@ class ViewFrame : public CGameFrameLink {
 class ViewApp : public FakeMJApp {
  public:
   CGameFrameLink* GetMainFrame() override { return &view_frame; }
+  int IsWatching() override { return watching; }
   ViewFrame view_frame;
+  int watching = 0;
 };
 
 struct Picture {
@@ -515,6 +521,44 @@ TEST_F(GdiTableTest, TheChowWaitsForTwoTilesAndTheClaimTimeWhenAnotherMayWin) {
   click(3);
   EXPECT_TRUE(scene.chows.empty());
   EXPECT_EQ(scene.GetClockSeconds(), 7);
+}
+
+TEST_F(GdiTableTest, ButtonsReachTheSceneAndTheReadyMessageRestoresARunningHand) {
+  CWnd* start = view->GetDlgItem(CMJGameTableView::kStartButton);
+  ASSERT_NE(start, nullptr);
+  RECT r{};
+  start->GetWindowRect(&r);
+  Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  EXPECT_EQ(scene.starts, 1);
+  view->SendMessage(WM_COMMAND, CMJGameTableView::kPengButton, 0);
+  EXPECT_EQ(scene.pengs, 1);
+
+  view->SendMessage(WM_GAME_READY, 0, 0);
+  EXPECT_EQ(scene.restores, 0);  // no hand runs
+  info.SetWord(14, int32_t(CMJGameInfo::kHandRunning));
+  view->SendMessage(WM_GAME_READY, 0, 0);
+  EXPECT_EQ(scene.restores, 1);
+  EXPECT_FALSE(view->GetDlgItem(CMJGameTableView::kSeeHandButton)->IsWindowVisible());
+}
+
+TEST_F(GdiTableTest, AWatcherAsksToSeeTheHandOnceUntilTheLockEnds) {
+  app.watching = 1;
+  info.SetWord(14, int32_t(CMJGameInfo::kHandRunning));
+  view->SendMessage(WM_GAME_READY, 0, 0);
+  EXPECT_EQ(scene.restores, 0);  // a watcher's table is not restored here
+  CWnd* ask = view->GetDlgItem(CMJGameTableView::kSeeHandButton);
+  ASSERT_TRUE(ask->IsWindowVisible());
+  // The watched seat still shows its own tiles: nothing to ask for.
+  view->SendMessage(WM_COMMAND, CMJGameTableView::kSeeHandButton, 0);
+  EXPECT_TRUE(ask->IsWindowEnabled());
+  for (int i = 0; i < kHandRecords; ++i) own[i].bVisible = 0;
+  view->SendMessage(WM_COMMAND, CMJGameTableView::kSeeHandButton, 0);
+  EXPECT_FALSE(ask->IsWindowEnabled());
+  int clicks = 0;
+  for (const Call& c : app.log.calls) clicks += c.what == "Sound" && c.value == long(kSoundClick) * 100 + 6;
+  EXPECT_EQ(clicks, 1);
+  view->SendMessage(WM_TIMER, CMJGameTableView::kSeeHandLockTimer, 0);
+  EXPECT_TRUE(ask->IsWindowEnabled());
 }
 
 }  // namespace
