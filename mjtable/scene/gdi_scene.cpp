@@ -458,8 +458,7 @@ void CMJGdiScene::DropAt(int index) {
 }
 
 void CMJGdiScene::CancelHandCapture() {
-  POINT p{};
-  ::GetCursorPos(&p);
+  const POINT p = m_pSurface ? m_pSurface->GetCursorInView() : POINT{-1, -1};
   OnHandRightButtonUp(0, int(p.x), int(p.y));
 }
 

@@ -21,6 +21,8 @@ class CMJGdiSurface {
   virtual void CaptureMouse() = 0;
   virtual void ReleaseMouse() = 0;
   virtual void StartViewTimer(UINT_PTR id, UINT period_ms) = 0;
+  // The mouse pointer in the view's coordinates.
+  virtual POINT GetCursorInView() = 0;
 };
 
 class CMJGdiScene : public CMJSceneBase {

@@ -173,6 +173,13 @@ void CMJGameTableView::ReleaseMouse() {
   if (GetSafeHwnd() && ::GetCapture() == m_hWnd) ::ReleaseCapture();
 }
 
+POINT CMJGameTableView::GetCursorInView() {
+  POINT p{};
+  ::GetCursorPos(&p);
+  if (GetSafeHwnd()) ScreenToClient(&p);
+  return p;
+}
+
 void CMJGameTableView::StartTickTimer() {
   if (GetTickTimerId()) KillTimer(GetTickTimerId());
   SetTickTimerId(SetTimer(kGdiTickTimer, kGdiTickMs));

@@ -57,6 +57,7 @@ class CMJGameTableView : public CGameTableView, public CMJGdiSurface {
   void CaptureMouse() override;
   void ReleaseMouse() override;
   void StartViewTimer(UINT_PTR id, UINT period_ms) override { SetTimer(id, period_ms); }
+  POINT GetCursorInView() override;
 
  protected:
   void OnTimer(UINT_PTR id);

@@ -375,6 +375,32 @@ TEST_F(GdiTableTest, RightDragMovesARaisedTileToANewPlace) {
   Shot("gdi_after_drag.png");
 }
 
+TEST_F(GdiTableTest, ALeftClickDuringADragDropsTheTileWhereThePointerIs) {
+  const std::vector<int32_t> before = OwnCodes();
+  const POINT from = OwnTile(2);
+  win::InjectMouseMove(from);
+  afx_Pump();
+  win::InjectMouseButton(win::MouseButton::kRight, true, from);
+  afx_Pump();
+  const POINT to{from.x - 2 * 42, from.y};
+  win::InjectMouseMove(to);
+  afx_Pump();
+  ASSERT_EQ(GetCapture(), view->m_hWnd);
+  win::InjectMouseButton(win::MouseButton::kLeft, true, to);
+  afx_Pump();
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(scene.Drag().bDragging);
+  std::vector<int32_t> expected = before;
+  const int32_t moved = expected[1];
+  expected.erase(expected.begin() + 1);
+  expected.insert(expected.begin() + 3, moved);
+  EXPECT_EQ(OwnCodes(), expected);
+  win::InjectMouseButton(win::MouseButton::kLeft, false, to);
+  win::InjectMouseButton(win::MouseButton::kRight, false, to);
+  afx_Pump();
+  EXPECT_EQ(OwnCodes(), expected);
+}
+
 TEST_F(GdiTableTest, ADragOfATileThatIsNotRaisedDoesNotStart) {
   // Raise tile 4, then press the right button over tile 6 without a hover
   // having reached it.
