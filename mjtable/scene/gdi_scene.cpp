@@ -290,6 +290,25 @@ void CMJGdiScene::UpdateDiscards(int view) {
   if (m_pSurface && IsViewPos(view)) m_pSurface->RepaintArea(GetDiscardAreaRect(view));
 }
 
+void CMJGdiScene::UpdateThrownMark(int view) {
+  if (m_pSurface && IsViewPos(view)) m_pSurface->RepaintArea(GetThrownMarkRect(view));
+}
+
+void CMJGdiScene::RefreshTurnSeat() {
+  CMJGameInfo* info = GetGameInfo();
+  const int view = info ? CheckedViewOfChair(info->GetCurrentChair()) : kMJNoSeat;
+  if (!IsViewPos(view)) return;
+  const int last = GetLastDiscardIndex(view);
+  MJTileRecord* discard = GetTileRecord(kAreaDiscards, view, last);
+  MJTileRecord* mark = GetTileRecord(kAreaThrownMark, view, 0);
+  if (!discard || !mark) return;
+  mark->bVisible = 1;
+  mark->nCode = discard->nCode;
+  discard->bVisible = 0;
+  UpdateDiscards(view);
+  UpdateThrownMark(view);
+}
+
 // --- Own-hand mouse input ---
 
 int CMJGdiScene::HitOwnTile(int x, int y) {
@@ -531,6 +550,10 @@ void CMJGdiScene::OnHandLeftButtonDown(uint32_t, int x, int y) {
 }
 
 void CMJGdiScene::OnTimer(uint32_t id) {
+  if (id == kTickTimer) {
+    OnClockTick();
+    return;
+  }
   if (id == kIndicatorTimer && m_bIndicatorLarge) {
     m_bIndicatorLarge = 0;
     if (m_pSurface) m_pSurface->RepaintArea(GetIndicatorLargeRect());

@@ -35,6 +35,8 @@ class CMJGdiScene : public CMJSceneBase {
   static constexpr int kRaise = 10;
   static constexpr COLORREF kTileKey = 0xFF0000;
   static constexpr UINT_PTR kIndicatorTimer = 3;
+  // The view's one-second tick of the turn clock.
+  static constexpr UINT_PTR kTickTimer = 10000;
   static constexpr UINT kIndicatorTimerMs = 1000;
   // Cursor modes handed back to the view.
   static constexpr int kCursorArrow = 0, kCursorHand = 1, kCursorMove = 2;
@@ -83,6 +85,9 @@ class CMJGdiScene : public CMJSceneBase {
   virtual RECT GetLabelAreaRect();
   void UpdateHand(int view) override;
   virtual void UpdateDiscards(int view);
+  virtual void UpdateThrownMark(int view);
+  // The seat whose turn it is shows its last discard as its thrown mark.
+  virtual void RefreshTurnSeat();
 
   // --- Own-hand mouse input; results are cursor modes ---
   virtual int OnHandMouseMove(uint32_t flags, int x, int y);

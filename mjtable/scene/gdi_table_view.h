@@ -17,7 +17,7 @@ class CMJGameTableView : public CGameTableView, public CMJGdiSurface {
 
  public:
   static constexpr UINT kTemplate = 140;
-  static constexpr UINT_PTR kGdiTickTimer = 10000;
+  static constexpr UINT_PTR kGdiTickTimer = CMJGdiScene::kTickTimer;
   static constexpr UINT kGdiTickMs = 1000;
   static constexpr COLORREF kDefaultTableColour = 0x4000;
   // The view's buttons.

@@ -322,6 +322,34 @@ TEST_F(GdiTableTest, PaintsHandsMeldsDiscardsAndTheWall) {
   EXPECT_EQ(shot.Count(RECT{462, 354, 562, 414}, kCloth), 100 * 60);
 }
 
+TEST_F(GdiTableTest, TheTickTimerRunsTheClockUntilTheGameIsOver) {
+  view->StartTickTimer();
+  EXPECT_EQ(view->GetTickTimerId(), CMJGameTableView::kGdiTickTimer);
+  scene.SetClockSeconds(3);
+  view->SendMessage(WM_TIMER, CMJGameTableView::kGdiTickTimer, 0);
+  EXPECT_EQ(scene.GetClockSeconds(), 2);
+  view->OnGameOver();
+  EXPECT_EQ(view->GetTickTimerId(), 0u);
+}
+
+TEST_F(GdiTableTest, TheTurnSeatsLastDiscardBecomesItsThrownMark) {
+  for (int k = 0; k < 3; ++k) scene.AddDiscard(kMJViewTop, 20 + k);
+  info.SetWord(13, kChairOfView[kMJViewTop]);  // the current chair
+  scene.RefreshTurnSeat();
+  const Picture shot = Shot("gdi_thrown_mark.png", false);
+  EXPECT_FALSE(scene.GetTileRecord(kAreaDiscards, kMJViewTop, 2)->bVisible);
+  const MJTileRecord* mark = scene.GetTileRecord(kAreaThrownMark, kMJViewTop, 0);
+  ASSERT_TRUE(mark->bVisible);
+  EXPECT_EQ(mark->nCode, 22);
+  const RECT r = scene.GetThrownMarkRect(kMJViewTop);
+  EXPECT_EQ(r.right - r.left, 42);
+  EXPECT_EQ(shot.At(int(r.left) + 21, int(r.top) + 30), FaceColour(CMJGdiScene::kLarge1, scene.GetTileImageIndex(22)));
+  // A chair outside the table changes nothing.
+  info.SetWord(13, 7);
+  scene.RefreshTurnSeat();
+  EXPECT_TRUE(scene.GetTileRecord(kAreaDiscards, kMJViewTop, 1)->bVisible);
+}
+
 TEST_F(GdiTableTest, HoverRaisesTheTileUnderTheCursorAndLeavingLowersIt) {
   win::InjectMouseMove(OwnTile(5));
   afx_Pump();
