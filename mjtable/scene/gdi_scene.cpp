@@ -242,19 +242,24 @@ void CMJGdiScene::DrawOwnHand(HDC dc, const RECT& area) {
     if (!r || !r->bVisible || r->bStanding) continue;
     DrawTileFace(dc, *r, r->nDirection, int(area.left) + r->nX, int(area.top) + r->nY);
   }
+  const int moving = m_gdiDrag.bMoving ? m_gdiDrag.nIndex : -1;
   for (int i = 0; i < cap; ++i) {
     const MJTileRecord* r = GetTileRecord(kAreaHandStanding, kMJViewOwn, i);
-    if (!r || !r->bVisible || !r->bStanding) continue;
-    const int x = int(area.left) + r->nX;
-    const int y = int(area.top) + r->nY - (r->bSelected ? kRaise : 0);
-    if (r->nCode == kMJUnknownTile) {
-      DrawCell(dc, kBack1, 0, kFlatCellWidth, kFlatCellHeight, x, y);
-      continue;
-    }
-    DrawCell(dc, r->bSelected ? kLarge2 : kLarge1, GetTileImageIndex(r->nCode), kOwnTileWidth, kOwnTileHeight, x,
-             y);
-    if (IsJokerTile(r->nCode)) DrawPicture(dc, kJoker, x, y);
+    if (!r || !r->bVisible || !r->bStanding || i == moving) continue;
+    DrawOwnTile(dc, *r, int(area.left) + r->nX, int(area.top) + r->nY);
   }
+  if (const MJTileRecord* r = GetTileRecord(kAreaHandStanding, kMJViewOwn, moving))
+    DrawOwnTile(dc, *r, int(area.left) + r->nX, int(area.top) + r->nY);
+}
+
+void CMJGdiScene::DrawOwnTile(HDC dc, const MJTileRecord& r, int x, int y) {
+  if (r.bSelected) y -= kRaise;
+  if (r.nCode == kMJUnknownTile) {
+    DrawCell(dc, kBack1, 0, kFlatCellWidth, kFlatCellHeight, x, y);
+    return;
+  }
+  DrawCell(dc, r.bSelected ? kLarge2 : kLarge1, GetTileImageIndex(r.nCode), kOwnTileWidth, kOwnTileHeight, x, y);
+  if (IsJokerTile(r.nCode)) DrawPicture(dc, kJoker, x, y);
 }
 
 void CMJGdiScene::DrawOtherHand(HDC dc, int view, const RECT& area) {
@@ -353,6 +358,7 @@ int CMJGdiScene::OnHandMouseMove(uint32_t flags, int x, int y) {
   if (inside && right_held) {
     if (MJTileRecord* t = GetTileRecord(kAreaHandStanding, kMJViewOwn, m_gdiDrag.nIndex)) {
       t->nX = x - m_gdiDrag.nOffset - int(r.left);
+      m_gdiDrag.bMoving = 1;
       UpdateHand(kMJViewOwn);
       m_gdiDrag.bDragging = 1;
       if (m_pSurface) m_pSurface->CaptureMouse();
@@ -444,6 +450,7 @@ void CMJGdiScene::DropAt(int index) {
   const MJTileRecord* first = GetTileRecord(kAreaHandStanding, kMJViewOwn, 0);
   if (index == 0 && !(first->bStanding && first->bVisible)) index = 1;
   g->bSelected = 0;
+  m_gdiDrag.bMoving = 0;
   g->nX = m_gdiDrag.nStartX;
   g->nY = m_gdiDrag.nStartY;
   const int cap = std::min(GetHandCapacity(), kHandRecords);

@@ -135,6 +135,8 @@ class CMJGdiScene : public CMJSceneBase {
     int32_t nStartX = 0, nStartY = 0;
     int32_t bDragging = 0;
     int32_t bJustDropped = 0;
+    // The grabbed tile follows the pointer, drawn over its neighbours.
+    int32_t bMoving = 0;
   };
   const GdiDrag& Drag() const { return m_gdiDrag; }
   int IsIndicatorLarge() const { return m_bIndicatorLarge; }
@@ -150,6 +152,7 @@ class CMJGdiScene : public CMJSceneBase {
   void DrawOwnHand(HDC dc, const RECT& area);
   void DrawOtherHand(HDC dc, int view, const RECT& area);
   void DrawTileFace(HDC dc, const MJTileRecord& r, int direction, int x, int y);
+  void DrawOwnTile(HDC dc, const MJTileRecord& r, int x, int y);
   void LowerRaisedTile();
   void DropAt(int index);
   // The standing own record whose cell holds row coordinate `at`, or -1.

@@ -387,6 +387,11 @@ TEST_F(GdiTableTest, RightDragMovesARaisedTileToANewPlace) {
   win::InjectMouseMove(to);
   afx_Pump();
   EXPECT_TRUE(scene.Drag().bDragging);
+  // The dragged tile is drawn over the tile it lies on.
+  const Picture moving = Shot("gdi_dragging.png", false);
+  const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+  EXPECT_EQ(moving.At(int(area.left) + own[2].nX + 21, int(area.top) + own[2].nY + 30 - CMJGdiScene::kRaise),
+            FaceColour(CMJGdiScene::kLarge2, scene.GetTileImageIndex(before[1])));
   win::InjectMouseButton(win::MouseButton::kRight, false, to);
   afx_Pump();
   std::vector<int32_t> expected = before;  // records 1..13
