@@ -10,8 +10,14 @@
 //   mj_scene.h      CMJScene: the engine-drawn table (skins, the fixed pool of
 //                   tile bindings and controls, drawing by area, the deal, the
 //                   clock, the label box, own tiles under the mouse, the scene's life)
+//   gdi_scene.h     CMJGdiScene: the GDI-drawn table (view type 1): its hand
+//                   areas, painting from the skin's tile strips, and the own
+//                   hand's hover, drag and clicks
+//   gdi_table_view.h CMJGameTableView: the double-buffered view it paints into
 #pragma once
 
+#include "mjtable/scene/gdi_scene.h"
+#include "mjtable/scene/gdi_table_view.h"
 #include "mjtable/scene/meld_fields.h"
 #include "mjtable/scene/mj_scene.h"
 #include "mjtable/scene/scene_base.h"
