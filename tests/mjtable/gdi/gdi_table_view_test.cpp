@@ -24,6 +24,8 @@ constexpr COLORREF kKey = RGB(0, 0, 255);  // the strips' colour key
 constexpr COLORREF kCloth = 0x4000;
 constexpr COLORREF kBackColour = RGB(30, 120, 60);
 constexpr COLORREF kSideColour = RGB(200, 120, 40);
+constexpr COLORREF kWinColour = RGB(180, 0, 90);
+constexpr COLORREF kFrameColour = RGB(220, 0, 0);
 constexpr int kChairOfView[4] = {1, 2, 3, 0};  // own chair 0
 
 // The colour in the middle of cell `cell` of a face strip.
@@ -72,8 +74,24 @@ class StripScene : public CMJGdiScene {
     if (n == "MJ_BACK1") return MakeStrip(1, 26, 36, kBack1, kBackColour, false);
     if (n == "MJ_SIDE0" || n == "MJ_SIDE2") return MakeStrip(1, 23, 26, kSide0, kSideColour, false);
     if (n == "MJ_SIDE1") return MakeStrip(1, 26, 25, kSide1, kSideColour, false);
-    return nullptr;  // no joker frame and no win stamp in this skin
+    if (n == "MJ_HU") return MakeStrip(1, 42, 60, kHu, kWinColour, false);
+    if (n == "MJ_JOKER") {
+      // A red frame round a see-through middle.
+      HBITMAP frame = MakeStrip(1, 42, 60, kJoker, kFrameColour, false);
+      HDC dc = CreateCompatibleDC(nullptr);
+      HGDIOBJ old = SelectObject(dc, frame);
+      RECT middle{3, 3, 39, 57};
+      HBRUSH key = CreateSolidBrush(kKey);
+      FillRect(dc, &middle, key);
+      DeleteObject(key);
+      SelectObject(dc, old);
+      DeleteDC(dc);
+      return frame;
+    }
+    return nullptr;
   }
+  int IsJokerTile(int32_t code) override { return code == joker; }
+  int32_t joker = kMJNoTile;
   void ExecuteThrow(int index) override { throws.push_back(index); }
   void OnStartPressed() override { ++starts; }
   void OnPengButton() override { ++pengs; }
@@ -348,6 +366,23 @@ TEST_F(GdiTableTest, TheTurnSeatsLastDiscardBecomesItsThrownMark) {
   info.SetWord(13, 7);
   scene.RefreshTurnSeat();
   EXPECT_TRUE(scene.GetTileRecord(kAreaDiscards, kMJViewTop, 1)->bVisible);
+}
+
+TEST_F(GdiTableTest, AWildTileWearsTheFrameAndAWinnersMarkTheStamp) {
+  scene.joker = own[5].nCode;
+  MJTileRecord* mark = scene.GetTileRecord(kAreaThrownMark, kMJViewRight, 0);
+  mark->bVisible = 1;
+  mark->nCode = 30;
+  mark->bWinMark = 1;
+  const Picture shot = Shot("gdi_joker_and_win.png");
+  const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+  const int x = int(area.left) + own[5].nX, y = int(area.top) + own[5].nY;
+  EXPECT_EQ(shot.At(x + 20, y + 1), kFrameColour);
+  EXPECT_EQ(shot.At(x + 21, y + 30), FaceColour(CMJGdiScene::kLarge1, scene.GetTileImageIndex(own[5].nCode)));
+  const int plain = int(area.left) + own[6].nX;
+  EXPECT_NE(shot.At(plain + 20, y + 1), kFrameColour);
+  const RECT r = scene.GetThrownMarkRect(kMJViewRight);
+  EXPECT_EQ(shot.At(int(r.left) + 21, int(r.top) + 30), kWinColour);
 }
 
 TEST_F(GdiTableTest, HoverRaisesTheTileUnderTheCursorAndLeavingLowersIt) {
