@@ -469,6 +469,21 @@ TEST_F(GdiTableTest, ALeftClickDuringADragDropsTheTileWhereThePointerIs) {
   EXPECT_EQ(OwnCodes(), expected);
 }
 
+TEST_F(GdiTableTest, DraggingPastTheLeftEndOfTheRowPutsTheTileLast) {
+  const std::vector<int32_t> before = OwnCodes();
+  const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+  const int x = int(area.left) + own[2].nX + 21, y = int(area.top) + 30;
+  scene.OnHandMouseMove(0, x, y);
+  ASSERT_EQ(scene.OnHandRightButtonDown(CMJGdiScene::kRightButtonHeld, x, y), CMJGdiScene::kCursorMove);
+  scene.OnHandMouseMove(CMJGdiScene::kRightButtonHeld, int(area.left) - 30, y);
+  std::vector<int32_t> expected = before;
+  const int32_t moved = expected[1];
+  expected.erase(expected.begin() + 1);
+  expected.push_back(moved);
+  EXPECT_EQ(OwnCodes(), expected);
+  EXPECT_EQ(scene.Drag().nIndex, -1);
+}
+
 TEST_F(GdiTableTest, ADragOfATileThatIsNotRaisedDoesNotStart) {
   // Raise tile 4, then press the right button over tile 6 without a hover
   // having reached it.
