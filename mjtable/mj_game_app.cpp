@@ -2,6 +2,9 @@
 
 #include "framework/frame_link.h"
 #include "framework/game_channel.h"
+#include "framework/game_frame.h"
+#include "framework/panes/game_doc.h"
+#include "framework/panes/game_table_view.h"
 #include "framework/sound_utils.h"
 #include "mjtable/game_info.h"
 #include "mjtable/scene_link.h"
@@ -47,7 +50,33 @@ BOOL CMJGameApp::InitInstance() {
   return CGameApp::InitInstance();
 }
 
+const CRuntimeClass* CMJGameApp::GetMainFrameClass() { return RUNTIME_CLASS(CGameFrameWnd); }
+
+BOOL CMJGameApp::CreateMainWindow() {
+  AddDocTemplate(new CSingleDocTemplate(kMainTemplate, RUNTIME_CLASS(CGameDoc), GetMainFrameClass(),
+                                        RUNTIME_CLASS(CGameView)));
+  // The shell command is always a new document, shown maximised.
+  m_nCmdShow = SW_SHOWMAXIMIZED;
+  OnFileNew();
+  if (!m_pMainWnd || !m_pMainWnd->GetSafeHwnd()) return FALSE;
+  RegisterGameWindow(m_pMainWnd->GetSafeHwnd());
+  ::SetWindowPos(m_pMainWnd->GetSafeHwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+  m_pMainWnd->UpdateWindow();
+  m_pMainWnd->SetForegroundWindow();
+  m_pMainWnd->SetWindowText(GetGameTitle());
+  return TRUE;
+}
+
 void CMJGameApp::PlaySoundResourceId(UINT resource_id, DWORD flags) { ::PlaySoundResourceId(resource_id, flags); }
+
+SIZE CMJGameApp::GetTableViewSize() {
+  CGameTableView* view = GetTableView(this);
+  if (!view || !view->GetSafeHwnd()) return {0, 0};
+  RECT client{};
+  view->GetClientRect(&client);
+  return {client.right - client.left, client.bottom - client.top};
+}
 
 SIZE CMJGameApp::GetScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 

@@ -42,6 +42,7 @@ class CMJGameApp : public CGameApp {
   static constexpr DWORD kFetchPauseMs = 3000;
   static constexpr int kConfirmSeconds = 10;
   static constexpr int kConfirmStyle = 0x41;
+  static constexpr UINT kMainTemplate = 128;
 
   CMJGameApp(const char* game_code, int default_port, int major, int minor);
 
@@ -50,8 +51,9 @@ class CMJGameApp : public CGameApp {
   virtual CMJSeatPainter* GetPlayerTable() { return nullptr; }
   virtual CMJGameInfo* GetGameInfo() { return nullptr; }
   virtual void OnNetworkFailure();
-  // The main window comes with the frame; until then there is none to make.
-  virtual BOOL CreateMainWindow() { return FALSE; }
+  // The document template's frame, document and view make the main window,
+  // shown maximised, registered with the framework and titled for the table.
+  virtual BOOL CreateMainWindow();
   virtual void ShowPlayerDetail(const PlayerRecord&) {}
   virtual BOOL IsRejectingSeeHand() { return FALSE; }
   virtual void DoSettingsDialog() {}
@@ -72,7 +74,8 @@ class CMJGameApp : public CGameApp {
   virtual void PlaySoundResourceId(UINT resource_id, DWORD flags);
   // The mahjong frame's panes; null without a main window.
   virtual CMJPanesLink* GetPanes() { return nullptr; }
-  virtual SIZE GetTableViewSize() { return {0, 0}; }
+  // The table view's client size; 0 x 0 without one.
+  virtual SIZE GetTableViewSize();
   virtual SIZE GetScreenSize();
   virtual CString GetPlayerNameByChair(int chair);
   // "%s[%s]" of name and nickname, or the name alone.
@@ -86,6 +89,10 @@ class CMJGameApp : public CGameApp {
   virtual void DestroyMainWindow();
   virtual void PostCloseToMainWindow();
   virtual void BringMainWindowToFront();
+
+ protected:
+  // The main window's frame class; the game layer names its own.
+  virtual const CRuntimeClass* GetMainFrameClass();
 
  private:
   void RebuildAfterFetch();

@@ -8,7 +8,8 @@
 //   mj_connection.h     CMJConnection: the game requests and their answers
 //   msg_router.h        CMJMsgRouter: server messages to the scene
 //   request_builders.h  CMJRequestBuilders: own actions to game requests
-//   seat_painter.h      CMJSeatPainter: who sits where, voice folders, name boxes
+//   seat_painter.h      CMJSeatPainter: who sits where, voice folders, name boxes,
+//                       and the GDI table's names and dealer mark
 #pragma once
 
 #include "mjtable/game_info.h"

@@ -1,10 +1,17 @@
 #include "mjtable/seat_map.h"
 
+#include "framework/frame_link.h"
+#include "framework/panes/game_table_view.h"
 #include "mjtable/mj_game_app.h"
 
 namespace {
 int Mod4(int value) { return ((value % 4) + 4) % 4; }
 }  // namespace
+
+CGameTableView* GetTableView(CMJGameApp* app) {
+  CGameFrameLink* frame = app ? app->GetMainFrame() : nullptr;
+  return frame ? dynamic_cast<CGameTableView*>(frame->GetTableView()) : nullptr;
+}
 
 int CMJSeatMap::OwnChair() const { return m_pApp ? m_pApp->GetMyChair() : -1; }
 

@@ -9,6 +9,10 @@
 #include "platform/win/messages.h"
 
 class CMJGameApp;
+class CGameTableView;
+
+// The main window's table view, or null without a main window or view.
+CGameTableView* GetTableView(CMJGameApp* app);
 
 inline constexpr int kMJViewLeft = 0;
 inline constexpr int kMJViewTop = 1;

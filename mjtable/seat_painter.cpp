@@ -3,10 +3,103 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "framework/draw_utils.h"
+#include "framework/panes/game_table_view.h"
+#include "framework/skin_library.h"
 #include "mjtable/game_info.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/scene_link.h"
 #include "platform/core/le_bytes.h"
+
+CMJSeatPainter::CMJSeatPainter() { CreateFonts(); }
+
+void CMJSeatPainter::CreateFonts() {
+  LOGFONT base{};
+  ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof base, &base);
+  base.lfHeight = kNameFontHeight;
+  base.lfWeight = kNameFontWeight;
+  for (int view = 0; view < kMJViewCount; ++view) {
+    LOGFONT log = base;
+    if (view == kMJViewLeft || view == kMJViewRight) {
+      log.lfEscapement = view == kMJViewLeft ? kDownwardText : kUpwardText;
+      log.lfClipPrecision = CLIP_LH_ANGLES;
+    }
+    CFont& font = m_fonts[size_t(view)];
+    font.DeleteObject();
+    font.CreateFontIndirect(&log);
+  }
+}
+
+HBITMAP CMJSeatPainter::LoadSkinBitmap(const char* name) { return CSkinLibrary::Instance().GetBitmapRes(name); }
+
+void CMJSeatPainter::LoadDealerMark() {
+  m_dealerMark.DeleteObject();
+  if (HBITMAP mark = LoadSkinBitmap(kDealerMarkName)) m_dealerMark.Attach(mark);
+}
+
+void CMJSeatPainter::RefreshSeats(HDC dc) {
+  for (int view = 0; view < kMJViewCount; ++view)
+    if (IsSeatInUse(view)) DrawSeatInfo(dc, view);
+}
+
+void CMJSeatPainter::DrawSeatInfo(HDC dc, int view) {
+  if (GetTableViewType() != kTableViewGdi || !dc || view < 0 || view >= kMJViewCount) return;
+  CMJGameInfo* info = GetGameInfo();
+  if (!info) return;
+  RECT box{};
+  GetSeatNameRect(view, box);
+  const int w = info->GetLabelWidth();
+  const int h = info->GetLabelHeight();
+  SeatNameBlock& block = MutableBlock(view);
+  CString text;
+  text.Format("%s", block.strName.c_str());
+  block.strDisplayText = text.str();
+
+  HFONT font = NameFont(view);
+  HGDIOBJ old_font = ::SelectObject(dc, font);
+  SIZE extent{};
+  ::GetTextExtentPoint32(dc, text.GetString(), text.GetLength(), &extent);
+  const SeatTextPlacement at =
+      PlaceSeatText(view, box, w, h, int(extent.cx), int(extent.cy), block.bDealer != 0);
+  block.nTextX = at.text_x;
+  block.nTextY = at.text_y;
+  block.nMarkX = at.mark_x;
+  block.nMarkY = at.mark_y;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, block.bStarted ? kStartedColour : kNameColour);
+  ::TextOut(dc, at.text_x, at.text_y, text.GetString(), text.GetLength());
+  ::SelectObject(dc, old_font);
+
+  if (!block.bDealer || !m_dealerMark.GetSafeHandle()) return;
+  HDC source = ::CreateCompatibleDC(dc);
+  if (!source) return;
+  HGDIOBJ old_bitmap = ::SelectObject(source, m_dealerMark);
+  DrawTransparentBitmap(dc, at.mark_x, at.mark_y, h, h, source, h * view, 0, kDealerMarkKey);
+  ::SelectObject(source, old_bitmap);
+  ::DeleteDC(source);
+}
+
+void CMJSeatPainter::PaintSeatGdi(int view) {
+  CGameTableView* table = GetTableView(GetApp());
+  if (!table || !table->GetSafeHwnd()) return;
+  RECT box{};
+  GetSeatNameRect(view, box);
+  const int width = GetViewWidth(), height = GetViewHeight();
+  if (width <= 0 || height <= 0) return;
+  CDC* paint = table->GetDC();
+  if (!paint) return;
+  CDC memory;
+  CBitmap buffer;
+  if (memory.CreateCompatibleDC(paint) && buffer.CreateCompatibleBitmap(paint, width, height)) {
+    CBitmap* old = memory.SelectObject(&buffer);
+    table->PaintBackground(&memory, box);
+    DrawSeatInfo(memory, view);
+    paint->BitBlt(box.left, box.top, box.right - box.left, box.bottom - box.top, &memory, box.left, box.top,
+                  SRCCOPY);
+    memory.SelectObject(old);
+  }
+  table->ReleaseDC(paint);
+}
 
 CMJGameInfo* CMJSeatPainter::GetGameInfo() { return GetApp() ? GetApp()->GetGameInfo() : nullptr; }
 

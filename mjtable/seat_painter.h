@@ -10,6 +10,7 @@
 
 #include "mjtable/seat_map.h"
 #include "platform/core/wintypes.h"
+#include "platform/gdi/gdi_classes.h"
 
 class CMJGameInfo;
 
@@ -37,11 +38,30 @@ class CMJSeatPainter : public CMJSeatMap {
   static constexpr size_t kVoiceKindOffset = 68;
   static constexpr uint32_t kStartedColour = 0x00FFFF;
   static constexpr uint32_t kNameColour = 0xFFFFFF;
+  // The names' font: the GUI font at 16 pixels, normal weight; the side
+  // seats' names run along their edge.
+  static constexpr LONG kNameFontHeight = -16;
+  static constexpr LONG kNameFontWeight = 400;
+  static constexpr LONG kDownwardText = 2700;
+  static constexpr LONG kUpwardText = 900;
+  // The dealer mark's colour key: its pixels are left out.
+  static constexpr COLORREF kDealerMarkKey = 0xFF00FF;
+  static constexpr const char* kDealerMarkName = "MJ_ZHUANG";
+
+  CMJSeatPainter();
+  ~CMJSeatPainter() override = default;
 
   virtual CMJGameInfo* GetGameInfo();
+  virtual void CreateFonts();
+  // The GDI view's paint step: every seat in use.
+  virtual void RefreshSeats(HDC dc);
+  // Called again on every skin change.
+  virtual void LoadDealerMark();
   virtual void LoadSeatData();
   virtual void BuildVoiceFolders();
   virtual void GetSeatNameRect(int view, RECT& rect);
+  // One seat's name and dealer mark; only the GDI table draws them.
+  virtual void DrawSeatInfo(HDC dc, int view);
   virtual void SetAllStarted(int32_t value);
   virtual void SetAllDealerMarks(int32_t value);
   virtual void SetDealerMark(int chair, int32_t value);
@@ -58,11 +78,16 @@ class CMJSeatPainter : public CMJSeatMap {
 
  protected:
   SeatNameBlock& MutableBlock(int view) { return m_blocks.at(size_t(view)); }
-  // The GDI repaint of one seat; the GDI table view brings it.
-  virtual void PaintSeatGdi(int) {}
+  // The GDI repaint of one seat into the table view.
+  virtual void PaintSeatGdi(int view);
+  // A skin bitmap by name; the painter owns what it gets.
+  virtual HBITMAP LoadSkinBitmap(const char* name);
+  HFONT NameFont(int view) const { return m_fonts.at(size_t(view)); }
   // Every view position in use: all four, or three without the top seat.
   bool IsSeatInUse(int view) const { return view != kMJViewTop || GetPlayerCount() != 3; }
 
  private:
   std::array<SeatNameBlock, kMJViewCount> m_blocks{};
+  CBitmap m_dealerMark;
+  std::array<CFont, kMJViewCount> m_fonts;
 };

@@ -4,7 +4,11 @@
 // whole table) and the hand result. Each is kept as its wire bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "game/rules/wire_record.h"
 #include "mjrules/table/table_records.h"
@@ -131,4 +135,68 @@ class HandResultRecord : public game_wire::WireRecord<3224> {
   int32_t WinnerMeldCount(int32_t kind) const;
   int32_t WinnerHandTile(int32_t i) const { return Entry(3060, i, 32, -1); }
   int32_t WinnerTile() const { return I32(3188); }
+};
+
+// The exit request (400006): the requester's head and a reason of at most
+// 63 bytes in a NUL-padded 64-byte field.
+class ExitRequestRecord : public game_wire::WireRecord<80> {
+ public:
+  static constexpr size_t kReasonAt = 16;
+  static constexpr size_t kReasonField = 64;
+  static constexpr size_t kReasonMax = kReasonField - 1;
+
+  uint32_t RequesterId() const { return uint32_t(I32(0)); }
+  int32_t RoomId() const { return I32(4); }
+  int32_t TableNo() const { return I32(8); }
+  int32_t Chair() const { return I32(12); }
+  void SetHead(uint32_t user, int32_t room, int32_t table, int32_t chair) {
+    SetI32(0, int32_t(user));
+    SetI32(4, room);
+    SetI32(8, table);
+    SetI32(12, chair);
+  }
+  // The text up to its NUL; a reason that lacks one is cut at 63 bytes.
+  std::string Reason() const {
+    const auto* at = bytes().data() + kReasonAt;
+    size_t n = 0;
+    while (n < kReasonMax && at[n] != 0) ++n;
+    return std::string(reinterpret_cast<const char*>(at), n);
+  }
+  // At most 63 bytes, the rest of the field zero.
+  void SetReason(std::string_view text) {
+    auto* at = bytes().data() + kReasonAt;
+    std::fill_n(at, kReasonField, uint8_t(0));
+    std::copy_n(text.begin(), std::min(text.size(), kReasonMax), at);
+  }
+  // A message body: false (record untouched) when shorter than the record;
+  // bytes past it are not read.
+  bool ReadBody(std::span<const uint8_t> body) {
+    if (body.size() < kSize) return false;
+    std::copy_n(body.begin(), kSize, bytes().begin());
+    return true;
+  }
+};
+
+// The answer to an exit request (400007).
+class ExitAnswerRecord : public game_wire::WireRecord<40> {
+ public:
+  uint32_t AnswererId() const { return uint32_t(I32(0)); }
+  int32_t Chair() const { return I32(12); }
+  uint32_t RequesterId() const { return uint32_t(I32(16)); }
+  int32_t Agrees() const { return I32(20) != 0; }
+  void SetHead(uint32_t user, int32_t room, int32_t table, int32_t chair) {
+    SetI32(0, int32_t(user));
+    SetI32(4, room);
+    SetI32(8, table);
+    SetI32(12, chair);
+  }
+  void SetAnswer(uint32_t requester, int32_t agree) {
+    SetI32(16, int32_t(requester));
+    SetI32(20, agree ? 1 : 0);
+  }
+  bool ReadBody(std::span<const uint8_t> body) {
+    if (body.size() < kSize) return false;
+    std::copy_n(body.begin(), kSize, bytes().begin());
+    return true;
+  }
 };

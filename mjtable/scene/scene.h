@@ -14,8 +14,14 @@
 //                   turn clock's default and auto-play, the toolbar's actions)
 //   scene_requests.h  the scene's request builders over its offers and own hand
 //   jpeg_file.h     screen pixels to RGB and RGB to a JPEG file (the screenshot)
+//   gdi_scene.h     CMJGdiScene: the GDI-drawn table (view type 1): its hand
+//                   areas, painting from the skin's tile strips, and the own
+//                   hand's hover, drag and clicks
+//   gdi_table_view.h CMJGameTableView: the double-buffered view it paints into
 #pragma once
 
+#include "mjtable/scene/gdi_scene.h"
+#include "mjtable/scene/gdi_table_view.h"
 #include "mjtable/scene/jpeg_file.h"
 #include "mjtable/scene/meld_fields.h"
 #include "mjtable/scene/mj_scene.h"

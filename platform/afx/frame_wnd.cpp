@@ -49,15 +49,17 @@ BOOL CFrameWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, CCreateContext* co
   if (!AfxLoadString(id, title) && AfxGetApp()) title = AfxGetApp()->m_pszAppName;
   SIZE screen = gdi::GetScreenSize();
   creating_context_ = context;
-  BOOL made = CreateEx(0, nullptr, title, style & ~FWS_ADDTOTITLE, 0, 0, screen.cx, screen.cy,
-                       parent ? parent->m_hWnd : nullptr, nullptr);
-  creating_context_ = nullptr;
-  return made;
+  // A frame whose creation fails has deleted itself: nothing of it is
+  // touched after CreateEx; OnCreate has taken the context already.
+  return CreateEx(0, nullptr, title, style & ~FWS_ADDTOTITLE, 0, 0, screen.cx, screen.cy,
+                  parent ? parent->m_hWnd : nullptr, nullptr);
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT cs) {
+  CCreateContext* context = creating_context_;
+  creating_context_ = nullptr;
   if (CWnd::OnCreate(cs) == -1) return -1;
-  if (!OnCreateClient(cs, creating_context_)) {
+  if (!OnCreateClient(cs, context)) {
     afx::LogLine("frame: the client area cannot be made");
     return -1;
   }

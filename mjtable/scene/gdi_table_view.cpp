@@ -1,0 +1,284 @@
+#include "mjtable/scene/gdi_table_view.h"
+
+#include <iterator>
+
+#include "framework/game_skin.h"
+#include "framework/panes/pane_messages.h"
+#include "framework/skin_library.h"
+#include "mjtable/game_info.h"
+#include "mjtable/mj_connection.h"
+#include "mjtable/mj_game_app.h"
+#include "mjtable/seat_painter.h"
+#include "platform/gdi/gdi.h"
+
+IMPLEMENT_DYNAMIC(CMJGameTableView, CGameTableView)
+
+BEGIN_MESSAGE_MAP(CMJGameTableView, CGameTableView)
+  ON_WM_TIMER()
+  ON_WM_SIZE()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_RBUTTONUP()
+  ON_WM_DESTROY()
+  ON_MESSAGE(WM_GAME_READY, OnGameReady)
+  ON_COMMAND(CMJGameTableView::kStartButton, OnStart)
+  ON_COMMAND(CMJGameTableView::kSeeHandButton, OnSeeHand)
+  ON_COMMAND(CMJGameTableView::kPengButton, OnPeng)
+  ON_COMMAND(CMJGameTableView::kGangButton, OnGang)
+  ON_COMMAND(CMJGameTableView::kChiButton, OnChi)
+  ON_COMMAND(CMJGameTableView::kHuButton, OnHu)
+  ON_COMMAND(CMJGameTableView::kPassButton, OnPass)
+  ON_COMMAND(CMJGameTableView::kFirstExtraButton, OnExtra0)
+  ON_COMMAND(CMJGameTableView::kFirstExtraButton + 1, OnExtra1)
+  ON_COMMAND(CMJGameTableView::kFirstExtraButton + 2, OnExtra2)
+END_MESSAGE_MAP()
+
+namespace {
+struct OperationButton {
+  UINT id;
+  const char* caption;
+};
+constexpr OperationButton kOperationButtons[5] = {{CMJGameTableView::kHuButton, "胡"},
+                                                  {CMJGameTableView::kGangButton, "杠"},
+                                                  {CMJGameTableView::kPengButton, "碰"},
+                                                  {CMJGameTableView::kChiButton, "吃"},
+                                                  {CMJGameTableView::kPassButton, "过"}};
+}  // namespace
+
+CMJGameTableView::CMJGameTableView(UINT template_id) : CGameTableView(template_id) {
+  SetBackgroundColour(kDefaultTableColour);
+}
+
+CMJGameTableView::~CMJGameTableView() { FreeBackBuffer(); }
+
+void CMJGameTableView::AttachScene(CMJGdiScene* scene, CMJSeatPainter* painter) {
+  scene_ = scene;
+  painter_ = painter;
+  if (!scene_) return;
+  scene_->SetSurface(this);
+  if (GetSafeHwnd()) {
+    RECT client{};
+    GetClientRect(&client);
+    scene_->SetViewSize(int(client.right), int(client.bottom));
+  }
+}
+
+void CMJGameTableView::OnInitialUpdate() {
+  CGameTableView::OnInitialUpdate();
+  CreateButtons();
+  RECT client{};
+  GetClientRect(&client);
+  LayoutButtons(int(client.right), int(client.bottom));
+}
+
+void CMJGameTableView::CreateButtons() {
+  if (start_.GetSafeHwnd()) return;
+  const RECT none{0, 0, 0, 0};
+  start_.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, kStartButton);
+  see_hand_.Create("请求看牌", WS_CHILD | BS_PUSHBUTTON, none, this, kSeeHandButton);
+  for (size_t i = 0; i < std::size(kOperationButtons); ++i)
+    operations_[i].Create(kOperationButtons[i].caption, WS_CHILD | BS_PUSHBUTTON, none, this, kOperationButtons[i].id);
+}
+
+void CMJGameTableView::LayoutButtons(int cx, int cy) {
+  if (!see_hand_.GetSafeHwnd()) return;
+  CMJGameInfo* info = scene_ ? scene_->GetGameInfo() : nullptr;
+  const int h = info ? info->GetLabelHeight() : 24;
+  see_hand_.MoveWindow(0, cy - h, 70, h);
+  start_.MoveWindow(cx / 2 - 40, cy - 160, 80, 30);
+  if (scene_) scene_->LayoutOperationButtons(cx, cy);
+}
+
+void CMJGameTableView::ApplySkin() {
+  CMJGameApp* app = scene_ ? scene_->GetApp() : nullptr;
+  CGameSkin* skin = app ? app->GetSkin() : nullptr;
+  SetBackgroundColour(skin ? skin->ReadColor("CommColors", "TableColor", kDefaultTableColour)
+                           : kDefaultTableColour);
+  cloth_.DeleteObject();
+  if (HBITMAP cloth = CSkinLibrary::Instance().GetBitmapRes("TableCloth")) cloth_.Attach(cloth);
+  SetSourceBitmap(cloth_.GetSafeHandle() ? HBITMAP(cloth_) : nullptr);
+  RebuildBackground();
+  redraw_ = true;
+  if (scene_) scene_->ApplySkin();
+  if (painter_) painter_->LoadDealerMark();
+  Invalidate(FALSE);
+}
+
+void CMJGameTableView::FreeBackBuffer() {
+  if (old_bitmap_) back_dc_.SelectObject(old_bitmap_);
+  old_bitmap_ = nullptr;
+  back_bitmap_.DeleteObject();
+  back_dc_.DeleteDC();
+}
+
+bool CMJGameTableView::EnsureBackBuffer() {
+  if (!redraw_ && back_dc_.GetSafeHdc()) return true;
+  FreeBackBuffer();
+  RECT client{};
+  GetClientRect(&client);
+  if (client.right <= 0 || client.bottom <= 0) return false;
+  CDC* window = GetDC();
+  const bool made = window && back_dc_.CreateCompatibleDC(window) &&
+                    back_bitmap_.CreateCompatibleBitmap(window, int(client.right), int(client.bottom));
+  if (window) ReleaseDC(window);
+  if (!made) {
+    FreeBackBuffer();
+    return false;
+  }
+  old_bitmap_ = back_dc_.SelectObject(&back_bitmap_);
+  redraw_ = false;
+  return true;
+}
+
+void CMJGameTableView::PaintInto(CDC& dc) {
+  RECT client{};
+  GetClientRect(&client);
+  PaintBackground(&dc, client);
+  if (painter_) painter_->RefreshSeats(dc);
+  if (scene_) scene_->RepaintTable(dc);
+}
+
+void CMJGameTableView::OnDraw(CDC* dc) {
+  if (!dc || !EnsureBackBuffer()) return;
+  PaintInto(back_dc_);
+  RECT client{};
+  GetClientRect(&client);
+  dc->BitBlt(0, 0, int(client.right), int(client.bottom), &back_dc_, 0, 0, SRCCOPY);
+  painted_ = 1;
+}
+
+void CMJGameTableView::Repaint() {
+  if (!EnsureBackBuffer()) return;
+  PaintInto(back_dc_);
+  painted_ = 1;
+}
+
+void CMJGameTableView::RepaintArea(const RECT& rect) {
+  if (!GetSafeHwnd() || !EnsureBackBuffer()) return;
+  PaintInto(back_dc_);
+  CDC* window = GetDC();
+  if (!window) return;
+  window->BitBlt(int(rect.left), int(rect.top), int(rect.right - rect.left), int(rect.bottom - rect.top),
+                 &back_dc_, int(rect.left), int(rect.top), SRCCOPY);
+  ReleaseDC(window);
+}
+
+void CMJGameTableView::CaptureMouse() {
+  if (GetSafeHwnd() && ::GetCapture() != m_hWnd) SetCapture();
+}
+
+void CMJGameTableView::ReleaseMouse() {
+  if (GetSafeHwnd() && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+}
+
+POINT CMJGameTableView::GetCursorInView() {
+  POINT p{};
+  ::GetCursorPos(&p);
+  if (GetSafeHwnd()) ScreenToClient(&p);
+  return p;
+}
+
+void CMJGameTableView::StartTickTimer() {
+  if (GetTickTimerId()) KillTimer(GetTickTimerId());
+  SetTickTimerId(SetTimer(kGdiTickTimer, kGdiTickMs));
+}
+
+void CMJGameTableView::OnTimer(UINT_PTR id) {
+  if (id == CMJGdiScene::kIndicatorTimer) KillTimer(id);
+  if (id == kSeeHandLockTimer) {
+    // The lock is over: another request may go.
+    KillTimer(id);
+    if (see_hand_.GetSafeHwnd()) see_hand_.EnableWindow(TRUE);
+  }
+  if (scene_) scene_->OnTimer(uint32_t(id));
+}
+
+void CMJGameTableView::OnSize(UINT type, int cx, int cy) {
+  redraw_ = true;
+  CGameTableView::OnSize(type, cx, cy);
+  if (scene_ && cx > 0 && cy > 0) scene_->SetViewSize(cx, cy);
+  LayoutButtons(cx, cy);
+}
+
+void CMJGameTableView::OnMouseMove(UINT flags, CPoint point) {
+  if (scene_) SetCursorMode(scene_->OnHandMouseMove(flags, point.x, point.y));
+}
+
+void CMJGameTableView::OnLButtonDown(UINT flags, CPoint point) {
+  if (scene_) scene_->OnHandLeftButtonDown(flags, point.x, point.y);
+}
+
+void CMJGameTableView::OnRButtonDown(UINT flags, CPoint point) {
+  if (!scene_) return;
+  const int mode = scene_->OnHandRightButtonDown(flags, point.x, point.y);
+  SetCursorMode(mode);
+  if (mode == CMJGdiScene::kCursorMove) ::SetCursor(::LoadCursor(nullptr, IDC_SIZEALL));
+}
+
+void CMJGameTableView::OnRButtonUp(UINT flags, CPoint point) {
+  if (!scene_ || scene_->IsWatching() || scene_->GetOperationState() != 0) return;
+  SetCursorMode(scene_->OnHandRightButtonUp(flags, point.x, point.y));
+}
+
+LRESULT CMJGameTableView::OnGameReady(WPARAM, LPARAM) {
+  if (painter_) painter_->LoadSeatData();
+  const bool watching = scene_ && scene_->IsWatching();
+  CMJGameInfo* info = scene_ ? scene_->GetGameInfo() : nullptr;
+  if (scene_ && !watching && info && info->IsHandRunning()) {
+    scene_->RestoreFromInfo();
+    if (painter_) painter_->RefreshAllSeats();
+  }
+  if (see_hand_.GetSafeHwnd()) see_hand_.ShowWindow(watching ? SW_SHOW : SW_HIDE);
+  Invalidate(FALSE);
+  return 0;
+}
+
+void CMJGameTableView::OnStart() {
+  if (scene_) scene_->OnStartPressed();
+}
+
+void CMJGameTableView::OnSeeHand() {
+  if (!scene_ || !scene_->IsWatching()) return;
+  // Only while the watched seat shows no tiles of its own and a hand runs.
+  CMJGameInfo* info = scene_->GetGameInfo();
+  if (scene_->CountHandRecords(kMJViewOwn) >= 0 || !info || !info->IsHandRunning()) return;
+  scene_->PlayAppSound(kSoundClick, 0);
+  SetTimer(kSeeHandLockTimer, kSeeHandLockMs);
+  see_hand_.EnableWindow(FALSE);
+  CMJGameApp* app = scene_->GetApp();
+  if (CMJConnection* connection = app ? app->GetConnection() : nullptr) connection->SendSeeHandAsk();
+}
+
+void CMJGameTableView::OnPeng() {
+  if (scene_) scene_->OnPengButton();
+}
+void CMJGameTableView::OnGang() {
+  if (scene_) scene_->OnGangButton();
+}
+void CMJGameTableView::OnChi() {
+  if (scene_) scene_->OnChiButton();
+}
+void CMJGameTableView::OnHu() {
+  if (scene_) scene_->OnHuButton();
+}
+void CMJGameTableView::OnPass() {
+  if (scene_) scene_->OnPassButton();
+}
+void CMJGameTableView::OnExtra0() {
+  if (scene_) scene_->OnExtraButton(0);
+}
+void CMJGameTableView::OnExtra1() {
+  if (scene_) scene_->OnExtraButton(1);
+}
+void CMJGameTableView::OnExtra2() {
+  if (scene_) scene_->OnExtraButton(2);
+}
+
+void CMJGameTableView::OnDestroy() {
+  StopTickTimer();
+  if (scene_) scene_->SetSurface(nullptr);
+  FreeBackBuffer();
+  CGameTableView::OnDestroy();
+}
