@@ -47,6 +47,8 @@ BOOL CMJGameApp::InitInstance() {
   return CGameApp::InitInstance();
 }
 
+CMJPanesLink* CMJGameApp::GetPanes() { return dynamic_cast<CMJPanesLink*>(m_pMainWnd); }
+
 void CMJGameApp::PlaySoundResourceId(UINT resource_id, DWORD flags) { ::PlaySoundResourceId(resource_id, flags); }
 
 SIZE CMJGameApp::GetScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }

@@ -9,6 +9,7 @@
 //   msg_router.h        CMJMsgRouter: server messages to the scene
 //   request_builders.h  CMJRequestBuilders: own actions to game requests
 //   seat_painter.h      CMJSeatPainter: who sits where, voice folders, name boxes
+//   skin_bitmap.h       CSkinBitmap: a skin picture the holder deletes
 #pragma once
 
 #include "mjtable/game_info.h"
@@ -20,3 +21,4 @@
 #include "mjtable/scene_link.h"
 #include "mjtable/seat_map.h"
 #include "mjtable/seat_painter.h"
+#include "mjtable/skin_bitmap.h"

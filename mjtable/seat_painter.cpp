@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "framework/skin_library.h"
 #include "mjtable/game_info.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/scene_link.h"
@@ -140,3 +141,5 @@ void CMJSeatPainter::RefreshAllSeats() {
   for (int view = 0; view < kMJViewCount; ++view)
     if (IsSeatInUse(view)) RedrawSeat(view);
 }
+
+void CMJSeatPainter::LoadDealerMark() { m_dealerMark.Reset(CSkinLibrary::Instance().GetBitmapRes("MJ_ZHUANG")); }

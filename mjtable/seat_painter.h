@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mjtable/seat_map.h"
+#include "mjtable/skin_bitmap.h"
 #include "platform/core/wintypes.h"
 
 class CMJGameInfo;
@@ -49,6 +50,9 @@ class CMJSeatPainter : public CMJSeatMap {
   virtual void RefreshAllSeats();
   virtual void MarkStarted(int chair);
   virtual void ResetAllSeats() { RefreshAllSeats(); }
+  // The skin's dealer mark, taken again on every skin change.
+  virtual void LoadDealerMark();
+  HBITMAP GetDealerMark() const { return m_dealerMark.Get(); }
 
   const SeatNameBlock& Block(int view) const { return m_blocks.at(size_t(view)); }
 
@@ -65,4 +69,5 @@ class CMJSeatPainter : public CMJSeatMap {
 
  private:
   std::array<SeatNameBlock, kMJViewCount> m_blocks{};
+  CSkinBitmap m_dealerMark;
 };
