@@ -75,6 +75,17 @@ TEST_F(TablePane, TicksFromTheTurnClockToTheHandResult) {
   EXPECT_LE(scene.ticks, ticks + 1);
 }
 
+TEST_F(TablePane, RecordsCutShortNeverReachThePanes) {
+  frame->SendMessage(WM_GAME_READY);
+  view->StartTickTimer();
+  for (size_t size : {size_t(0), size_t(3), size_t(11), size_t(kHandResultBytes - 1)}) {
+    std::vector<uint8_t> body(size, 0xFF);
+    router.Dispatch(mj_message::kHandResult, body);
+    EXPECT_EQ(view->GetTickTimerId(), CMJGameTableView2::kTickTimerId) << size;
+  }
+  EXPECT_EQ(scene.entries, 0);
+}
+
 TEST_F(TablePane, RestartNeedsARunningTickAndGameOverStopsItOnce) {
   view->RestartTickTimer();
   EXPECT_EQ(view->GetTickTimerId(), 0u);
