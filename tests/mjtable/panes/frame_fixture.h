@@ -175,6 +175,8 @@ class FrameScreen : public ::testing::Test {
     resources_ok = afx::LoadResourceFolder(res.string());
   }
   void TearDown() override {
+    // Posted messages first: the advert pane frees the address it was sent.
+    afx_test::Pump();
     if (frame_hwnd && IsWindow(frame_hwnd)) DestroyWindow(frame_hwnd);
     app.m_pMainWnd = nullptr;
     afx::SetCurrentThread(nullptr);
