@@ -68,6 +68,8 @@ BOOL CMJGameApp::CreateMainWindow() {
   return TRUE;
 }
 
+CMJPanesLink* CMJGameApp::GetPanes() { return dynamic_cast<CMJPanesLink*>(m_pMainWnd); }
+
 void CMJGameApp::PlaySoundResourceId(UINT resource_id, DWORD flags) { ::PlaySoundResourceId(resource_id, flags); }
 
 SIZE CMJGameApp::GetTableViewSize() {

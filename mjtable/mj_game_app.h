@@ -73,7 +73,10 @@ class CMJGameApp : public CGameApp {
   // Plays a "sound" resource of the program with sndPlaySound's flags.
   virtual void PlaySoundResourceId(UINT resource_id, DWORD flags);
   // The mahjong frame's panes; null without a main window.
-  virtual CMJPanesLink* GetPanes() { return nullptr; }
+  virtual CMJPanesLink* GetPanes();
+  // Set when the chat pane could not be made and an empty pane stands in.
+  int IsChatMissing() const { return m_bChatMissing; }
+  void SetChatMissing(int missing) { m_bChatMissing = missing; }
   // The table view's client size; 0 x 0 without one.
   virtual SIZE GetTableViewSize();
   virtual SIZE GetScreenSize();
@@ -98,4 +101,5 @@ class CMJGameApp : public CGameApp {
   void RebuildAfterFetch();
 
   UINT m_nTableViewType = kTableViewGdi;
+  int m_bChatMissing = 0;
 };

@@ -10,6 +10,7 @@
 //   request_builders.h  CMJRequestBuilders: own actions to game requests
 //   seat_painter.h      CMJSeatPainter: who sits where, voice folders, name boxes,
 //                       and the GDI table's names and dealer mark
+//   skin_bitmap.h       CSkinBitmap: a skin picture the holder deletes
 #pragma once
 
 #include "mjtable/game_info.h"
@@ -21,3 +22,4 @@
 #include "mjtable/scene_link.h"
 #include "mjtable/seat_map.h"
 #include "mjtable/seat_painter.h"
+#include "mjtable/skin_bitmap.h"

@@ -69,6 +69,12 @@ class CMJSceneLink {
   virtual void SetPlayerCount(int count) = 0;
   virtual void SetSeatCount(int count) = 0;
   virtual void SetTableMode(int mode) = 0;
+  // The table's entry after a hand result.
+  virtual void EnterTable() {}
+  // The skin's own resources again; the engine-drawn table has none.
+  virtual void ReloadSkinResources() {}
+  // Places the operation buttons.
+  virtual void LayoutOperationButtons() {}
 };
 
 // The mahjong frame's panes as the router sees them.
@@ -83,7 +89,9 @@ class CMJPanesLink {
   // Player list.
   virtual void UpdateResults(std::span<const uint8_t> body) = 0;
   virtual void ShowPlayerCard(uint32_t user_id) = 0;
-  // Table view.
+  // Table view: the one-second tick of the turn clock.
+  virtual void StartTickTimer() = 0;
+  virtual void StopTickTimer() = 0;
   virtual void RestartTickTimer() = 0;
   virtual void EnterTable() = 0;
   virtual void RepaintTable() = 0;

@@ -39,6 +39,7 @@ class CGameTableView : public CGameFormView, public CGameTableViewLink {
 
   void SetCursorMode(int mode) { cursor_mode_ = mode; }
   void SetBackgroundColour(COLORREF colour) { background_colour_ = colour; }
+  COLORREF GetBackgroundColour() const { return background_colour_; }
   // The picture the background is stretched from; the caller keeps it.
   void SetSourceBitmap(HBITMAP bitmap) { source_bitmap_ = bitmap; }
 

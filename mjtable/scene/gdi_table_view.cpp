@@ -11,7 +11,7 @@
 #include "mjtable/seat_painter.h"
 #include "platform/gdi/gdi.h"
 
-IMPLEMENT_DYNAMIC(CMJGameTableView, CGameTableView)
+IMPLEMENT_DYNCREATE(CMJGameTableView, CGameTableView)
 
 BEGIN_MESSAGE_MAP(CMJGameTableView, CGameTableView)
   ON_WM_TIMER()

@@ -13,7 +13,7 @@
 class CMJSeatPainter;
 
 class CMJGameTableView : public CGameTableView, public CMJGdiSurface {
-  DECLARE_DYNAMIC(CMJGameTableView)
+  DECLARE_DYNCREATE(CMJGameTableView)
 
  public:
   static constexpr UINT kTemplate = 140;

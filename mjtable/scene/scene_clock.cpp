@@ -45,7 +45,7 @@ void CMJSceneBase::StartTurnClock() {
   m_clock.nSeconds = seconds < 0 ? 0 : seconds;
   m_clock.bShowDigits = 1;
   if (CMJGameApp* app = GetApp())
-    if (CMJPanesLink* panes = app->GetPanes()) panes->RestartTickTimer();
+    if (CMJPanesLink* panes = app->GetPanes()) panes->StartTickTimer();
   DrawClock();
 }
 

@@ -70,6 +70,8 @@ class RecordingPanes : public CMJPanesLink {
   void ShowSeeHandAnswer(std::span<const uint8_t> b) override { log_.Add("ShowSeeHandAnswer", b); }
   void UpdateResults(std::span<const uint8_t> b) override { log_.Add("UpdateResults", b); }
   void ShowPlayerCard(uint32_t user) override { log_.Add("ShowPlayerCard", {}, long(user)); }
+  void StartTickTimer() override { log_.Add("StartTickTimer"); }
+  void StopTickTimer() override { log_.Add("StopTickTimer"); }
   void RestartTickTimer() override { log_.Add("RestartTickTimer"); }
   void EnterTable() override { log_.Add("EnterTable"); }
   void RepaintTable() override { log_.Add("RepaintTable"); }

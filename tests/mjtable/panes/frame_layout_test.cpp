@@ -1,0 +1,134 @@
+// The main window's layout: the table pane on the left at the game info's
+// pane width, the right column's operation pane, advert pane and player
+// list at their computed heights and the chat taking the rest, at three
+// screen sizes; the skinned frame stays topmost; the ready message reaches
+// every pane; the hall's player detail is handed on whole or not at all.
+#include <gtest/gtest.h>
+
+#include "framework/panes/advert_view.h"
+#include "messaging/hall_messages.h"
+#include "tests/mjtable/panes/frame_fixture.h"
+
+namespace mj_test {
+namespace {
+
+// The room the skinned splitter keeps between two rows.
+constexpr int CSkinSplitterGap() { return 5; }
+
+struct LayoutCase {
+  SIZE screen;
+  int table_mode;
+  int table_width;  // 14/18 of the screen, 10 less on a small screen
+  int row_height;   // 72 on a small screen with the column table, else 36
+  int advert_height;  // a sixth of the screen height
+  int list_height;    // 32 per player and 72, or 16 per player and 56 when small
+  const char* shot;
+};
+
+const LayoutCase kLayouts[] = {
+    {{1024, 768}, 1, 796, 36, 128, 200, "frame_1024x768.png"},
+    {{1280, 1024}, 1, 995, 36, 170, 200, "frame_1280x1024.png"},
+    {{800, 600}, 2, 612, 72, 100, 120, "frame_800x600.png"},
+};
+
+class FrameLayout : public FrameScreen, public ::testing::WithParamInterface<LayoutCase> {};
+
+bool Dark(Rgb c) { return c.r + c.g + c.b < 3 * 24; }
+bool White(Rgb c) { return c.r > 240 && c.g > 240 && c.b > 240; }
+
+TEST_P(FrameLayout, PanesTakeTheSizesTheGameInfoComputes) {
+  const LayoutCase& c = GetParam();
+  info.SetTableMode(c.table_mode);
+  Open(c.screen);
+  CWnd* table = frame->GetTablePane();
+  ASSERT_NE(table, nullptr);
+  auto* operate = frame->GetOperateView();
+  auto* advert = frame->GetAdvertView();
+  auto* players = frame->GetMJPlayerView();
+  auto* chat = frame->GetMJChatView();
+  ASSERT_TRUE(operate && advert && players && chat);
+
+  // The splitters' own sizes.
+  int now = 0, min = 0;
+  frame->OuterSplitter().GetColumnInfo(0, now, min);
+  EXPECT_EQ(now, c.table_width);
+  const int heights[] = {c.row_height, c.advert_height, c.list_height};
+  for (int row = 0; row < 3; ++row) {
+    frame->RightColumn().GetRowInfo(row, now, min);
+    EXPECT_EQ(now, heights[row]) << "row " << row;
+  }
+
+  // The panes: each one's border lies a pixel outside its place.
+  const RECT t = PaneRect(table), o = PaneRect(operate), a = PaneRect(advert), p = PaneRect(players),
+             h = PaneRect(chat);
+  EXPECT_EQ(t.right - t.left, c.table_width + 2);
+  EXPECT_EQ(o.bottom - o.top, c.row_height + 2);
+  EXPECT_EQ(a.bottom - a.top, c.advert_height + 2);
+  EXPECT_EQ(p.bottom - p.top, c.list_height + 2);
+  // One column on the right, the rows stacked with the bars between them.
+  for (const RECT* r : {&a, &p, &h}) {
+    EXPECT_EQ(r->left, o.left);
+    EXPECT_EQ(r->right, o.right);
+  }
+  EXPECT_LT(o.bottom, a.top + 2 + CSkinSplitterGap());
+  EXPECT_GT(o.left, t.right - 2);
+  // The chat takes the rest, down to the frame's bottom edge.
+  CRect client;
+  frame->GetClientRect(&client);
+  EXPECT_GE(h.bottom, client.bottom - 2);
+  EXPECT_GT(h.bottom - h.top, 0);
+  EXPECT_EQ(t.bottom, h.bottom);
+
+  // The table entered: the engine draws the table, the right column its panes.
+  frame->SendMessage(WM_GAME_READY);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return scene.IsScreenReady() && scene.frames_drawn > 2; }, 5000));
+  Shot shot;
+  ASSERT_TRUE(shot.Load(Save(c.shot)));
+  const RECT inner_table{t.left + 40, t.top + 40, t.right - 40, t.bottom - 40};
+  EXPECT_LT(shot.Share(inner_table, Dark), 0.5) << "the table is drawn";
+  const RECT chat_text{h.left + 4, h.top + 4, h.right - 30, h.top + (h.bottom - h.top) / 2};
+  EXPECT_GT(shot.Share(chat_text, White), 0.5) << "the chat text stands on white";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FrameLayout, ::testing::ValuesIn(kLayouts));
+
+class FrameWindow : public FrameScreen {};
+
+TEST_F(FrameWindow, StaysOnTopWithItsDialogBar) {
+  OpenTest();
+  EXPECT_NE(GetWindowLong(frame->m_hWnd, GWL_EXSTYLE) & LONG(WS_EX_TOPMOST), 0);
+  ASSERT_NE(frame->GetDialogBar()->GetSafeHwnd(), nullptr);
+  EXPECT_NE(::GetDlgItem(frame->GetDialogBar()->m_hWnd, 1046), nullptr);
+}
+
+TEST_F(FrameWindow, ReadyReachesEveryPane) {
+  OpenTest();
+  frame->SendMessage(WM_GAME_READY);
+  EXPECT_FALSE(Chat()->lines.empty());
+  EXPECT_GT(Players()->List().GetItemCount(), 0);
+  EXPECT_TRUE(TableView()->IsStarted());
+  EXPECT_EQ(app.notice_downloads, 1);
+}
+
+TEST_F(FrameWindow, ThePlayerDetailIsHandedOnWholeOrNotAtAll) {
+  OpenTest();
+  PlayerRecord record;
+  record.SetUserId(4242);
+  record.SetName("东风");
+  // From the hall, enciphered, as the framework's frame takes it.
+  frame->OnHallMessage(hall_link::kHallPlayerDetail, hall_link::EncipherHallPayload(record.bytes()));
+  ASSERT_EQ(app.details.size(), 1u);
+  EXPECT_EQ(app.details[0], 4242u);
+
+  // A record cut short, or none, is dropped.
+  std::vector<uint8_t> shorter(record.bytes().begin(), record.bytes().begin() + 200);
+  frame->OnHallMessage(hall_link::kHallPlayerDetail, hall_link::EncipherHallPayload(shorter));
+  frame->SendMessage(WM_SHOW_PLAYER_DETAIL, 0, LPARAM(PlayerRecord::kSize));
+  frame->SendMessage(WM_SHOW_PLAYER_DETAIL, reinterpret_cast<WPARAM>(record.bytes().data()), -1);
+  frame->SendMessage(WM_SHOW_PLAYER_DETAIL, reinterpret_cast<WPARAM>(record.bytes().data()),
+                     LPARAM(PlayerRecord::kSize - 1));
+  EXPECT_EQ(app.details.size(), 1u);
+}
+
+}  // namespace
+}  // namespace mj_test
