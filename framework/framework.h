@@ -17,6 +17,7 @@
 //   proxy_socket.h, proxy_connector.h: connecting through a proxy
 //   base64.h              CBase64
 //   table_records.h, table_state.h: the hall's room, table and player records
+//   worker_threads.h      CWorkerThreads: background jobs joined at exit
 #pragma once
 
 #include "framework/app_services.h"
@@ -41,3 +42,4 @@
 #include "framework/table_records.h"
 #include "framework/table_state.h"
 #include "framework/text_utils.h"
+#include "framework/worker_threads.h"

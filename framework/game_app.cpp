@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "framework/comm_wait_dlg.h"
 #include "framework/countdown_dlg.h"
@@ -129,6 +128,8 @@ BOOL CGameApp::InitInstance() {
 }
 
 int CGameApp::ExitInstance() {
+  // A download still running logs and writes its file: wait for it first.
+  m_workers.JoinAll();
   if (CGameSkin* skin = GetSkin()) skin->Unload();
   OzlLogTerm();
   UnregisterSocketWindowClass();
@@ -333,12 +334,12 @@ void CGameApp::OpenUrl(const char* url) {
   CWnd* main = AfxGetMainWnd();
   job->hWnd = main ? main->GetSafeHwnd() : nullptr;
   OzlStrCopy(job->szUrl, address.c_str(), int(sizeof job->szUrl - 1));
-  std::thread([job = std::move(job)]() mutable {
-    ShellExecute(nullptr, "open", "iexplore", job->szUrl, nullptr, SW_SHOWNORMAL);
-    HWND window = job->hWnd;
-    OpenUrlJob* raw = job.release();
+  // The frame frees the job when the message reaches it; otherwise the worker does.
+  m_workers.Start([raw = job.release()] {
+    ShellExecute(nullptr, "open", "iexplore", raw->szUrl, nullptr, SW_SHOWNORMAL);
+    HWND window = raw->hWnd;
     if (!window || !PostMessage(window, WM_URL_OPENED, reinterpret_cast<WPARAM>(raw), 0)) delete raw;
-  }).detach();
+  });
 }
 
 // ---- Portraits and sounds ----

@@ -15,6 +15,7 @@
 #include "framework/comm_thread_control.h"
 #include "framework/panes/pane_app.h"
 #include "framework/panes/pane_messages.h"
+#include "framework/worker_threads.h"
 #include "messaging/launch_record.h"
 #include "platform/afx/controls.h"
 #include "platform/afx/win_app.h"
@@ -61,6 +62,8 @@ class CGameApp : public CWinApp, public CGamePaneApp {
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+  // Background jobs of the frames; joined at exit.
+  CWorkerThreads& GetWorkers() { return m_workers; }
 
   // Virtual operations, in the order the game layers override them.
   virtual UINT_PTR IsGamePlaying();
@@ -181,6 +184,8 @@ class CGameApp : public CWinApp, public CGamePaneApp {
   CGameCommThreadControl m_comm;
   // The WAV resources read so far, kept for the run as a module's are.
   std::map<UINT, std::vector<uint8_t>> m_sounds;
+  // Last, so that its jobs are joined before the members they read go.
+  CWorkerThreads m_workers;
 };
 
 // The running CGameApp, or null.

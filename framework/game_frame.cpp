@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "framework/comm_thread.h"
 #include "framework/comm_wait_dlg.h"
@@ -365,7 +364,7 @@ void CGameFrameWnd::StartNoticeDownload() {
   snprintf(job->szTempFile, sizeof job->szTempFile, "%s%u_%u.txt", app->GetTempDir().GetString(),
            app->GetTableState().GetNoticeKey(), app->GetGameId());
   m_notices.push_back(job);
-  std::thread(DownloadNotice, job).detach();
+  app->GetWorkers().Start([job] { DownloadNotice(job); });
 }
 
 void CGameFrameWnd::DownloadNotice(std::shared_ptr<NoticeJob> job) {
