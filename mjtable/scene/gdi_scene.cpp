@@ -457,25 +457,9 @@ void CMJGdiScene::DropAt(int index) {
   if (index > cap) index = cap;
   if (index != -1 && index != grabbed) {
     auto* hand = GetTileRecord(kAreaHandStanding, kMJViewOwn, 0);
-    if (grabbed < index) {
-      for (int k = grabbed; k < index - 1; ++k) {
-        hand[k].nCode = hand[k + 1].nCode;
-        hand[k].bLocked = hand[k + 1].bLocked;
-        hand[k].bNewTile = hand[k + 1].bNewTile;
-      }
-      hand[index - 1].nCode = m_gdiDrag.nCode;
-      hand[index - 1].bNewTile = m_gdiDrag.bNewTile;
-      hand[index - 1].bLocked = 0;
-    } else {
-      for (int k = grabbed; k > index; --k) {
-        hand[k].nCode = hand[k - 1].nCode;
-        hand[k].bLocked = hand[k - 1].bLocked;
-        hand[k].bNewTile = hand[k - 1].bNewTile;
-      }
-      hand[index].nCode = m_gdiDrag.nCode;
-      hand[index].bNewTile = m_gdiDrag.bNewTile;
-      hand[index].bLocked = 0;
-    }
+    // Dropped before the tile at `index`: moving right it takes the place
+    // just before it.
+    MoveHandTile(hand, grabbed, grabbed < index ? index - 1 : index, m_gdiDrag.nCode, m_gdiDrag.bNewTile);
   }
   UpdateHand(kMJViewOwn);
   PlayAppSound(kSoundTileClick, kHoverSoundFlags);

@@ -237,6 +237,9 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   int32_t InfoWord(std::span<const uint8_t> record, size_t at) const;
   // Chair to view, or -1 for a chair outside the table.
   int CheckedViewOfChair(int chair);
+  // Puts a dragged tile (code and drawn mark) at `to` of the own hand, the
+  // tiles between sliding one place toward `from`; the caller has checked both.
+  static void MoveHandTile(MJTileRecord* hand, int from, int to, int32_t code, int32_t new_tile);
 
  private:
   void RebuildHandBody(int view, const MJTileList& list, bool from0);

@@ -453,6 +453,18 @@ int CMJSceneBase::DropSlotAtPoint(int32_t x, int32_t y) {
   return -1;
 }
 
+void CMJSceneBase::MoveHandTile(MJTileRecord* hand, int from, int to, int32_t code, int32_t new_tile) {
+  const int step = from < to ? 1 : -1;
+  for (int k = from; k != to; k += step) {
+    hand[k].nCode = hand[k + step].nCode;
+    hand[k].bLocked = hand[k + step].bLocked;
+    hand[k].bNewTile = hand[k + step].bNewTile;
+  }
+  hand[to].nCode = code;
+  hand[to].bNewTile = new_tile;
+  hand[to].bLocked = 0;
+}
+
 void CMJSceneBase::DropHandTile(int target) {
   MJTileRecord* hand = m_hands[kMJViewOwn];
   const int cap = std::min(GetHandCapacity(), kHandRecords);
@@ -470,22 +482,7 @@ void CMJSceneBase::DropHandTile(int target) {
     SnapBackOwnTiles();
     return;
   }
-  if (s < t) {
-    for (int k = s; k < t; ++k) {
-      hand[k].nCode = hand[k + 1].nCode;
-      hand[k].bLocked = hand[k + 1].bLocked;
-      hand[k].bNewTile = hand[k + 1].bNewTile;
-    }
-  } else {
-    for (int k = s; k > t; --k) {
-      hand[k].nCode = hand[k - 1].nCode;
-      hand[k].bLocked = hand[k - 1].bLocked;
-      hand[k].bNewTile = hand[k - 1].bNewTile;
-    }
-  }
-  hand[t].nCode = m_drag.nCode;
-  hand[t].bNewTile = m_drag.bNewTile;
-  hand[t].bLocked = 0;
+  MoveHandTile(hand, s, t, m_drag.nCode, m_drag.bNewTile);
   UpdateHand(kMJViewOwn);
   PlayAppSound(kTileDropSound, kSoundAsyncNoStop);
   m_drag.bDragging = 0;

@@ -54,6 +54,41 @@ struct Rgb {
   int r, g, b;
 };
 
+// The headless engine screen read as colours, for checks at computed rectangles.
+inline Rgb HostRgb(const enginetest::HeadlessHost& host, int x, int y) {
+  const uint32_t p = host.Pixel(x, y);
+  return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+}
+
+// Share of the rectangle's pixels that are bright, like a tile face (the
+// cloth and the tile backs are dark).
+inline double HostLightShare(const enginetest::HeadlessHost& host, const RECT& r) {
+  int light = 0, all = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x, ++all) {
+      const Rgb c = HostRgb(host, x, y);
+      light += c.r + c.g + c.b > 3 * 150;
+    }
+  return all ? double(light) / all : 0;
+}
+
+// Writes the screen's top-left `size` as a PNG; false when it cannot.
+inline bool SaveHostPng(const enginetest::HeadlessHost& host, SIZE size, const std::string& path) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(size_t(size.cx) * size_t(size.cy) * 3);
+  for (int y = 0; y < size.cy; ++y)
+    for (int x = 0; x < size.cx; ++x) {
+      const Rgb c = HostRgb(host, x, y);
+      rgb.insert(rgb.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
+    }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(size.cx);
+  image.height = png_uint_32(size.cy);
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
 class ArtSceneTest : public ::testing::Test {
  protected:
   void Open(SIZE size) {
@@ -69,36 +104,9 @@ class ArtSceneTest : public ::testing::Test {
     host.Start();
   }
 
-  Rgb At(int x, int y) const {
-    const uint32_t p = host.Pixel(x, y);
-    return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
-  }
-  // Share of the rectangle's pixels that are bright, like a tile face (the
-  // cloth and the tile backs are dark).
-  double LightShare(const RECT& r) const {
-    int light = 0, all = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x, ++all) {
-        const Rgb c = At(x, y);
-        light += c.r + c.g + c.b > 3 * 150;
-      }
-    return all ? double(light) / all : 0;
-  }
-  void Save(const std::string& name) {
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < screen.cy; ++y)
-      for (int x = 0; x < screen.cx; ++x) {
-        const Rgb c = At(x, y);
-        rgb.insert(rgb.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
-      }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(screen.cx);
-    image.height = png_uint_32(screen.cy);
-    image.format = PNG_FORMAT_RGB;
-    const std::string path = ShotPath(folder, name);
-    ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr), 0);
-  }
+  Rgb At(int x, int y) const { return HostRgb(host, x, y); }
+  double LightShare(const RECT& r) const { return HostLightShare(host, r); }
+  void Save(const std::string& name) { ASSERT_TRUE(SaveHostPng(host, screen, ShotPath(folder, name))); }
   void Frame() { host.Frame(clock, 1000); }
 
   SIZE screen{};

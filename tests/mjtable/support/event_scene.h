@@ -149,34 +149,9 @@ class EventSceneTest : public ::testing::Test {
     scene.RedrawPart(kRedrawAll);
     host.Frame(clock, 30);
   }
-  Rgb At(int x, int y) const {
-    const uint32_t p = host.Pixel(x, y);
-    return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
-  }
-  double LightShare(const RECT& r) const {
-    int light = 0, all = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x, ++all) {
-        const Rgb c = At(x, y);
-        light += c.r + c.g + c.b > 3 * 150;
-      }
-    return all ? double(light) / all : 0;
-  }
-  void Save(const std::string& name) {
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < kScreen.cy; ++y)
-      for (int x = 0; x < kScreen.cx; ++x) {
-        const Rgb c = At(x, y);
-        rgb.insert(rgb.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
-      }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(kScreen.cx);
-    image.height = png_uint_32(kScreen.cy);
-    image.format = PNG_FORMAT_RGB;
-    const std::string path = ShotPath(folder, name);
-    ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr), 0);
-  }
+  Rgb At(int x, int y) const { return HostRgb(host, x, y); }
+  double LightShare(const RECT& r) const { return HostLightShare(host, r); }
+  void Save(const std::string& name) { ASSERT_TRUE(SaveHostPng(host, kScreen, ShotPath(folder, name))); }
 
   std::shared_ptr<media::RecordingBackend> backend;
   TempFolder folder;
