@@ -329,6 +329,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void OnStartPressed();
   // The action steps.
   virtual int DeclareHu();
+  // An accepted claim: nothing pending, no choice open, the throw's time.
+  void BeginThrowAfterClaim();
   virtual int ExecutePeng();
   virtual int ExecuteGangOnDiscard();
   virtual int ExecuteDraw();

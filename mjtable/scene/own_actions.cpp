@@ -175,6 +175,13 @@ int CMJScene::DeclareHu() {
   return code != kReplyNotThrough && code != 0;
 }
 
+void CMJScene::BeginThrowAfterClaim() {
+  m_bActionPending = 0;
+  CMJSceneBase::SetOperationState(0);
+  SetClockCounting(0);
+  SetClockSeconds(GetGameInfo()->GetThrowSeconds());
+}
+
 int CMJScene::ExecutePeng() {
   MJMeldRecord record{};
   const DWORD code = Requests().SendPengRequest(record);
@@ -184,10 +191,7 @@ int CMJScene::ExecutePeng() {
     return 0;
   }
   if (code != kReplyOk) return 0;
-  m_bActionPending = 0;
-  CMJSceneBase::SetOperationState(0);
-  SetClockCounting(0);
-  SetClockSeconds(GetGameInfo()->GetThrowSeconds());
+  BeginThrowAfterClaim();
   ZQ_MoveClockHand(ZQ_GetPointTo(), kClockOwn);
   AddPengMeld(kMJViewOwn, MeldOf(record));
   UpdateHand(kMJViewOwn);
@@ -225,10 +229,7 @@ int CMJScene::ExecuteChi(const MJTileList& raised) {
   }
   if (code != kReplyOk) return 0;
   ClearOperationButtons(0);
-  m_bActionPending = 0;
-  CMJSceneBase::SetOperationState(0);
-  SetClockCounting(0);
-  SetClockSeconds(GetGameInfo()->GetThrowSeconds());
+  BeginThrowAfterClaim();
   HideThrownMark(*this, kMJViewLeft);
   AddChiMeld(kMJViewOwn, MeldOf(record));
   ResetHandSelection();
@@ -315,10 +316,7 @@ int CMJScene::ExecuteAddedGang(int32_t tile) {
     return 0;
   }
   if (code != kReplyOk) return 0;
-  m_bActionPending = 0;
-  CMJSceneBase::SetOperationState(0);
-  SetClockCounting(0);
-  SetClockSeconds(GetGameInfo()->GetThrowSeconds());
+  BeginThrowAfterClaim();
   MJMeldFields meld = MeldOf(record);
   meld.nReplacement = ArrivedTile(*this, answer);
   AddTileToMeld(kMJViewOwn, meld);
