@@ -24,13 +24,7 @@ class PlayerPane : public FrameScreen {
     auto module = std::make_unique<CannedGame>();
     server.AddModule(std::move(module));
     ASSERT_TRUE(server.Start(0));
-    connection.SetMJApp(&app);
-    connection.InitTransform();
-    connection.SetNotifyThread(GetCurrentThreadId());
-    app.connection = &connection;
-    app.channel = &connection;
-    BOOL proxy_failed = FALSE;
-    ASSERT_TRUE(connection.Connect("", "127.0.0.1", server.port(), &proxy_failed));
+    ASSERT_NO_FATAL_FAILURE(ConnectLoopback(connection, app, uint16_t(server.port())));
     Watcher(0, kOwnWatcher, "看客", app.chair);
     Watcher(1, kOtherWatcher, "路人", 1);
     OpenTest();

@@ -67,13 +67,7 @@ class PlayedAgainstServer : public ::testing::Test {
     app.info = &info;
     info.SetApp(&app);
     connection.trace = &trace;
-    connection.SetMJApp(&app);
-    connection.InitTransform();
-    connection.SetNotifyThread(GetCurrentThreadId());
-    app.connection = &connection;
-    app.channel = &connection;
-    BOOL proxy_failed = FALSE;
-    ASSERT_TRUE(connection.Connect("", "127.0.0.1", server.port(), &proxy_failed));
+    ASSERT_NO_FATAL_FAILURE(ConnectLoopback(connection, app, uint16_t(server.port())));
     scene.SetApp(&app);
     scene.trace = &trace;
     ASSERT_EQ(host.Attach(scene), 1);
@@ -83,12 +77,7 @@ class PlayedAgainstServer : public ::testing::Test {
   void TearDown() override {
     connection.Close();
     server.Stop();
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message != WM_OZL_MESSAGE) continue;
-      std::unique_ptr<OzlMsgContext> context(reinterpret_cast<OzlMsgContext*>(msg.wParam));
-      std::unique_ptr<OzlMsgRecord> record(reinterpret_cast<OzlMsgRecord*>(msg.lParam));
-    }
+    DropQueuedServerMessages();
   }
 
   // The server's hand of the own chair, sorted.

@@ -84,13 +84,7 @@ class ActionTable : public LoopbackTable {
     // The loopback table's connection is replaced by the tracing one.
     connection.Close();
     trace_connection.trace = &trace;
-    trace_connection.SetMJApp(&app);
-    trace_connection.InitTransform();
-    trace_connection.SetNotifyThread(GetCurrentThreadId());
-    app.connection = &trace_connection;
-    app.channel = &trace_connection;
-    BOOL proxy_failed = FALSE;
-    ASSERT_TRUE(trace_connection.Connect("", "127.0.0.1", server.port(), &proxy_failed));
+    ASSERT_NO_FATAL_FAILURE(ConnectLoopback(trace_connection, app, uint16_t(server.port())));
     app.chair = 0;
     app.info = &info;
     info.SetApp(&app);

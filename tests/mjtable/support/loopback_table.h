@@ -58,6 +58,29 @@ class TestConnection : public CMJConnection {
   DWORD GetRequestWaitMs(DWORD) override { return wait_ms; }
 };
 
+// Connects the client's game connection to the stand-in server on `port`
+// and makes it the application's connection and channel.
+inline void ConnectLoopback(CMJConnection& connection, FakeMJApp& app, uint16_t port) {
+  connection.SetMJApp(&app);
+  connection.InitTransform();
+  connection.SetNotifyThread(GetCurrentThreadId());
+  app.connection = &connection;
+  app.channel = &connection;
+  BOOL proxy_failed = FALSE;
+  ASSERT_TRUE(connection.Connect("", "127.0.0.1", port, &proxy_failed));
+}
+
+// Frees the server messages still queued for this thread, as their
+// receiver would have.
+inline void DropQueuedServerMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message != WM_OZL_MESSAGE) continue;
+    std::unique_ptr<OzlMsgContext> context(reinterpret_cast<OzlMsgContext*>(msg.wParam));
+    std::unique_ptr<OzlMsgRecord> record(reinterpret_cast<OzlMsgRecord*>(msg.lParam));
+  }
+}
+
 class LoopbackTable : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,23 +92,12 @@ class LoopbackTable : public ::testing::Test {
     game = module.get();
     server.AddModule(std::move(module));
     ASSERT_TRUE(server.Start(0));
-    connection.SetMJApp(&app);
-    connection.InitTransform();
-    connection.SetNotifyThread(GetCurrentThreadId());
-    app.connection = &connection;
-    app.channel = &connection;
-    BOOL proxy_failed = FALSE;
-    ASSERT_TRUE(connection.Connect("", "127.0.0.1", server.port(), &proxy_failed));
+    ASSERT_NO_FATAL_FAILURE(ConnectLoopback(connection, app, uint16_t(server.port())));
   }
   void TearDown() override {
     connection.Close();
     server.Stop();
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message != WM_OZL_MESSAGE) continue;
-      std::unique_ptr<OzlMsgContext> context(reinterpret_cast<OzlMsgContext*>(msg.wParam));
-      std::unique_ptr<OzlMsgRecord> record(reinterpret_cast<OzlMsgRecord*>(msg.lParam));
-    }
+    DropQueuedServerMessages();
   }
   // The next request of `id` the server received.
   gameserver::Request Received(uint32_t id) {
