@@ -114,6 +114,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // Turn clock, deal and the scene's engine events.
   static constexpr uint32_t kEventDealSeat = 210003;
   static constexpr uint32_t kEventDealDone = 210004;
+  static constexpr uint32_t kEventFlowersShown = 210006;
   static constexpr uint32_t kEventClockStep = 210038;
   static constexpr uint32_t kTickTimer = 10000;
   static constexpr uint32_t kDealStepMs = 500;

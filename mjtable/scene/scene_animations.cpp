@@ -164,6 +164,10 @@ int CMJScene::OnGameEvent(EngineEvent event) {
     case kEventDealDone:
       ScheduleFlowerReveal();
       return 1;
+    case kEventFlowersShown:
+      // The deal and its flower replacements are over: the turn begins.
+      RefreshAfterResume();
+      return 1;
     case kEventClockStep:
       ZQ_Moveing(static_cast<int32_t*>(event.param));
       return 0;  // the path serves the following steps too

@@ -363,6 +363,20 @@ TEST_F(ServerEvents, NewHandClearsTheTableAndDealsAfterTheDice) {
   for (const std::string& line : scene.log) ADD_FAILURE() << line;
 }
 
+TEST_F(ServerEvents, TheEndOfTheFlowerRevealStartsTheTurn) {
+  scene.ResetTable();
+  ASSERT_EQ(scene.Clock().bVisible, 0);
+  const int sorts = scene.sorts;
+  info.SetWord(13, 2);  // the opposite chair's turn
+  EXPECT_EQ(scene.OnGameEvent({CMJScene::kEventFlowersShown, nullptr}), 1);
+  // The own hand is sorted and the clock runs for the seat whose turn it is.
+  EXPECT_EQ(scene.sorts, sorts + 1);
+  EXPECT_EQ(scene.Clock().bVisible, 1);
+  EXPECT_EQ(scene.Clock().nPointTo, 2 * kMJViewTop);
+  EXPECT_GT(scene.GetClockSeconds(), 0);
+  for (const std::string& line : scene.log) ADD_FAILURE() << line;
+}
+
 TEST_F(ServerEvents, BodiesThatDoNotHoldTheirFieldsAreRefused) {
   struct Case {
     const char* what;
