@@ -377,6 +377,26 @@ TEST_F(ServerEvents, TheEndOfTheFlowerRevealStartsTheTurn) {
   for (const std::string& line : scene.log) ADD_FAILURE() << line;
 }
 
+TEST_F(ServerEvents, TheStartControlWaitsBelowTheTableUntilAHandBegins) {
+  const Control* c = scene.Entities().GetControl(scene.StartControlId());
+  ASSERT_NE(c, nullptr);
+  const Entity* start = scene.Entities().GetEntity(c->GetEntityId());
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->IsVisible());
+  EXPECT_EQ(start->Geometry().worldX, kScreen.cx / 2);
+  EXPECT_EQ(start->Geometry().worldY, 6 * kScreen.cy / 7);
+  const ControlEventAction* click = c->GetEventAction(control_event::kLeftClick);
+  ASSERT_NE(click, nullptr);
+  EXPECT_EQ(click->actionId, CMJScene::kEventStartClick);
+  Frame();
+  Save("start_control.png");
+  // Its caption is drawn where it stands.
+  const RECT r{start->GetLeft(), start->GetTop(), start->GetRight(), start->GetBottom()};
+  EXPECT_GT(LightShare(r), 0.05);
+  scene.OnNewHandData();
+  EXPECT_FALSE(start->IsVisible());
+}
+
 TEST_F(ServerEvents, BodiesThatDoNotHoldTheirFieldsAreRefused) {
   struct Case {
     const char* what;
