@@ -148,6 +148,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void StartTurnClock() override;
   void ZQ_MoveClockHand(int from, int to) override;
   void OnTimer(uint32_t id) override;
+  // The table view's running clock timer, 0 while none runs.
+  virtual uint32_t CurrentTickTimerId();
   int OnGameEvent(EngineEvent event) override;
   virtual void AnimateDeal();
   virtual void OnThrowSound(int view);
