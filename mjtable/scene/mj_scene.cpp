@@ -146,6 +146,7 @@ void CMJScene::OnStart() {
   CreateOperationButtons();
   ClearHandRunning();
   ResetTable();
+  LayoutOperationButtons();
   m_started = true;
 }
 
@@ -153,6 +154,8 @@ void CMJScene::OnStarted() {
   CMJGameApp* app = GetApp();
   const bool watching = app && app->IsWatching();
   if (watching && GetGameInfo()->IsHandRunning()) RebuildTable();
+  // A seated player coming fresh to the table starts the first hand himself.
+  if (app && !watching && !app->IsRejoined()) ShowStartControl(1);
   RedrawPart(kRedrawAll);
 }
 
@@ -160,6 +163,7 @@ void CMJScene::OnViewChanged() {
   SetScreenSize(LogicalWidth(), LogicalHeight());
   if (!m_started) return;
   // Every area is laid out again for the new size and drawn afresh.
+  LayoutOperationButtons();
   UnbindAllEntities();
   RedrawPart(kRedrawAll);
 }

@@ -34,6 +34,7 @@ struct MJEntityBinding {
 // The scene's pictures, by their place in the image table.
 enum MJImage : int {
   kImageDice1 = 0,
+  kImageStart = 18,
   kImageWin = 13,
   kImageDigits = 14,
   kImageWinds = 15,
@@ -114,6 +115,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // Turn clock, deal and the scene's engine events.
   static constexpr uint32_t kEventDealSeat = 210003;
   static constexpr uint32_t kEventDealDone = 210004;
+  static constexpr uint32_t kEventFlowersShown = 210006;
   static constexpr uint32_t kEventClockStep = 210038;
   static constexpr uint32_t kTickTimer = 10000;
   static constexpr uint32_t kDealStepMs = 500;
@@ -146,6 +148,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void StartTurnClock() override;
   void ZQ_MoveClockHand(int from, int to) override;
   void OnTimer(uint32_t id) override;
+  // The table view's running clock timer, 0 while none runs.
+  virtual uint32_t CurrentTickTimerId();
   int OnGameEvent(EngineEvent event) override;
   virtual void AnimateDeal();
   virtual void OnThrowSound(int view);
@@ -303,6 +307,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // Offers of the buttons 1-5; any other index reads a spare, empty offer.
   MJOperationOffer& Offer(int index);
   virtual void CreateOperationButtons();
+  virtual void CreateStartControl();
   virtual void SetOperationButton(int index, int on);
   void ClearOperationButtons(int on) override;
   virtual void ShowOperationButtons(int show);
@@ -316,6 +321,10 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   int IsOperationButtonOn(int index) const;
   int GetOperationButtonFrame(int index) const;
   uint32_t OperationControlId(int index) const;
+  // The start control: shown between hands to a seated player, who presses
+  // it to say he is ready; hidden while a hand runs.
+  virtual void ShowStartControl(int show);
+  uint32_t StartControlId() const { return m_startControl; }
   virtual void SetOperationButtonFrame(int index, int frame);
   int OnToolbarEvent(const EngineEvent& event);
   int OnActionEvent(const EngineEvent& event);
@@ -403,6 +412,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // Operation buttons and own actions.
   MJOperationOffer m_offers[kButtonCount + 2];
   uint32_t m_buttonControls[kButtonCount + 1] = {};
+  uint32_t m_startControl = 0;
   int32_t m_buttonOn[kButtonCount + 1] = {};
   int32_t m_buttonFrame[kButtonCount + 1] = {};
   int32_t m_bActionPending = 0;

@@ -20,6 +20,10 @@ constexpr int kButtonLayer = 3;
 constexpr int32_t kButtonDepth = 4000;
 constexpr int32_t kButtonGap = 4;
 constexpr int32_t kOffScreen = -100;
+constexpr int kStartLayer = 4;
+constexpr int32_t kStartWidth = 80;
+constexpr int32_t kStartHeight = 30;
+constexpr COLORREF kStartDrawValue = 0;
 constexpr uint32_t kWinBit = 0x8;
 // The option bits an offer word may carry (pong, kong, chow, win, flower, pass).
 constexpr uint32_t kKnownOptions = 0x3F;
@@ -95,6 +99,36 @@ void CMJScene::CreateOperationButtons() {
     m_buttonOn[i] = 1;
     SetOperationButton(i, 0);
   }
+  CreateStartControl();
+}
+
+void CMJScene::CreateStartControl() {
+  if (m_startControl) return;
+  auto* e = static_cast<ImageEntity*>(Entities().CreateEntity(entity_type::kImage, 0, kOffScreen, kOffScreen,
+                                                               kStartWidth, kStartHeight, 0, 0, 0, kOnFactor));
+  Control* c = Entities().CreateControl();
+  if (!e || !c) {
+    LogLine("开始按钮创建失败");
+    return;
+  }
+  e->SetImage(GetImageId(kImageStart), 0, 0, kStartWidth, kStartHeight, kStartDrawValue);
+  e->AttachToRenderer(Surface(), kStartLayer);
+  e->Hide();
+  e->Commit();
+  Entities().BindControl(c, e, 0);
+  using namespace control_event;
+  Control::SetEventActionPlain(c, kEnter, kEventButtonEnter);
+  Control::SetEventActionPlain(c, kLeftClick, kEventStartClick);
+  m_startControl = c->GetId();
+}
+
+void CMJScene::ShowStartControl(int show) {
+  Control* c = Entities().GetControl(m_startControl);
+  Entity* e = c ? Entities().GetEntity(c->GetEntityId()) : nullptr;
+  if (!e) return;
+  if (show) e->Show();
+  else e->Hide();
+  e->Commit();
 }
 
 void CMJScene::SetOperationButtonFrame(int index, int frame) {
@@ -160,6 +194,11 @@ void CMJScene::LayoutOperationButtons() {
     e->SetPosition(left + slot * (kButtonCell + kButtonGap) + kButtonCell / 2, y);
     e->Commit();
     ++slot;
+  }
+  Control* c = Entities().GetControl(m_startControl);
+  if (Entity* e = c ? Entities().GetEntity(c->GetEntityId()) : nullptr) {
+    e->SetPosition(ScreenWidth() / 2, 6 * ScreenHeight() / 7);
+    e->Commit();
   }
 }
 

@@ -2,6 +2,7 @@
 // scene's dispatch of its own engine events.
 #include "engine/kinds/image_entity.h"
 #include "engine/render/render_surface.h"
+#include "framework/frame_link.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/scene/mj_scene.h"
 
@@ -123,7 +124,16 @@ void CMJScene::ZQ_MoveClockHand(int from, int to) {
 }
 
 void CMJScene::OnTimer(uint32_t id) {
-  if (id == kTickTimer) OnClockTick();
+  // The clock's timer keeps whatever id the table view got for it; a stale
+  // id of an earlier game, or one below the window timers, is no tick.
+  if (id >= kTickTimer && id == CurrentTickTimerId()) OnClockTick();
+}
+
+uint32_t CMJScene::CurrentTickTimerId() {
+  CMJGameApp* app = GetApp();
+  CGameFrameLink* frame = app ? app->GetMainFrame() : nullptr;
+  CGameTableViewLink* view = frame ? frame->GetTableView() : nullptr;
+  return view ? uint32_t(view->GetTickTimerId()) : 0;
 }
 
 void CMJScene::AnimateDeal() {
@@ -163,6 +173,10 @@ int CMJScene::OnGameEvent(EngineEvent event) {
       return 1;
     case kEventDealDone:
       ScheduleFlowerReveal();
+      return 1;
+    case kEventFlowersShown:
+      // The deal and its flower replacements are over: the turn begins.
+      RefreshAfterResume();
       return 1;
     case kEventClockStep:
       ZQ_Moveing(static_cast<int32_t*>(event.param));

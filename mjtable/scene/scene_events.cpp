@@ -185,6 +185,7 @@ void CMJScene::OnHandResult(std::span<const uint8_t> bytes) {
 }
 
 void CMJScene::OnNewHandData() {
+  ShowStartControl(0);
   ResetTable();
   RebuildFlowersFromInfo();
   RefillHandsFromInfo(1);

@@ -249,6 +249,15 @@ void CMJSceneBase::RebuildHandBody(int view, const MJTileList& list, bool from0)
         break;
     }
   }
+  // A shorter list than the hand held: the concealed tiles standing past it
+  // are gone, or their unknown faces would stay beside the revealed ones.
+  // Melds lie, so they stay.
+  for (int i = last + 1; i < cap; ++i) {
+    MJTileRecord& r = hand[i];
+    if (!r.bStanding) continue;
+    r.bVisible = 0;
+    r.bStanding = 0;
+  }
   if (from0) LayDrawnTile(view, hand[0].nCode);
 }
 

@@ -80,6 +80,24 @@ TEST_F(ClockAndDeal, OwnTurnUsesTheThrowSecondsAndSilentCountingPlaysNothing) {
   EXPECT_EQ(scene.steps.size(), 1u);
 }
 
+TEST_F(ClockAndDeal, OnlyTheTableViewsCurrentClockTimerTicks) {
+  struct Case {
+    UINT_PTR running;  // the table view's clock timer, 0 for none
+    uint32_t fired;
+    bool ticks;
+  };
+  const Case cases[] = {
+      {10000, 10000, true},  {10007, 10007, true}, {10007, 10000, false},
+      {0, 10000, false},     {7, 7, false},         {10000, 7, false},
+  };
+  for (const Case& c : cases) {
+    app.frame.View().tick_id = c.running;
+    scene.SetClockSeconds(20);
+    scene.OnTimer(c.fired);
+    EXPECT_EQ(scene.GetClockSeconds(), c.ticks ? 19 : 20) << c.running << " " << c.fired;
+  }
+}
+
 TEST_F(ClockAndDeal, HandTurnsOneCellEveryHundredMilliseconds) {
   scene.SetPointTo(2);
   scene.ZQ_MoveClockHand(2, 6);

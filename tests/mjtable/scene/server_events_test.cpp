@@ -306,6 +306,46 @@ TEST_F(ServerEvents, HandResultRevealsEveryHandAndLaysTheWinningTileApart) {
   app.info = &info;
 }
 
+TEST_F(ServerEvents, ARevealShorterThanTheHandLeavesNoUnknownTileStanding) {
+  ResultInfo result;
+  result.SetApp(&app);
+  app.info = &result;
+  // The top seat has laid a pong and stands with eleven unknown tiles; the
+  // result knows only eight of its concealed tiles.
+  scene.OnPengMeld(Meld(2, 1, 4, {13, 22, -1}).Span());
+  ASSERT_EQ(Standing(kMJViewTop), 11);
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k < (c == 2 ? 8 : 13); ++k) result.lists[size_t(c)].push_back(c * 30 + k);
+  Frame();
+  scene.OnHandResult(Body(806).Set(175, 1).Span());
+  Frame();
+  int revealed = 0, melded = 0;
+  for (int i = 0; i < scene.GetHandCapacity(); ++i) {
+    const MJTileRecord& r = Hand(kMJViewTop, i);
+    if (!r.bVisible) {
+      EXPECT_EQ(r.nObject, 0) << i;
+      continue;
+    }
+    EXPECT_NE(r.nCode, kMJUnknownTile) << i;
+    EXPECT_FALSE(r.bStanding) << i;
+    EXPECT_GT(r.nObject, 0) << i;
+    (r.nMeldKind == kMeldPeng ? melded : revealed)++;
+  }
+  EXPECT_EQ(revealed, 8);
+  EXPECT_EQ(melded, 3);
+  // Only the shown records hold entities.
+  int bound = 0;
+  for (int n = 1; n < CMJScene::kBindingCount; ++n) {
+    const MJEntityBinding& b = scene.Binding(n);
+    if (b.nView != kMJViewTop || (b.nKind != kAreaHandStanding && b.nKind != kAreaHandLaid)) continue;
+    ++bound;
+    EXPECT_NE(b.nCode, kMJUnknownTile) << n;
+  }
+  EXPECT_EQ(bound, 11);
+  for (const std::string& line : scene.log) ADD_FAILURE() << line;
+  app.info = &info;
+}
+
 TEST_F(ServerEvents, NewHandClearsTheTableAndDealsAfterTheDice) {
   scene.OnTileThrown(Throw(1, 18).Span());
   Heard();
@@ -321,6 +361,40 @@ TEST_F(ServerEvents, NewHandClearsTheTableAndDealsAfterTheDice) {
   ASSERT_FALSE(scene.steps.empty());
   EXPECT_EQ(scene.steps.back().what, "dealt");
   for (const std::string& line : scene.log) ADD_FAILURE() << line;
+}
+
+TEST_F(ServerEvents, TheEndOfTheFlowerRevealStartsTheTurn) {
+  scene.ResetTable();
+  ASSERT_EQ(scene.Clock().bVisible, 0);
+  const int sorts = scene.sorts;
+  info.SetWord(13, 2);  // the opposite chair's turn
+  EXPECT_EQ(scene.OnGameEvent({CMJScene::kEventFlowersShown, nullptr}), 1);
+  // The own hand is sorted and the clock runs for the seat whose turn it is.
+  EXPECT_EQ(scene.sorts, sorts + 1);
+  EXPECT_EQ(scene.Clock().bVisible, 1);
+  EXPECT_EQ(scene.Clock().nPointTo, 2 * kMJViewTop);
+  EXPECT_GT(scene.GetClockSeconds(), 0);
+  for (const std::string& line : scene.log) ADD_FAILURE() << line;
+}
+
+TEST_F(ServerEvents, TheStartControlWaitsBelowTheTableUntilAHandBegins) {
+  const Control* c = scene.Entities().GetControl(scene.StartControlId());
+  ASSERT_NE(c, nullptr);
+  const Entity* start = scene.Entities().GetEntity(c->GetEntityId());
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->IsVisible());
+  EXPECT_EQ(start->Geometry().worldX, kScreen.cx / 2);
+  EXPECT_EQ(start->Geometry().worldY, 6 * kScreen.cy / 7);
+  const ControlEventAction* click = c->GetEventAction(control_event::kLeftClick);
+  ASSERT_NE(click, nullptr);
+  EXPECT_EQ(click->actionId, CMJScene::kEventStartClick);
+  Frame();
+  Save("start_control.png");
+  // Its caption is drawn where it stands.
+  const RECT r{start->GetLeft(), start->GetTop(), start->GetRight(), start->GetBottom()};
+  EXPECT_GT(LightShare(r), 0.05);
+  scene.OnNewHandData();
+  EXPECT_FALSE(start->IsVisible());
 }
 
 TEST_F(ServerEvents, BodiesThatDoNotHoldTheirFieldsAreRefused) {

@@ -84,6 +84,8 @@ class FakeTableView : public CGameTableViewLink {
  public:
   explicit FakeTableView(RecordingScene& log) : log_(log) {}
   void OnGameOver() override { log_.Add("OnGameOver"); }
+  UINT_PTR GetTickTimerId() override { return tick_id; }
+  UINT_PTR tick_id = 10000;  // the clock's timer of a running game
 
  private:
   RecordingScene& log_;
@@ -96,6 +98,7 @@ class FakeFrame : public CGameFrameLink {
   CGameChatPane* GetChatView() override { return nullptr; }
   CGamePlayerPane* GetPlayerView() override { return nullptr; }
   CGameTableViewLink* GetTableView() override { return &view_; }
+  FakeTableView& View() { return view_; }
   void SetTableOpen(BOOL) override {}
 
  private:
