@@ -36,14 +36,14 @@ class CSortListCtrl : public CListCtrl {
 
   void SetColumnSpec(const char* spec) { spec_ = spec ? spec : ""; }
   const std::string& GetColumnSpec() const { return spec_; }
-  // Rebuilds the columns from the spec, as title, width, alignment triples.
+  // Rebuilds the columns from the column text, as title, width, alignment triples.
   void ApplyColumnSpec();
   // Columns from title and width pairs, left-aligned.
   void InsertColumns(int count, const std::vector<std::string>& fields);
   // Columns from title, width and alignment (0 left, 1 right, 2 centre) triples.
   void InsertColumnsFmt(int count, const std::vector<std::string>& fields);
   void DeleteAllColumns();
-  // The first column of the spec with this title, letter case ignored; -1.
+  // The first column of the column text with this title, letter case ignored; -1.
   int FindColumn(const char* title) const;
   void AddExtendedStyle(DWORD bits) { SetExtendedStyle(GetExtendedStyle() | bits); }
   // Unselects every item, keeping the other state bits; the item count.
