@@ -100,7 +100,7 @@ void CGameFrameWnd::OnDestroy() {
   KillFrameTimer(m_nPulseTimer);
   CSkinLibrary::Instance().StopSkinWindow(m_hWnd);
   // A download still running keeps its job alive and finds no window.
-  for (const auto& job : m_notices) job->hWnd = nullptr;
+  for (const auto& job : m_notices) job->hWnd.store(nullptr);
   m_notices.clear();
   CFrameWnd::OnDestroy();
 }
@@ -358,7 +358,7 @@ void CGameFrameWnd::ApplySkinPath(const char* path) {
 void CGameFrameWnd::StartNoticeDownload() {
   CGameApp* app = App();
   auto job = std::make_shared<NoticeJob>();
-  job->hWnd = m_hWnd;
+  job->hWnd.store(m_hWnd);
   OzlStrCopy(job->szHost, app->GetTableState().GetNoticeHost(), int(NoticeJob::kHostBytes - 1));
   snprintf(job->szPath, sizeof job->szPath, "/notify/game/%u.txt", app->GetGameId());
   snprintf(job->szTempFile, sizeof job->szTempFile, "%s%u_%u.txt", app->GetTempDir().GetString(),
@@ -395,7 +395,7 @@ void CGameFrameWnd::DownloadNotice(std::shared_ptr<NoticeJob> job) {
   }
   session.Close();
   // The frame reads the job only after this message.
-  HWND window = job->hWnd;
+  HWND window = job->hWnd.load();
   if (window && ::IsWindow(window)) ::PostMessage(window, WM_NOTICE_READY, reinterpret_cast<WPARAM>(job.get()), 0);
 }
 

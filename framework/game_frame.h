@@ -29,7 +29,8 @@ constexpr UINT WM_SHOW_PLAYER_DETAIL = 0x822D;
 struct NoticeJob {
   static constexpr size_t kHostBytes = 64;
   static constexpr size_t kPathBytes = 260;
-  HWND hWnd = nullptr;
+  // Cleared by the frame when it goes, read by the thread when it ends.
+  std::atomic<HWND> hWnd{nullptr};
   std::atomic<int> bDone{0};
   char szHost[kHostBytes] = {};
   char szPath[kPathBytes] = {};
