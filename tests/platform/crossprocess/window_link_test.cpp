@@ -91,8 +91,10 @@ TEST(WindowLinkEndpoint, DropsGarbageAndKeepsServing) {
   std::mutex mutex;
   int served = 0;
   auto endpoint = Endpoint::Open(window, [&](const Request& request) {
+    // Other test processes looking for a window by name query every
+    // endpoint of this user: count only this test's own request.
     std::lock_guard<std::mutex> lock(mutex);
-    ++served;
+    if (request.kind == Kind::kSend && request.message == 41) ++served;
     Answer answer;
     answer.reply.result = request.message + 1;
     return answer;
