@@ -6,5 +6,3 @@ CQorvTableScene::~CQorvTableScene() = default;
 int CQorvTableScene::RestartTable() { return 0; }
 void CQorvTableScene::RedrawSeat(int) {}
 void CQorvTableScene::DrawSettlement() {}
-int CQorvTableScene::ChooseAiTile() { return 0; }
-int CQorvTableScene::ScoreAiCandidate(const int*, const int*, const int*, int) { return 0; }
