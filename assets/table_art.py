@@ -410,6 +410,7 @@ def common_pictures(fonts, face_list):
         pd.ellipse((20 * i + 4, 4, 20 * i + 16, 16), fill=c)
     out["partical.png"] = particles
     out["骰子.BMP"] = strip([die_face(v, (32, 31)) for v in range(1, 7)])
+    out["财神框.BMP"] = joker_frame(fonts, SKINS["Classic"])
     return out
 
 
