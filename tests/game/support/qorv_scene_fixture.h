@@ -83,8 +83,14 @@ class TestQorvScene : public CQorvTableScene {
   void LogLine(const char* text) override { log.emplace_back(text); }
   void PauseMs(DWORD) override {}
   void StartTableTimer(uint32_t id, uint32_t ms) override { timers.push_back({id, ms}); }
+  // Every voice played asks for its seat's folder first.
+  std::string GetSeatSoundFolder(int view) override {
+    voice_views.push_back(view);
+    return CQorvTableScene::GetSeatSoundFolder(view);
+  }
 
   std::vector<std::string> log;
+  std::vector<int> voice_views;
   std::vector<std::pair<uint32_t, uint32_t>> timers;
 };
 
