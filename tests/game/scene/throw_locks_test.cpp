@@ -197,5 +197,32 @@ TEST_F(ThrowLocks, ATimeOutThrowsTheFirstFreeTileWhenTheDrawnOneIsLocked) {
   EXPECT_NE(code, 29);
 }
 
+TEST_F(ThrowLocks, AKongReplacementUnderTheLockFlagIsTheOnlyTileThatMayGo) {
+  StartWith({0, 9, 18, 27, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  Own(0).nCode = 120;
+  Own(0).bVisible = Own(0).bStanding = 1;
+  info.SetThrowLockFlag(1);
+  scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), kOwnClock);
+  Reply(kConcealedGang, kReplyOk, mj_test::TileAnswer(66, 100, 0));
+  ASSERT_EQ(scene.ExecuteConcealedGang(0), 1);
+  EXPECT_EQ(info.GetArrivedTile(), 66);
+  ASSERT_EQ(Own(0).nCode, 66);
+  EXPECT_FALSE(Own(0).bLocked);
+  const std::vector<int32_t> locked = LockedCodes();
+  EXPECT_EQ(std::count(locked.begin(), locked.end(), 66), 0);
+  EXPECT_EQ(locked.size(), 10u) << "the other loose tiles, the drawn 120 among them";
+}
+
+TEST_F(ThrowLocks, AHeldAddedKongKeepsTheWinButtonAsItWas) {
+  StartWith({0, 9, 18, 40, 50, 60, 70, 80, 90, 100, 44, 108, 120});
+  scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), kOwnClock);
+  scene.SetOperationButton(kOfferHu, 1);
+  Reply(kGangClaim, kReplyOk, std::vector<uint8_t>(kGangClaimAnswerBytes, 0));
+  Reply(kAddedGang, kReplyHeld);
+  EXPECT_EQ(scene.ExecuteAddedGang(27), 0);
+  EXPECT_TRUE(scene.IsActionPending());
+  EXPECT_TRUE(scene.IsOperationButtonOn(kOfferHu));
+}
+
 }  // namespace
 }  // namespace qorv_test
