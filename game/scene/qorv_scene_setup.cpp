@@ -195,6 +195,9 @@ void CQorvTableScene::UpdateSeatLabels() {
     return;
   }
   UpdateSeatAnchors();
+  const RECT area = GetLabelAreaRect();
+  const int32_t w = area.right - area.left, h = area.bottom - area.top;
+  if (plane->GetWidth() != w || plane->GetHeight() != h) plane->Resize(w, h);
   plane->SetFontFace(kStakeFontSize, kStakeFontWeight, "宋体");
   plane->SetTextAttr(kStakeColour);
   plane->SetBackColor(kNoKey);
@@ -212,8 +215,7 @@ void CQorvTableScene::UpdateSeatLabels() {
     DrawImageOnPlane(LabelPlaneEntity(), kDieAt[i].x, kDieAt[i].y, kDieWidth, kDieHeight,
                      Cell(m_nDiceImage, (dice[i] - 1) * kDieWidth, kDieWidth, kDieHeight), 0, 1.0, kNoKey);
   }
-  const RECT area = GetLabelAreaRect();
-  plane->SetPosition((area.right - area.left) / 2 + area.left + 1, (area.bottom - area.top) / 2 + area.top + 1);
+  plane->SetPosition(w / 2 + area.left + 1, h / 2 + area.top + 1);
   plane->Show();
   plane->Commit();
 }

@@ -114,6 +114,23 @@ TEST_P(NewHand, OwnHandSortedWithTintedWildTilesAtTheLeft) {
   EXPECT_GT(CountNear(tile, 250, 170, 170), (w - 8) * (h - 12) / 4);
 }
 
+TEST_P(NewHand, ADiscardedWildTileIsTintedLikeTheOwnHandsOnes) {
+  StartHand(QorvHand{});
+  scene.AddDiscard(kMJViewTop, 122);  // an east wind: wild
+  scene.AddDiscard(kMJViewTop, 40);
+  scene.UpdateDiscards(kMJViewTop);
+  const MJTileRecord* wild = scene.GetTileRecord(kAreaDiscards, kMJViewTop, 0);
+  const MJTileRecord* plain = scene.GetTileRecord(kAreaDiscards, kMJViewTop, 1);
+  const auto* w = static_cast<const ImageEntity*>(scene.Entities().GetEntity(scene.TileEntityId(wild->nObject)));
+  const auto* p = static_cast<const ImageEntity*>(scene.Entities().GetEntity(scene.TileEntityId(plain->nObject)));
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(w->GetDrawValue(), kWildTint);
+  EXPECT_DOUBLE_EQ(w->GetDisplayFactor(), 0.7);
+  EXPECT_NE(p->GetDrawValue(), kWildTint);
+  EXPECT_DOUBLE_EQ(p->GetDisplayFactor(), 1.0);
+}
+
 TEST_P(NewHand, WindsFollowTheDealerAgainstThePlay) {
   QorvHand hand;
   hand.dealer = 2;  // the opposite seat
