@@ -113,24 +113,24 @@ void CQorvTableScene::CreateCommonEntities() {
     icon->SetDepth(icon->GetZOrder() + kReadyDepthRaise);
     icon->SetSize(kReadyWidth, kReadyHeight);
     icon->Commit();
-    m_nReadyIcon[chair] = icon->GetId();
+    nReadyIcon[chair] = icon->GetId();
   }
   if (PlaneEntity* panel = CreatePlaneEntity(kOnTop, kFarAway, kFarAway, kPanelWidth, kPanelHeight, kNoKey, 0)) {
     panel->SetDepth(kPanelDepth);
     if (Control* c = ApplyControl(panel->GetId(), kPanelControlFlags))
       Control::SetEventActionPlain(c, control_event::kLeftDrag, kEventSettleDrag);
     panel->Commit();
-    m_nSettlePanel = panel->GetId();
+    nSettlePanel = panel->GetId();
   }
   LoadImageResource("确定.pps", 1, nullptr, kNoKey);
-  m_pConfirmButton = CreateButtonEntity("确定", kEventSettleConfirm, "", 0);
-  if (m_pConfirmButton) m_pConfirmButton->SetZOrder(kConfirmDepth);
+  pConfirmButton = CreateButtonEntity("确定", kEventSettleConfirm, "", 0);
+  if (pConfirmButton) pConfirmButton->SetZOrder(kConfirmDepth);
   if (PlaneEntity* wild = CreatePlaneEntity(kOnTop, 0, 0, kWildPlaneWidth, kWildPlaneHeight, kNoKey, 0)) {
     wild->SetDepth(kWildPlaneDepth);
     wild->SetPosition(kWildPlaneAt.x, kWildPlaneAt.y);
     wild->Hide();
     wild->Commit();
-    m_nWildTilePlane = wild->GetId();
+    nWildTilePlane = wild->GetId();
   }
   m_nHuStampImage = LoadImageResource("胡图章.pps", 1, nullptr, kNoKey);
   m_nDiceImage = LoadImageResource("骰子.BMP", 1, nullptr, kNoKey);
@@ -138,15 +138,15 @@ void CQorvTableScene::CreateCommonEntities() {
 }
 
 void CQorvTableScene::DrawWildTile(int32_t tile, int32_t) {
-  auto* plane = static_cast<PlaneEntity*>(Entities().GetEntity(m_nWildTilePlane));
+  auto* plane = static_cast<PlaneEntity*>(Entities().GetEntity(nWildTilePlane));
   if (!plane) return;
   plane->FillBackColor();
-  DrawImageOnPlane(m_nWildTilePlane, kWildFrameCentre.x, kWildFrameCentre.y, kWildFrameWidth, kWildFrameHeight,
+  DrawImageOnPlane(nWildTilePlane, kWildFrameCentre.x, kWildFrameCentre.y, kWildFrameWidth, kWildFrameHeight,
                    Cell(m_nWildFrameImage, 0, kWildFrameWidth, kWildFrameHeight), 0, 1.0, kNoKey);
   const int32_t w = Metrics().nOwnWidth, h = Metrics().nOwnHeight;
   // A tile outside the set (no wild tile this hand) shows the frame alone.
   if (tile >= 0 && tile < GetTileCount())
-    DrawImageOnPlane(m_nWildTilePlane, kWildFaceCentre.x, kWildFaceCentre.y, w, h,
+    DrawImageOnPlane(nWildTilePlane, kWildFaceCentre.x, kWildFaceCentre.y, w, h,
                      Cell(GetImageId(kImageLarge), GetTileImageIndex(tile) * w, w, h), 0, 1.0, kNoKey);
   else if (tile != kMJNoTile)
     LogLine("错误的游戏数据：财神牌无效");

@@ -68,10 +68,10 @@ class CQorvTableScene : public CMJScene {
   void ComputeWallStart() override;
 
   uint32_t ReadyImage() const { return m_nReadyImage; }
-  uint32_t ReadyIconEntity(int chair) const { return chair >= 0 && chair < 4 ? m_nReadyIcon[chair] : 0; }
-  uint32_t SettlePanelEntity() const { return m_nSettlePanel; }
-  CQorvButton* ConfirmButton() const { return m_pConfirmButton; }
-  uint32_t WildTilePlaneEntity() const { return m_nWildTilePlane; }
+  uint32_t ReadyIconEntity(int chair) const { return chair >= 0 && chair < 4 ? nReadyIcon[chair] : 0; }
+  uint32_t SettlePanelEntity() const { return nSettlePanel; }
+  CQorvButton* ConfirmButton() const { return pConfirmButton; }
+  uint32_t WildTilePlaneEntity() const { return nWildTilePlane; }
   uint32_t DiceImage() const { return m_nDiceImage; }
   uint32_t WildFrameImage() const { return m_nWildFrameImage; }
   uint32_t HuStampImage() const { return m_nHuStampImage; }
@@ -99,6 +99,12 @@ class CQorvTableScene : public CMJScene {
   void RebuildTable() override;
   void PlaySeatSound(int view, const char* name) override;
 
+  // Made by the common entities; the engine owns them all.
+  uint32_t nReadyIcon[4] = {};
+  uint32_t nSettlePanel = 0;
+  CQorvButton* pConfirmButton = nullptr;
+  uint32_t nWildTilePlane = 0;
+
  private:
   // The tile the last own arrival brought, kept in the game info.
   void NoteArrivedTile();
@@ -106,13 +112,9 @@ class CQorvTableScene : public CMJScene {
   bool AnyOperationButtonOn() const;
 
   uint32_t m_nReadyImage = 0;
-  uint32_t m_nReadyIcon[4] = {};
-  uint32_t m_nSettlePanel = 0;
-  CQorvButton* m_pConfirmButton = nullptr;
   uint32_t m_nHuStampImage = 0;
   uint32_t m_nDiceImage = 0;
   uint32_t m_nWildFrameImage = 0;
-  uint32_t m_nWildTilePlane = 0;
   // Set while the own win is declared: its voice comes with the hand result.
   bool m_bQuietWinCall = false;
   // --- end of tile set, resources and own actions ---
