@@ -193,7 +193,7 @@ void CQorvTableScene::OnTimer(uint32_t id) {
 void CQorvTableScene::PlayAppSound(UINT sound, DWORD flags) {
   // The clock's last seconds: the dialect voices count from the sound folder.
   const int seconds = int(sound) - int(kSoundClockBase);
-  if (flags == kSoundAsync && seconds >= 1 && seconds <= kCountdownFrom && GetSoundType() == kDialectSoundType) {
+  if (flags == kSoundAsync && seconds >= 0 && seconds <= kCountdownFrom && GetSoundType() == kDialectSoundType) {
     char name[kCountdownNameSize];
     std::snprintf(name, sizeof name, "%d.wav", seconds);
     PlaySoundFile(name);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ class EventScene : public CQorvTableScene {
     voices.push_back(std::to_string(view) + ":" + name);
   }
   void OnStartPressed() override { ++start_presses; }
+  using CQorvTableScene::ShowEntityById;
 
   std::vector<std::string> log, chat, files, voices;
   int start_presses = 0;
@@ -107,6 +109,27 @@ class EventSceneTest : public ::testing::Test {
     scene.OnHandResult(r.bytes());
   }
 
+  // The visible codes of a seat's hand records, sorted.
+  std::vector<int32_t> HandCodes(int view) {
+    std::vector<int32_t> codes;
+    for (int i = 0; i < kHandRecords; ++i) {
+      const MJTileRecord& r = *scene.GetTileRecord(kAreaHandStanding, view, i);
+      if (r.bVisible) codes.push_back(r.nCode);
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+  }
+  std::vector<int32_t> ResultCodes(const HandResultRecord& r, int chair) {
+    std::vector<int32_t> codes;
+    for (int i = 0; i < 32 && r.HandTile(chair, i) >= 0; ++i) codes.push_back(r.HandTile(chair, i));
+    std::sort(codes.begin(), codes.end());
+    return codes;
+  }
+  int VisibleHandRecords() {
+    int n = 0;
+    for (int v = 0; v < 4; ++v) n += int(HandCodes(v).size());
+    return n;
+  }
   bool Shown(uint32_t entity) {
     const Entity* e = scene.Entities().GetEntity(entity);
     return e && e->IsVisible();
