@@ -1,7 +1,9 @@
 // Between two hands: the ready icons of players who pressed start, the
 // settlement panel with its confirm button, and the restart that clears the
 // table once a result has been confirmed.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "engine/kinds/plane_entity.h"
 #include "framework/frame_link.h"
@@ -20,6 +22,52 @@ constexpr int32_t kScoreColumn = 220;
 constexpr int32_t kSilverColumn = 320;
 constexpr int32_t kButtonGap = 28;
 constexpr int kChairs = 4;
+constexpr int kMeldKinds = 5;
+constexpr int kMeldsPerKind = 6;
+constexpr int32_t kTileGap = 8;
+
+// The winner's melds, then the hand with its wild tiles first and the rest
+// by face, as small faces in one row that fits the panel.
+void DrawWinnerTiles(CQorvTableScene& scene, PlaneEntity& panel, const HandResultRecord& result, int32_t top) {
+  std::vector<std::vector<int32_t>> groups;
+  for (int kind = 0; kind < kMeldKinds; ++kind)
+    for (int i = 0; i < std::min(result.WinnerMeldCount(kind), kMeldsPerKind); ++i) {
+      std::vector<int32_t> meld;
+      for (int32_t id : result.WinnerMeld(kind, i).ids)
+        if (id >= 0 && id < scene.GetTileCount()) meld.push_back(id);
+      if (!meld.empty()) groups.push_back(meld);
+    }
+  std::vector<int32_t> hand;
+  for (int i = 0; i < kTileListSize; ++i) {
+    const int32_t id = result.WinnerHandTile(i);
+    if (id < 0) break;
+    if (id < scene.GetTileCount()) hand.push_back(id);
+  }
+  std::stable_sort(hand.begin(), hand.end(), [&scene](int32_t a, int32_t b) {
+    const bool wa = scene.IsJokerTile(a) != 0, wb = scene.IsJokerTile(b) != 0;
+    if (wa != wb) return wa;
+    return scene.GetTileIndex(a) < scene.GetTileIndex(b);
+  });
+  groups.push_back(hand);
+  if (const int32_t won = result.WinnerTile(); won >= 0 && won < scene.GetTileCount()) groups.push_back({won});
+  size_t count = 0;
+  for (const auto& g : groups) count += g.size();
+  if (count == 0) return;
+  const MJTileMetrics& m = scene.Metrics();
+  const int32_t room = panel.GetWidth() - 2 * kPanelMargin - kTileGap * int32_t(groups.size() - 1);
+  const int32_t w = std::min<int32_t>(m.nOwnWidth / 2, room / int32_t(count));
+  const int32_t h = w * m.nOwnHeight / std::max<int32_t>(m.nOwnWidth, 1);
+  int32_t x = kPanelMargin;
+  for (const auto& g : groups) {
+    for (int32_t id : g) {
+      const ImageRef face{scene.GetImageId(kImageLarge), scene.GetTileImageIndex(id) * m.nOwnWidth, 0, m.nOwnWidth,
+                          m.nOwnHeight};
+      panel.DrawImage(x, top, face, w, h, 0, 1.0, kNoColourKey);
+      x += w;
+    }
+    x += kTileGap;
+  }
+}
 }  // namespace
 
 int CQorvTableScene::RestartTable() {
@@ -109,6 +157,7 @@ void CQorvTableScene::DrawSettlement() {
     std::snprintf(line, sizeof line, "%d两", int(result.Silver(c)));
     panel->DrawText(kSilverColumn, y, line);
   }
+  if (won) DrawWinnerTiles(*this, *panel, result, y + 2 * kPanelLine);
   const int32_t cx = GameBase::GetViewWidth() / 2, cy = GameBase::GetViewHeight() / 2;
   panel->SetPosition(cx, cy);
   panel->Show();

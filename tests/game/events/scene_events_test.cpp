@@ -277,6 +277,9 @@ TEST_P(SettlementPanel, DrawnInTheMiddleDraggedAndConfirmed) {
       yellow += c.r > 180 && c.g > 180 && c.b < 90;
     }
   EXPECT_GT(yellow, 20);
+  // The winner's tiles: a row of light faces below the players' lines.
+  EXPECT_GT(LightShare(RECT{rect.left + 30, rect.top + 225, rect.left + 200, rect.top + 245}), 0.4);
+  EXPECT_LT(LightShare(RECT{rect.left + 30, rect.top + 300, rect.left + 200, rect.top + 340}), 0.05);
 
   auto* input = new InputState;
   input->words[InputState::kMoveX] = 10;
