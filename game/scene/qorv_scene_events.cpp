@@ -123,7 +123,8 @@ void CQorvTableScene::OnPlayerLeftOrBack(std::span<const uint8_t> bytes) {
     return;
   }
   if (kind != kKindCameBack && kind != kKindLeft) return;
-  if (chair < 0 || chair >= kMJChairCount) return LogLine("错误的游戏数据：玩家离开消息的座位无效");
+  if (chair < 0 || chair >= std::clamp(GetPlayerCount(), 0, kMJChairCount))
+    return LogLine("错误的游戏数据：玩家离开消息的座位无效");
   const CString name = app->GetPlayerNameByChair(chair);
   if (kind == kKindCameBack) {
     std::snprintf(line, sizeof line, "<c=%d>[系统]<c=%d>%s重新回到了游戏!\r\n", int(kSystemColour),

@@ -22,7 +22,12 @@
 
 namespace events_test {
 
-using mj_test::FakeMJApp;
+// The fake application with a program folder of the test's choosing.
+class EventApp : public mj_test::FakeMJApp {
+ public:
+  CString GetExeDir() override { return CString(exe_dir.c_str()); }
+  std::string exe_dir = "C:\\game\\";
+};
 
 class EventScene : public CQorvTableScene {
  public:
@@ -141,7 +146,7 @@ class EventSceneTest : public ::testing::Test {
   void Frame() { host.Frame(clock, 1000); }
 
   SIZE screen{};
-  FakeMJApp app;
+  EventApp app;
   CQorvGameInfo info;
   enginetest::FakeClock clock;
   enginetest::HeadlessHost host;

@@ -11,6 +11,7 @@
 #include "engine/core/input_state.h"
 #include "events_fixture.h"
 #include "platform/core/le_bytes.h"
+#include "tests/platform/media/sound_fixture.h"
 
 namespace events_test {
 namespace {
@@ -236,6 +237,22 @@ TEST_F(SceneEvents, CountdownPlaysTheDialectFilesOnlyForThatSoundType) {
                                            2900100 + flags, 2900000 + flags}));
     }
   }
+}
+
+TEST_F(SceneEvents, SoundFilesComeFromTheSoundFolderUnlessSilent) {
+  auto backend = std::make_shared<media::RecordingBackend>();
+  media::SetAudioBackend(backend);
+  app.exe_dir = folder.path() + "/";
+  const std::string dice = AsText(Tone(60, 500));
+  folder.Write("sound/dice.wav", dice);
+  scene.PlaySoundFile("dice.wav");
+  ASSERT_EQ(backend->Starts().size(), 1u);
+  EXPECT_EQ(AsText(backend->Starts().back().bytes), dice);
+  backend->FinishAll();
+  app.silent = 1;
+  scene.PlaySoundFile("dice.wav");
+  EXPECT_EQ(backend->Starts().size(), 1u);
+  media::SetAudioBackend(nullptr);
 }
 
 TEST_F(SceneEvents, EngineEventsOfTheGameAreAllHandled) {
