@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,8 +68,11 @@ class EventSceneTest : public ::testing::Test {
 
   static void SetUpTestSuite() {
     display::StartHeadless(1024, 768);
-    ASSERT_TRUE(afx::LoadResourceFolder((std::filesystem::path(__FILE__).parent_path() / "../../../res").string()));
+    resources_loaded = afx::LoadResourceFolder(MJ_RES_DIR);
   }
+  // A failure here fails every test (one in the suite's set-up would only skip them).
+  void SetUp() override { ASSERT_TRUE(resources_loaded) << "no dialogs in " << MJ_RES_DIR; }
+  static inline bool resources_loaded = false;
 
   void Open(SIZE size) {
     screen = size;

@@ -59,6 +59,7 @@ void SetWord(HandResultRecord& r, size_t index, int32_t value) { StoreLe32(r.byt
 class ResultDialog : public EventSceneTest {
  protected:
   void SetUp() override {
+    EventSceneTest::SetUp();
     dlg.SetApp(&app);
     dlg.SetOnConfirm([this] { ++confirms; });
     ASSERT_TRUE(dlg.Create(CResultDlg::kTemplateId, nullptr));

@@ -27,7 +27,10 @@ std::vector<uint8_t> Words(std::initializer_list<std::pair<size_t, int32_t>> wor
 
 class SceneEvents : public EventSceneTest {
  protected:
-  void SetUp() override { Open({1024, 768}); }
+  void SetUp() override {
+    EventSceneTest::SetUp();
+    Open({1024, 768});
+  }
 
   bool StartShown() {
     Control* c = scene.Entities().GetControl(scene.StartControlId());
@@ -266,7 +269,10 @@ TEST_F(SceneEvents, EngineEventsOfTheGameAreAllHandled) {
 
 class SettlementPanel : public EventSceneTest, public ::testing::WithParamInterface<SIZE> {
  protected:
-  void SetUp() override { Open(GetParam()); }
+  void SetUp() override {
+    EventSceneTest::SetUp();
+    Open(GetParam());
+  }
 };
 
 TEST_P(SettlementPanel, DrawnInTheMiddleDraggedAndConfirmed) {
@@ -318,7 +324,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, SettlementPanel, ::testing::Values(SIZE{1024, 
 
 class ResultTable : public EventSceneTest, public ::testing::WithParamInterface<SIZE> {
  protected:
-  void SetUp() override { Open(GetParam()); }
+  void SetUp() override {
+    EventSceneTest::SetUp();
+    Open(GetParam());
+  }
 };
 
 // Every seat's tiles lie face up where its hand stood.
