@@ -158,7 +158,8 @@ int CQorvTableScene::OnDefaultGameEvent(uint32_t eventId, void* param, uint32_t)
     case kEventSettleDrag: {
       Entity* panel = Entities().GetEntity(nSettlePanel);
       const auto* input = static_cast<const InputState*>(param);
-      if (!panel || !input || !panel->IsVisible()) break;
+      // A panel still sliding in keeps its course.
+      if (!panel || !input || !panel->IsVisible() || Entities().HasApplyForTarget(nSettlePanel)) break;
       const int32_t dx = input->words[InputState::kMoveX], dy = input->words[InputState::kMoveY];
       MoveEntityBy(panel, dx, dy);
       if (pConfirmButton) pConfirmButton->MoveBy(dx, dy);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -307,12 +308,23 @@ TEST_P(SettlementPanel, DrawnInTheMiddleDraggedAndConfirmed) {
   auto* input = new InputState;
   input->words[InputState::kMoveX] = 10;
   input->words[InputState::kMoveY] = -5;
+  const auto input_copy = std::make_unique<InputState>(*input);
   const int32_t x = panel->GetX(), y = panel->GetY();
   EngineEvent drag{CQorvTableScene::kEventSettleDrag, input, 0, InputState::Release};
   EXPECT_EQ(scene.OnGameEvent(drag), 1);
   ReleaseEventParam(drag);
   EXPECT_EQ(panel->GetX(), x + 10);
   EXPECT_EQ(panel->GetY(), y - 5);
+  // While a timed move runs on the panel a drag leaves it on its course.
+  ASSERT_NE(scene.AddMoveToApply(scene.Entities().GetEntity(scene.nSettlePanel), 0, 0, 0, 1, 0, 0, nullptr, 0), 0u);
+  host.Frame(clock);
+  const int32_t moving_x = panel->GetX(), moving_y = panel->GetY();
+  auto* again = new InputState(*input_copy);
+  EngineEvent held{CQorvTableScene::kEventSettleDrag, again, 0, InputState::Release};
+  scene.OnGameEvent(held);
+  ReleaseEventParam(held);
+  EXPECT_EQ(panel->GetX(), moving_x);
+  EXPECT_EQ(panel->GetY(), moving_y);
 
   scene.OnTimer(CQorvTableScene::kSettleTimer);
   EXPECT_FALSE(panel->IsVisible());
