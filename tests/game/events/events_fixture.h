@@ -44,6 +44,13 @@ class EventScene : public CQorvTableScene {
   }
   void OnStartPressed() override { ++start_presses; }
   using CQorvTableScene::ShowEntityById;
+  int IsFlowerTile(int32_t code) override { return code == flower_code; }
+  int ExecuteFlower(int index) override {
+    flowers.push_back(index);
+    return 1;
+  }
+  int32_t flower_code = -2;
+  std::vector<int> flowers;
 
   std::vector<std::string> log, chat, files, voices;
   int start_presses = 0;

@@ -259,6 +259,20 @@ TEST_F(SceneEvents, SoundFilesComeFromTheSoundFolderUnlessSilent) {
   media::SetAudioBackend(nullptr);
 }
 
+TEST_F(SceneEvents, FlowerTimerReplacesTheFirstFlowerOfTheOwnHand) {
+  for (int i = 1; i < 14; ++i) {
+    MJTileRecord& r = *scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, i);
+    r.nCode = 10 + i;
+    r.bVisible = 1;
+  }
+  scene.OnTimer(CQorvTableScene::kFlowerTimer);
+  EXPECT_TRUE(scene.flowers.empty());
+  scene.flower_code = 16;  // record 6
+  scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, 9)->nCode = 16;
+  scene.OnTimer(CQorvTableScene::kFlowerTimer);
+  EXPECT_EQ(scene.flowers, (std::vector<int>{6}));
+}
+
 TEST_F(SceneEvents, EngineEventsOfTheGameAreAllHandled) {
   scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, 0)->nCode = 33;
   EXPECT_EQ(scene.OnGameEvent(EngineEvent{CQorvTableScene::kEventQuitAtOnce, nullptr, 0, nullptr}), 1);
