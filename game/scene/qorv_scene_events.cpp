@@ -86,8 +86,10 @@ void CQorvTableScene::OnHandResult(std::span<const uint8_t> body) {
   pResultDlg->ShowWindow(SW_SHOW);
 }
 
+void CQorvTableScene::ResultDlgDeleter::operator()(CResultDlg* dlg) const { delete dlg; }
+
 void CQorvTableScene::CreateResultDialog() {
-  pResultDlg = std::make_unique<CResultDlg>();
+  pResultDlg.reset(new CResultDlg());
   CMJGameApp* app = GetApp();
   pResultDlg->SetApp(app);
   pResultDlg->SetOnConfirm([this] { RestartTable(); });

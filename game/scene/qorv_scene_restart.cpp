@@ -17,6 +17,8 @@ constexpr COLORREF kPanelBack = 0x1E3C1E;
 constexpr COLORREF kPanelTitle = 0x00FFFF;
 constexpr COLORREF kPanelText = 0xFFFFFF;
 constexpr int32_t kPanelMargin = 24;
+// The panel's picture carries its own title band above this line.
+constexpr int32_t kPanelTextTop = 70;
 constexpr int32_t kPanelLine = 24;
 constexpr int32_t kScoreColumn = 220;
 constexpr int32_t kSilverColumn = 320;
@@ -128,7 +130,7 @@ void CQorvTableScene::DrawSettlement() {
     std::snprintf(line, sizeof line, "胡牌玩家：%s", winner_name.GetString());
   else
     std::snprintf(line, sizeof line, "流局！！");
-  int32_t y = kPanelMargin;
+  int32_t y = kPanelTextTop;
   panel->DrawText(kPanelMargin, y, line);
   panel->SetTextAttr(kPanelText);
   y += kPanelLine;

@@ -31,8 +31,6 @@ class EventApp : public mj_test::FakeMJApp {
 class EventScene : public CQorvTableScene {
  public:
   std::string GetProgramFolder() override { return std::string(MJ_ASSET_DIR) + "/"; }
-  DWORD GetRuleFlags() override { return MJ_RULE_JOKERS; }
-  int GetTileCount() override { return 136; }
   void LogLine(const char* text) override { log.emplace_back(text); }
   void AppendChat(const char* markup) override { chat.emplace_back(markup); }
   void PlaySoundFile(const char* name) override {

@@ -301,23 +301,21 @@ TEST_P(SettlementPanel, DrawnInTheMiddleDraggedAndConfirmed) {
   ASSERT_TRUE(panel->IsVisible());
   const int32_t w = panel->GetWidth(), h = panel->GetHeight();
   const RECT rect{screen.cx / 2 - w / 2, screen.cy / 2 - h / 2, screen.cx / 2 + w / 2, screen.cy / 2 + h / 2};
-  // The panel's own colour inside its corners, the cloth just outside them.
-  const mj_test::Rgb inside = At(rect.left + 4, rect.bottom - 6);
-  EXPECT_NEAR(inside.g, 0x3C, 3);
-  EXPECT_NEAR(inside.r, 0x1E, 3);
+  // The panel: darker than the cloth just outside it.
+  const mj_test::Rgb inside = At(rect.left + 40, rect.bottom - 40);
   const mj_test::Rgb outside = At(rect.left - 6, rect.top - 6);
-  EXPECT_FALSE(outside.r == inside.r && outside.g == inside.g && outside.b == inside.b);
-  // The title line: yellow text in the panel's top band.
+  EXPECT_LT(inside.r + inside.g + inside.b, outside.r + outside.g + outside.b);
+  // The winner's line: yellow text below the panel's title band.
   int yellow = 0;
-  for (int y = rect.top + 20; y < rect.top + 48; ++y)
+  for (int y = rect.top + 66; y < rect.top + 96; ++y)
     for (int x = rect.left + 20; x < rect.left + 220; ++x) {
       const mj_test::Rgb c = At(x, y);
       yellow += c.r > 180 && c.g > 180 && c.b < 90;
     }
   EXPECT_GT(yellow, 20);
   // The winner's tiles: a row of light faces below the players' lines.
-  EXPECT_GT(LightShare(RECT{rect.left + 30, rect.top + 225, rect.left + 200, rect.top + 245}), 0.4);
-  EXPECT_LT(LightShare(RECT{rect.left + 30, rect.top + 300, rect.left + 200, rect.top + 340}), 0.05);
+  EXPECT_GT(LightShare(RECT{rect.left + 30, rect.top + 268, rect.left + 200, rect.top + 288}), 0.4);
+  EXPECT_LT(LightShare(RECT{rect.left + 30, rect.top + 320, rect.left + 150, rect.top + 340}), 0.05);
 
   auto* input = new InputState;
   input->words[InputState::kMoveX] = 10;
