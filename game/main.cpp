@@ -16,8 +16,6 @@ constexpr int kDefaultHeight = 768;
 constexpr int kMinSide = 320;
 constexpr int kMaxSide = 4096;
 
-CQorvApp the_app;
-
 void ScreenSize(int& width, int& height) {
   width = kDefaultWidth;
   height = kDefaultHeight;
@@ -29,12 +27,19 @@ void ScreenSize(int& width, int& height) {
   height = h;
 }
 
+display::Backend StartDisplay() {
+  int width = 0, height = 0;
+  ScreenSize(width, height);
+  return display::Start(width, height);
+}
+
+// The screen comes first: the application measures it when it is made.
+const display::Backend the_display = StartDisplay();
+CQorvApp the_app;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int width = 0, height = 0;
-  ScreenSize(width, height);
-  display::Start(width, height);
   const int code = AfxWinMain(argc, argv);
   display::Stop();
   return code;

@@ -46,12 +46,17 @@ void CUnattendedRun::OnTableEntered() { PressStart(); }
 
 void CUnattendedRun::OnNewHand() {
   ++m_nDeals;
+  m_bDealShotDue = true;
   if (!m_pApp || m_nHands <= 0 || m_pApp->IsWatching()) return;
   CQorvTableScene& scene = m_pApp->Scene();
   if (!scene.IsAutoPlayOn()) scene.SetAutoPlay();
 }
 
-void CUnattendedRun::OnFirstThrow() { SaveShot("deal", m_nDeals); }
+void CUnattendedRun::OnFirstThrow() {
+  if (!m_bDealShotDue) return;
+  m_bDealShotDue = false;
+  SaveShot("deal", m_nDeals);
+}
 
 std::string CUnattendedRun::FormatHand(int hand, int own_chair, std::span<const uint8_t> hand_result) {
   HandResultRecord result;
@@ -68,6 +73,7 @@ std::string CUnattendedRun::FormatHand(int hand, int own_chair, std::span<const 
 void CUnattendedRun::OnHandResult(std::span<const uint8_t> hand_result) {
   ++m_nResults;
   if (!IsActive() || !m_pApp) return;
+  OnFirstThrow();
   m_lines.push_back(FormatHand(m_nResults, m_pApp->GetMyChair(), hand_result));
   // The picture and the end wait until the result is on the screen.
   if (m_pApp->m_pMainWnd) m_pApp->m_pMainWnd->PostMessage(WM_QORV_RESULT_SHOWN, 0, 0);
@@ -92,5 +98,8 @@ void CUnattendedRun::AfterResultShown() {
 void CUnattendedRun::SaveShot(const char* kind, int number) {
   if (m_shots.empty() || !m_pApp || !m_pApp->m_pMainWnd) return;
   const std::string path = m_shots + "/" + kind + "-" + std::to_string(number) + ".png";
-  if (!display::SavePng(m_pApp->m_pMainWnd->GetSafeHwnd(), path)) OzlLog("screenshot %s not saved", path.c_str());
+  // Written aside and renamed, so that a watcher never reads half a picture.
+  const std::string part = path + ".part";
+  if (!display::SavePng(m_pApp->m_pMainWnd->GetSafeHwnd(), part) || std::rename(part.c_str(), path.c_str()) != 0)
+    OzlLog("screenshot %s not saved", path.c_str());
 }

@@ -45,6 +45,8 @@ class CUnattendedRun : public CQorvRunHooks {
   int m_nHands = 0;
   std::string m_shots;
   int m_nDeals = 0;
+  // The deal's picture is still to be taken (no throw yet in this hand).
+  bool m_bDealShotDue = false;
   int m_nResults = 0;
   bool m_bDone = false;
   std::vector<std::string> m_lines;
