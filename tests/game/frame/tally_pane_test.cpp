@@ -4,8 +4,6 @@
 // the list, and the list goes away again by itself.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "game/frame/ad_combat_info_view.h"
 #include "platform/afx/afx.h"
 #include "platform/afx/resources.h"
@@ -33,8 +31,7 @@ class TallyPane : public afx_test::Screen {
  protected:
   void SetUp() override {
     Screen::SetUp();
-    const std::filesystem::path res = std::filesystem::path(__FILE__).parent_path() / "../../../res";
-    ASSERT_TRUE(afx::LoadResourceFolder(res.string()));
+    ASSERT_TRUE(afx::LoadResourceFolder(MJ_RES_DIR));
     ASSERT_TRUE(host.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 260, 160, nullptr, nullptr));
   }
   void TearDown() override {
