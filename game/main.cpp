@@ -27,20 +27,18 @@ void ScreenSize(int& width, int& height) {
   height = h;
 }
 
-display::Backend StartDisplay() {
-  int width = 0, height = 0;
-  ScreenSize(width, height);
-  return display::Start(width, height);
-}
-
-// The screen comes first: the application measures it when it is made.
-const display::Backend the_display = StartDisplay();
-CQorvApp the_app;
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int code = AfxWinMain(argc, argv);
+  int width = 0, height = 0;
+  ScreenSize(width, height);
+  display::Start(width, height);
+  int code = 0;
+  {
+    // Made once the screen exists: the application measures it when made.
+    CQorvApp app;
+    code = AfxWinMain(argc, argv);
+  }
   display::Stop();
   return code;
 }

@@ -16,6 +16,11 @@ void CQorvApp::ShowPlayerDetail(const PlayerRecord& player) {
 
 void CQorvApp::DoSettingsDialog() { OzlLog("settings dialog: not available yet"); }
 
+void CQorvApp::ApplySettings(const Settings& settings) {
+  m_settings = settings;
+  m_painter.BuildVoiceFolders();
+}
+
 INT_PTR CQorvApp::RunExitRequestDialog(CWnd*) {
   OzlLog("exit request dialog: not available yet; leaving as a forced exit");
   return IDOK;

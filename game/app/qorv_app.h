@@ -64,6 +64,9 @@ class CQorvApp : public CMJGameApp {
   void SaveGameSettings();
   const Settings& GetSettings() const { return m_settings; }
   void SetSettings(const Settings& settings) { m_settings = settings; }
+  // The settings dialog's OK: its four values, and the seat voices rebuilt
+  // at once so that a changed sound type is heard from the next call on.
+  void ApplySettings(const Settings& settings);
 
   virtual CQorvConnection* GetQorvConnection() { return &m_connection; }
   CQorvTableScene& Scene() { return m_scene; }
