@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/frame/main_frame.h"
+#include "game/scene/qorv_table_scene.h"
 #include "tests/game/support/qorv_test_app.h"
 
 namespace {
@@ -99,6 +100,35 @@ TEST_F(ExitRules, TheVotePopupGetsTheRequestAndItsAnswerGoesToTheServer) {
   EXPECT_EQ(app.keeping.answers[0].agree, 0);
   EXPECT_EQ(app.keeping.answers[1].requester, 1003u);
   EXPECT_EQ(app.keeping.answers[1].agree, 1);
+}
+
+// A scene whose result dialog is open, or not.
+class ResultScene : public CQorvTableScene {
+ public:
+  bool IsResultDialogOpen() const override { return open; }
+  void ShowResultDialogAgain() override { ++shown; }
+  bool open = false;
+  int shown = 0;
+};
+
+TEST_F(ExitRules, RestoringTheWindowShowsAnOpenResultDialogAgain) {
+  ResultScene scene;
+  app.scene = &scene;
+  const struct {
+    bool open;
+    UINT type;
+    int shown;
+  } cases[] = {
+      {true, SIZE_RESTORED, 1}, {true, SIZE_MAXIMIZED, 1}, {true, SIZE_MINIMIZED, 0},
+      {false, SIZE_RESTORED, 0},  // confirmed or closed
+  };
+  for (const auto& c : cases) {
+    scene.open = c.open;
+    scene.shown = 0;
+    frame.OnSize(c.type, 0, 0);
+    EXPECT_EQ(scene.shown, c.shown) << c.open << " " << c.type;
+  }
+  app.scene = nullptr;
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ class QorvTestApp : public CQorvApp {
     votes.push_back({requester, std::string(reason.data(), reason.size())});
   }
   CQorvConnection* GetQorvConnection() override { return &keeping; }
+  CMJSceneLink* GetGameScene() override { return scene ? scene : CQorvApp::GetGameScene(); }
 
   // The own chair's exit requests, where the game keeps them.
   void SetExitRequests(int count) {
@@ -86,6 +87,8 @@ class QorvTestApp : public CQorvApp {
   std::vector<Box> boxes;
   std::vector<Vote> votes;
   KeepingConnection keeping;
+  // Another scene the application hands out; its own when null.
+  CMJSceneLink* scene = nullptr;
 };
 
 }  // namespace qorv_test
