@@ -24,6 +24,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMJGameFrameWnd)
   ON_MESSAGE(WM_EXIT_VOTE_ANSWER, OnExitVoteAnswer)
   ON_MESSAGE(WM_QORV_RESULT_SHOWN, OnResultShown)
   ON_WM_SIZE()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -161,6 +162,11 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
   CMJGameApp* app = MJApp();
   auto* scene = app ? dynamic_cast<CQorvTableScene*>(app->GetGameScene()) : nullptr;
   if (scene && scene->IsResultDialogOpen()) scene->ShowResultDialogAgain();
+}
+
+void CMainFrame::OnDestroy() {
+  m_pCombatInfoView = nullptr;
+  CMJGameFrameWnd::OnDestroy();
 }
 
 LRESULT CMainFrame::OnResultShown(WPARAM, LPARAM) {

@@ -53,6 +53,8 @@ class CMainFrame : public CMJGameFrameWnd, public CQorvFrameLink {
 
  protected:
   LRESULT OnResultShown(WPARAM, LPARAM);
+  // The panes go with the window: the tally's pointer goes first.
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -60,5 +62,6 @@ class CMainFrame : public CMJGameFrameWnd, public CQorvFrameLink {
   BOOL CreateTableView(CCreateContext* context, int width);
   BOOL CreateRightPanes(CCreateContext* context);
 
+  // A pane of the right column, owned by its window; null once the frame goes.
   CAdCombatInfoView* m_pCombatInfoView = nullptr;
 };
