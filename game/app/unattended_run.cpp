@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/app/qorv_app.h"
+#include "framework/game_frame.h"
 #include "game/frame/main_frame.h"
 #include "game/rules/game_records.h"
 #include "messaging/ozl_log.h"
@@ -39,6 +40,9 @@ void CUnattendedRun::Configure(CQorvApp* app, int hands, std::string shots_folde
 
 void CUnattendedRun::PressStart() {
   if (!m_pApp || m_nHands <= 0 || m_pApp->IsWatching()) return;
+  // A table whose game was ended by the server takes no start any more.
+  auto* frame = dynamic_cast<CGameFrameWnd*>(m_pApp->m_pMainWnd);
+  if (!frame || !frame->IsTableOpen()) return;
   m_pApp->Scene().OnStartPressed();
 }
 

@@ -61,7 +61,7 @@ constexpr uint32_t kStartRequest = 201160;
 
 class QorvProgram : public ::testing::Test {
  protected:
-  void Open(const char* script) {
+  void Open(const char* script, int32_t bots = 3) {
     // The program's pictures: in the test's folder, or kept in $MJ_SHOT_DIR.
     shots_dir = ShotPath(shots, std::string("qorv_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(shots_dir);
@@ -69,7 +69,7 @@ class QorvProgram : public ::testing::Test {
     auto parsed = gameserver::ParseTableScript(script, error);
     ASSERT_TRUE(parsed) << error;
     gameserver::SeatTable::Settings settings;
-    settings.bots = 3;
+    settings.bots = bots;
     settings.seed = 7;
     settings.script = *parsed;
     server.AddModule(std::make_unique<gameserver::SeatTable>(server, settings));
@@ -78,10 +78,11 @@ class QorvProgram : public ::testing::Test {
   }
   void TearDown() override { server.Stop(); }
 
-  std::unique_ptr<testsupport::PipedProgram> StartHall(std::vector<std::string> env) {
+  std::unique_ptr<testsupport::PipedProgram> StartHall(std::vector<std::string> env, int chair = 0) {
     std::vector<std::string> args = {"--once",  "--client", MJ_QORV_PROGRAM, "--port", std::to_string(server.port()),
-                                     "--game",  "36",       "--user",        "1001",   "--table",
-                                     "0",       "--chair",  "0",             "--title", "qorv"};
+                                     "--game",  "36",       "--user",        std::to_string(1001 + chair),
+                                     "--table", "0",        "--chair",       std::to_string(chair),
+                                     "--title", "qorv"};
     env.push_back("QORV_SHOTS=" + shots_dir);
     return std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, args, env, 30000);
   }
@@ -232,6 +233,41 @@ TEST_F(QorvProgram, ALostServerEndsTheClientWithItsTextAndTellsTheHall) {
   } else {
     EXPECT_NE(written.find("与服务器连接断开。"), std::string::npos);
   }
+}
+
+// Chair 3, a bot, deals itself a finished hand and wins at once; two
+// clients sit at chairs 0 and 1.
+constexpr const char* kTwoClientHand = R"(
+hand
+banker 3
+dice 1 1
+wild 114
+chair 3 0 1 2 3 4 5 6 7 8 36 37 38 72 81
+chair 0 9 10 11 12 13 14 15 16 17 45 46 47 90
+chair 1 18 19 20 21 22 23 24 25 26 54 55 56 99
+chair 2 27 28 29 30 31 32 33 34 35 63 64 65 108
+draws 109 110 111 112 113 115 116 117
+)";
+
+TEST_F(QorvProgram, APlayerWhoLeavesAStartedGameEndsItForTheOtherClient) {
+  ASSERT_NO_FATAL_FAILURE(Open(kTwoClientHand, 2));
+  auto first = StartHall({"QORV_AUTOPLAY_HANDS=5"}, 0);
+  auto second = StartHall({"QORV_AUTOPLAY_HANDS=5"}, 1);
+  ASSERT_TRUE(first->Started() && second->Started());
+  ASSERT_TRUE(server.WaitForRequest(kStartRequest, 10000));
+  ASSERT_TRUE(server.WaitForRequest(kStartRequest, 10000));
+  // Both are seated and started; the first leaves.
+  ASSERT_TRUE(first->WaitForLine("sent table information")) << first->Seen();
+  ASSERT_TRUE(first->Say("close"));
+  ASSERT_TRUE(first->WaitForLine("client exited with code 0")) << first->Seen();
+  gameserver::Request leave;
+  ASSERT_TRUE(server.WaitForRequest(201120, 3000, &leave));
+  EXPECT_EQ(LoadLe32(leave.body.data()), 1001u);
+
+  // The second is told the game ended; its box runs out and it leaves too.
+  ASSERT_TRUE(second->WaitForLine("status kind 2: window ")) << second->Seen();
+  EXPECT_NE(second->Seen().find("user 1002 table 0 chair 1"), std::string::npos) << second->Seen();
+  ASSERT_TRUE(second->WaitForLine("client exited with code 0")) << second->Seen();
 }
 
 }  // namespace
