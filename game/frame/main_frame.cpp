@@ -128,6 +128,8 @@ int CMainFrame::ConfirmExit() {
   CQorvApp* app = QorvApp();
   if (!app) return TRUE;
   if (OwnExitRequests() < kMaxExitRequests) {
+    // An unattended run has nobody to answer the dialog: it leaves as a forced exit.
+    if (app->Unattended().IsActive()) return TRUE;
     ::PlaySoundResource(kExitSound);
     return app->RunExitRequestDialog(this) == IDOK;
   }

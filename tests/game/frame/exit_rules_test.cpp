@@ -68,6 +68,17 @@ TEST_F(ExitRules, WhoDecidesTheCloseByRequestsMadeAndTheRoom) {
   }
 }
 
+TEST_F(ExitRules, AnUnattendedRunLeavesWithoutTheDialog) {
+  app.Unattended().Configure(&app, 1, "");
+  app.exit_dialog_answer = IDCANCEL;
+  EXPECT_TRUE(frame.ConfirmExit());
+  EXPECT_EQ(app.exit_dialogs, 0);
+  app.SetExitRequests(2);
+  app.box_answer = IDCANCEL;
+  EXPECT_FALSE(frame.ConfirmExit()) << "the penalty box still asks, and runs out by itself";
+  ASSERT_EQ(app.boxes.size(), 1u);
+}
+
 TEST_F(ExitRules, ACountOfAnotherChairDoesNotCountForTheOwn) {
   app.chair = 1;
   app.SetExitRequests(2);
