@@ -66,3 +66,25 @@ TEST(GameSettings, ExitAndDrawRequestsWaitTenSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+class SeatScene : public CQorvTableScene {
+ public:
+  void RedrawSeat(int chair) override { chairs.push_back(chair); }
+  std::vector<int> chairs;
+};
+
+TEST(GameRouter, AStartedChairGetsItsReadyMarkOnTheTable) {
+  QorvTestApp app;
+  SeatScene scene;
+  app.scene = &scene;
+  std::vector<uint8_t> body(16, 0);
+  StoreLe32(body.data() + 12, 3);
+  app.Router().Dispatch(201160, body);
+  app.Router().Dispatch(201160, std::vector<uint8_t>(15, 0));  // short: refused
+  EXPECT_EQ(scene.chairs, std::vector<int>{3});
+  app.scene = nullptr;
+}
+
+}  // namespace
