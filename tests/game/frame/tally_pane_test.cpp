@@ -9,6 +9,7 @@
 #include "platform/afx/resources.h"
 #include "platform/display/display.h"
 #include "support/shot_path.h"
+#include "support/source_tree.h"
 #include "tests/game/support/png_reader.h"
 #include "tests/game/support/qorv_test_app.h"
 #include "tests/platform/afx/afx_fixture.h"
@@ -31,7 +32,7 @@ class TallyPane : public afx_test::Screen {
  protected:
   void SetUp() override {
     Screen::SetUp();
-    ASSERT_TRUE(afx::LoadResourceFolder(MJ_RES_DIR));
+    ASSERT_TRUE(afx::LoadResourceFolder(ResourceFolder().string()));
     ASSERT_TRUE(host.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 260, 160, nullptr, nullptr));
   }
   void TearDown() override {
