@@ -102,6 +102,8 @@ void CUnattendedRun::AfterResultShown() {
 void CUnattendedRun::SaveShot(const char* kind, int number) {
   if (m_shots.empty() || !m_pApp || !m_pApp->m_pMainWnd) return;
   const std::string path = m_shots + "/" + kind + "-" + std::to_string(number) + ".png";
+  // What is still to be painted first: a hand may end before the first paint.
+  m_pApp->m_pMainWnd->UpdateWindow();
   // Written aside and renamed, so that a watcher never reads half a picture.
   const std::string part = path + ".part";
   if (!display::SavePng(m_pApp->m_pMainWnd->GetSafeHwnd(), part) || std::rename(part.c_str(), path.c_str()) != 0)
