@@ -125,6 +125,9 @@ class QorvProgram : public ::testing::Test {
     const int top = strip_rows.front(), bottom = strip_rows.back() + 1;
     EXPECT_GT(shot.Count(column, top, shot.width, bottom, active), 200) << "the shown tab";
     EXPECT_GT(shot.Count(column, top, shot.width, bottom, inactive), 200) << "the other tab";
+    // The table was painted before the picture was taken: not left black.
+    const int table_area = (table_width - 2) * shot.height;
+    EXPECT_LT(shot.Count(0, 0, table_width - 2, shot.height, 0x000000), table_area / 10) << "an unpainted table";
   }
 
   // Waits, bounded, for `name` to be renamed into `folder` (the program
