@@ -87,9 +87,10 @@ BOOL RunExitCheck(IExitSite& site, CWnd* frame);
 
 // Message 400006 of another player: the vote popup over the foreground
 // window, its answer posted to `frame` as WM_EXIT_VOTE_ANSWER. The reason is
-// the record's 64-byte field (read up to its first NUL). False when the
+// the record's 64-byte field (read up to its first NUL). Answers the
+// popup's window, which deletes itself once it has sunk; null when the
 // popup could not be made (logged).
-bool ShowExitVote(IExitSite& site, CWnd* frame, DWORD requester, std::span<const char> reason);
+HWND ShowExitVote(IExitSite& site, CWnd* frame, DWORD requester, std::span<const char> reason);
 
 // The frame's handler of WM_EXIT_VOTE_ANSWER: the chat line and request 400007.
 void AnswerExitVote(IExitSite& site, DWORD requester, int agree);

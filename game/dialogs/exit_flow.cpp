@@ -43,7 +43,7 @@ BOOL RunExitCheck(IExitSite& site, CWnd* frame) {
   return site.CountdownMessageBox(kPenaltyWarning, "确定", "取消", kBoxSeconds, kQuestionOkCancel) != IDCANCEL;
 }
 
-bool ShowExitVote(IExitSite& site, CWnd* frame, DWORD requester, std::span<const char> reason) {
+HWND ShowExitVote(IExitSite& site, CWnd* frame, DWORD requester, std::span<const char> reason) {
   site.PlaySoundResource(kExitSound);
   auto* popup = new CExitVoteDlg(frame, &site);
   popup->SetRequester(requester);
@@ -55,9 +55,9 @@ bool ShowExitVote(IExitSite& site, CWnd* frame, DWORD requester, std::span<const
   // On failure the popup has deleted itself.
   if (!popup->Popup(CExitVoteDlg::kTemplateId, CWnd::GetForegroundWindow())) {
     OzlLog("exit vote popup %u cannot be made", CExitVoteDlg::kTemplateId);
-    return false;
+    return nullptr;
   }
-  return true;
+  return popup->m_hWnd;
 }
 
 void AnswerExitVote(IExitSite& site, DWORD requester, int agree) {

@@ -1,5 +1,7 @@
 #include "game/dialogs/exit_request_dlg.h"
 
+#include <algorithm>
+
 #include "framework/draw_utils.h"
 #include "game/dialogs/dialogs.h"
 #include "platform/afx/control_styles.h"
@@ -8,6 +10,8 @@ namespace {
 
 // Button places in pixels at 96 DPI, one row.
 constexpr int kButtonTop = 110;
+// The row's distance below the reason edit in that layout.
+constexpr int kGapBelowReason = 9;
 constexpr int kButtonHeight = 25;
 constexpr int kRequestWidth = 80;
 constexpr int kOtherWidth = 78;
@@ -31,18 +35,30 @@ BOOL CExitRequestDlg::OnInitDialog() {
   return TRUE;
 }
 
+int CExitRequestDlg::ButtonRowTop() const {
+  // The row stands below the reason edit: with a dialog font taller than
+  // the one the pixel layout was made for, y 110 would cover the edit's
+  // lower part, and the edit would take the buttons' clicks.
+  RECT edit{};
+  ::GetWindowRect(::GetDlgItem(m_hWnd, kReasonEdit), &edit);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&edit), 2);
+  const int below_edit = MulDiv(edit.bottom, 96, ScaleByDpiY(96)) + kGapBelowReason;
+  return std::max(kButtonTop, below_edit);
+}
+
 void CExitRequestDlg::LayOutButtons(bool no_forced_exit) {
   HWND request = ::GetDlgItem(m_hWnd, kRequestButton);
   HWND force = ::GetDlgItem(m_hWnd, IDOK);
   HWND stay = ::GetDlgItem(m_hWnd, IDCANCEL);
+  const int top = ButtonRowTop();
   if (no_forced_exit) {
-    MoveWindowByDpi(request, 52, kButtonTop, kRequestWidth, kButtonHeight, TRUE);
+    MoveWindowByDpi(request, 52, top, kRequestWidth, kButtonHeight, TRUE);
     ::ShowWindow(force, SW_HIDE);
-    MoveWindowByDpi(stay, 177, kButtonTop, kOtherWidth, kButtonHeight, TRUE);
+    MoveWindowByDpi(stay, 177, top, kOtherWidth, kButtonHeight, TRUE);
   } else {
-    MoveWindowByDpi(request, 18, kButtonTop, kRequestWidth, kButtonHeight, TRUE);
-    MoveWindowByDpi(force, 108, kButtonTop, kOtherWidth, kButtonHeight, TRUE);
-    MoveWindowByDpi(stay, 198, kButtonTop, kOtherWidth, kButtonHeight, TRUE);
+    MoveWindowByDpi(request, 18, top, kRequestWidth, kButtonHeight, TRUE);
+    MoveWindowByDpi(force, 108, top, kOtherWidth, kButtonHeight, TRUE);
+    MoveWindowByDpi(stay, 198, top, kOtherWidth, kButtonHeight, TRUE);
   }
 }
 

@@ -32,6 +32,7 @@ class CExitRequestDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
+  int ButtonRowTop() const;
   void LayOutButtons(bool no_forced_exit);
 
   IExitSite& site_;
