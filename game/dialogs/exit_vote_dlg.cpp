@@ -1,9 +1,11 @@
 #include "game/dialogs/exit_vote_dlg.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/afx/resources.h"
 #include "platform/core/files.h"
+#include "platform/core/gbk.h"
 #include "platform/gdi/bmp_file.h"
 
 namespace {
@@ -28,10 +30,11 @@ CExitVoteDlg::~CExitVoteDlg() {
 }
 
 void CExitVoteDlg::SetReason(std::span<const char> reason) {
-  const size_t length = std::min(std::find(reason.begin(), reason.end(), '\0') - reason.begin(),
-                                 std::ptrdiff_t(kReasonBytes - 1));
+  const std::string_view text(reason.data(), size_t(std::find(reason.begin(), reason.end(), '\0') - reason.begin()));
+  // A field without its NUL is cut on a character boundary.
+  const size_t length = GbkCutLength(text, kReasonBytes - 1);
   std::fill(std::begin(m_szReason), std::end(m_szReason), '\0');
-  std::copy_n(reason.begin(), length, m_szReason);
+  std::copy_n(text.begin(), length, m_szReason);
 }
 
 void CExitVoteDlg::DoDataExchange(CDataExchange* dx) {

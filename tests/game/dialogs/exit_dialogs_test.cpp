@@ -337,13 +337,21 @@ TEST_F(ExitVote, ShowsTheAskersNameReasonAndPortraitOrTheDefaultOne) {
   ::DestroyWindow(popup);
 }
 
-TEST_F(ExitVote, AReasonFieldWithoutItsEndShowsSixtyThreeBytes) {
-  char reason[64];
-  std::fill(std::begin(reason), std::end(reason), 'x');
-  HWND popup = Show(Field(reason));
-  ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(ItemText(popup, CExitVoteDlg::kReasonId), std::string(63, 'x'));
-  ::DestroyWindow(popup);
+TEST_F(ExitVote, AReasonFieldWithoutItsEndIsCutOnACharacterBoundary) {
+  struct Case {
+    std::string fill;  // repeated over the whole field
+    std::string shown;
+  } cases[] = {{"x", std::string(63, 'x')},
+               // Thirty-two two-byte characters: 63 bytes would end inside the last.
+               {"走", [] { std::string s; for (int i = 0; i < 31; ++i) s += "走"; return s; }()}};
+  for (const Case& c : cases) {
+    char reason[64];
+    for (size_t i = 0; i < sizeof reason; ++i) reason[i] = c.fill[i % c.fill.size()];
+    HWND popup = Show(Field(reason));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(ItemText(popup, CExitVoteDlg::kReasonId), c.shown);
+    ::DestroyWindow(popup);
+  }
 }
 
 TEST_F(ExitVote, AnAnswerGoesToTheFrameWithTheAskerAndThePopupSinks) {
