@@ -7,8 +7,10 @@
 //
 //   CQorvApp::DoSettingsDialog   -> DoSettingsDialog(site, settings)
 //   CQorvApp::ShowPlayerDetail   -> CPlayerDetailPopup::Show(record)
-//   CMainFrame::ConfirmExit      -> RunExitCheck(site, frame)
-//   CMainFrame::ShowExitVote     -> ShowExitVote(site, frame, requester, reason)
+//   CMainFrame::ConfirmExit      -> RunExitCheck(site, frame), or its
+//                                   dialog alone: RunExitRequestDialog
+//   CMainFrame::ShowExitVote     -> ShowExitVote(site, frame, requester, reason),
+//                                   or the popup alone: PopupExitVote
 //   CMainFrame::OnExitVoteAnswer -> AnswerExitVote(site, requester, agree)
 #pragma once
 
@@ -82,14 +84,24 @@ class IExitSite : public IKitApplication {
                                   int icon) = 0;
 };
 
+// The request dialog alone, modal to `parent`: IDOK a forced exit, IDCANCEL
+// the player stays (a request sent, or he chose to keep playing), -1 the
+// dialog could not be made (logged).
+INT_PTR RunExitRequestDialog(IExitSite& site, CWnd* parent);
+
 // The main frame's exit check while a game runs: TRUE lets the window close.
+// While requests are left: sound 29015 and the request dialog (-1 keeps the
+// player); then the keep-playing box where the room bars leaving, else the
+// penalty warning, which closes unless cancelled.
 BOOL RunExitCheck(IExitSite& site, CWnd* frame);
 
-// Message 400006 of another player: the vote popup over the foreground
-// window, its answer posted to `frame` as WM_EXIT_VOTE_ANSWER. The reason is
-// the record's 64-byte field (read up to its first NUL). Answers the
-// popup's window, which deletes itself once it has sunk; null when the
-// popup could not be made (logged).
+// The vote popup alone over the foreground window, its answer posted to
+// `owner` as WM_EXIT_VOTE_ANSWER. The reason is the record's 64-byte field
+// (read up to its first NUL). Answers the popup's window, which deletes
+// itself once it has sunk; null when the popup could not be made (logged).
+HWND PopupExitVote(IKitApplication& application, CWnd* owner, DWORD requester, std::span<const char> reason);
+
+// Message 400006 of another player: sound 29015 and the vote popup.
 HWND ShowExitVote(IExitSite& site, CWnd* frame, DWORD requester, std::span<const char> reason);
 
 // The frame's handler of WM_EXIT_VOTE_ANSWER: the chat line and request 400007.

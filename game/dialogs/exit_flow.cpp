@@ -24,17 +24,18 @@ constexpr char kPenaltyWarning[] = "游戏还没有结束，现在退出要扣�
 
 }  // namespace
 
+INT_PTR RunExitRequestDialog(IExitSite& site, CWnd* parent) {
+  CExitRequestDlg dialog(parent, site);
+  const INT_PTR result = dialog.DoModal();
+  if (result == -1) OzlLog("exit request dialog %u cannot be made", CExitRequestDlg::kTemplateId);
+  return result;
+}
+
 BOOL RunExitCheck(IExitSite& site, CWnd* frame) {
   if (site.GetOwnExitRequests() < CExitRequestDlg::kMaxRequests) {
     site.PlaySoundResource(kExitSound);
-    CExitRequestDlg dialog(frame, site);
-    const INT_PTR result = dialog.DoModal();
-    if (result == -1) {
-      // Without the dialog the player cannot choose: he stays in the game.
-      OzlLog("exit request dialog %u cannot be made", CExitRequestDlg::kTemplateId);
-      return FALSE;
-    }
-    return result == IDOK;
+    // Without the dialog the player cannot choose: he stays in the game.
+    return RunExitRequestDialog(site, frame) == IDOK;
   }
   if (site.IsFreeExit()) {
     site.CountdownMessageBox(kKeepPlaying, "确定", "取消", kBoxSeconds, kNoIcon);
@@ -43,9 +44,8 @@ BOOL RunExitCheck(IExitSite& site, CWnd* frame) {
   return site.CountdownMessageBox(kPenaltyWarning, "确定", "取消", kBoxSeconds, kQuestionOkCancel) != IDCANCEL;
 }
 
-HWND ShowExitVote(IExitSite& site, CWnd* frame, DWORD requester, std::span<const char> reason) {
-  site.PlaySoundResource(kExitSound);
-  auto* popup = new CExitVoteDlg(frame, &site);
+HWND PopupExitVote(IKitApplication& application, CWnd* owner, DWORD requester, std::span<const char> reason) {
+  auto* popup = new CExitVoteDlg(owner, &application);
   popup->SetRequester(requester);
   popup->SetReason(reason);
   popup->SetBackColor(kVoteColour);
@@ -58,6 +58,11 @@ HWND ShowExitVote(IExitSite& site, CWnd* frame, DWORD requester, std::span<const
     return nullptr;
   }
   return popup->m_hWnd;
+}
+
+HWND ShowExitVote(IExitSite& site, CWnd* frame, DWORD requester, std::span<const char> reason) {
+  site.PlaySoundResource(kExitSound);
+  return PopupExitVote(site, frame, requester, reason);
 }
 
 void AnswerExitVote(IExitSite& site, DWORD requester, int agree) {
