@@ -1,26 +1,22 @@
 #!/usr/bin/env python3
-"""Draws the game's own pictures that the table art does not: the wild-tile
-frame of the common folder, the settlement panel's confirm button with its
-four states, and the program's portrait pictures (the default portrait of
-the exit vote and the icon of a player without a portrait, which the
-player details and the hand result show).
+"""Draws the game's own pictures that the table art does not: the settlement
+panel's confirm button with its four states, and the program's portrait
+pictures (the default portrait of the exit vote and the icon of a player
+without a portrait, which the player details and the hand result show).
+The table art draws the rest of what the game's scene loads (the wild-tile
+frame, dice, ready icon, win stamp and settlement panel).
 
 usage: game_art.py OUTPUT_DIR FONT_FILE STAGING_DIR
-Writes OUTPUT_DIR/skins/Common/..., OUTPUT_DIR/res/pictures/..., and the
-pictures that go into the engine's .pps format as PNG files with alpha
-under STAGING_DIR/Common/ (pps_pack packs them; a name ending in #N is a
-strip of N frames side by side).
+Writes OUTPUT_DIR/res/pictures/..., and the pictures that go into the
+engine's .pps format as PNG files with alpha under STAGING_DIR/Common/
+(pps_pack packs them into OUTPUT_DIR/skins/Common/; a name ending in #N is
+a strip of N frames side by side).
 """
 
 import os
 import sys
 
 from PIL import Image, ImageDraw, ImageFont
-
-GOLD = (236, 200, 90)
-DEEP_RED = (120, 24, 30)
-IVORY = (255, 240, 200)
-
 
 def font(path, size):
     return ImageFont.truetype(path, size)
@@ -31,19 +27,6 @@ def centred_text(draw, box, text, face, fill):
     x = box[0] + (box[2] - box[0] - (right - left)) / 2 - left
     y = box[1] + (box[3] - box[1] - (bottom - top)) / 2 - top
     draw.text((x, y), text, font=face, fill=fill)
-
-
-def wild_tile_frame(font_path):
-    """98 x 84: the title on the left, a slot on the right where the scene
-    draws the wild tile's face centred at (66, 43)."""
-    img = Image.new("RGB", (98, 84), (60, 16, 20))
-    d = ImageDraw.Draw(img)
-    d.rounded_rectangle((0, 0, 97, 83), radius=12, fill=DEEP_RED, outline=GOLD, width=3)
-    d.rounded_rectangle((37, 4, 95, 81), radius=6, fill=(70, 12, 18), outline=(180, 140, 60), width=1)
-    face = font(font_path, 16)
-    centred_text(d, (2, 10, 36, 42), "财", face, GOLD)
-    centred_text(d, (2, 42, 36, 74), "神", face, GOLD)
-    return img
 
 
 def confirm_states(font_path):
@@ -108,7 +91,6 @@ def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     out_dir, font_path, staging = sys.argv[1], sys.argv[2], sys.argv[3]
-    save({"财神框.BMP": wild_tile_frame(font_path)}, os.path.join(out_dir, "skins", "Common"))
     save({"确定#4.png": confirm_states(font_path)}, os.path.join(staging, "Common"))
     save({"default_portrait.png": default_portrait(), "no_portrait.png": missing_portrait_icon(font_path)},
          os.path.join(out_dir, "res", "pictures"))

@@ -1,6 +1,5 @@
 #include "game/scene/qorv_table_scene.h"
 
-CQorvTableScene::CQorvTableScene() = default;
 CQorvTableScene::~CQorvTableScene() = default;
 
 int CQorvTableScene::RestartTable() { return 0; }

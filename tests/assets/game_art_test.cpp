@@ -15,6 +15,7 @@
 #include "engine/image/image_decode.h"
 #include "engine/resource/resource_manager.h"
 #include "platform/core/gbk.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(GameArt, TheConfirmButtonsStatesLookDifferentWithSeeThroughCorners) {
 }
 
 TEST(GameArt, ThePortraitPicturesLieWhereTheResourcesNameThem) {
-  const std::vector<uint8_t> text = ReadFile(std::string(MJ_SOURCE_DIR) + "/res/pictures.rsrc");
+  const std::vector<uint8_t> text = ReadFile((ResourceFolder() / "pictures.rsrc").string());
   ASSERT_FALSE(text.empty());
   std::istringstream lines(std::string(text.begin(), text.end()));
   std::vector<std::string> ids;

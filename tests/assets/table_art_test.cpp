@@ -31,6 +31,7 @@ const Picture kPictures[] = {
     {"Common", "dice1.bmp", 9 * 106, 99},
     {"Common", "dice12.bmp", 9 * 106, 99},
     {"Common", "骰子.BMP", 6 * 32, 31},
+    {"Common", "财神框.BMP", 98, 84},
     {"Common", "AskKanPai.bmp", 80, 32},
     {"Common", "Autoplay.bmp", 120, 32},
     {"Common", "start.bmp", 96, 40},

@@ -18,6 +18,7 @@
 #include "platform/gdi/gdi.h"
 #include "support/pictures.h"
 #include "support/shot_path.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 
 namespace dialog_test {
@@ -96,7 +97,7 @@ class Screen : public afx_test::Screen {
  protected:
   void SetUp() override {
     afx_test::Screen::SetUp();
-    const auto res = std::filesystem::path(MJ_SOURCE_DIR) / "res/dialogs.rsrc";
+    const auto res = ResourceFolder() / "dialogs.rsrc";
     ASSERT_TRUE(afx::LoadResourceFile(res.string()));
     files.Write("pictures/default.png", TwoBandPng(32, 32, kDefaultPortrait, kDefaultPortrait));
     files.Write("pictures/missing.png", TwoBandPng(32, 32, kMissingIcon, kMissingIcon));
