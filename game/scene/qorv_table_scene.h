@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 
 #include "engine/widgets/image_button.h"
 #include "mjtable/scene/mj_scene.h"
 
 class CQorvGameInfo;
+class CResultDlg;
 
 class CQorvTableScene : public CMJScene {
  public:
@@ -24,10 +27,6 @@ class CQorvTableScene : public CMJScene {
   // The own hand record that automatic play throws.
   virtual int ChooseAiTile();
   virtual int ScoreAiCandidate(const int* hand, const int* unseen, const int* meldSuits, int i);
-
-  // The main frame re-shows an open result dialog after a restore.
-  virtual bool IsResultDialogOpen() const { return false; }
-  virtual void ShowResultDialogAgain() {}
 
   // --- Tile set, resources, wild-tile frame, label box; own actions and throw locks ---
   // The tile set: 136 tiles, wild tiles in play, no flowers.
@@ -118,4 +117,49 @@ class CQorvTableScene : public CMJScene {
   // Set while the own win is declared: its voice comes with the hand result.
   bool m_bQuietWinCall = false;
   // --- end of tile set, resources and own actions ---
+
+ public:
+  // --- Hand events, settlement panel, restart and the result dialog ---
+  static constexpr uint32_t kEventQuitAtOnce = 210060;
+  static constexpr uint32_t kSettleTimer = 2011;
+  // The dialect voices count the clock down from files of the sound folder.
+  static constexpr int kDialectSoundType = 1;
+
+  void OnNewHandData() override;
+  void OnHandResult(std::span<const uint8_t> body) override;
+  void OnTileThrown(std::span<const uint8_t> body) override;
+  void OnPlayerLeftOrBack(std::span<const uint8_t> body) override;
+  int OnGameEvent(EngineEvent event) override;
+  // Engine events past the mahjong layer's range; every one is handled.
+  virtual int OnDefaultGameEvent(uint32_t eventId, void* param, uint32_t target);
+  void OnTimer(uint32_t id) override;
+  void PlayAppSound(UINT sound, DWORD flags) override;
+  // A file of the program's sound folder; nothing while the game is silent.
+  virtual void PlaySoundFile(const char* fileName);
+  void ConfirmSettlement();
+  // The table view's timers of the game (2010, 2011) end here.
+  virtual void StopTableTimer(uint32_t) {}
+  // The player's voice choice of the game settings (1 the dialect voices).
+  virtual int GetSoundType() { return m_nSoundType; }
+  void SetSoundType(int type) { m_nSoundType = type; }
+  // The last result as the dialog shows it; null before the first result.
+  CResultDlg* GetResultDlg() const { return pResultDlg.get(); }
+  // The main frame re-shows an open result dialog after a restore.
+  virtual bool IsResultDialogOpen() const;
+  virtual void ShowResultDialogAgain();
+
+ protected:
+  // Made on the first result, kept for every later hand.
+  virtual void CreateResultDialog();
+  void HideClock();
+  void ShowEntityById(uint32_t id, int show);
+
+ private:
+  // Defined beside the dialog, so that the scene's other files need not see it.
+  struct ResultDlgDeleter {
+    void operator()(CResultDlg* dlg) const;
+  };
+  std::unique_ptr<CResultDlg, ResultDlgDeleter> pResultDlg;
+  int m_nSoundType = 0;
+  // --- end of the hand events block ---
 };
