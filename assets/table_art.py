@@ -453,11 +453,7 @@ def packed_common(fonts):
     d.ellipse((3, 3, 92, 92), outline=(200, 20, 30, 230), width=6)
     centred_text(d, (0, 0, 96, 96), "胡", fonts.get(58), (200, 20, 30, 230))
     out["胡图章.png"] = stamp
-    button = Image.new("RGBA", (80, 32), (0, 0, 0, 0))
-    d = ImageDraw.Draw(button)
-    d.rounded_rectangle((0, 0, 79, 31), radius=8, fill=(170, 40, 40, 255), outline=(250, 220, 130, 255), width=2)
-    centred_text(d, (0, 0, 80, 32), "确定", fonts.get(18), (255, 240, 200, 255))
-    out["确定.png"] = button
+    # The confirm button "确定.pps" with its four states is the game art's.
     return out
 
 
