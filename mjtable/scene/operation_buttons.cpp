@@ -173,6 +173,7 @@ void CMJScene::ShowOperationButtons(int show) {
     else e->Hide();
     e->Commit();
   }
+  ShowToolbar(show);
 }
 
 void CMJScene::LayoutOperationButtons() {
@@ -200,6 +201,7 @@ void CMJScene::LayoutOperationButtons() {
     e->SetPosition(ScreenWidth() / 2, 6 * ScreenHeight() / 7);
     e->Commit();
   }
+  LayoutToolbar();
 }
 
 void CMJScene::UpdateOperationButtons() {
