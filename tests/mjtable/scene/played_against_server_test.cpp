@@ -11,6 +11,7 @@
 
 #include "engine/core/control.h"
 #include "game/rules/game_records.h"
+#include "mjtable/msg_router.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "peers/gameserver/table/table_messages.h"
 #include "platform/core/time.h"
@@ -281,6 +282,38 @@ TEST_F(PlayedAgainstServer, KongThrowPassDrawAndSelfDrawnWinByClicks) {
   EXPECT_EQ(win->At(20), 75);
   EXPECT_LT(TraceAt("voice 3 hu0"), TraceAt("request 229080"));
   ASSERT_TRUE(Pump(code::kHandResult, 5000));
+}
+
+TEST_F(PlayedAgainstServer, StartClickedShowsTheOwnStartAtOnceAndTheHandBegins) {
+  ASSERT_NO_FATAL_FAILURE(Open(kScript));
+  CMJMsgRouter router;
+  router.SetMJApp(&app);
+  app.sink = &router;
+  scene.ShowStartControl(1);
+  Control* start = scene.Entities().GetControl(scene.StartControlId());
+  ASSERT_NE(start, nullptr);
+  Entity* e = scene.Entities().GetEntity(start->GetEntityId());
+  ASSERT_TRUE(e && e->IsVisible());
+  app.log.calls.clear();
+  Click({e->GetX(), e->GetY()});
+  EXPECT_FALSE(e->IsVisible());
+  // The start's sound, then the own start on the panes before any message.
+  std::vector<std::string> names = app.log.Names();
+  size_t sound = names.size();
+  for (size_t i = 0; i < app.log.calls.size() && sound == names.size(); ++i)
+    if (names[i] == "Sound" && app.log.calls[i].value / 100 == 29010) sound = i;
+  const auto shown = std::find(names.begin(), names.end(), "ShowPlayerStarted");
+  ASSERT_LT(sound, names.size());
+  ASSERT_NE(shown, names.end());
+  EXPECT_LT(sound, size_t(shown - names.begin()));
+  const std::vector<uint8_t>& record = app.log.calls[size_t(shown - names.begin())].body;
+  ASSERT_EQ(record.size(), 32u);
+  EXPECT_EQ(Le32(record, 0), 1000);
+  EXPECT_EQ(Le32(record, 4), 3);
+  EXPECT_EQ(Le32(record, 8), 0);
+  EXPECT_EQ(Le32(record, 12), 0);
+  ASSERT_TRUE(Pump(code::kNewHand));
+  ExpectInStep("dealt");
 }
 
 // Chair 3 plays after the own chair: four runs and an east wind, which it
