@@ -4,6 +4,7 @@
 // that closes the deal.
 #include "engine/core/control.h"
 #include "framework/frame_link.h"
+#include "mjtable/mj_connection.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/request_builders.h"
 #include "mjtable/scene/mj_scene.h"
@@ -91,4 +92,10 @@ void CMJScene::OnFlowerSound(int view) {
   if (!IsViewPos(view)) return;
   UpdateFlowers(view);
   if (CountShownFlowers(view) > 0) PlayAppSound(kFlowerSound, kRevealFlags);
+}
+
+void CMJScene::SendStateNotice() {
+  CMJGameApp* app = GetApp();
+  if (!app || app->IsWatching()) return;
+  if (CMJConnection* connection = app->GetConnection()) connection->SendStateNotice();
 }

@@ -143,5 +143,49 @@ TEST_F(TableToolbar, SystemBarStandsAtTheBottomLeftAndItsAutoPlayButtonAnswersTh
   EXPECT_FALSE(mark->IsVisible());
 }
 
+class SmallTableToolbar : public TableToolbar {
+ protected:
+  void SetUp() override {
+    FrameScreen::SetUp();
+    OpenTest({800, 600});
+    view = TableView();
+    ASSERT_NE(view, nullptr);
+    frame->SendMessage(WM_GAME_READY);
+    ASSERT_TRUE(view->IsStarted());
+  }
+};
+
+TEST_F(SmallTableToolbar, TheBarHidesAtTheLeftEdgeAndSlidesOutUnderTheMouse) {
+  ASSERT_TRUE(scene.IsSmallScreen());
+  app.chair = 0;
+  info.SetWord(13, 2);
+  scene.UpdateOperationButtons();
+  BUTTONFRAME* bar = scene.SystemBar();
+  ASSERT_NE(bar, nullptr);
+  Entity* base = bar->BaseEntity();
+  ASSERT_NE(base, nullptr);
+  // Collapsed: only the right cap is left in sight, with the arrow on it.
+  const int32_t cap = scene.GetImageFrameById(scene.GetImageId(49), 0).width;
+  ASSERT_GT(cap, 0);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return base->GetX() == cap - bar->GetWidth() / 2; }, 5000));
+  EXPECT_EQ(bar->expanded, 0);
+  const RECT hand = scene.GetHandAreaRect(kMJViewOwn);
+  EXPECT_LT(base->GetY(), hand.top);
+  const int drawn = scene.frames_drawn;
+  ASSERT_TRUE(PumpMessagesUntil([&] { return scene.frames_drawn > drawn + 2; }, 3000));
+  Save("small_toolbar_collapsed.png");
+
+  // The mouse on the cap slides the bar out; leaving it slides it back.
+  win::InjectMouseMove(ScreenPoint(cap / 2, base->GetY()));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return base->GetX() == bar->GetWidth() / 2; }, 5000));
+  EXPECT_EQ(bar->expanded, 1);
+  const int out = scene.frames_drawn;
+  ASSERT_TRUE(PumpMessagesUntil([&] { return scene.frames_drawn > out + 2; }, 3000));
+  Save("small_toolbar_expanded.png");
+  win::InjectMouseMove(ScreenPoint(scene.ScreenWidth() / 2, scene.ScreenHeight() / 3));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return base->GetX() == cap - bar->GetWidth() / 2; }, 5000));
+  EXPECT_EQ(bar->expanded, 0);
+}
+
 }  // namespace
 }  // namespace mj_test
