@@ -433,8 +433,13 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   CWnd* TableViewWindow();
   // The system bar's pieces from the current skin.
   void RebuildBarPieces();
-  ImageFrame m_barPieces[3];
-  ButtonFrameStyle m_barStyle;
+  // Two sets, used in turn: the bar rebuilds its pieces only for a style
+  // it has not got.
+  ImageFrame m_barPieceSets[2][3];
+  ButtonFrameStyle m_barStyles[2];
+  int m_barStyleIndex = 0;
+  const ImageFrame* BarPieces() const { return m_barPieceSets[m_barStyleIndex]; }
+  ButtonFrameStyle* BarStyle() { return &m_barStyles[m_barStyleIndex]; }
   uint32_t m_nAutoDrawTimerId = 0;
   uint32_t m_nAutoThrowTimerId = 0;
   int32_t m_flowerViews[kSeatViews] = {};

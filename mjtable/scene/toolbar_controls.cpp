@@ -53,11 +53,13 @@ bool Watching(CMJGameApp* app) { return app && app->IsWatching(); }
 BUTTONFRAME* CMJScene::SystemBar() { return dynamic_cast<BUTTONFRAME*>(Entities().FindObject(m_systemBar)); }
 
 void CMJScene::RebuildBarPieces() {
+  m_barStyleIndex = 1 - m_barStyleIndex;
+  ImageFrame* pieces = m_barPieceSets[m_barStyleIndex];
   // The bar reads its pieces as left cap, right cap, middle.
-  m_barPieces[0] = GetImageFrameById(GetImageId(kImageBarLeft), 0);
-  m_barPieces[1] = GetImageFrameById(GetImageId(kImageBarLeft + 2), 0);
-  m_barPieces[2] = GetImageFrameById(GetImageId(kImageBarLeft + 1), 0);
-  m_barStyle.pieces = m_barPieces;
+  pieces[0] = GetImageFrameById(GetImageId(kImageBarLeft), 0);
+  pieces[1] = GetImageFrameById(GetImageId(kImageBarLeft + 2), 0);
+  pieces[2] = GetImageFrameById(GetImageId(kImageBarLeft + 1), 0);
+  m_barStyles[m_barStyleIndex].pieces = pieces;
 }
 
 void CMJScene::CreateToolbar() {
@@ -98,7 +100,7 @@ void CMJScene::CreateToolbar() {
     m_toolControls[i] = button->GetOwnControlId();
   }
   RebuildBarPieces();
-  BUTTONFRAME* bar = CreatePlaneControl(kToolButtonCount, &m_barStyle);
+  BUTTONFRAME* bar = CreatePlaneControl(kToolButtonCount, BarStyle());
   if (!bar) {
     LogLine("系统栏创建失败");
     return;
@@ -182,7 +184,7 @@ void CMJScene::CollapseSystemBar() {
     // Only the right cap stays in sight, at the left edge.
     if (Entity* base = bar->BaseEntity()) {
       QueueCancelApplies(base->GetId(), kCancelMoves, 1);
-      AddMoveToApply(base, 0, m_barPieces[1].width - bar->GetWidth() / 2, base->GetY(), kBarSpeed, kBarStepMs,
+      AddMoveToApply(base, 0, BarPieces()[1].width - bar->GetWidth() / 2, base->GetY(), kBarSpeed, kBarStepMs,
                      kEventBarCollapsed, nullptr, 0);
     }
   }
@@ -239,7 +241,7 @@ int CMJScene::OnToolbarMiscEvent(const EngineEvent& event) {
       Entity* base = bar ? bar->BaseEntity() : nullptr;
       Entity* arrow = Entities().GetEntity(m_barArrow);
       if (base && arrow && base->IsVisible()) {
-        arrow->SetPosition(m_barPieces[1].width / 2, base->GetY());
+        arrow->SetPosition(BarPieces()[1].width / 2, base->GetY());
         arrow->Show();
         arrow->Commit();
       }

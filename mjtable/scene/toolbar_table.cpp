@@ -53,7 +53,7 @@ void CMJScene::ChangeSkin() {
   // The bar takes the new skin's pieces.
   RebuildBarPieces();
   if (BUTTONFRAME* bar = SystemBar()) {
-    bar->SetButtons(-1, &m_barStyle, 0);
+    bar->SetButtons(-1, BarStyle(), 0);
     bar->LayoutPieces();
     LayoutToolbar();
     ShowToolbar(1);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/kinds/image_entity.h"
 #include "mjtable/scene/jpeg_file.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/blit.h"
@@ -238,9 +239,20 @@ class Skins : public ActionTable {
 TEST_F(Skins, TheNextDifferentStyleIsLoaded) {
   ASSERT_NO_FATAL_FAILURE(Start("Classic", "Classic", "Jade", 0));
   ASSERT_EQ(scene.GetSkinIndex(), 0);
+  BUTTONFRAME* bar = scene.SystemBar();
+  ASSERT_NE(bar, nullptr);
+  const uint32_t classic_piece = bar->PieceId(0);
   scene.ChangeSkin();
   EXPECT_EQ(scene.GetSkinIndex(), 2);
   EXPECT_EQ(scene.GetSkinName(), "Jade");
+  // The system bar is built again from the new skin's pieces, its five
+  // buttons still in it.
+  EXPECT_NE(bar->PieceId(0), classic_piece);
+  auto* left = static_cast<ImageEntity*>(scene.Entities().GetEntity(bar->PieceId(0)));
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->Payload()->imageId, scene.GetImageId(47));
+  for (int i = 0; i < CMJScene::kToolButtonCount; ++i)
+    EXPECT_EQ(bar->GetButton(i), scene.Entities().GetControl(scene.ToolControlId(i))) << i;
   scene.ChangeSkin();
   EXPECT_EQ(scene.GetSkinIndex(), 0);
   EXPECT_EQ(scene.GetSkinName(), "Classic");
