@@ -23,11 +23,12 @@ class AutomaticRequests : public ActionTable {
   // The automatic requests the server received and nobody looked at yet,
   // once a waited request made sure every earlier one has arrived.
   std::vector<uint32_t> TakeAutomaticRequests() {
-    scene.Requests().SendPassRequest();
+    MJMeldRecord record{};
+    EXPECT_EQ(scene.Requests().SendPengRequest(record), kReplyOk);
     std::vector<uint32_t> codes;
     for (uint32_t code : {kDrawTile, kThrowTile})
       while (server.WaitForRequest(code, 0)) codes.push_back(code);
-    while (server.WaitForRequest(kPass, 0)) {
+    while (server.WaitForRequest(kPeng, 0)) {
     }
     return codes;
   }
