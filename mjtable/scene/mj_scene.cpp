@@ -144,6 +144,9 @@ void CMJScene::OnStart() {
   CreateWindMarks();
   CreateDiceEntities();
   CreateOperationButtons();
+  CreateToolbar();
+  CreateAutoPlayIndicator();
+  CreateSortPointer();
   ClearHandRunning();
   ResetTable();
   LayoutOperationButtons();

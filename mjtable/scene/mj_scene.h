@@ -8,12 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "engine/widgets/button_frame.h"
 #include "mjtable/scene/scene_base.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/request_builders.h"
 #include "mjtable/scene_link.h"
 #include "platform/core/wintypes.h"
 
+class BUTTONFRAME;
+class CWnd;
 class Control;
 class ImageEntity;
 
@@ -153,8 +156,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   int OnGameEvent(EngineEvent event) override;
   virtual void AnimateDeal();
   virtual void OnThrowSound(int view);
-  // The end of the deal: the flower reveal follows in the game.
-  virtual void ScheduleFlowerReveal() {}
+  // The end of the deal: each seat's flowers are shown in turn, then the turn begins.
+  virtual void ScheduleFlowerReveal();
   uint32_t ClockFaceEntity() const { return m_clockFace; }
 
   // Own tiles and the mouse.
@@ -272,7 +275,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // What the events drive beside the operation buttons and the toolbar
   // (declared with them below).
   virtual void AddFlowerTile(int view, int32_t tile);
-  virtual void KillActionTimers() {}
+  virtual void KillActionTimers();
   virtual void RollDiceAnimation();
 
   // --- Operation buttons, own actions and the toolbar ---
@@ -349,6 +352,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void AutoPlayStep();
   // Starts a timer of the table view (10 the automatic draw, 11 the automatic throw).
   virtual void StartTableTimer(uint32_t id, uint32_t ms);
+  virtual void KillTableTimer(uint32_t id);
   virtual void StartOperationTimer();
   void SetAutoPlayParam(int flag) { m_bThrowWithHand = flag; }
   int GetAutoPlayParam() const { return m_bThrowWithHand; }
@@ -374,6 +378,83 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // The screenshot's file: program folder, temp, the name from the time.
   std::string ScreenshotPath(const SYSTEMTIME& time);
   virtual void AppendChat(const char* markup);
+
+  // --- Table-view timers, the flower reveal, the toolbar's controls, the
+  // auto-play indicator and the sort pointer ---
+  static constexpr uint32_t kSeeHandTimer = 7;
+  static constexpr uint32_t kAutoDrawTimer = 10;
+  static constexpr uint32_t kAutoThrowTimer = 11;
+  static constexpr uint32_t kEventFlowerSeat = 210005;
+  static constexpr uint32_t kEventBarCollapsed = 210039;
+  static constexpr uint32_t kEventBarEnter = 210048;
+  static constexpr uint32_t kEventBarLeave = 210049;
+  static constexpr uint32_t kEventShowTip = 210051;
+  static constexpr uint32_t kEventHideTip = 210052;
+  static constexpr uint32_t kEventSortArrived = 210056;
+  static constexpr uint32_t kFlowerRevealStepMs = 300;
+  static constexpr int kToolButtonCount = 5;
+  // The table view's timers other than the clock's tick (7 the see-hand
+  // lock, 10 the automatic draw, 11 the automatic throw); others are ignored.
+  virtual void OnTableTimer(uint32_t id);
+  uint32_t GetAutoDrawTimerId() const { return m_nAutoDrawTimerId; }
+  uint32_t GetAutoThrowTimerId() const { return m_nAutoThrowTimerId; }
+  // One seat's flowers shown with the tile sound (engine event 210005).
+  virtual void OnFlowerSound(int view);
+  // The toolbar: start and see-hand controls, the tool buttons in the
+  // system bar, the bar's arrow; made once at start, off-screen.
+  virtual void CreateToolbar();
+  virtual void LayoutToolbar();
+  virtual void ShowToolbar(int show);
+  virtual void CollapseSystemBar();
+  virtual void ExpandSystemBar();
+  virtual void ShowTooltip(const char* text);
+  virtual void HideTooltip();
+  // The auto-play indicator over the seat labels and its recolouring.
+  virtual void CreateAutoPlayIndicator();
+  virtual void ShowAutoPlayIndicator(int show);
+  // The sort pointer that sweeps along the own hand before it is sorted.
+  virtual void CreateSortPointer();
+  virtual void OnSortArrived();
+  int OnToolbarMiscEvent(const EngineEvent& event);
+  uint32_t SeeHandControlId() const { return m_seeHandControl; }
+  // Tool buttons in the bar's order: music, skin, sort, auto-play, screenshot.
+  uint32_t ToolControlId(int slot) const { return slot >= 0 && slot < kToolButtonCount ? m_toolControls[slot] : 0; }
+  BUTTONFRAME* SystemBar();
+  uint32_t AutoPlayIndicatorEntity() const { return m_autoPlayIndicator; }
+  uint32_t SortPointerEntity() const { return m_sortPointer; }
+  uint32_t SortSequence() const { return m_sortSequence; }
+  uint32_t TooltipEntity() const { return m_tooltip; }
+  // Tells the server the client's state; nothing in the table calls it.
+  virtual void SendStateNotice();
+  // The auto-play button's click: live while auto-play is off.
+  void SetAutoPlayButtonClick(int on);
+
+ private:
+  CWnd* TableViewWindow();
+  // The system bar's pieces from the current skin.
+  void RebuildBarPieces();
+  // Two sets, used in turn: the bar rebuilds its pieces only for a style
+  // it has not got.
+  ImageFrame m_barPieceSets[2][3];
+  ButtonFrameStyle m_barStyles[2];
+  int m_barStyleIndex = 0;
+  const ImageFrame* BarPieces() const { return m_barPieceSets[m_barStyleIndex]; }
+  ButtonFrameStyle* BarStyle() { return &m_barStyles[m_barStyleIndex]; }
+  uint32_t m_nAutoDrawTimerId = 0;
+  uint32_t m_nAutoThrowTimerId = 0;
+  int32_t m_flowerViews[kSeatViews] = {};
+  uint32_t m_seeHandControl = 0;
+  uint32_t m_toolControls[kToolButtonCount] = {};
+  uint32_t m_systemBar = 0;  // the bar's registration id
+  uint32_t m_barArrow = 0;
+  uint32_t m_tooltip = 0;
+  uint32_t m_autoPlayIndicator = 0;
+  uint32_t m_autoPlayApply = 0;
+  uint32_t m_sortPointer = 0;
+  uint32_t m_sortSequence = 0;
+  uint32_t m_sortParticles[5] = {};
+  std::string m_tipText;
+  // --- end of the timers, flower reveal and toolbar block ---
 
  protected:
   ImageEntity* TileEntity(int binding);

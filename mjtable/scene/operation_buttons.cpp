@@ -24,6 +24,7 @@ constexpr int kStartLayer = 4;
 constexpr int32_t kStartWidth = 80;
 constexpr int32_t kStartHeight = 30;
 constexpr COLORREF kStartDrawValue = 0;
+constexpr int32_t kStartDepth = 1;
 constexpr uint32_t kWinBit = 0x8;
 // The option bits an offer word may carry (pong, kong, chow, win, flower, pass).
 constexpr uint32_t kKnownOptions = 0x3F;
@@ -112,6 +113,8 @@ void CMJScene::CreateStartControl() {
     return;
   }
   e->SetImage(GetImageId(kImageStart), 0, 0, kStartWidth, kStartHeight, kStartDrawValue);
+  // Above the layer's floor, or the mouse never finds it.
+  e->SetDepth(kStartDepth);
   e->AttachToRenderer(Surface(), kStartLayer);
   e->Hide();
   e->Commit();
@@ -173,6 +176,7 @@ void CMJScene::ShowOperationButtons(int show) {
     else e->Hide();
     e->Commit();
   }
+  ShowToolbar(show);
 }
 
 void CMJScene::LayoutOperationButtons() {
@@ -200,6 +204,7 @@ void CMJScene::LayoutOperationButtons() {
     e->SetPosition(ScreenWidth() / 2, 6 * ScreenHeight() / 7);
     e->Commit();
   }
+  LayoutToolbar();
 }
 
 void CMJScene::UpdateOperationButtons() {

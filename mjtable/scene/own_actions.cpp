@@ -6,6 +6,7 @@
 #include "engine/image/image_record.h"
 #include "engine/kinds/image_entity.h"
 #include "framework/game_channel.h"
+#include "framework/notify_sink.h"
 #include "mjtable/game_requests.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/scene/mj_scene.h"
@@ -26,6 +27,8 @@ constexpr int32_t kFlightSpeed = 4;
 constexpr DWORD kReplacementPauseMs = 200;
 constexpr int kExtraKongSeconds = 3;
 constexpr uint32_t kKnownOptions = 0x3F;
+constexpr DWORD kMsgPlayerStarted = 201160;
+constexpr size_t kStartedRecordBytes = 32;
 
 bool Watching(CMJGameApp* app) { return app && app->IsWatching(); }
 
@@ -156,6 +159,14 @@ void CMJScene::OnStartPressed() {
     return;
   }
   PlayAppSound(kSoundClick, 5);
+  ShowStartControl(0);
+  // The start shows at once, as if the server had announced it.
+  uint8_t started[kStartedRecordBytes] = {};
+  StoreLe32(started, app->GetMyUserId());
+  StoreLe32(started + 4, app->GetRoomId());
+  StoreLe32(started + 8, app->GetTableNo());
+  StoreLe32(started + 12, uint32_t(app->GetMyChair()));
+  if (CGameNotifySink* sink = app->GetNotifySink()) sink->Dispatch(kMsgPlayerStarted, started);
   if (!m_bAutoPlayShown) m_nAutoPlayState = 0;
   m_nAutoPlayTicks = 0;
 }

@@ -127,6 +127,7 @@ void CMJScene::OnTimer(uint32_t id) {
   // The clock's timer keeps whatever id the table view got for it; a stale
   // id of an earlier game, or one below the window timers, is no tick.
   if (id >= kTickTimer && id == CurrentTickTimerId()) OnClockTick();
+  else OnTableTimer(id);
 }
 
 uint32_t CMJScene::CurrentTickTimerId() {
@@ -174,6 +175,9 @@ int CMJScene::OnGameEvent(EngineEvent event) {
     case kEventDealDone:
       ScheduleFlowerReveal();
       return 1;
+    case kEventFlowerSeat:
+      if (event.param) OnFlowerSound(*static_cast<const int32_t*>(event.param));
+      return 1;
     case kEventFlowersShown:
       // The deal and its flower replacements are over: the turn begins.
       RefreshAfterResume();
@@ -209,6 +213,13 @@ int CMJScene::OnGameEvent(EngineEvent event) {
     case kEventButtonEnter:
     case kEventScreenshotClick:
       return OnToolbarEvent(event);
+    case kEventBarCollapsed:
+    case kEventBarEnter:
+    case kEventBarLeave:
+    case kEventShowTip:
+    case kEventHideTip:
+    case kEventSortArrived:
+      return OnToolbarMiscEvent(event);
     case kEventDrawFlightEnd:
     case kEventThrowFlightEnd:
     case kEventWildFlashEnd:

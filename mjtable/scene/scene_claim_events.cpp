@@ -11,6 +11,8 @@ constexpr size_t kGangWallWord = 11;
 constexpr int32_t kGangKindPlain = 1;
 constexpr int32_t kGangKindRobbable = 2;
 constexpr int kConcealedGangExtraSeconds = 3;
+// Pong, kong, chow, win, flower and pass.
+constexpr uint32_t kKnownClaimOptions = 0x3F;
 }  // namespace
 
 void CMJScene::OnPengClaimed(std::span<const uint8_t> bytes) {
@@ -45,7 +47,9 @@ void CMJScene::OnGangClaimed(std::span<const uint8_t> bytes) {
   if (!app || app->IsWatching()) return;
   const int own = ViewPosToChair(kMJViewOwn);
   if (own < 0 || own >= kMJChairCount) return;
-  if (!(uint32_t(body.Word(kOptionsWord + size_t(own))) & kOptionHu)) return;
+  const uint32_t options = uint32_t(body.Word(kOptionsWord + size_t(own)));
+  if (options & ~kKnownClaimOptions) LogLine("错误的游戏数据：杠牌消息中有未知的操作选项");
+  if (!(options & kKnownClaimOptions & kOptionHu)) return;
   const int32_t chair = body.Word(1), tile = body.Word(2);
   if (CheckedViewOfChair(chair) < 0 || !IsTileCode(tile))
     return LogLine("错误的游戏数据：抢杠的座位或牌无效");

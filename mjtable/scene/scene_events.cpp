@@ -21,6 +21,8 @@ constexpr int32_t kLeftKindBack = 1;
 constexpr int32_t kLeftKindGone = 2;
 constexpr COLORREF kSystemColour = 255;
 constexpr COLORREF kNameColour = 0x4B967D;
+// Pong, kong, chow, win, flower and pass.
+constexpr uint32_t kKnownClaimOptions = 0x3F;
 
 bool Watching(CMJGameApp* app) { return app && app->IsWatching(); }
 }  // namespace
@@ -63,9 +65,17 @@ void CMJScene::OnTileThrown(std::span<const uint8_t> bytes) {
   ZQ_MoveClockHand(2 * v, 2 * ChairBefore(v));
   if (watching || v == kMJViewOwn) return;
 
+  // Bits beyond the claims this table knows are logged and not read.
+  bool unknown_logged = false;
   auto options_at_view = [&](int view) -> uint32_t {
     const int chair = IsViewPos(view) ? ViewPosToChair(view) : -1;
-    return chair >= 0 && chair < kMJChairCount ? uint32_t(body.Word(kOptionsWord + size_t(chair))) : 0;
+    if (chair < 0 || chair >= kMJChairCount) return 0;
+    const uint32_t word = uint32_t(body.Word(kOptionsWord + size_t(chair)));
+    if ((word & ~kKnownClaimOptions) && !unknown_logged) {
+      unknown_logged = true;
+      LogLine("错误的游戏数据：出牌消息中有未知的操作选项");
+    }
+    return word & kKnownClaimOptions;
   };
   int a = -1, b = -1;
   GetNeighbourChairsEx(v, a, b);

@@ -19,7 +19,6 @@
 #include "platform/win/message_box.h"
 
 namespace {
-constexpr uint32_t kSeeHandTimer = 7;
 constexpr uint32_t kSeeHandLockMs = 15000;
 constexpr DWORD kAsync = 1;
 constexpr DWORD kClickFlags = 5;
@@ -57,18 +56,22 @@ void CMJScene::SetAutoPlay() {
     snprintf(line, sizeof line, "<c=%d>[系统]<c=%d>游戏已进入系统托管状态，点击鼠标左键解除!\r\n", int(kSystemColour),
              int(kAutoPlayColour));
     AppendChat(line);
+    ShowAutoPlayIndicator(1);
+    SetAutoPlayButtonClick(0);
     m_nAutoPlayState = kAutoPlayOn;
     SetMouseControlState(kLeftClick, kEventAutoPlayLeftClick, 0);
     SetMouseControlState(kRightDown, kEventAutoPlayRightDown, 0);
     return;
   }
   m_bAutoPlayShown = 0;
+  ShowAutoPlayIndicator(0);
   snprintf(line, sizeof line, "<c=%d>[系统]<c=%d>系统托管终止!\r\n", int(kSystemColour), int(kAutoPlayColour));
   AppendChat(line);
   m_nAutoPlayState = 0;
   m_nAutoPlayTicks = 0;
   SetMouseControlState(kLeftClick, 0, 0);
   SetMouseControlState(kRightDown, 0, 0);
+  SetAutoPlayButtonClick(1);
 }
 
 std::string CMJScene::ScreenshotPath(const SYSTEMTIME& t) {
@@ -143,7 +146,9 @@ void CMJScene::AskToSeeHand() {
   CMJGameApp* app = GetApp();
   if (!app || !app->IsWatching() || KnowsHand(kMJViewOwn) || !GetGameInfo()->IsHandRunning()) return;
   PlayAppSound(kSoundClick, kClickFlags);
+  // No second ask for 15 seconds: the see-hand timer gives the control back.
   StartTableTimer(kSeeHandTimer, kSeeHandLockMs);
+  HighlightControl(Entities().GetControl(m_seeHandControl), 0);
   if (CMJConnection* connection = app->GetConnection()) connection->SendSeeHandAsk();
   char line[256];
   snprintf(line, sizeof line, " <c=%d>请求%s给我看牌\r\n", int(kSeeHandColour),

@@ -10,7 +10,6 @@
 
 namespace {
 constexpr const char* kMusicFile = "default.mp3";
-constexpr UINT kSortSound = 29108;
 constexpr UINT kWinSound = 29107;
 constexpr DWORD kAsyncNoStop = 0x11;
 constexpr int kWinLayer = 2;
@@ -51,6 +50,14 @@ void CMJScene::ChangeSkin() {
   UnbindAllEntities();
   CreateTableEntities();
   for (int i = 1; i <= kButtonCount; ++i) SetOperationButtonFrame(i, GetOperationButtonFrame(i));
+  // The bar takes the new skin's pieces.
+  RebuildBarPieces();
+  if (BUTTONFRAME* bar = SystemBar()) {
+    bar->SetButtons(-1, BarStyle(), 0);
+    bar->LayoutPieces();
+    LayoutToolbar();
+    ShowToolbar(1);
+  }
   RedrawPart(kRedrawAll);
   RefreshRenderer();
   SoundPlayer& player = Entities().Sound();
@@ -58,17 +65,7 @@ void CMJScene::ChangeSkin() {
     player.MciClose();
     ToggleMusic();
   }
-}
-
-void CMJScene::OnSortButton() {
-  if (GetOperationState() != 0 || HasLockedOwnTile()) return;
-  PlayAppSound(kSortSound, kAsyncNoStop);
-  const int last = CountHandRecords(kMJViewOwn);
-  if (last < 0) return;
-  // The hand is sorted at once; the sweep of the sort pointer is left out.
-  SortHandRange(kMJViewOwn, HasDrawnTile(kMJViewOwn) ? 0 : 1, last);
-  for (int i = 0; i < GetHandCapacity(); ++i) UnbindRecord(GetTileRecord(kAreaHandStanding, kMJViewOwn, i));
-  UpdateHand(kMJViewOwn);
+  PostEvent(kEventHideTip, nullptr, 0, kPostQueued);
 }
 
 void CMJScene::PlayWinEffect(int view) {

@@ -7,14 +7,10 @@
 namespace {
 constexpr int kClockBefore = 0;  // pointing at the seat before the own
 constexpr int kClockOwn = 6;
-constexpr uint32_t kAutoDrawTimer = 10;
-constexpr uint32_t kAutoThrowTimer = 11;
 constexpr int kTimerSlackSeconds = 2;
 
 bool Watching(CMJGameApp* app) { return app && app->IsWatching(); }
 }  // namespace
-
-void CMJScene::StartTableTimer(uint32_t, uint32_t) {}
 
 void CMJScene::OnClockTick() {
   CMJSceneBase::OnClockTick();
@@ -29,9 +25,14 @@ void CMJScene::OnClockTimeout() {
   const int point = ZQ_GetPointTo();
   if (point == kClockBefore) {
     const uint32_t base = uint32_t(info->GetInfoField40() + kTimerSlackSeconds);
-    if (!HasDrawnTile(kMJViewLeft))
+    KillActionTimers();
+    if (!HasDrawnTile(kMJViewLeft)) {
+      m_nAutoDrawTimerId = kAutoDrawTimer;
       StartTableTimer(kAutoDrawTimer, 1000 * (base + (GetClockOwner() ? 0 : uint32_t(info->GetClaimSeconds()))));
-    else StartTableTimer(kAutoThrowTimer, 1000 * base);
+    } else {
+      m_nAutoThrowTimerId = kAutoThrowTimer;
+      StartTableTimer(kAutoThrowTimer, 1000 * base);
+    }
   }
   const int state = GetOperationState();
   if (!m_bActionPending && state == 3) ResetHandSelection();

@@ -36,8 +36,11 @@ class PanesScene : public CMJScene {
   void LogLine(const char* text) override { log.emplace_back(text); }
   void OnTimer(uint32_t id) override {
     if (id == kTickTimer) ++ticks;
+    else timer_ids.push_back(id);
     CMJScene::OnTimer(id);
   }
+  // The table view's other timers, shortened when a test asks.
+  void StartTableTimer(uint32_t id, uint32_t ms) override { CMJScene::StartTableTimer(id, timer_ms ? timer_ms : ms); }
   void OnClockTimeout() override { ++timeouts; }
   void OnFrame() override {
     ++frames_drawn;
@@ -45,6 +48,8 @@ class PanesScene : public CMJScene {
   }
   void EnterTable() override { ++entries; }
   int ticks = 0;
+  std::vector<uint32_t> timer_ids;
+  uint32_t timer_ms = 0;
   int frames_drawn = 0;
   int timeouts = 0;
   int entries = 0;

@@ -11,6 +11,7 @@
 
 #include "engine/core/control.h"
 #include "game/rules/game_records.h"
+#include "mjtable/msg_router.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "peers/gameserver/table/table_messages.h"
 #include "platform/core/time.h"
@@ -44,7 +45,7 @@ draws 112 113 120 75
 class PlayedAgainstServer : public ::testing::Test {
  protected:
   void SetUp() override {}
-  void Open(const char* script) {
+  void Open(const char* script, int32_t bots = 3) {
     OzlLogInit(nullptr, OZL_LOG_CRLF);
     RegisterSocketWindowClass();
     MSG msg;
@@ -53,7 +54,7 @@ class PlayedAgainstServer : public ::testing::Test {
     auto parsed = gameserver::ParseTableScript(script, error);
     ASSERT_TRUE(parsed) << error;
     gameserver::SeatTable::Settings settings;
-    settings.bots = 3;
+    settings.bots = bots;
     settings.seed = 11;
     settings.clock = [this] { return now_; };
     settings.script = *parsed;
@@ -161,6 +162,8 @@ class PlayedAgainstServer : public ::testing::Test {
         }
         std::unique_ptr<OzlMsgContext> context(reinterpret_cast<OzlMsgContext*>(msg.wParam));
         std::unique_ptr<OzlMsgRecord> record(reinterpret_cast<OzlMsgRecord*>(msg.lParam));
+        // Another client's messages on this thread are not the scene's.
+        if (other_connection && context->dwConnectionId == other_connection) continue;
         const DWORD id = record->GetCode();
         OnMessage(id, std::span<const uint8_t>(record->pBody, size_t(std::max<LONG>(record->nBodyLen, 0))));
         if (want && id == want) return true;
@@ -218,6 +221,7 @@ class PlayedAgainstServer : public ::testing::Test {
   enginetest::HeadlessHost host;
   ActionScene scene;
   std::vector<DWORD> messages;
+  DWORD other_connection = 0;
 };
 
 TEST_F(PlayedAgainstServer, KongThrowPassDrawAndSelfDrawnWinByClicks) {
@@ -278,6 +282,38 @@ TEST_F(PlayedAgainstServer, KongThrowPassDrawAndSelfDrawnWinByClicks) {
   EXPECT_EQ(win->At(20), 75);
   EXPECT_LT(TraceAt("voice 3 hu0"), TraceAt("request 229080"));
   ASSERT_TRUE(Pump(code::kHandResult, 5000));
+}
+
+TEST_F(PlayedAgainstServer, StartClickedShowsTheOwnStartAtOnceAndTheHandBegins) {
+  ASSERT_NO_FATAL_FAILURE(Open(kScript));
+  CMJMsgRouter router;
+  router.SetMJApp(&app);
+  app.sink = &router;
+  scene.ShowStartControl(1);
+  Control* start = scene.Entities().GetControl(scene.StartControlId());
+  ASSERT_NE(start, nullptr);
+  Entity* e = scene.Entities().GetEntity(start->GetEntityId());
+  ASSERT_TRUE(e && e->IsVisible());
+  app.log.calls.clear();
+  Click({e->GetX(), e->GetY()});
+  EXPECT_FALSE(e->IsVisible());
+  // The start's sound, then the own start on the panes before any message.
+  std::vector<std::string> names = app.log.Names();
+  size_t sound = names.size();
+  for (size_t i = 0; i < app.log.calls.size() && sound == names.size(); ++i)
+    if (names[i] == "Sound" && app.log.calls[i].value / 100 == 29010) sound = i;
+  const auto shown = std::find(names.begin(), names.end(), "ShowPlayerStarted");
+  ASSERT_LT(sound, names.size());
+  ASSERT_NE(shown, names.end());
+  EXPECT_LT(sound, size_t(shown - names.begin()));
+  const std::vector<uint8_t>& record = app.log.calls[size_t(shown - names.begin())].body;
+  ASSERT_EQ(record.size(), 32u);
+  EXPECT_EQ(Le32(record, 0), 1000);
+  EXPECT_EQ(Le32(record, 4), 3);
+  EXPECT_EQ(Le32(record, 8), 0);
+  EXPECT_EQ(Le32(record, 12), 0);
+  ASSERT_TRUE(Pump(code::kNewHand));
+  ExpectInStep("dealt");
 }
 
 // Chair 3 plays after the own chair: four runs and an east wind, which it
@@ -363,6 +399,135 @@ TEST_F(PlayedAgainstServer, WinOnTheDealersFirstDiscardByClick) {
   EXPECT_EQ(win->At(24), mj_request::kHuOnDiscard);
   EXPECT_EQ(TraceAt("voice 3 hu0"), 0);
   ASSERT_TRUE(Pump(code::kHandResult, 5000));
+}
+
+// Chair 1 deals: four runs and two single dots; it throws the nine, which
+// the own chair (next in turn) chows with its seven and eight. Nobody else
+// holds a nine of dots or waits on it.
+constexpr const char* kChiScript = R"(
+hand
+banker 1
+dice 3 4
+wild 114
+chair 1 0 1 2 3 4 5 15 16 17 76 77 78 36 44
+chair 0 42 43 18 19 20 21 22 23 109 116 123 110 111
+chair 2 6 7 8 9 10 11 12 13 14 24 25 26 27
+chair 3 45 46 47 48 49 50 51 52 54 55 56 57 58
+)";
+
+TEST_F(PlayedAgainstServer, ChowChosenWithTwoClicksIsLaidThenThrown) {
+  ASSERT_NO_FATAL_FAILURE(Open(kChiScript));
+  CString error;
+  ASSERT_TRUE(connection.SendStart(error));
+  ASSERT_TRUE(Pump(code::kNewHand));
+  ExpectInStep("dealt");
+  ASSERT_TRUE(Pump(code::kTileThrown));
+  ASSERT_EQ(scene.GetTileRecord(kAreaThrownMark, kMJViewLeft, 0)->nCode, 44) << "the banker threw another tile";
+  ASSERT_TRUE(scene.IsOperationButtonOn(kOfferChi));
+  EXPECT_FALSE(scene.IsOperationButtonOn(kOfferPeng));
+  trace.clear();
+  Click(ButtonCentre(kOfferChi));
+  ASSERT_EQ(scene.GetOperationState(), 3);
+  EXPECT_EQ(scene.GetOperationButtonFrame(kOfferChi), CMJScene::kFrameCancel);
+  // One raised tile waits for the second.
+  Click(TileCentre(RecordOf(42)));
+  EXPECT_EQ(TraceAt("request 229030"), -1);
+  Click(TileCentre(RecordOf(43)));
+  Pump();
+  EXPECT_LT(TraceAt("voice 3 chi0"), TraceAt("request 229020"));
+  EXPECT_LT(TraceAt("request 229020"), TraceAt("request 229030"));
+  ASSERT_EQ(scene.GetOperationState(), 0) << "the chow was not laid";
+  EXPECT_FALSE(scene.IsActionPending());
+  std::vector<int32_t> laid;
+  for (int i = 0; i < scene.GetHandCapacity(); ++i)
+    if (Own(i).bVisible && !Own(i).bStanding) laid.push_back(Own(i).nCode);
+  std::sort(laid.begin(), laid.end());
+  EXPECT_EQ(laid, (std::vector<int32_t>{42, 43, 44}));
+  EXPECT_FALSE(scene.IsThrownMarkVisible(kMJViewLeft));
+  ExpectInStep("after the chow");
+
+  // The turn goes on with a throw: a click on the tile in the throw slot.
+  ASSERT_TRUE(scene.HasDrawnTile(kMJViewOwn));
+  const int32_t thrown = Own(0).nCode;
+  Click(TileCentre(0));
+  ASSERT_TRUE(Pump(code::kTileThrown));
+  EXPECT_EQ(scene.GetTileRecord(kAreaThrownMark, kMJViewOwn, 0)->nCode, thrown);
+  ExpectInStep("after the throw");
+}
+
+// Two clients: chair 1 waits on the east that banker 3 throws first, the
+// own chair holds a pair of it. The own pong is held while chair 1 may
+// still win; when chair 1 lets it go, the table tells the own chair its
+// time ran out and the held pong, sent again, is laid.
+constexpr const char* kHeldPengScript = R"(
+hand
+banker 3
+dice 3 4
+wild 114
+chair 3 0 1 2 3 4 5 15 16 17 76 77 78 108 36
+chair 1 37 38 39 40 41 42 73 74 75 43 52 61 115
+chair 0 122 129 9 10 11 12 13 14 18 19 20 21 23
+chair 2 24 25 26 27 28 29 30 31 32 45 46 47 48
+)";
+
+// Chair 1's own requests: it only passes on the open discard.
+class OtherSeat : public CMJRequestBuilders {
+ public:
+  MJOperationOffer pass;
+
+ protected:
+  const MJOperationOffer& GetOperationOffer(int) override { return pass; }
+  BOOL IsThrowWithHand() override { return FALSE; }
+  int CollectOwnTilesExcept(std::span<int32_t>, int count, int32_t) override { return count; }
+  int NextChair(int chair) override { return (chair + 1) % 4; }
+};
+
+TEST_F(PlayedAgainstServer, HeldPengIsSentAgainWhenTheClockRunsOutAndThenLaid) {
+  ASSERT_NO_FATAL_FAILURE(Open(kHeldPengScript, 2));
+  FakeMJApp other_app;
+  other_app.chair = 1;
+  other_app.room = 3;
+  other_app.table = 0;
+  TestConnection other;
+  ASSERT_NO_FATAL_FAILURE(ConnectLoopback(other, other_app, uint16_t(server.port())));
+  other_connection = other.GetConnectionId();
+  CString error;
+  ASSERT_TRUE(other.SendStart(error));
+  ASSERT_TRUE(connection.SendStart(error));
+  ASSERT_TRUE(Pump(code::kNewHand));
+  ExpectInStep("dealt");
+  ASSERT_TRUE(Pump(code::kTileThrown));
+  ASSERT_EQ(scene.GetTileRecord(kAreaThrownMark, kMJViewRight, 0)->nCode, 108);
+  ASSERT_TRUE(scene.IsOperationButtonOn(kOfferPeng));
+
+  trace.clear();
+  Click(ButtonCentre(kOfferPeng));
+  EXPECT_EQ(scene.GetOperationState(), 1) << "the pong is held";
+  EXPECT_TRUE(scene.IsActionPending());
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "request 229025"), 1);
+  // Clicks on the hand meanwhile do nothing.
+  Click(TileCentre(1));
+  EXPECT_EQ(scene.GetOperationState(), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "request 229025"), 1);
+
+  // Chair 1 passes; the table's time-out makes the own clock run out.
+  OtherSeat seat;
+  seat.SetBuilderApp(&other_app);
+  seat.pass.nChair = 3;
+  seat.pass.nTile = 108;
+  ASSERT_TRUE(seat.SendPassRequest());
+  ASSERT_TRUE(Pump(code::kActionTimeout));
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "request 229025"), 2) << "sent again at the time-out";
+  EXPECT_EQ(scene.GetOperationState(), 0);
+  EXPECT_FALSE(scene.IsActionPending());
+  std::vector<int32_t> laid;
+  for (int i = 0; i < scene.GetHandCapacity(); ++i)
+    if (Own(i).bVisible && !Own(i).bStanding) laid.push_back(Own(i).nCode);
+  std::sort(laid.begin(), laid.end());
+  EXPECT_EQ(laid, (std::vector<int32_t>{108, 122, 129}));
+  EXPECT_EQ(scene.ZQ_GetPointTo(), 2 * kMJViewOwn);
+  ExpectInStep("after the pong");
+  other.Close();
 }
 
 }  // namespace

@@ -86,6 +86,25 @@ TEST_F(ServerEvents, ThrowFromTheRightComputesNoChowAndAQuickPassEndsTheWait) {
   EXPECT_EQ(scene.IsOperationButtonOn(kOfferPass), 1);
 }
 
+TEST_F(ServerEvents, OptionBitsNoTableKnowsAreLoggedAndNotRead) {
+  // Only unknown bits beside the thrower: nobody may claim, so a quick
+  // pass ends the wait; the known bits of the own word still count.
+  info.SetWord(27, 1);
+  scene.OnTileThrown(Throw(1, 42, {0x40, 0, 0x100, 0}).Span());
+  EXPECT_EQ(scene.log.size(), 1u);
+  EXPECT_EQ(scene.GetClockSeconds(), 1);
+  scene.log.clear();
+  scene.OnTileThrown(Throw(1, 18, {0x80 | 0x1 | 0x20, 0, 0, 0}).Span());
+  EXPECT_EQ(scene.log.size(), 1u);
+  const int on[] = {0, 1, 0, 0, 0, 1};
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(scene.IsOperationButtonOn(k), on[k]) << k;
+  // A kong claim whose own word has only unknown bits offers no win.
+  scene.log.clear();
+  scene.OnGangClaimed(Body(8).Set(0, 1).Set(1, 1).Set(2, 77).Set(3, 1).Set(4, 0x10000).Span());
+  EXPECT_EQ(scene.log.size(), 1u);
+  EXPECT_EQ(scene.IsOperationButtonOn(kOfferHu), 0);
+}
+
 TEST_F(ServerEvents, EchoOfTheOwnThrowChangesNothing) {
   scene.SetClockSeconds(11);
   scene.OnTileThrown(Throw(0, 0).Span());

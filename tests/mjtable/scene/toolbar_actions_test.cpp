@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/kinds/image_entity.h"
 #include "mjtable/scene/jpeg_file.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/blit.h"
@@ -198,9 +199,22 @@ TEST_F(Toolbar, AutoPlaySwitchesOnAndOffWithTheMouseControl) {
     ASSERT_NE(click, nullptr);
     EXPECT_EQ(click->actionId, CMJScene::kEventAutoPlayLeftClick);
   }
+  // The indicator shows over the labels and takes new colours; the tool
+  // button's own click is quiet meanwhile.
+  Entity* mark = scene.Entities().GetEntity(scene.AutoPlayIndicatorEntity());
+  ASSERT_NE(mark, nullptr);
+  EXPECT_TRUE(mark->IsVisible());
+  const RECT labels = scene.GetSeatLabelRect();
+  EXPECT_EQ(mark->GetX(), (labels.right - labels.left) / 2 + labels.left);
+  Control* button = scene.Entities().GetControl(scene.ToolControlId(3));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetEventAction(control_event::kLeftClick), nullptr);
+  Frames(10);
   scene.OnGameEvent({CMJScene::kEventAutoPlayRightDown, nullptr});
   EXPECT_FALSE(scene.IsAutoPlayOn());
   EXPECT_EQ(scene.GetAutoPlayState(), 0);
+  EXPECT_FALSE(mark->IsVisible());
+  EXPECT_NE(button->GetEventAction(control_event::kLeftClick), nullptr);
   ASSERT_EQ(scene.chat.size(), 2u);
   EXPECT_NE(scene.chat[1].find("系统托管终止"), std::string::npos);
 }
@@ -225,9 +239,20 @@ class Skins : public ActionTable {
 TEST_F(Skins, TheNextDifferentStyleIsLoaded) {
   ASSERT_NO_FATAL_FAILURE(Start("Classic", "Classic", "Jade", 0));
   ASSERT_EQ(scene.GetSkinIndex(), 0);
+  BUTTONFRAME* bar = scene.SystemBar();
+  ASSERT_NE(bar, nullptr);
+  const uint32_t classic_piece = bar->PieceId(0);
   scene.ChangeSkin();
   EXPECT_EQ(scene.GetSkinIndex(), 2);
   EXPECT_EQ(scene.GetSkinName(), "Jade");
+  // The system bar is built again from the new skin's pieces, its five
+  // buttons still in it.
+  EXPECT_NE(bar->PieceId(0), classic_piece);
+  auto* left = static_cast<ImageEntity*>(scene.Entities().GetEntity(bar->PieceId(0)));
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->Payload()->imageId, scene.GetImageId(47));
+  for (int i = 0; i < CMJScene::kToolButtonCount; ++i)
+    EXPECT_EQ(bar->GetButton(i), scene.Entities().GetControl(scene.ToolControlId(i))) << i;
   scene.ChangeSkin();
   EXPECT_EQ(scene.GetSkinIndex(), 0);
   EXPECT_EQ(scene.GetSkinName(), "Classic");
@@ -248,21 +273,41 @@ TEST_F(Toolbar, MusicButtonTwiceReturnsToTheFirstState) {
   EXPECT_EQ(scene.IsMusicOn(), before);
 }
 
-TEST_F(Toolbar, SortButtonSortsTheOwnHandButNotDuringAChoice) {
+TEST_F(Toolbar, SortPointerSweepsToTheFirstTileThenTheHandIsSorted) {
   Deal({0, 50, 9, 120, 30});
   const std::vector<int32_t> before = Standing();
   scene.SetOperationState(3);
   scene.OnSortButton();
-  EXPECT_EQ(Standing(), before);
+  EXPECT_FALSE(scene.IsApplyRunning(scene.SortSequence()));
   scene.SetOperationState(0);
   scene.OnSortButton();
+  // The pointer starts behind the last tile; nothing is sorted before it arrives.
+  Entity* pointer = scene.Entities().GetEntity(scene.SortPointerEntity());
+  ASSERT_NE(pointer, nullptr);
+  EXPECT_TRUE(pointer->IsVisible());
+  const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+  const int32_t w = scene.Metrics().nOwnWidth;
+  EXPECT_EQ(pointer->GetX(), area.left + Own(5).nX + w);
+  EXPECT_EQ(pointer->GetWidth(), 3 * w);
+  EXPECT_EQ(Standing(), before);
+  Frames(1);
+  ASSERT_TRUE(scene.IsApplyRunning(scene.SortSequence()));
+  // A second press while it runs starts nothing new.
+  const int32_t x = pointer->GetX();
+  scene.OnSortButton();
+  EXPECT_EQ(pointer->GetX(), x);
+  for (int i = 0; i < 400 && Standing() == before; ++i) Frames(1);
+  EXPECT_EQ(pointer->GetX(), area.left + Own(0).nX);
   std::vector<int32_t> sorted = before;
   std::sort(sorted.begin(), sorted.end(), [&](int32_t a, int32_t b) { return scene.GetTileIndex(a) > scene.GetTileIndex(b); });
   std::vector<int32_t> now = Standing();
   ASSERT_EQ(now.size(), sorted.size());
   for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(scene.GetTileIndex(now[i]), scene.GetTileIndex(sorted[i])) << i;
-  // The entities show the sorted codes.
+  // The entities show the sorted codes, and the pointer fades out.
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(scene.Binding(Own(i).nObject).nCode, Own(i).nCode) << i;
+  Frames(40);
+  EXPECT_LE(pointer->GetDisplayFactor(), 0.0);
+  EXPECT_FALSE(scene.IsApplyRunning(scene.SortSequence()));
 }
 
 TEST_F(Toolbar, WinEffectPutsThePictureAndFiftySparksAtTheSeat) {

@@ -47,6 +47,9 @@ class EventScene : public ArtScene {
     CMJScene::OnSortButton();
   }
   void PlayWinEffect(int view) override { wins.push_back(view); }
+  // The game's flower rows where a test needs them; none in this layer.
+  int GetFlowerCapacity() override { return flower_capacity; }
+  int flower_capacity = 0;
 
   std::map<UINT, std::vector<uint8_t>> effects;
   std::vector<std::string> chat;

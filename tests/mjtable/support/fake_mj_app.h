@@ -165,6 +165,7 @@ class FakeMJApp : public CMJGameApp {
   void PostCloseToMainWindow() override { log.Add("PostClose"); }
   void BringMainWindowToFront() override { log.Add("ToFront"); }
   void PauseMs(DWORD ms) override { log.Add("Pause", {}, long(ms)); }
+  CGameNotifySink* GetNotifySink() override { return sink; }
 
   // The framework's start-up: no platform to start, the command line and
   // the message boxes are the test's.
@@ -195,6 +196,7 @@ class FakeMJApp : public CMJGameApp {
   CMJSeatPainter* painter = nullptr;
   CMJConnection* connection = nullptr;
   CGameChannel* channel = nullptr;
+  CGameNotifySink* sink = nullptr;
 };
 
 inline int32_t Le32(std::span<const uint8_t> b, size_t at) {
