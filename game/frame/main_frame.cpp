@@ -25,6 +25,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMJGameFrameWnd)
   ON_MESSAGE(WM_QORV_RESULT_SHOWN, OnResultShown)
   ON_WM_SIZE()
   ON_WM_DESTROY()
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 namespace {
@@ -172,6 +173,15 @@ void CMainFrame::OnDestroy() {
 }
 
 LRESULT CMainFrame::OnResultShown(WPARAM, LPARAM) {
-  if (CQorvApp* app = QorvApp()) app->AfterHandResultShown();
+  SetTimer(kResultShownTimer, kResultShownMs, nullptr);
   return 0;
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+  if (id != kResultShownTimer) {
+    CMJGameFrameWnd::OnTimer(id);
+    return;
+  }
+  KillTimer(kResultShownTimer);
+  if (CQorvApp* app = QorvApp()) app->AfterHandResultShown();
 }
