@@ -45,6 +45,8 @@ class CQorvApp : public CMJGameApp {
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+  // A server message for a window that is gone is freed here: nobody else would.
+  BOOL PreTranslateMessage(MSG* msg) override;
   CGameNotifySink* GetNotifySink() override { return &m_router; }
   CGameSkin* GetSkin() override { return &m_skin; }
   CGameChannel* GetChannel() override { return &m_connection; }
@@ -84,6 +86,8 @@ class CQorvApp : public CMJGameApp {
 
  protected:
   const CRuntimeClass* GetMainFrameClass() override;
+  // Frees the server messages still queued for this thread once nobody reads them.
+  static void DropQueuedServerMessages();
 
  private:
   CQorvSkinConfig m_skin;
