@@ -80,6 +80,14 @@ class CQorvApp : public CMJGameApp {
   virtual INT_PTR RunExitRequestDialog(CWnd* parent);
   virtual void PopupExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason);
 
+  // Exit requests the own chair has made in this game (kept in the game
+  // info's per-chair counters); 0 and nothing written for a chair off the table.
+  int GetOwnExitRequests();
+  void SetOwnExitRequests(int count);
+  // The main window's player list and table view, for placing popups; null without them.
+  HWND GetPlayerListWindow();
+  HWND GetTableViewWindow();
+
   // The main frame's step after a hand result was shown.
   virtual void AfterHandResultShown();
   CUnattendedRun& Unattended() { return m_unattended; }

@@ -117,12 +117,8 @@ LRESULT CMainFrame::OnGameReady(WPARAM, LPARAM) {
 }
 
 int CMainFrame::OwnExitRequests() {
-  CMJGameApp* app = MJApp();
-  auto* info = app ? dynamic_cast<CQorvGameInfo*>(app->GetGameInfo()) : nullptr;
-  if (!info) return 0;
-  const int chair = app->GetMyChair();
-  if (chair < 0 || chair >= kMJChairCount) return 0;
-  return int32_t(LoadLe32(info->Snapshot().bytes().data() + CQorvGameInfo::kExitCounts + 4 * size_t(chair)));
+  CQorvApp* app = QorvApp();
+  return app ? app->GetOwnExitRequests() : 0;
 }
 
 int CMainFrame::ConfirmExit() {
