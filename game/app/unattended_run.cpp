@@ -77,7 +77,6 @@ std::string CUnattendedRun::FormatHand(int hand, int own_chair, std::span<const 
 void CUnattendedRun::OnHandResult(std::span<const uint8_t> hand_result) {
   ++m_nResults;
   if (!IsActive() || !m_pApp) return;
-  OnFirstThrow();
   m_lines.push_back(FormatHand(m_nResults, m_pApp->GetMyChair(), hand_result));
   // The picture and the end wait until the result is on the screen.
   if (m_pApp->m_pMainWnd) m_pApp->m_pMainWnd->PostMessage(WM_QORV_RESULT_SHOWN, 0, 0);
@@ -85,6 +84,8 @@ void CUnattendedRun::OnHandResult(std::span<const uint8_t> hand_result) {
 
 void CUnattendedRun::AfterResultShown() {
   if (!m_pApp || m_bDone) return;
+  // A hand that ended before its first throw has its deal's picture now.
+  OnFirstThrow();
   SaveShot("result", m_nResults);
   if (m_nHands <= 0) return;
   if (m_nResults < m_nHands) {

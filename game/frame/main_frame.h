@@ -31,6 +31,9 @@ class CMainFrame : public CMJGameFrameWnd, public CQorvFrameLink {
   static constexpr int kVoteWidth = 200;
   static constexpr int kVoteHeight = 115;
   static constexpr int kVoteHoldSeconds = 30;
+  // After a hand result: time for the table to draw it before an unattended run's picture.
+  static constexpr UINT_PTR kResultShownTimer = 0x5151;
+  static constexpr UINT kResultShownMs = 300;
 
   CMainFrame();
   ~CMainFrame() override;
@@ -53,6 +56,7 @@ class CMainFrame : public CMJGameFrameWnd, public CQorvFrameLink {
 
  protected:
   LRESULT OnResultShown(WPARAM, LPARAM);
+  void OnTimer(UINT_PTR id);
   // The panes go with the window: the tally's pointer goes first.
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
