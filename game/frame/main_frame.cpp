@@ -181,3 +181,5 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   KillTimer(kResultShownTimer);
   if (CQorvApp* app = QorvApp()) app->AfterHandResultShown();
 }
+
+int CMainFrame::GetTallyHandCount() const { return m_pCombatInfoView ? m_pCombatInfoView->GetHandCount() : 0; }

@@ -46,6 +46,8 @@ class CMainFrame : public CMJGameFrameWnd, public CQorvFrameLink {
   void AddTallyHand(std::span<const uint8_t> hand_result) override;
 
   CAdCombatInfoView* GetCombatInfoView() const { return m_pCombatInfoView; }
+  // The hands the silver tally has a column for; 0 without the pane.
+  int GetTallyHandCount() const;
   // The own chair's exit requests in this game.
   int OwnExitRequests();
 

@@ -174,13 +174,14 @@ TEST_F(QorvProgram, LogsInSitsPlaysAnUnattendedHandAndReportsIt) {
 
   const auto hands = HandLines(hall->Seen());
   ASSERT_EQ(hands.size(), 1u) << hall->Seen();
-  // hand, own points, four points, four silver amounts.
-  ASSERT_EQ(hands[0].size(), 10u) << hall->Seen();
+  // hand, own points, four points, four silver amounts, the tally's columns.
+  ASSERT_EQ(hands[0].size(), 11u) << hall->Seen();
   EXPECT_EQ(hands[0][0], 1);
   EXPECT_EQ(hands[0][1], hands[0][2]) << "the own score is chair 0's";
   EXPECT_EQ(hands[0][2] + hands[0][3] + hands[0][4] + hands[0][5], 0) << "points sum to zero";
   EXPECT_EQ(hands[0][6] + hands[0][7] + hands[0][8] + hands[0][9], 0) << "silver sums to zero";
   EXPECT_GT(hands[0][3], 0) << "chair 1 won";
+  EXPECT_EQ(hands[0][10], 1) << "the tally has the hand's column";
 
   EXPECT_TRUE(std::filesystem::exists(shots_dir + "/deal-1.png"));
   PngPicture result;
