@@ -144,6 +144,7 @@ void CMJScene::OnStart() {
   CreateWindMarks();
   CreateDiceEntities();
   CreateOperationButtons();
+  LoadAiWeights();
   ClearHandRunning();
   ResetTable();
   LayoutOperationButtons();
