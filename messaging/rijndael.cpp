@@ -130,6 +130,16 @@ __attribute__((target("aes,sse2"))) void HardwareDecrypt(const uint32_t* keys, i
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), s);
 }
 
+// The equivalent inverse cipher's keys: the rounds reversed, the inner ones
+// through InvMixColumns, as the table code computes them word by word.
+__attribute__((target("aes,sse2"))) void HardwareDecryptKeys(const uint32_t* encrypt, int rounds, uint32_t* decrypt) {
+  const __m128i* e = reinterpret_cast<const __m128i*>(encrypt);
+  __m128i* d = reinterpret_cast<__m128i*>(decrypt);
+  _mm_storeu_si128(d, _mm_loadu_si128(e + rounds));
+  for (int r = 1; r < rounds; ++r) _mm_storeu_si128(d + r, _mm_aesimc_si128(_mm_loadu_si128(e + rounds - r)));
+  _mm_storeu_si128(d + rounds, _mm_loadu_si128(e));
+}
+
 // Blocks of the buffer cipher are independent: eight in flight at once keep
 // the AES unit busy instead of waiting out each round's latency.
 constexpr size_t kLanes = 8;
@@ -187,7 +197,14 @@ BOOL CRijndael::MakeKey(const BYTE* key, int key_bits) {
     w[i] = w[i - nk] ^ temp;
   }
   // Decryption keys: the rounds in reverse order, inner ones through
-  // InvMixColumns.
+  // InvMixColumns. Every message keys a cipher of its own, so the
+  // processor's instruction does it where there is one.
+#if OZL_HAVE_AESNI
+  if (UsesHardware()) {
+    HardwareDecryptKeys(encrypt_keys_, rounds_, decrypt_keys_);
+    return TRUE;
+  }
+#endif
   for (int round = 0; round <= rounds_; ++round) {
     for (int c = 0; c < 4; ++c) {
       uint32_t word = encrypt_keys_[4 * (rounds_ - round) + c];
