@@ -40,4 +40,7 @@ class CQorvTableScene : public CMJScene {
   // Lays the own kong the kong choice allows, concealed or added to a pong;
   // false when the tile's other copies are nowhere in the hand.
   bool LayOwnKong();
+
+ public:
+  // --- End of automatic play ---
 };
