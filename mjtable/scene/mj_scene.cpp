@@ -190,6 +190,7 @@ void CMJScene::ResetTable() {
   ResetThrownMarks();
   ResetFlowers();
   ResetClock();
+  m_bTurnMovedSinceReset = false;
   DrawClock();
   HideDice();
 }

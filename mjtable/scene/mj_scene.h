@@ -493,6 +493,9 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // Paths of the hand's turns and the deal's seats, kept here while their
   // events are pending (the engine does not own them).
   int32_t m_clockPath[kClockPathSize] = {};
+  // Set when play moved the clock after the table was reset for a hand:
+  // the hand data's turn is then older than what the table shows.
+  bool m_bTurnMovedSinceReset = false;
   int32_t m_dealViews[kSeatViews] = {};
   MJDragExtra m_dragExtra;
 

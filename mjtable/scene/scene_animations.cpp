@@ -111,6 +111,7 @@ void CMJScene::StartTurnClock() {
 }
 
 void CMJScene::ZQ_MoveClockHand(int from, int to) {
+  m_bTurnMovedSinceReset = true;
   SetPointTo(Clock().nHandPos);
   CMJSceneBase::ZQ_MoveClockHand(to, to);  // points the clock at `to`, hand unmoved
   if (from == kOwnPosition || to == kOwnPosition) RebindTileControls();

@@ -6,6 +6,7 @@
 
 #include "engine/core/entity.h"
 #include "mjtable/mj_game_app.h"
+#include "mjtable/scene_link.h"
 #include "mjtable/scene/event_body.h"
 #include "mjtable/scene/mj_scene.h"
 
@@ -271,8 +272,20 @@ void CMJScene::HideHandFaces(int view) {
 
 void CMJScene::RefreshAfterResume() {
   OnSortButton();
-  UpdateOperationButtons();
-  StartTurnClock();
+  if (m_bTurnMovedSinceReset) {
+    // The server played on while the deal was shown: the clock and the
+    // offers already follow that play, and rebuilding them from the hand
+    // data would put the turn back where the hand began.
+    LayoutOperationButtons();
+    ShowOperationButtons(Watching(GetApp()) ? 0 : 1);
+    SetClockVisible(1);
+    DrawClock();
+    if (CMJGameApp* app = GetApp())
+      if (CMJPanesLink* panes = app->GetPanes()) panes->StartTickTimer();
+  } else {
+    UpdateOperationButtons();
+    StartTurnClock();
+  }
   UpdateSeatLabels();
   RedrawPart(kRedrawAll);
 }

@@ -396,6 +396,28 @@ TEST_F(ServerEvents, TheEndOfTheFlowerRevealStartsTheTurn) {
   for (const std::string& line : scene.log) ADD_FAILURE() << line;
 }
 
+TEST_F(ServerEvents, PlayThatWentOnDuringTheDealKeepsItsTurnAfterTheReveal) {
+  // The hand data says the opposite chair is to throw, but before the deal
+  // is shown that seat has thrown and the left seat after it: the own chair
+  // is now offered a pong and a chow on the left seat's throw.
+  scene.ResetTable();
+  info.SetWord(13, 2);
+  scene.OnTileThrown(Throw(2, 42).Span());
+  scene.OnTileThrown(Throw(1, 18, {0x1 | 0x4 | 0x20, 0, 0, 0}).Span());
+  Heard();
+  const int sorts = scene.sorts;
+  EXPECT_EQ(scene.OnGameEvent({CMJScene::kEventFlowersShown, nullptr}), 1);
+  EXPECT_EQ(scene.sorts, sorts + 1);
+  // The clock keeps counting the claim seconds at the own seat, and the
+  // offers stay for auto-play or the player to answer.
+  EXPECT_EQ(scene.Clock().bVisible, 1);
+  EXPECT_EQ(scene.Clock().nPointTo, 2 * kMJViewOwn);
+  EXPECT_EQ(scene.GetClockSeconds(), 8);
+  const int on[] = {0, 1, 0, 1, 0, 1};
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(scene.IsOperationButtonOn(k), on[k]) << k;
+  for (const std::string& line : scene.log) ADD_FAILURE() << line;
+}
+
 TEST_F(ServerEvents, TheStartControlWaitsBelowTheTableUntilAHandBegins) {
   const Control* c = scene.Entities().GetControl(scene.StartControlId());
   ASSERT_NE(c, nullptr);
