@@ -40,9 +40,11 @@ CQorvTableRule::CQorvTableRule(int32_t tableNo, int32_t baseValue, int32_t level
   nTargetScore = kTargetScore;
 }
 
-CQorvTableRule::CQorvTableRule()
+CQorvTableRule::CQorvTableRule() : CQorvTableRule(kQorvThrowSeconds, kQorvClaimSeconds) {}
+
+CQorvTableRule::CQorvTableRule(int32_t throwSeconds, int32_t claimSeconds)
     : CQorvTableRule(-1, -1, 1, kQorvChairs, kQorvRuleFlags, 0, 3, kQorvTiles, 4, 32, 0, 49, 10,
-                     49, nullptr, 20, 5, 2, 400, 0, 100, 10, 100, kQorvHuCheckFlags, 0,
+                     49, nullptr, throwSeconds, 5, 2, 400, 0, 100, claimSeconds, 100, kQorvHuCheckFlags, 0,
                      &CQorvTableRule::TileShapeCallback, &CQorvTableRule::TileValueCallback,
                      &MJ_IsFlowerIndex, &MJ_IsHonorIndex, &MJ_IsJoker, &MJ_DefaultSubstituteIndex) {}
 

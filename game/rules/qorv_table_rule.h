@@ -17,6 +17,9 @@ inline constexpr uint32_t kQorvRuleFlags = 0x80003001;
 inline constexpr uint32_t kQorvHuCheckFlags = 0x3007;
 inline constexpr int32_t kQorvTiles = 136;
 inline constexpr int32_t kQorvChairs = 4;
+// A turn's and a claim window's seconds unless the room sets its own.
+inline constexpr int32_t kQorvThrowSeconds = 20;
+inline constexpr int32_t kQorvClaimSeconds = 10;
 
 // Sizes of the records the model fills.
 inline constexpr int32_t kStatusBlockBytes = 196;
@@ -68,6 +71,8 @@ class CQorvTableRule : public CMJTableEx {
                  MJIndexTestFn isHonour, MJIndexTestFn isJoker, MJSubstituteFn substitute);
   // The model with exactly the values the game's scene passes.
   CQorvTableRule();
+  // The same with a room's own seconds for a turn and a claim window.
+  CQorvTableRule(int32_t throwSeconds, int32_t claimSeconds);
   ~CQorvTableRule() override;
 
   static int32_t TileShapeCallback(int32_t id, DWORD flags);

@@ -1,7 +1,8 @@
 // mj_gameserver: the stand-in game server as a program.
 //
 //   mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K]
-//                 [--script FILE] [--quiet] [--help]
+//                 [--script FILE] [--claim-seconds N] [--throw-seconds N]
+//                 [--quiet] [--help]
 //
 // Listens on 127.0.0.1:21394 unless told otherwise and logs every hello,
 // request and notification on standard output. With --bots 4 a table of
@@ -10,6 +11,9 @@
 // other chairs (their start request names the chair) and play with them.
 // --script FILE deals the first hands as the file says and sends its
 // notifications (the format is in table/table_script.h and --help).
+// --claim-seconds and --throw-seconds set the room's seconds for a claim
+// window and a turn (10 and 20): the clients' clocks show them and the
+// table waits for its clients as long before it plays on.
 // --quiet keeps only the hand lines. Commands on standard input,
 // one a line:
 //   notify CODE [HEX]          a notification with the body in hex
@@ -44,7 +48,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K]\n"
-    "                     [--script FILE] [--quiet] [--help]\n"
+    "                     [--script FILE] [--claim-seconds N] [--throw-seconds N] [--quiet] [--help]\n"
     "  --bots N       chairs played by bots (0-4), the highest first; clients take the others\n"
     "  --seed S       deals repeat for the same seed\n"
     "  --hands K      end after K hands\n"
@@ -59,6 +63,10 @@ constexpr const char* kUsage =
     "                   notify CODE [HEX]    a notification once the hand is dealt\n"
     "                 tiles are ids 0-135: suits shape*36 + copy*9 + value-1,\n"
     "                 honours 108 + copy*7 + value-1; later hands come from the seed\n"
+    "  --claim-seconds N  seconds of a claim window (1-3600, default 10): the clients'\n"
+    "                 clocks count them and the table plays on for a client after\n"
+    "                 them and half as long again\n"
+    "  --throw-seconds N  seconds of a turn (1-3600, default 20), the same way\n"
     "  --quiet        log only the hand results\n";
 
 std::atomic<bool> g_stop{false};
@@ -135,6 +143,8 @@ int main(int argc, char** argv) {
   std::string address = "127.0.0.1";
   bool quiet = false;
   long long bots = 0, seed = -1, hands = -1;
+  long long claim_seconds = kQorvClaimSeconds, throw_seconds = kQorvThrowSeconds;
+  constexpr long long kMaxSeconds = gameserver::SeatTable::kMaxSeconds;
   gameserver::TableScript script;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
@@ -147,6 +157,10 @@ int main(int argc, char** argv) {
                bots <= 4) {
     } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc && ParseNumber(argv[++i], seed) && seed >= 0) {
     } else if (!std::strcmp(argv[i], "--hands") && i + 1 < argc && ParseNumber(argv[++i], hands) && hands >= 0) {
+    } else if (!std::strcmp(argv[i], "--claim-seconds") && i + 1 < argc && ParseNumber(argv[++i], claim_seconds) &&
+               claim_seconds >= 1 && claim_seconds <= kMaxSeconds) {
+    } else if (!std::strcmp(argv[i], "--throw-seconds") && i + 1 < argc && ParseNumber(argv[++i], throw_seconds) &&
+               throw_seconds >= 1 && throw_seconds <= kMaxSeconds) {
     } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
       std::ifstream file(argv[++i], std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -188,6 +202,8 @@ int main(int argc, char** argv) {
     settings.hands = hands;
     settings.log = PrintLine;
     settings.script = std::move(script);
+    settings.claimSeconds = int32_t(claim_seconds);
+    settings.throwSeconds = int32_t(throw_seconds);
     server.AddModule(std::make_unique<gameserver::SeatTable>(server, std::move(settings)));
   }
   server.AddModule(std::make_unique<gameserver::TableRelay>(server));

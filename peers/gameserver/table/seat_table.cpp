@@ -35,7 +35,11 @@ SeatTable::SeatTable(GameServer& server, int32_t bots, uint32_t seed, int64_t ha
 
 SeatTable::SeatTable(GameServer& server, Settings settings)
     : server_(server), bots_(std::clamp(settings.bots, 0, kQorvChairs)), max_hands_(settings.hands),
-      log_(std::move(settings.log)), clock_(std::move(settings.clock)), script_(std::move(settings.script)) {
+      log_(std::move(settings.log)), clock_(std::move(settings.clock)), script_(std::move(settings.script)),
+      table_(std::clamp(settings.throwSeconds, 1, kMaxSeconds), std::clamp(settings.claimSeconds, 1, kMaxSeconds)),
+      turn_ms_(1000 * int64_t(std::clamp(settings.throwSeconds, 1, kMaxSeconds))),
+      claim_ms_(1000 * int64_t(std::clamp(settings.claimSeconds, 1, kMaxSeconds))),
+      grace_ms_(claim_ms_ / 2) {
   auto clock = std::make_unique<ManualTableClock>();
   rules_clock_ = clock.get();
   table_.SetClock(std::move(clock));
@@ -345,7 +349,7 @@ void SeatTable::StartHandWhenReady() {
     for (const ScriptedNotice& notice : script_.hands[size_t(hands_ - 1)].notices) TellAll(notice.code, notice.body);
   actor_ = table_.GetCurrentChair();
   drawn_ = table_.GetFirstHandTile(actor_);
-  Await(Phase::kAwaitThrow, kTurnMs);
+  Await(Phase::kAwaitThrow, turn_ms_);
   Advance();
 }
 

@@ -51,12 +51,18 @@ class SeatTable : public GameModule {
     HandLogger log;
     MsClock clock;  // empty: the steady clock
     TableScript script;
+    // The room's seconds for a turn and a claim window: they reach the
+    // clients in the hand data and set the table's own waits.
+    int32_t throwSeconds = kQorvThrowSeconds;
+    int32_t claimSeconds = kQorvClaimSeconds;
   };
+  static constexpr int32_t kMaxSeconds = 3600;
 
-  // Time a chair has for its move, and the grace after it was told.
-  static constexpr int64_t kTurnMs = 20000;
-  static constexpr int64_t kClaimMs = 10000;
-  static constexpr int64_t kGraceMs = 5000;
+  // Time a chair has for its move, and the grace after it was told, with
+  // the room's default seconds.
+  static constexpr int64_t kTurnMs = 1000 * int64_t(kQorvThrowSeconds);
+  static constexpr int64_t kClaimMs = 1000 * int64_t(kQorvClaimSeconds);
+  static constexpr int64_t kGraceMs = kClaimMs / 2;
 
   SeatTable(GameServer& server, Settings settings);
   SeatTable(GameServer& server, int32_t bots, uint32_t seed, int64_t hands = -1, HandLogger log = {});
@@ -71,6 +77,9 @@ class SeatTable : public GameModule {
 
   bool IsBot(int32_t chair) const { return chair >= kQorvChairs - bots_; }
   const CQorvTableRule& rules() const { return table_; }
+  int64_t turnMs() const { return turn_ms_; }
+  int64_t claimMs() const { return claim_ms_; }
+  int64_t graceMs() const { return grace_ms_; }
   int64_t handsPlayed() const { return hands_; }
 
  private:
@@ -152,6 +161,8 @@ class SeatTable : public GameModule {
   MsClock clock_;
   TableScript script_;
   CQorvTableRule table_;
+  // The waits of this table, from its seconds.
+  int64_t turn_ms_ = kTurnMs, claim_ms_ = kClaimMs, grace_ms_ = kGraceMs;
   ManualTableClock* rules_clock_ = nullptr;
   SeededTableRandom* random_ = nullptr;
   std::array<Seat, kQorvChairs> seats_{};

@@ -95,7 +95,7 @@ void SeatTable::Thrown(int32_t chair, int32_t tile) {
   TellAll(game_code::kTileThrown, TileThrownMessage(chair, options, table_.GetPiaoLock(), tile));
   discarder_ = chair;
   discard_ = tile;
-  Await(Phase::kAwaitClaims, kClaimMs);
+  Await(Phase::kAwaitClaims, claim_ms_);
   TryResolve();
 }
 
@@ -128,7 +128,7 @@ void SeatTable::DrawFor(int32_t chair, Session* client, const Request* request) 
   // A client whose draw the table made sees his tile in the message.
   TellDraw(chair, drawn_, position, client == nullptr);
   actor_ = chair;
-  Await(Phase::kAwaitThrow, kTurnMs);
+  Await(Phase::kAwaitThrow, turn_ms_);
 }
 
 void SeatTable::Win(const MJClaimRequest& hu) {
@@ -206,7 +206,7 @@ void SeatTable::NextDraw() {
   // Nobody claims: the window runs out and the next chair draws.
   rules_clock_->Advance(kClaimWindowMs);
   actor_ = table_.GetCurrentChair();
-  Await(Phase::kAwaitDraw, kTurnMs);
+  Await(Phase::kAwaitDraw, turn_ms_);
 }
 
 void SeatTable::Perform(int32_t chair, const Wish& wish) {
@@ -243,7 +243,7 @@ void SeatTable::LayMeld(const MJClaimRequest& claim, uint32_t claimedCode, uint3
   TellAll(meldCode, MeldMessage(HeadOf(claim.nChair), meld), claim.nChair);
   actor_ = claim.nChair;
   drawn_ = -1;
-  Await(Phase::kAwaitThrow, kTurnMs);
+  Await(Phase::kAwaitThrow, turn_ms_);
 }
 
 // A kong on a discard or an added kong is announced to the others with
@@ -265,7 +265,7 @@ void SeatTable::AnnounceKong(const MJClaimRequest& kong, int32_t kind) {
           kong.nChair);
   kong_ = kong;
   kong_kind_ = kind;
-  Await(Phase::kAwaitRob, kClaimMs);
+  Await(Phase::kAwaitRob, claim_ms_);
   TryResolve();
 }
 
@@ -296,14 +296,14 @@ void SeatTable::CompleteKong(const MJClaimRequest& kong, int32_t kind) {
   }
   actor_ = chair;
   drawn_ = tile;
-  Await(Phase::kAwaitThrow, kTurnMs);
+  Await(Phase::kAwaitThrow, turn_ms_);
 }
 
 void SeatTable::TimeRanOut() {
   if (!warned_) {
     // First the chairs are told, then, after a grace, played for.
     warned_ = true;
-    deadline_ = Now() + kGraceMs;
+    deadline_ = Now() + grace_ms_;
     if (phase_ == Phase::kAwaitThrow || phase_ == Phase::kAwaitDraw) {
       Tell(actor_, game_code::kActionTimeout, ActionTimeoutMessage(actor_));
     } else {

@@ -49,7 +49,8 @@ draws 5
 
 class ScriptedTable : public ::testing::Test {
  protected:
-  void Open(int32_t bots, const char* script) {
+  void Open(int32_t bots, const char* script, int32_t throwSeconds = kQorvThrowSeconds,
+            int32_t claimSeconds = kQorvClaimSeconds) {
     std::string error;
     auto parsed = gameserver::ParseTableScript(script, error);
     ASSERT_TRUE(parsed) << error;
@@ -58,6 +59,8 @@ class ScriptedTable : public ::testing::Test {
     settings.seed = 11;
     settings.clock = [this] { return now_; };
     settings.script = *parsed;
+    settings.throwSeconds = throwSeconds;
+    settings.claimSeconds = claimSeconds;
     settings.log = [](const std::string& line) { std::fprintf(stderr, "table: %s\n", line.c_str()); };
     auto table = std::make_unique<SeatTable>(server_, settings);
     table_ = table.get();
@@ -523,6 +526,41 @@ TEST(SeatTableOfBots, SameSeedSameHands) {
         << line;
     EXPECT_EQ(a + b + c + d, 0) << line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A room with its own seconds: the clients' clocks get them with the hand,
+// and the table waits for its clients that long, its grace half as long.
+TEST_F(ScriptedTable, ARoomsSecondsReachTheClientsAndSetTheTablesWaits) {
+  ASSERT_NO_FATAL_FAILURE(Open(0, kScript, 3, 2));
+  EXPECT_EQ(table_->turnMs(), 3000);
+  EXPECT_EQ(table_->claimMs(), 2000);
+  EXPECT_EQ(table_->graceMs(), 1000);
+  auto players = EnterAll();
+  TableClient &p0 = *players[0], &p2 = *players[2], &p3 = *players[3];
+  for (auto& p : players) {
+    auto hand = p->NextOf(code::kNewHand);
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(Word(hand->body, 4 * 18), 3) << "the turn's seconds";
+    EXPECT_EQ(Word(hand->body, 4 * 39), 2) << "the claim window's seconds";
+  }
+  auto r = p0.Throw(76);
+  ASSERT_EQ(CodeOf(r), code::kOk);
+  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kTileThrown));
+  Elapse(1999);
+  EXPECT_TRUE(p2.Quiet() && p3.Quiet()) << "told before the window closed";
+  Elapse(1);
+  ExpectNext(p2, code::kActionTimeout, Words(16, {0, 0, 0, 2}));
+  ExpectNext(p3, code::kActionTimeout, Words(16, {0, 0, 0, 3}));
+  Elapse(999);
+  r = p3.Draw();
+  EXPECT_EQ(CodeOf(r), code::kRefused) << "the window is still open during the grace";
+  Elapse(1);
+  r = p3.Draw();
+  ASSERT_EQ(CodeOf(r), code::kOk);
 }
 
 }  // namespace
