@@ -83,15 +83,12 @@ void CQorvMsgRouter::OnSessionClosed(std::span<const uint8_t> body) {
 
 void CQorvMsgRouter::OnHandData(std::span<const uint8_t> body) {
   CMJMsgRouter::OnHandData(body);
-  m_bHandThrown = false;
   if (m_pHooks) m_pHooks->OnNewHand();
 }
 
 void CQorvMsgRouter::OnTileThrown(std::span<const uint8_t> body) {
   CMJMsgRouter::OnTileThrown(body);
-  if (m_bHandThrown) return;
-  m_bHandThrown = true;
-  if (m_pHooks) m_pHooks->OnFirstThrow();
+  if (m_pHooks) m_pHooks->OnTileThrown();
 }
 
 // The mahjong layer's steps, with the tally's column right after the

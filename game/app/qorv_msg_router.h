@@ -37,5 +37,4 @@ class CQorvMsgRouter : public CMJMsgRouter {
 
  private:
   CQorvRunHooks* m_pHooks = nullptr;
-  bool m_bHandThrown = false;
 };

@@ -1,6 +1,6 @@
-// What an unattended run hears of the game: each new hand, each hand's
-// first throw (the deal is over by then) and each hand result. The router
-// calls it after the table has taken the message.
+// What an unattended run hears of the game: each new hand, each throw
+// and each hand result. The router calls it after the table has taken the
+// message.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,6 @@ class CQorvRunHooks {
  public:
   virtual ~CQorvRunHooks() = default;
   virtual void OnNewHand() {}
-  virtual void OnFirstThrow() {}
+  virtual void OnTileThrown() {}
   virtual void OnHandResult(std::span<const uint8_t>) {}
 };

@@ -56,7 +56,12 @@ void CUnattendedRun::OnNewHand() {
   if (!scene.IsAutoPlayOn()) scene.SetAutoPlay();
 }
 
-void CUnattendedRun::OnFirstThrow() {
+void CUnattendedRun::OnTileThrown() {
+  // The clock shows once the deal and its flowers have been shown.
+  if (m_pApp && m_pApp->Scene().Clock().bVisible) SaveDealShot();
+}
+
+void CUnattendedRun::SaveDealShot() {
   if (!m_bDealShotDue) return;
   m_bDealShotDue = false;
   SaveShot("deal", m_nDeals);
@@ -84,8 +89,8 @@ void CUnattendedRun::OnHandResult(std::span<const uint8_t> hand_result) {
 
 void CUnattendedRun::AfterResultShown() {
   if (!m_pApp || m_bDone) return;
-  // A hand that ended before its first throw has its deal's picture now.
-  OnFirstThrow();
+  // A hand that ended before a throw after its deal has the deal's picture now.
+  SaveDealShot();
   SaveShot("result", m_nResults);
   if (!m_pending.empty()) {
     // The tally has its column for the hand by now: the router adds it with

@@ -2,8 +2,9 @@
 // QORV_AUTOPLAY_HANDS=N switches automatic play on for the own seat and,
 // after N hand results closes the program. Each hand's result prints one
 // line as it is shown (every seat's points and silver, so that a caller can
-// check that each hand sums to zero, and the tally's column count). QORV_SHOTS=DIR saves the main window as DIR/deal-K.png
-// once hand K has been dealt and as DIR/result-K.png after its result.
+// check that each hand sums to zero, and the tally's column count).
+// QORV_SHOTS=DIR saves the main window as DIR/deal-K.png at the first throw
+// after hand K's deal was shown and as DIR/result-K.png after its result.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,9 @@ class CUnattendedRun : public CQorvRunHooks {
   // The table is entered: the own seat is ready for the first hand.
   void OnTableEntered();
   void OnNewHand() override;
-  void OnFirstThrow() override;
+  // Throws may come while the deal is still being shown: the deal's
+  // picture waits for the first throw after it.
+  void OnTileThrown() override;
   void OnHandResult(std::span<const uint8_t> hand_result) override;
   // After the result is on the screen: its picture, and the end of the run.
   void AfterResultShown();
@@ -39,6 +42,7 @@ class CUnattendedRun : public CQorvRunHooks {
 
  private:
   void SaveShot(const char* kind, int number);
+  void SaveDealShot();
   void PressStart();
 
   CQorvApp* m_pApp = nullptr;
