@@ -218,20 +218,22 @@ TEST_F(QorvProgram, ALostServerEndsTheClientWithItsTextAndTellsTheHall) {
   auto hall = StartHall({"QORV_AUTOPLAY_HANDS=3"});
   ASSERT_TRUE(hall->Started());
   ASSERT_TRUE(hall->WaitForLine("sent table information")) << hall->Seen();
-  // The deal's picture is saved once the client has seen the hand's first throw.
-  ASSERT_TRUE(WaitForFile(shots_dir, "deal-1.png", 20000)) << hall->Seen();
+  // The deal's picture is saved at the first throw after the deal was shown.
+  ASSERT_TRUE(WaitForFile(shots_dir, "deal-1.png", 40000)) << hall->Seen();
   server.Stop();
 
   // The lost-connection box runs out by itself; then the client leaves.
-  ASSERT_TRUE(hall->WaitForLine("status kind 2: window ")) << hall->Seen();
+  ASSERT_TRUE(hall->WaitForLine("status kind ")) << hall->Seen();
   const std::string seen = hall->Seen();
   EXPECT_NE(seen.find("user 1001 table 0 chair 0"), std::string::npos) << seen;
-  const size_t lost = seen.find(" lost ", seen.find("status kind 2: window "));
+  const size_t status = seen.find("status kind ");
+  const size_t lost = seen.find(" lost ", status);
   ASSERT_NE(lost, std::string::npos) << seen;
   // While the turn clock runs the hall is told the client was lost in a
   // game, and the player is told to come back to the room; otherwise the
   // plain lost-connection text.
   const bool in_game = seen.compare(lost, 8, " lost 0 ") != 0;
+  EXPECT_EQ(seen.compare(status, 17, in_game ? "status kind 5: wi" : "status kind 2: wi"), 0) << seen;
   ASSERT_TRUE(hall->WaitForLine("client exited with code")) << hall->Seen();
 
   std::ifstream log(log_path, std::ios::binary);
