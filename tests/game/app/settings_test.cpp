@@ -16,7 +16,7 @@ TEST(GameSettings, AFirstStartPlaysWithQuickCatchAndWritesAllFourKeys) {
   app.LoadGameSettings();
   EXPECT_EQ(app.GetSettings().quickCatch, 1);
   EXPECT_EQ(app.GetSettings().silence, 0);
-  EXPECT_EQ(app.GetSettings().rejectSeeHand, 0);
+  EXPECT_EQ(app.GetSettings().rejectKanPaiAsk, 0);
   EXPECT_EQ(app.GetSettings().soundType, 0);
   EXPECT_EQ(app.IsQuickCatch(), 1);
   app.SaveGameSettings();
@@ -37,7 +37,7 @@ TEST(GameSettings, SavedSettingsComeBackAndSteerTheGetters) {
   app.SetSettings({});
   app.LoadGameSettings();
   EXPECT_EQ(app.GetSettings().silence, 3);
-  EXPECT_EQ(app.GetSettings().rejectSeeHand, 1);
+  EXPECT_EQ(app.GetSettings().rejectKanPaiAsk, 1);
   EXPECT_EQ(app.GetSettings().quickCatch, 0);
   EXPECT_EQ(app.GetSettings().soundType, 1);
   EXPECT_EQ(app.IsSilent(), 3);
