@@ -22,6 +22,6 @@ void CQorvApp::ApplySettings(const GameSettings& settings) {
 
 BOOL CQorvApp::RunExitCheck(CWnd* frame) { return ::RunExitCheck(m_dialogSite, frame); }
 
-void CQorvApp::ShowExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason) {
-  ::ShowExitVote(m_dialogSite, owner, DWORD(requester_id), reason);
+HWND CQorvApp::ShowExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason) {
+  return ::ShowExitVote(m_dialogSite, owner, DWORD(requester_id), reason);
 }

@@ -73,9 +73,10 @@ class CQorvApp : public CMJGameApp {
   CQorvMsgRouter& Router() { return m_router; }
 
   // The exit exchange: the check when the main window closes during a game
-  // (TRUE lets it close), and the vote popup on another player's request.
+  // (TRUE lets it close), and the vote popup on another player's request
+  // (its window, which goes by itself; null when it cannot be made).
   virtual BOOL RunExitCheck(CWnd* frame);
-  virtual void ShowExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason);
+  virtual HWND ShowExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason);
 
   // Exit requests the own chair has made in this game (kept in the game
   // info's per-chair counters); 0 and nothing written for a chair off the table.

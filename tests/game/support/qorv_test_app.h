@@ -58,8 +58,9 @@ class QorvTestApp : public CQorvApp {
     boxes.push_back({text.str(), seconds, style});
     return box_answer;
   }
-  void ShowExitVote(CWnd*, uint32_t requester, std::span<const char, 64> reason) override {
+  HWND ShowExitVote(CWnd*, uint32_t requester, std::span<const char, 64> reason) override {
     votes.push_back({requester, std::string(reason.data(), reason.size())});
+    return nullptr;
   }
   CQorvConnection* GetQorvConnection() override { return &keeping; }
   CMJSceneLink* GetGameScene() override { return scene ? scene : CQorvApp::GetGameScene(); }
