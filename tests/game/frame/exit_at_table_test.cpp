@@ -130,9 +130,10 @@ class ChatRouter : public CQorvMsgRouter {
 };
 
 // The exit dialog is answered from inside its modal loop: a reason typed,
-// the request button's caption noted, the dialog's picture saved, then the
-// request button pressed.
+// the request button's caption noted, the dialog's picture saved, then a
+// button pressed.
 struct RequestScript {
+  int press = CExitRequestDlg::kRequestButton;
   std::string reason;
   std::string caption;
   std::string shot;
@@ -148,7 +149,7 @@ void CALLBACK AskToLeave(HWND, UINT, UINT_PTR id, DWORD) {
   g_request.caption = dialog_test::ItemText(dialog, CExitRequestDlg::kRequestButton);
   ::UpdateWindow(dialog);
   EXPECT_TRUE(display::SavePng(dialog, g_request.shot));
-  afx_test::Click(::GetDlgItem(dialog, CExitRequestDlg::kRequestButton));
+  afx_test::Click(::GetDlgItem(dialog, g_request.press));
 }
 
 class ExitAtTable : public dialog_test::Screen {
@@ -323,6 +324,27 @@ TEST_F(ExitAtTable, AnotherPlayersRequestOpensTheVoteWhoseAnswerReachesHim) {
   EXPECT_EQ(LoadLe32(sent.body.data() + 20), 0u);
   ASSERT_EQ(other.router.lines.size(), 1u);
   EXPECT_EQ(other.router.lines[0], " <c=2906200>p0拒绝p1的退出请求 \r\n");
+}
+
+TEST_F(ExitAtTable, AForcedExitEndsTheGameForTheOtherWithItsPenaltyText) {
+  ASSERT_NO_FATAL_FAILURE(SitDown());
+  server.platform().Update([](gameserver::PlatformBehaviour& b) { b.gameRunning = true; });
+  g_request = {};
+  g_request.press = IDOK;  // "强行退出"
+  g_request.shot = ShotPath(shots, "forced_exit.png");
+  SetTimer(nullptr, 0, 1, &AskToLeave);
+  ::SendMessage(frame_window, WM_CLOSE, 0, 0);
+  ASSERT_EQ(g_request.shown, 1) << "the game runs: closing asks first";
+  EXPECT_FALSE(::IsWindow(frame_window)) << "a forced exit closes the window";
+  frame = nullptr;
+
+  // The leave goes out; the other client's game ends with the forced exit's text.
+  gameserver::Request leave;
+  ASSERT_TRUE(server.WaitForRequest(201120, 3000, &leave));
+  EXPECT_EQ(LoadLe32(leave.body.data()), 1000u);
+  ASSERT_TRUE(DeliverToOther(211000));
+  ASSERT_EQ(other.app.box_texts.size(), 1u);
+  EXPECT_EQ(other.app.box_texts[0], "p0 已经强行退出，游戏结束。(扣除0两,0分)|确定|取消");
 }
 
 TEST_F(ExitAtTable, ThePlayerDetailPopupStandsLeftOfThePlayerListLevelWithTheTable) {
