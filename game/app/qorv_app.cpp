@@ -3,7 +3,6 @@
 #include "game/frame/main_frame.h"
 #include "messaging/ozl_log.h"
 #include "platform/core/le_bytes.h"
-#include "platform/core/profile.h"
 
 CQorvApp::CQorvApp() : CMJGameApp(kGameCode, kDefaultPort, kVersionMajor, kVersionMinor) {
   m_connection.SetMJApp(this);

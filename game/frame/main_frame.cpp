@@ -6,7 +6,6 @@
 #include "engine/core/game_base.h"
 #include "framework/game_app.h"
 #include "framework/panes/pane_messages.h"
-#include "framework/sound_utils.h"
 #include "game/app/qorv_app.h"
 #include "game/dialogs/dialogs.h"
 #include "game/dialogs/exit_request_dlg.h"
@@ -17,7 +16,6 @@
 #include "mjtable/panes/mj_chat_view.h"
 #include "mjtable/panes/mj_table_view2.h"
 #include "mjtable/scene/gdi_table_view.h"
-#include "platform/core/le_bytes.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMJGameFrameWnd)
 

@@ -1,7 +1,8 @@
 // CMainFrame: the game's main window. The mahjong frame's layout with the
 // game's operation pane and, under it, the tally-and-advert pane; the
 // ready message fanned out to the panes; the exit rules (ask the others up
-// to twice, then warn of the penalty or refuse) and the exit vote.
+// to twice, then warn of the penalty or refuse) and the exit vote, both
+// run by the game's exit dialogs.
 #pragma once
 
 #include <cstdint>

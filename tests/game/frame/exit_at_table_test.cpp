@@ -28,6 +28,7 @@
 #include "support/source_tree.h"
 #include "tests/game/dialogs/dialog_fixture.h"
 #include "tests/game/support/qorv_test_app.h"
+#include "tests/game/support/server_messages.h"
 
 namespace {
 
@@ -219,38 +220,20 @@ class ExitAtTable : public dialog_test::Screen {
     ASSERT_TRUE(server.WaitForRequest(201160, 3000));
   }
 
-  // Pumps the own thread until the server message `want` arrives for the
-  // own client, bounded in time, and hands it to the own router.
+  // The own client's next message `want`, handed to the own router; the
+  // own windows' messages are dispatched meanwhile.
   bool DeliverToOwn(DWORD want) {
-    const ULONGLONG deadline = GetTickCount64() + 3000;
-    while (GetTickCount64() < deadline) {
-      MSG msg;
-      if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        continue;
-      }
-      if (msg.message != WM_OZL_MESSAGE) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-        continue;
-      }
-      std::unique_ptr<OzlMsgContext> context(reinterpret_cast<OzlMsgContext*>(msg.wParam));
-      std::unique_ptr<OzlMsgRecord> record(reinterpret_cast<OzlMsgRecord*>(msg.lParam));
-      if (record->GetCode() != want) continue;
-      app.Router().Dispatch(want, Body(*record));
-      return true;
-    }
-    return false;
+    std::unique_ptr<OzlMsgRecord> record = qorv_test::AwaitServerMessage(want);
+    if (!record) return false;
+    app.Router().Dispatch(want, qorv_test::BodyOf(*record));
+    return true;
   }
   // The other client's next message `want`, handed to its router.
   bool DeliverToOther(DWORD want) {
     std::unique_ptr<OzlMsgRecord> record = other.messages.Take(want);
     if (!record) return false;
-    other.router.Dispatch(want, Body(*record));
+    other.router.Dispatch(want, qorv_test::BodyOf(*record));
     return true;
-  }
-  static std::span<const uint8_t> Body(const OzlMsgRecord& record) {
-    return std::span<const uint8_t>(record.pBody, size_t(std::max<LONG>(record.nBodyLen, 0)));
   }
 
   struct Other {
