@@ -307,6 +307,12 @@ TEST_F(ExitAtTable, AnotherPlayersRequestOpensTheVoteWhoseAnswerReachesHim) {
   EXPECT_EQ(LoadLe32(sent.body.data() + 20), 0u);
   ASSERT_EQ(other.router.lines.size(), 1u);
   EXPECT_EQ(other.router.lines[0], " <c=2906200>p0拒绝p1的退出请求 \r\n");
+
+  // Answered, the popup sinks and goes.
+  for (int tick = 0; tick < 30 && ::IsWindow(popup); ++tick) {
+    ::SendMessage(popup, WM_TIMER, CSlidePopupDlg::kSlideTimer, 0);
+  }
+  EXPECT_FALSE(::IsWindow(popup));
 }
 
 TEST_F(ExitAtTable, AForcedExitEndsTheGameForTheOtherWithItsPenaltyText) {
