@@ -86,7 +86,7 @@ TEST_F(AppDialogs, TheSettingsDialogChangesTheSettingsAndTheIniKeepsThem) {
   EXPECT_EQ(app.IsSilent(), 1);
   // The dialect voices from now on: the scene's countdown and the seats.
   EXPECT_EQ(app.Scene().GetSoundType(), CQorvTableScene::kDialectSoundType);
-  EXPECT_NE(OwnVoiceFolder().find("sound\\soundPy\\"), std::string::npos) << OwnVoiceFolder();
+  EXPECT_EQ(OwnVoiceFolder(), app.GetExeDir().str() + "sound\\soundPy\\00\\");
 
   // As drawn before OK: quick drawing, silence and the dialect voices
   // checked, the hand refusal not.
@@ -113,7 +113,7 @@ TEST_F(AppDialogs, CancellingTheSettingsKeepsTheValuesAndTheVoices) {
   app.LoadGameSettings();
   app.ApplySettings(app.GetSettings());
   const std::string voices = OwnVoiceFolder();
-  EXPECT_NE(voices.find("sound\\soundPt\\"), std::string::npos) << voices;
+  EXPECT_EQ(voices, app.GetExeDir().str() + "sound\\soundPt\\00\\");
   const GameSettings before = app.GetSettings();
   RunSettings({CGameSetDlg::kSoundTypeBox, CGameSetDlg::kQuickCatchBox}, IDCANCEL);
   ASSERT_EQ(g_script.shown, 1);

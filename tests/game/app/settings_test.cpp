@@ -45,6 +45,25 @@ TEST(GameSettings, SavedSettingsComeBackAndSteerTheGetters) {
   EXPECT_EQ(app.IsQuickCatch(), 0);
 }
 
+TEST(GameSettings, EachSeatHearsTheSetOfItsVoiceKindInTheChosenSoundType) {
+  QorvTestApp app;
+  app.SetPlayerCount(4);
+  const uint32_t kinds[] = {0, 1, 7, 1};  // 7: no set of its own
+  for (int chair = 0; chair < 4; ++chair)
+    StoreLe32(app.GetTableState().Player(chair).bytes().data() + CMJSeatPainter::kVoiceKindOffset, kinds[chair]);
+  auto* painter = app.GetPlayerTable();
+  const std::string exe = app.GetExeDir().str();
+  for (int32_t sound_type : {0, 1, 2}) {
+    SCOPED_TRACE(sound_type);
+    app.ApplySettings({.silence = 0, .rejectKanPaiAsk = 0, .quickCatch = 1, .soundType = sound_type});
+    painter->LoadSeatData();
+    const std::string set = exe + (sound_type == 1 ? "sound\\soundPy\\" : "sound\\soundPt\\");
+    const std::string want[] = {set + "00\\", set + "10\\", set + "\\", set + "10\\"};
+    for (int chair = 0; chair < 4; ++chair)
+      EXPECT_EQ(painter->Block(painter->ChairToViewPos(chair)).strVoiceFolder, want[chair]) << chair;
+  }
+}
+
 TEST(GameSettings, TheComponentsAreTheApplicationsOwn) {
   QorvTestApp app;
   EXPECT_EQ(app.GetGameScene(), static_cast<CMJSceneLink*>(&app.Scene()));
