@@ -424,6 +424,10 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t SortPointerEntity() const { return m_sortPointer; }
   uint32_t SortSequence() const { return m_sortSequence; }
   uint32_t TooltipEntity() const { return m_tooltip; }
+  // The table entered again after a hand; and the robot's start at the
+  // table's start.
+  void EnterTable() override;
+  virtual void OnStartedPlay();
   // Tells the server the client's state; nothing in the table calls it.
   virtual void SendStateNotice();
   // The auto-play button's click: live while auto-play is off.
