@@ -386,6 +386,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   static constexpr uint32_t kAutoThrowTimer = 11;
   static constexpr uint32_t kEventFlowerSeat = 210005;
   static constexpr uint32_t kEventBarCollapsed = 210039;
+  static constexpr uint32_t kEventMouseLeft = 210050;
   static constexpr uint32_t kEventBarEnter = 210048;
   static constexpr uint32_t kEventBarLeave = 210049;
   static constexpr uint32_t kEventShowTip = 210051;
@@ -405,6 +406,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CreateToolbar();
   virtual void LayoutToolbar();
   virtual void ShowToolbar(int show);
+  virtual void SetupOperationEvents();
   virtual void CollapseSystemBar();
   virtual void ExpandSystemBar();
   virtual void ShowTooltip(const char* text);

@@ -134,10 +134,18 @@ TEST_F(TableToolbar, SystemBarStandsAtTheBottomLeftAndItsAutoPlayButtonAnswersTh
   ASSERT_NE(mark, nullptr);
   const Shot& before = shot;
 
-  // The mouse goes to the auto-play button and clicks it.
+  // The mouse goes to the auto-play button; resting there it shows the
+  // button's tip, and it clicks it.
   Entity* autoplay = EntityOfControl(scene.ToolControlId(3));
   const POINT at = ScreenPoint(autoplay->GetX(), autoplay->GetY());
   win::InjectMouseMove(at);
+  Entity* tip = scene.Entities().GetEntity(scene.TooltipEntity());
+  ASSERT_NE(tip, nullptr);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return tip->IsVisible() != 0; }, 3000)) << "no tip after a rest";
+  ASSERT_TRUE(PumpMessagesUntil([&] { return tip->GetDisplayFactor() >= 0.8; }, 3000));
+  Shot tipped;
+  ASSERT_TRUE(tipped.Load(Save("tooltip.png")));
+  EXPECT_GT(NotCloth(tipped, OnShot(tip, 10)), 0.8);
   ASSERT_TRUE(PumpMessagesUntil([&] { return scene.Entities().GetControl(scene.ToolControlId(3))->IsEnabled(); },
                                 3000));
   win::InjectMouseButton(win::MouseButton::kLeft, true, at);
