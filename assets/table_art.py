@@ -288,11 +288,11 @@ def clock_pictures(fonts, skin):
     return face, hand, digits
 
 
-def die_face(value, size, roll=0.0):
+def die_face(value, size, roll=0.0, ground=DICE_KEY, share=0.8):
     w, h = size
-    img = Image.new("RGB", size, DICE_KEY)
+    img = Image.new("RGB", size, ground)
     d = ImageDraw.Draw(img)
-    s = min(w, h) * 0.8
+    s = min(w, h) * share
     cx, cy = w / 2, h / 2
     corners = []
     for k in range(4):
@@ -409,7 +409,9 @@ def common_pictures(fonts, face_list):
     for i, c in enumerate([(255, 220, 80), (255, 160, 60), (255, 255, 200), (120, 200, 255), (255, 120, 160)]):
         pd.ellipse((20 * i + 4, 4, 20 * i + 16, 16), fill=c)
     out["partical.png"] = particles
-    out["骰子.BMP"] = strip([die_face(v, (32, 31)) for v in range(1, 7)])
+    # Drawn without a colour key: the face fills its cell on a dark edge.
+    out["骰子.BMP"] = strip([die_face(v, (32, 31), ground=(60, 60, 60), share=0.95) for v in range(1, 7)])
+    out["财神框.BMP"] = joker_frame(fonts, SKINS["Classic"])
     return out
 
 
@@ -451,11 +453,7 @@ def packed_common(fonts):
     d.ellipse((3, 3, 92, 92), outline=(200, 20, 30, 230), width=6)
     centred_text(d, (0, 0, 96, 96), "胡", fonts.get(58), (200, 20, 30, 230))
     out["胡图章.png"] = stamp
-    button = Image.new("RGBA", (80, 32), (0, 0, 0, 0))
-    d = ImageDraw.Draw(button)
-    d.rounded_rectangle((0, 0, 79, 31), radius=8, fill=(170, 40, 40, 255), outline=(250, 220, 130, 255), width=2)
-    centred_text(d, (0, 0, 80, 32), "确定", fonts.get(18), (255, 240, 200, 255))
-    out["确定.png"] = button
+    # The confirm button "确定.pps" with its four states is the game art's.
     return out
 
 

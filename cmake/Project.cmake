@@ -85,6 +85,7 @@ function(mj_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE MJ_SOURCE_TREE="${CMAKE_SOURCE_DIR}")
   # No TIMEOUT property: it would override `ctest --timeout` (the default
   # time-out is set in tests/CMakeLists.txt).
   set(labels)

@@ -105,6 +105,8 @@ class PlayerRecord : public table_records_detail::FixedRecord<320> {
   void SetChair(int32_t v) { SetU32(144, static_cast<uint32_t>(v)); }
   void SetWatching(uint32_t v) { SetU32(148, v); }
   void SetUnwelcomeMark(uint32_t v) { SetU32(164, v); }
+  // A watcher's record carries the watched player's name here.
+  void SetWatchingText(const char* v) { SetText(192, 128, v); }
 };
 
 static_assert(sizeof(RoomRecord) == 444 && sizeof(TableRecord) == 176 && sizeof(PlayerRecord) == 320);

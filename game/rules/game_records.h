@@ -106,6 +106,9 @@ class HandResultRecord : public game_wire::WireRecord<3224> {
   int32_t ChairCount() const { return I32(8); }
   int32_t Banker() const { return I32(16); }
   int32_t BankerStays() const { return I32(52); }
+  // The silver stake of this hand and of the next one.
+  int32_t Stake() const { return I32(156); }
+  int32_t NextStake() const { return I32(544); }
   int32_t HandScore(int32_t chair) const { return Entry(56, chair, 8); }
   int32_t Points(int32_t chair) const { return Entry(288, chair, 8); }
   int32_t Silver(int32_t chair) const { return Entry(320, chair, 8); }
@@ -121,6 +124,8 @@ class HandResultRecord : public game_wire::WireRecord<3224> {
   int32_t NextBanker() const { return I32(692); }
   int32_t ContractUser() const { return I32(696); }
   int32_t WinnerCount() const { return I32(700); }
+  // 1 when the chair was waiting on a tile as a drawn hand ended.
+  int32_t ReadyFlag(int32_t chair) const { return Entry(704, chair, kMJChairs); }
   int32_t HandCount(int32_t chair) const { return Entry(832, chair, kMJChairs); }
   int32_t HandTile(int32_t chair, int32_t i) const {
     return chair >= 0 && chair < kMJChairs ? Entry(848 + 128 * size_t(chair), i, 32, -1) : -1;

@@ -203,6 +203,7 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   virtual int IsClockCounting() { return m_clock.bCounting; }
   void SetClockCounting(int on) { m_clock.bCounting = on; }
   void SetClockOwner(int on) { m_clock.bClockOwner = on; }
+  void SetClockVisible(int on) { m_clock.bVisible = on; }
   virtual int GetClockOwner() { return m_clock.bClockOwner; }
   virtual int GetClockSeconds() { return m_clock.nSeconds; }
   virtual void SetClockSeconds(int seconds) { m_clock.nSeconds = seconds; }
@@ -225,6 +226,8 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   virtual void OnClockTimeout() {}
   const MJClockState& Clock() const { return m_clock; }
   int GetIdleTicks() const { return m_nIdleTicks; }
+  // A player came back: the idle check starts counting again.
+  void ResetIdleTicks() { m_nIdleTicks = 0; }
 
   // A line of the engine log (pool exhaustion, bad data).
   virtual void LogLine(const char* text) { Log(text); }

@@ -31,6 +31,7 @@ const Picture kPictures[] = {
     {"Common", "dice1.bmp", 9 * 106, 99},
     {"Common", "dice12.bmp", 9 * 106, 99},
     {"Common", "骰子.BMP", 6 * 32, 31},
+    {"Common", "财神框.BMP", 98, 84},
     {"Common", "AskKanPai.bmp", 80, 32},
     {"Common", "Autoplay.bmp", 120, 32},
     {"Common", "start.bmp", 96, 40},
@@ -95,9 +96,9 @@ TEST(TableArt, PackedPicturesReadBackThroughTheEnginesPpsReader) {
     const char* file;
     int width, height;
   };
-  const Packed packed[] = {{"Common", "准备.pps", 76, 32},   {"Common", "胡图章.pps", 96, 96},
-                           {"Common", "确定.pps", 80, 32},   {"Classic", "结算.pps", 457, 383},
-                           {"Jade", "结算.pps", 457, 383},   {"Night", "结算.pps", 457, 383}};
+  const Packed packed[] = {{"Common", "准备.pps", 76, 32},  {"Common", "胡图章.pps", 96, 96},
+                           {"Classic", "结算.pps", 457, 383}, {"Jade", "结算.pps", 457, 383},
+                           {"Night", "结算.pps", 457, 383}};
   ResourceManager reader;
   for (const Packed& p : packed) {
     const std::string path = std::string(MJ_ASSET_DIR) + "/skins/" + p.folder + "/" + GbkToUtf8(p.file);

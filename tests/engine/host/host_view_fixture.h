@@ -14,6 +14,7 @@
 #include "platform/afx/afx.h"
 #include "../support/event_scene.h"
 #include "../support/headless_host.h"
+#include "support/source_tree.h"
 
 namespace enginetest {
 
@@ -41,7 +42,7 @@ class HostViewSetup {
  public:
   // The view's dialog template comes from the program's resources.
   static bool LoadResources() {
-    const std::filesystem::path res = std::filesystem::path(__FILE__).parent_path() / "../../../res";
+    const std::filesystem::path res = ResourceFolder();
     return afx::LoadResourceFolder(res.string());
   }
 

@@ -11,6 +11,7 @@
 #include "platform/display/display.h"
 #include "support/pictures.h"
 #include "support/temp_folder.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class CommWaitTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     display::StartHeadless(800, 600);
-    afx::LoadResourceFolder((std::filesystem::path(__FILE__).parent_path() / "../../../res").string());
+    afx::LoadResourceFolder(ResourceFolder().string());
   }
   void SetUp() override { ASSERT_TRUE(dialog.Create(nullptr)); }
   void TearDown() override { dialog.Destroy(); }

@@ -8,6 +8,7 @@
 
 #include "platform/afx/resources.h"
 #include "platform/display/display.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class CountdownTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     display::StartHeadless(800, 600);
-    afx::LoadResourceFolder((std::filesystem::path(__FILE__).parent_path() / "../../../res").string());
+    afx::LoadResourceFolder(ResourceFolder().string());
   }
 };
 

@@ -14,6 +14,7 @@
 #include "support/loopback_http_server.h"
 #include "support/pump_messages.h"
 #include "support/shot_path.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class AdvertPane : public ::testing::Test {
  protected:
   void SetUp() override {
     display::StartHeadless(1024, 768);
-    std::filesystem::path res = std::filesystem::path(__FILE__).parent_path() / "../../../res";
+    std::filesystem::path res = ResourceFolder();
     ASSERT_TRUE(afx::LoadResourceFolder(res.string()));
     ASSERT_TRUE(host.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr));
     server.Serve("/advert/window/36/qv.htm", LoopbackHttpServer::Route::Page("text/html", Page("#00a000")));

@@ -10,6 +10,7 @@
 #include "framework/panes/game_table_view.h"
 #include "framework/support/pane_app_double.h"
 #include "platform/afx/afx_fixture.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class PaneBases : public afx_test::Screen {
  protected:
   void SetUp() override {
     Screen::SetUp();
-    std::filesystem::path res = std::filesystem::path(__FILE__).parent_path() / "../../../res";
+    std::filesystem::path res = ResourceFolder();
     ASSERT_TRUE(afx::LoadResourceFolder(res.string()));
     ASSERT_TRUE(host.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr));
     view = new CGameTableView(kTableTemplate);  // deletes itself with its window

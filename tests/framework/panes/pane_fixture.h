@@ -17,6 +17,7 @@
 #include "platform/display/display.h"
 #include "platform/gdi/paint.h"
 #include "support/shot_path.h"
+#include "support/source_tree.h"
 
 namespace fw_test {
 
@@ -47,7 +48,7 @@ class PaneScreen : public afx_test::Screen {
 
   void SetUp() override {
     Screen::SetUp();
-    std::filesystem::path res = std::filesystem::path(__FILE__).parent_path() / "../../../res";
+    std::filesystem::path res = ResourceFolder();
     ASSERT_TRUE(afx::LoadResourceFolder(res.string()));
     ASSERT_TRUE(host.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr));
     app.channel = &channel;

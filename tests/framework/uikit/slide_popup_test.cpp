@@ -17,6 +17,7 @@
 #include "support/pictures.h"
 #include "support/shot_path.h"
 #include "support/temp_folder.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ class SeeHandPopup : public SlidePopup {
     SlidePopup::SetUp();
     // The shipped layout of dialog 148.
     ASSERT_TRUE(afx::LoadResourceFile(
-        (std::filesystem::path(__FILE__).parent_path() / "../../../res/dialogs.rsrc").string()));
+        (ResourceFolder() / "dialogs.rsrc").string()));
     files.Write("default.png", TwoBandPng(32, 32, kDefault, kDefault));
     ASSERT_TRUE(afx::LoadResourceText("bitmap 162 \"default.png\"\n", "bitmaps.rsrc", files.path()));
     application.folder = CString((files.path() + "/portraits/").c_str());

@@ -15,6 +15,7 @@
 #include "tests/mjtable/support/record_scene.h"
 #include "tests/support/shot_path.h"
 #include "tests/support/temp_folder.h"
+#include "support/source_tree.h"
 
 namespace mj_test {
 namespace {
@@ -161,7 +162,7 @@ class GdiTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     display::StartHeadless(kWidth, kHeight);
-    const std::filesystem::path res = std::filesystem::path(__FILE__).parent_path() / "../../../res";
+    const std::filesystem::path res = ResourceFolder();
     ASSERT_TRUE(afx::LoadResourceFolder(res.string()));
     app.chair = 0;
     app.info = &info;

@@ -23,6 +23,7 @@
 #include "tests/support/pump_messages.h"
 #include "tests/support/shot_path.h"
 #include "tests/support/temp_folder.h"
+#include "support/source_tree.h"
 
 namespace mj_test {
 
@@ -176,7 +177,7 @@ class FrameScreen : public ::testing::Test {
  protected:
 
   void SetUp() override {
-    std::filesystem::path res = std::filesystem::path(__FILE__).parent_path() / "../../../res";
+    std::filesystem::path res = ResourceFolder();
     resources_ok = afx::LoadResourceFolder(res.string());
   }
   void TearDown() override {

@@ -80,7 +80,8 @@ class RawClient {
   }
   void Write(const std::vector<uint8_t>& b) { send(socket_, reinterpret_cast<const char*>(b.data()), int(b.size()), 0); }
 
-  std::optional<Reply> Read(int timeout_ms = 3000) {
+  // The wait for a message that is due is long: it only ends a run that went wrong.
+  std::optional<Reply> Read(int timeout_ms = 15000) {
     DWORD start = GetTickCount();
     for (;;) {
       OzlCutFrames(in_, 4000, [&](BYTE* frame, UINT length) {

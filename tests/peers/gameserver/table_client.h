@@ -69,7 +69,8 @@ class TableClient {
     return std::nullopt;
   }
 
-  std::optional<Reply> Next(int timeout_ms = 3000) {
+  // A message that is due: the wait is long, it only ends a run that went wrong.
+  std::optional<Reply> Next(int timeout_ms = 15000) {
     if (!later_.empty()) {
       Reply r = later_.front();
       later_.erase(later_.begin());

@@ -5,9 +5,10 @@
 #include <filesystem>
 
 #include "platform/afx/resources.h"
+#include "support/source_tree.h"
 
 TEST(ShippedResources, EveryFileReadsAndTheProgramsIdsAreThere) {
-  std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "../../../res";
+  std::filesystem::path folder = ResourceFolder();
   ASSERT_TRUE(afx::LoadResourceFolder(folder.string()));
   for (int id : {132, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 274, 3001, 3002}) {
     EXPECT_NE(afx::FindDialogTemplate(id), nullptr) << id;

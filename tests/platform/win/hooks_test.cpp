@@ -139,8 +139,12 @@ TEST(Extensions, ObserversHearGeometryChanges) {
                                   C::kDestroying}));
 }
 
+// A message of the test's own: the painting and input layers, when the linker
+// brings them in, install default hooks for the system's messages before ours.
+constexpr UINT kAskedForDefault = WM_APP + 77;
+
 bool PaintDefault(HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
-  if (message != WM_ERASEBKGND) return false;
+  if (message != kAskedForDefault) return false;
   *result = 1;
   return true;
 }
@@ -148,11 +152,11 @@ bool PaintDefault(HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
 TEST(Extensions, DefaultProcHookSuppliesDefaults) {
   Recorder recorder;
   HWND window = MakeWindow(&recorder);
-  EXPECT_EQ(SendMessage(window, WM_ERASEBKGND, 0, 0), 0);
+  EXPECT_EQ(SendMessage(window, kAskedForDefault, 0, 0), 0);
   win::AddDefaultProcHook(PaintDefault);
-  EXPECT_EQ(SendMessage(window, WM_ERASEBKGND, 0, 0), 1);
+  EXPECT_EQ(SendMessage(window, kAskedForDefault, 0, 0), 1);
   win::RemoveDefaultProcHook(PaintDefault);
-  EXPECT_EQ(SendMessage(window, WM_ERASEBKGND, 0, 0), 0);
+  EXPECT_EQ(SendMessage(window, kAskedForDefault, 0, 0), 0);
   DestroyWindow(window);
 }
 

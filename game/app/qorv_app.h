@@ -1,0 +1,99 @@
+// CQorvApp: the game's application object. It owns every component the
+// lower layers reach through the application's getters (skin settings,
+// connection, router, game-info holder, table scene, seat painter), keeps
+// the four player settings of the game's ini file, names the main frame
+// and opens the game's dialogs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "game/app/qorv_connection.h"
+#include "game/app/qorv_msg_router.h"
+#include "game/app/qorv_seat_painter.h"
+#include "game/app/qorv_skin_config.h"
+#include "game/app/unattended_run.h"
+#include "game/qorv_game_info.h"
+#include "game/scene/qorv_table_scene.h"
+#include "mjtable/mj_game_app.h"
+
+class CWnd;
+
+class CQorvApp : public CMJGameApp {
+ public:
+  static constexpr char kGameCode[] = "Qorv";
+  static constexpr int kDefaultPort = 21394;
+  static constexpr int kVersionMajor = 2;
+  static constexpr int kVersionMinor = 1;
+  static constexpr int kPlayers = 4;
+  static constexpr char kSettingsSection[] = "GAMESET";
+  static constexpr UINT kPlayerDetailDialog = 146;
+  static constexpr UINT kSettingsDialog = 145;
+  static constexpr int kPlayerDetailGap = 5;
+
+  // The four player settings, in the order the application keeps them.
+  struct Settings {
+    int32_t silence = 0;
+    int32_t rejectSeeHand = 0;
+    int32_t quickCatch = 0;
+    int32_t soundType = 0;
+  };
+
+  CQorvApp();
+  ~CQorvApp() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  CGameNotifySink* GetNotifySink() override { return &m_router; }
+  CGameSkin* GetSkin() override { return &m_skin; }
+  CGameChannel* GetChannel() override { return &m_connection; }
+  int IsQuickCatch() override { return m_settings.quickCatch ? 1 : 0; }
+  std::span<uint8_t> GetStartRecord() override { return m_info.SnapshotStorage(); }
+  int IsSilent() override { return m_settings.silence; }
+  CMJSceneLink* GetGameScene() override { return &m_scene; }
+  CMJSeatPainter* GetPlayerTable() override { return &m_painter; }
+  CMJGameInfo* GetGameInfo() override { return &m_info; }
+  CMJConnection* GetConnection() override { return &m_connection; }
+  BOOL CreateMainWindow() override;
+  void ShowPlayerDetail(const PlayerRecord& player) override;
+  BOOL IsRejectingSeeHand() override { return m_settings.rejectSeeHand ? TRUE : FALSE; }
+  void DoSettingsDialog() override;
+
+  void LoadGameSettings();
+  void SaveGameSettings();
+  const Settings& GetSettings() const { return m_settings; }
+  void SetSettings(const Settings& settings) { m_settings = settings; }
+  // The settings dialog's OK: its four values, and the seat voices rebuilt
+  // at once so that a changed sound type is heard from the next call on.
+  void ApplySettings(const Settings& settings);
+
+  virtual CQorvConnection* GetQorvConnection() { return &m_connection; }
+  CQorvTableScene& Scene() { return m_scene; }
+  CQorvGameInfo& Info() { return m_info; }
+  CQorvMsgRouter& Router() { return m_router; }
+
+  // The exit dialogs: the modal exit request of the own player (IDOK a
+  // forced exit), and the vote popup on another player's request.
+  virtual INT_PTR RunExitRequestDialog(CWnd* parent);
+  virtual void PopupExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason);
+
+  // The main frame's step after a hand result was shown.
+  virtual void AfterHandResultShown();
+  CUnattendedRun& Unattended() { return m_unattended; }
+
+ protected:
+  const CRuntimeClass* GetMainFrameClass() override;
+
+ private:
+  CQorvSkinConfig m_skin;
+  CQorvConnection m_connection;
+  CQorvMsgRouter m_router;
+  CQorvGameInfo m_info;
+  CQorvTableScene m_scene;
+  CQorvSeatPainter m_painter;
+  // Made on first use and kept for the run; a child window of the main window.
+  CWnd* m_pPlayerDetail = nullptr;
+  Settings m_settings;
+  CUnattendedRun m_unattended;
+};

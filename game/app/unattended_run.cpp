@@ -1,0 +1,111 @@
+#include "game/app/unattended_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/app/qorv_app.h"
+#include "framework/game_frame.h"
+#include "game/frame/main_frame.h"
+#include "game/rules/game_records.h"
+#include "messaging/ozl_log.h"
+#include "platform/display/display.h"
+
+namespace {
+
+constexpr int kChairs = 4;
+constexpr int kMaxHands = 100000;
+
+}  // namespace
+
+void CUnattendedRun::Configure(CQorvApp* app) {
+  const char* hands = std::getenv(kHandsVariable);
+  const char* shots = std::getenv(kShotsVariable);
+  int count = 0;
+  if (hands && *hands) {
+    char* end = nullptr;
+    const long n = std::strtol(hands, &end, 10);
+    if (end && *end == '\0' && n > 0 && n <= kMaxHands)
+      count = int(n);
+    else
+      OzlLog("%s=%s is not a count of hands: ignored", kHandsVariable, hands);
+  }
+  Configure(app, count, shots ? shots : "");
+}
+
+void CUnattendedRun::Configure(CQorvApp* app, int hands, std::string shots_folder) {
+  m_pApp = app;
+  m_nHands = hands > 0 ? hands : 0;
+  m_shots = std::move(shots_folder);
+}
+
+void CUnattendedRun::PressStart() {
+  if (!m_pApp || m_nHands <= 0 || m_pApp->IsWatching()) return;
+  // A table whose game was ended by the server takes no start any more.
+  auto* frame = dynamic_cast<CGameFrameWnd*>(m_pApp->m_pMainWnd);
+  if (!frame || !frame->IsTableOpen()) return;
+  m_pApp->Scene().OnStartPressed();
+}
+
+void CUnattendedRun::OnTableEntered() { PressStart(); }
+
+void CUnattendedRun::OnNewHand() {
+  ++m_nDeals;
+  m_bDealShotDue = true;
+  if (!m_pApp || m_nHands <= 0 || m_pApp->IsWatching()) return;
+  CQorvTableScene& scene = m_pApp->Scene();
+  if (!scene.IsAutoPlayOn()) scene.SetAutoPlay();
+}
+
+void CUnattendedRun::OnFirstThrow() {
+  if (!m_bDealShotDue) return;
+  m_bDealShotDue = false;
+  SaveShot("deal", m_nDeals);
+}
+
+std::string CUnattendedRun::FormatHand(int hand, int own_chair, std::span<const uint8_t> hand_result) {
+  HandResultRecord result;
+  if (hand_result.size() >= result.bytes().size())
+    std::copy_n(hand_result.begin(), result.bytes().size(), result.bytes().begin());
+  const int own = own_chair >= 0 && own_chair < kChairs ? result.Points(own_chair) : 0;
+  std::string line = "hand " + std::to_string(hand) + ": " + std::to_string(own) + " points";
+  for (int c = 0; c < kChairs; ++c) line += " " + std::to_string(result.Points(c));
+  line += " silver";
+  for (int c = 0; c < kChairs; ++c) line += " " + std::to_string(result.Silver(c));
+  return line;
+}
+
+void CUnattendedRun::OnHandResult(std::span<const uint8_t> hand_result) {
+  ++m_nResults;
+  if (!IsActive() || !m_pApp) return;
+  OnFirstThrow();
+  m_lines.push_back(FormatHand(m_nResults, m_pApp->GetMyChair(), hand_result));
+  // The picture and the end wait until the result is on the screen.
+  if (m_pApp->m_pMainWnd) m_pApp->m_pMainWnd->PostMessage(WM_QORV_RESULT_SHOWN, 0, 0);
+}
+
+void CUnattendedRun::AfterResultShown() {
+  if (!m_pApp || m_bDone) return;
+  SaveShot("result", m_nResults);
+  if (m_nHands <= 0) return;
+  if (m_nResults < m_nHands) {
+    // The next hand: the table cleared as a confirmed result clears it, then ready.
+    m_pApp->Scene().RestartTable();
+    PressStart();
+    return;
+  }
+  m_bDone = true;
+  for (const std::string& line : m_lines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  m_pApp->PostCloseToMainWindow();
+}
+
+void CUnattendedRun::SaveShot(const char* kind, int number) {
+  if (m_shots.empty() || !m_pApp || !m_pApp->m_pMainWnd) return;
+  const std::string path = m_shots + "/" + kind + "-" + std::to_string(number) + ".png";
+  // What is still to be painted first: a hand may end before the first paint.
+  m_pApp->m_pMainWnd->UpdateWindow();
+  // Written aside and renamed, so that a watcher never reads half a picture.
+  const std::string part = path + ".part";
+  if (!display::SavePng(m_pApp->m_pMainWnd->GetSafeHwnd(), part) || std::rename(part.c_str(), path.c_str()) != 0)
+    OzlLog("screenshot %s not saved", path.c_str());
+}

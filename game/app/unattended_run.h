@@ -1,0 +1,53 @@
+// CUnattendedRun: what the program does when it plays without a player.
+// QORV_AUTOPLAY_HANDS=N switches automatic play on for the own seat and,
+// after N hand results, prints one line per hand (every seat's points and
+// silver, so that a caller can check that each hand sums to zero) and
+// closes the program. QORV_SHOTS=DIR saves the main window as DIR/deal-K.png
+// once hand K has been dealt and as DIR/result-K.png after its result.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/app/run_hooks.h"
+
+class CQorvApp;
+
+class CUnattendedRun : public CQorvRunHooks {
+ public:
+  static constexpr char kHandsVariable[] = "QORV_AUTOPLAY_HANDS";
+  static constexpr char kShotsVariable[] = "QORV_SHOTS";
+
+  // Reads the two variables; a count that is not a positive number is off.
+  void Configure(CQorvApp* app);
+  void Configure(CQorvApp* app, int hands, std::string shots_folder);
+  bool IsActive() const { return m_nHands > 0 || !m_shots.empty(); }
+
+  // The table is entered: the own seat is ready for the first hand.
+  void OnTableEntered();
+  void OnNewHand() override;
+  void OnFirstThrow() override;
+  void OnHandResult(std::span<const uint8_t> hand_result) override;
+  // After the result is on the screen: its picture, and the end of the run.
+  void AfterResultShown();
+
+  const std::vector<std::string>& Lines() const { return m_lines; }
+  // One hand's line: "hand K: <own points> points p0 p1 p2 p3 silver s0 s1 s2 s3".
+  static std::string FormatHand(int hand, int own_chair, std::span<const uint8_t> hand_result);
+
+ private:
+  void SaveShot(const char* kind, int number);
+  void PressStart();
+
+  CQorvApp* m_pApp = nullptr;
+  int m_nHands = 0;
+  std::string m_shots;
+  int m_nDeals = 0;
+  // The deal's picture is still to be taken (no throw yet in this hand).
+  bool m_bDealShotDue = false;
+  int m_nResults = 0;
+  bool m_bDone = false;
+  std::vector<std::string> m_lines;
+};

@@ -1,0 +1,276 @@
+// The qorv program as the hall starts it, against the stand-in server with
+// three bots on loopback: it logs in, sits, is dealt a hand, plays it on
+// its own and reports it; the main window's panes stand where the screen
+// size puts them; a server that goes away mid-hand ends it with the lost
+// connection's text and the hall hears of it.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/frame/ad_combat_info_view.h"
+#include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/server/table_relay.h"
+#include "peers/gameserver/table/seat_table.h"
+#include "peers/gameserver/table/table_script.h"
+#include "platform/core/time.h"
+#include "support/piped_program.h"
+#include "support/shot_path.h"
+#include "support/temp_folder.h"
+#include "tests/game/support/png_reader.h"
+
+namespace {
+
+using qorv_test::PngPicture;
+using qorv_test::Rgb;
+
+// Chair 1, a bot, deals itself a finished hand and wins on it before
+// anybody throws: the hand ends at once.
+constexpr const char* kQuickHand = R"(
+hand
+banker 1
+dice 3 4
+wild 114
+chair 1 0 1 2 3 4 5 6 7 8 36 37 38 72 81
+chair 0 9 10 11 12 13 14 15 16 17 45 46 47 90
+chair 2 18 19 20 21 22 23 24 25 26 54 55 56 99
+chair 3 27 28 29 30 31 32 33 34 35 63 64 65 108
+draws 109 110 111 112 113 115 116 117
+)";
+
+// Chair 1, a bot, deals and throws; then the own chair (0) is to move.
+constexpr const char* kOwnTurnHand = R"(
+hand
+banker 1
+dice 2 5
+wild 114
+chair 1 0 10 20 30 40 50 60 70 80 90 100 108 109 110
+chair 0 1 11 21 31 41 51 61 71 81 91 101 111 112
+chair 2 2 12 22 32 42 52 62 72 82 92 102 113 115
+chair 3 3 13 23 33 43 53 63 73 83 93 103 116 117
+draws 4 14 24 34 44 54 64 74 84 94
+)";
+
+constexpr uint32_t kStartRequest = 201160;
+
+class QorvProgram : public ::testing::Test {
+ protected:
+  void Open(const char* script, int32_t bots = 3) {
+    // The program's pictures: in the test's folder, or kept in $MJ_SHOT_DIR.
+    shots_dir = ShotPath(shots, std::string("qorv_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(shots_dir);
+    std::string error;
+    auto parsed = gameserver::ParseTableScript(script, error);
+    ASSERT_TRUE(parsed) << error;
+    gameserver::SeatTable::Settings settings;
+    settings.bots = bots;
+    settings.seed = 7;
+    settings.script = *parsed;
+    server.AddModule(std::make_unique<gameserver::SeatTable>(server, settings));
+    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
+    ASSERT_TRUE(server.Start(0));
+  }
+  void TearDown() override { server.Stop(); }
+
+  std::unique_ptr<testsupport::PipedProgram> StartHall(std::vector<std::string> env, int chair = 0) {
+    std::vector<std::string> args = {"--once",  "--client", MJ_QORV_PROGRAM, "--port", std::to_string(server.port()),
+                                     "--game",  "36",       "--user",        std::to_string(1001 + chair),
+                                     "--table", "0",        "--chair",       std::to_string(chair),
+                                     "--title", "qorv"};
+    env.push_back("QORV_SHOTS=" + shots_dir);
+    return std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, args, env, 30000);
+  }
+
+  // The hall's copy of the program's lines: "hand K: ..." lines come from the client.
+  static std::vector<std::vector<long>> HandLines(const std::string& seen) {
+    std::vector<std::vector<long>> hands;
+    std::istringstream in(seen);
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find("hand ");
+      if (at == std::string::npos || line.find(" points ") == std::string::npos) continue;
+      std::istringstream words(line.substr(at));
+      std::string word;
+      std::vector<long> numbers;
+      while (words >> word) {
+        char* end = nullptr;
+        const long n = std::strtol(word.c_str(), &end, 10);
+        if (end && end != word.c_str() && (*end == '\0' || *end == ':')) numbers.push_back(n);
+      }
+      hands.push_back(numbers);
+    }
+    return hands;
+  }
+
+  // The table pane is `table_width` wide; right of it, past the splitter's
+  // bar, the right column's tally pane shows its tab strip near the top.
+  static void ExpectLayout(const PngPicture& shot, int table_width) {
+    const uint32_t strip = Rgb(CAdCombatInfoView::kStripColour);
+    const uint32_t active = Rgb(CAdCombatInfoView::kActiveTabColour);
+    const uint32_t inactive = Rgb(CAdCombatInfoView::kInactiveTabColour);
+    const int column = table_width + 2;
+    std::vector<int> strip_rows;
+    for (int y = 0; y < 160; ++y)
+      if (shot.Count(column, y, shot.width, y + 1, strip) >= 10) strip_rows.push_back(y);
+    ASSERT_GE(strip_rows.size(), 10u) << "no tab strip at the column's top";
+    const int y = strip_rows[strip_rows.size() / 2];
+    EXPECT_EQ(shot.At(column + 3, y), strip) << "the strip starts right of the bar";
+    EXPECT_NE(shot.At(table_width - 2, y), strip) << "the table pane reaches " << table_width;
+    // The two tabs, each some hundreds of pixels, in the strip's rows.
+    const int top = strip_rows.front(), bottom = strip_rows.back() + 1;
+    EXPECT_GT(shot.Count(column, top, shot.width, bottom, active), 200) << "the shown tab";
+    EXPECT_GT(shot.Count(column, top, shot.width, bottom, inactive), 200) << "the other tab";
+    // The table was painted before the picture was taken: not left black.
+    const int table_area = (table_width - 2) * shot.height;
+    EXPECT_LT(shot.Count(0, 0, table_width - 2, shot.height, 0x000000), table_area / 10) << "an unpainted table";
+  }
+
+  // Waits, bounded, for `name` to be renamed into `folder` (the program
+  // writes its pictures aside and renames them), or to be there already.
+  static bool WaitForFile(const std::string& folder, const std::string& name, int ms) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0) return false;
+    inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(ms);
+    bool there = std::filesystem::exists(folder + "/" + name);
+    while (!there && GetTickCount64() < deadline) {
+      pollfd wait{watch, POLLIN, 0};
+      if (poll(&wait, 1, int(deadline - GetTickCount64())) <= 0) break;
+      alignas(inotify_event) char events[4096];
+      if (read(watch, events, sizeof events) <= 0) break;
+      there = std::filesystem::exists(folder + "/" + name);
+    }
+    close(watch);
+    return there;
+  }
+
+  gameserver::GameServer server;
+  TempFolder shots;
+  std::string shots_dir;
+};
+
+TEST_F(QorvProgram, LogsInSitsPlaysAnUnattendedHandAndReportsIt) {
+  ASSERT_NO_FATAL_FAILURE(Open(kQuickHand));
+  auto hall = StartHall({"QORV_AUTOPLAY_HANDS=1"});
+  ASSERT_TRUE(hall->Started());
+  ASSERT_TRUE(hall->WaitForLine("sent table information")) << hall->Seen();
+  gameserver::Request start;
+  ASSERT_TRUE(server.WaitForRequest(kStartRequest, 10000, &start));
+  ASSERT_GE(start.body.size(), 16u);
+  EXPECT_EQ(LoadLe32(start.body.data()), 1001u);
+  EXPECT_EQ(LoadLe32(start.body.data() + 12), 0u) << "seated at chair 0";
+  ASSERT_TRUE(hall->WaitForLine("client exited with code 0")) << hall->Seen();
+
+  const auto hands = HandLines(hall->Seen());
+  ASSERT_EQ(hands.size(), 1u) << hall->Seen();
+  // hand, own points, four points, four silver amounts.
+  ASSERT_EQ(hands[0].size(), 10u) << hall->Seen();
+  EXPECT_EQ(hands[0][0], 1);
+  EXPECT_EQ(hands[0][1], hands[0][2]) << "the own score is chair 0's";
+  EXPECT_EQ(hands[0][2] + hands[0][3] + hands[0][4] + hands[0][5], 0) << "points sum to zero";
+  EXPECT_EQ(hands[0][6] + hands[0][7] + hands[0][8] + hands[0][9], 0) << "silver sums to zero";
+  EXPECT_GT(hands[0][3], 0) << "chair 1 won";
+
+  EXPECT_TRUE(std::filesystem::exists(shots_dir + "/deal-1.png"));
+  PngPicture result;
+  ASSERT_TRUE(result.Load(shots_dir + "/result-1.png"));
+  ASSERT_EQ(result.width, 1024);
+  ExpectLayout(result, 14 * 1024 / 18);
+}
+
+TEST_F(QorvProgram, ASmallScreenLeavesTheRightColumn150Pixels) {
+  ASSERT_NO_FATAL_FAILURE(Open(kQuickHand));
+  auto hall = StartHall({"QORV_AUTOPLAY_HANDS=1", "QORV_SCREEN=800x600"});
+  ASSERT_TRUE(hall->Started());
+  ASSERT_TRUE(hall->WaitForLine("client exited with code 0")) << hall->Seen();
+  PngPicture result;
+  ASSERT_TRUE(result.Load(shots_dir + "/result-1.png"));
+  ASSERT_EQ(result.width, 800);
+  ExpectLayout(result, 800 - 150);
+}
+
+TEST_F(QorvProgram, ALostServerEndsTheClientWithItsTextAndTellsTheHall) {
+  ASSERT_NO_FATAL_FAILURE(Open(kOwnTurnHand));
+  const std::string log_path = std::string(MJ_ASSET_DIR) + "/Game" + [] {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char day[16];
+    snprintf(day, sizeof day, "%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+    return std::string(day);
+  }() + ".log";
+  std::error_code ignored;
+  const auto log_before = std::filesystem::exists(log_path) ? std::filesystem::file_size(log_path, ignored) : 0;
+
+  // The client starts the hand itself and plays on its own (slowly: the
+  // own turn waits for the clock), so the hand still runs when the server goes.
+  auto hall = StartHall({"QORV_AUTOPLAY_HANDS=3"});
+  ASSERT_TRUE(hall->Started());
+  ASSERT_TRUE(hall->WaitForLine("sent table information")) << hall->Seen();
+  // The deal's picture is saved once the client has seen the hand's first throw.
+  ASSERT_TRUE(WaitForFile(shots_dir, "deal-1.png", 20000)) << hall->Seen();
+  server.Stop();
+
+  // The lost-connection box runs out by itself; then the client leaves.
+  ASSERT_TRUE(hall->WaitForLine("status kind 2: window ")) << hall->Seen();
+  const std::string seen = hall->Seen();
+  EXPECT_NE(seen.find("user 1001 table 0 chair 0"), std::string::npos) << seen;
+  const size_t lost = seen.find(" lost ", seen.find("status kind 2: window "));
+  ASSERT_NE(lost, std::string::npos) << seen;
+  // While the turn clock runs the hall is told the client was lost in a
+  // game, and the player is told to come back to the room; otherwise the
+  // plain lost-connection text.
+  const bool in_game = seen.compare(lost, 8, " lost 0 ") != 0;
+  ASSERT_TRUE(hall->WaitForLine("client exited with code")) << hall->Seen();
+
+  std::ifstream log(log_path, std::ios::binary);
+  log.seekg(std::streamoff(log_before));
+  const std::string written((std::istreambuf_iterator<char>(log)), {});
+  if (in_game) {
+    EXPECT_NE(written.find("断线了！请尽快重入房间续玩。"), std::string::npos);
+    EXPECT_NE(written.find("您的位置【"), std::string::npos);
+  } else {
+    EXPECT_NE(written.find("与服务器连接断开。"), std::string::npos);
+  }
+}
+
+// Chair 3, a bot, deals itself a finished hand and wins at once; two
+// clients sit at chairs 0 and 1.
+constexpr const char* kTwoClientHand = R"(
+hand
+banker 3
+dice 1 1
+wild 114
+chair 3 0 1 2 3 4 5 6 7 8 36 37 38 72 81
+chair 0 9 10 11 12 13 14 15 16 17 45 46 47 90
+chair 1 18 19 20 21 22 23 24 25 26 54 55 56 99
+chair 2 27 28 29 30 31 32 33 34 35 63 64 65 108
+draws 109 110 111 112 113 115 116 117
+)";
+
+TEST_F(QorvProgram, APlayerWhoLeavesAStartedGameEndsItForTheOtherClient) {
+  ASSERT_NO_FATAL_FAILURE(Open(kTwoClientHand, 2));
+  auto first = StartHall({"QORV_AUTOPLAY_HANDS=5"}, 0);
+  auto second = StartHall({"QORV_AUTOPLAY_HANDS=5"}, 1);
+  ASSERT_TRUE(first->Started() && second->Started());
+  ASSERT_TRUE(server.WaitForRequest(kStartRequest, 10000));
+  ASSERT_TRUE(server.WaitForRequest(kStartRequest, 10000));
+  // Both are seated and started; the first leaves.
+  ASSERT_TRUE(first->WaitForLine("sent table information")) << first->Seen();
+  ASSERT_TRUE(first->Say("close"));
+  ASSERT_TRUE(first->WaitForLine("client exited with code 0")) << first->Seen();
+  gameserver::Request leave;
+  ASSERT_TRUE(server.WaitForRequest(201120, 3000, &leave));
+  EXPECT_EQ(LoadLe32(leave.body.data()), 1001u);
+
+  // The second is told the game ended; its box runs out and it leaves too.
+  ASSERT_TRUE(second->WaitForLine("status kind 2: window ")) << second->Seen();
+  EXPECT_NE(second->Seen().find("user 1002 table 0 chair 1"), std::string::npos) << second->Seen();
+  ASSERT_TRUE(second->WaitForLine("client exited with code 0")) << second->Seen();
+}
+
+}  // namespace

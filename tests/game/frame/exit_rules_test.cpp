@@ -1,0 +1,145 @@
+// Closing the main window while a game runs: the exit-request dialog while
+// the own chair has asked fewer than twice, then only a count-down box: the
+// one that keeps the player at the table in a room that refuses leaving,
+// else the penalty warning. And the exit vote: the popup gets the request,
+// the answer goes to the server.
+#include <gtest/gtest.h>
+
+#include "game/frame/main_frame.h"
+#include "game/scene/qorv_table_scene.h"
+#include "tests/game/support/qorv_test_app.h"
+
+namespace {
+
+using qorv_test::QorvTestApp;
+
+constexpr char kKeepPlaying[] =
+    "生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)";
+constexpr char kPenalty[] = "游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？";
+
+class ExitRules : public ::testing::Test {
+ protected:
+  void SetFreeExitFlag(bool set) {
+    StoreLe32(app.GetTableState().Room().bytes().data() + 16, set ? RoomRecord::kFreeExitRefused : 0);
+  }
+  QorvTestApp app;
+  CMainFrame frame;
+};
+
+TEST_F(ExitRules, WhoDecidesTheCloseByRequestsMadeAndTheRoom) {
+  struct Case {
+    int requests;
+    bool free_exit_flag;
+    INT_PTR dialog_answer;
+    int box_answer;
+    int closes;
+    int dialogs;
+    const char* box;  // null: no box
+    int style;
+  };
+  const Case cases[] = {
+      {0, false, IDOK, IDOK, TRUE, 1, nullptr, 0},         // forced exit from the dialog
+      {0, true, IDCANCEL, IDOK, FALSE, 1, nullptr, 0},     // keep playing, or a request sent
+      {1, false, IDOK, IDOK, TRUE, 1, nullptr, 0},
+      {2, true, IDOK, IDOK, FALSE, 0, kKeepPlaying, 0},    // never closes, whatever the answer
+      {2, false, IDOK, IDOK, TRUE, 0, kPenalty, 33},
+      {2, false, IDOK, IDCANCEL, FALSE, 0, kPenalty, 33},
+      {5, false, IDOK, IDNO, TRUE, 0, kPenalty, 33},       // only Cancel keeps the player
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.requests << " requests, flag " << c.free_exit_flag << ", box answer "
+                                    << c.box_answer);
+    app.boxes.clear();
+    app.exit_dialogs = 0;
+    app.SetExitRequests(c.requests);
+    SetFreeExitFlag(c.free_exit_flag);
+    app.exit_dialog_answer = c.dialog_answer;
+    app.box_answer = c.box_answer;
+    EXPECT_EQ(frame.ConfirmExit(), c.closes);
+    EXPECT_EQ(app.exit_dialogs, c.dialogs);
+    if (!c.box) {
+      EXPECT_TRUE(app.boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, c.box);
+    EXPECT_EQ(app.boxes[0].seconds, 5);
+    EXPECT_EQ(app.boxes[0].style, c.style);
+  }
+}
+
+TEST_F(ExitRules, AnUnattendedRunLeavesWithoutTheDialog) {
+  app.Unattended().Configure(&app, 1, "");
+  app.exit_dialog_answer = IDCANCEL;
+  EXPECT_TRUE(frame.ConfirmExit());
+  EXPECT_EQ(app.exit_dialogs, 0);
+  app.SetExitRequests(2);
+  app.box_answer = IDCANCEL;
+  EXPECT_FALSE(frame.ConfirmExit()) << "the penalty box still asks, and runs out by itself";
+  ASSERT_EQ(app.boxes.size(), 1u);
+}
+
+TEST_F(ExitRules, ACountOfAnotherChairDoesNotCountForTheOwn) {
+  app.chair = 1;
+  app.SetExitRequests(2);
+  app.chair = 2;
+  app.SetExitRequests(0);
+  frame.ConfirmExit();
+  EXPECT_EQ(app.exit_dialogs, 1);
+}
+
+TEST_F(ExitRules, AnOwnChairOutsideTheTableCountsNoRequests) {
+  app.chair = -1;
+  EXPECT_EQ(frame.OwnExitRequests(), 0);
+  app.chair = 4;
+  EXPECT_EQ(frame.OwnExitRequests(), 0);
+}
+
+TEST_F(ExitRules, TheVotePopupGetsTheRequestAndItsAnswerGoesToTheServer) {
+  std::array<char, 64> reason{};
+  const std::string text(60, 'r');
+  std::copy(text.begin(), text.end(), reason.begin());
+  frame.ShowExitVote(1001, reason);
+  ASSERT_EQ(app.votes.size(), 1u);
+  EXPECT_EQ(app.votes[0].requester, 1001u);
+  EXPECT_EQ(app.votes[0].reason, text + std::string(4, '\0'));
+
+  EXPECT_EQ(frame.OnExitVoteAnswer(1001, 0), 0);
+  EXPECT_EQ(frame.OnExitVoteAnswer(1003, 7), 0);
+  ASSERT_EQ(app.keeping.answers.size(), 2u);
+  EXPECT_EQ(app.keeping.answers[0].requester, 1001u);
+  EXPECT_EQ(app.keeping.answers[0].agree, 0);
+  EXPECT_EQ(app.keeping.answers[1].requester, 1003u);
+  EXPECT_EQ(app.keeping.answers[1].agree, 1);
+}
+
+// A scene whose result dialog is open, or not.
+class ResultScene : public CQorvTableScene {
+ public:
+  bool IsResultDialogOpen() const override { return open; }
+  void ShowResultDialogAgain() override { ++shown; }
+  bool open = false;
+  int shown = 0;
+};
+
+TEST_F(ExitRules, RestoringTheWindowShowsAnOpenResultDialogAgain) {
+  ResultScene scene;
+  app.scene = &scene;
+  const struct {
+    bool open;
+    UINT type;
+    int shown;
+  } cases[] = {
+      {true, SIZE_RESTORED, 1}, {true, SIZE_MAXIMIZED, 1}, {true, SIZE_MINIMIZED, 0},
+      {false, SIZE_RESTORED, 0},  // confirmed or closed
+  };
+  for (const auto& c : cases) {
+    scene.open = c.open;
+    scene.shown = 0;
+    frame.OnSize(c.type, 0, 0);
+    EXPECT_EQ(scene.shown, c.shown) << c.open << " " << c.type;
+  }
+  app.scene = nullptr;
+}
+
+}  // namespace
