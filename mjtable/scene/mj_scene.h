@@ -426,9 +426,12 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t SortPointerEntity() const { return m_sortPointer; }
   uint32_t SortSequence() const { return m_sortSequence; }
   uint32_t TooltipEntity() const { return m_tooltip; }
-  // The table entered again after a hand; and the robot's start at the
-  // table's start.
-  void EnterTable() override;
+  // The table entered again after a hand: the start control back, pressed
+  // while auto-play runs. The table's entry does not call it yet: the
+  // game's scene, which keeps an entry of its own, must first stop
+  // inheriting it.
+  virtual void EnterTableAfterHand();
+  // The robot's start when the table starts.
   virtual void OnStartedPlay();
   // Tells the server the client's state; nothing in the table calls it.
   virtual void SendStateNotice();
