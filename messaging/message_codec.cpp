@@ -9,7 +9,12 @@ BOOL OzlPackMessage(const OzlMsgRecord& record, const OzlTransformSettings& sett
                     UINT max_piece, COzlBuffer& pieces) {
   COzlBuffer image;
   LONG length = record.pBody && record.nBodyLen > 0 ? record.nBodyLen : 0;
-  image.Reserve(OZL_IMAGE_HEAD_SIZE + UINT(length));
+  // Room in front for the two steps' heads and behind for the cipher's
+  // padding: neither step moves or copies the image.
+  constexpr UINT kStepHeads = 2 * OZL_STEP_HEAD_SIZE;
+  constexpr UINT kPadding = 16;
+  image.Reserve(kStepHeads + OZL_IMAGE_HEAD_SIZE + UINT(length) + kPadding);
+  image.ClearWithHeadroom(kStepHeads);
   BYTE head[OZL_IMAGE_HEAD_SIZE];
   for (int i = 0; i < 6; ++i) StoreLe32(head + 4 * i, record.dwHead[i]);
   StoreLe32(head + OZL_MSG_HEAD_SIZE, DWORD(length));

@@ -21,7 +21,8 @@ void COzlBuffer::Clear() {
 
 void COzlBuffer::Regrow(UINT needed) {
   UINT capacity = RoundUpToStep(needed);
-  auto block = std::make_unique<BYTE[]>(capacity);
+  // Only the content is ever read: the new storage needs no zeroing.
+  auto block = std::make_unique_for_overwrite<BYTE[]>(capacity);
   UINT size = GetSize();
   if (size) std::memcpy(block.get(), storage_.get() + begin_, size);
   storage_ = std::move(block);
@@ -63,6 +64,17 @@ UINT COzlBuffer::InsertFront(const void* bytes, UINT n) {
   }
   std::memcpy(storage_.get() + begin_, bytes, n);
   return n;
+}
+
+void COzlBuffer::ClearWithHeadroom(UINT n) {
+  begin_ = end_ = 0;
+  if (n > kMaxCapacity) return;
+  if (capacity_ < n || capacity_ == 0) Regrow(std::max(n, kGrowStep));
+  begin_ = end_ = n;
+}
+
+void COzlBuffer::Truncate(UINT n) {
+  if (n < GetSize()) end_ = begin_ + n;
 }
 
 UINT COzlBuffer::Read(void* destination, UINT n) {

@@ -29,6 +29,13 @@ class COzlBuffer {
     return storage_ ? std::span<const BYTE>(GetAt(0), GetSize()) : std::span<const BYTE>();
   }
 
+  // Size 0, with room for n bytes in front of the content to come, so that
+  // inserting that much at the front later moves nothing. Storage that is
+  // already big enough is kept.
+  void ClearWithHeadroom(UINT n);
+  // Keeps the first n bytes; nothing happens for n at or above the size.
+  void Truncate(UINT n);
+
   // Both return n, or 0 when size + n would not fit in 32 bits.
   UINT Append(const void* bytes, UINT n);
   UINT InsertFront(const void* bytes, UINT n);

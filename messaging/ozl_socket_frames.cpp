@@ -135,8 +135,7 @@ BOOL COzlSocket::DeliverResponse(const BYTE* buffer, UINT size, COzlConnection& 
   if (!Unpack(buffer, size, context, record, "response")) return FALSE;
   {
     COzlLock lock(connection.m_replyLock);
-    FreeMsgRecordBody(&connection.m_reply);
-    CopyMsgRecord(&connection.m_reply, record.get());
+    connection.m_reply = std::move(*record);
     connection.m_dwReplyId = context->dwMsgId;
   }
   SetEvent(connection.m_hResponseEvent);

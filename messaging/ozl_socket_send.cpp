@@ -34,7 +34,7 @@ BOOL COzlSocket::SendRequest(const OzlMsgContext* context, const OzlMsgRecord* m
   auto take = [&]() {
     COzlLock lock(connection->m_replyLock);
     if (connection->m_dwReplyId != msg_id) return false;
-    if (reply) CopyMsgRecord(reply, &connection->m_reply);
+    if (reply) *reply = std::move(connection->m_reply);
     FreeMsgRecordBody(&connection->m_reply);
     connection->m_dwReplyId = 0;
     return true;

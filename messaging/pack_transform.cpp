@@ -25,6 +25,8 @@ void OzlStepHead::Encode(BYTE* b) const {
 
 namespace {
 
+constexpr UINT kCipherBlock = 16;
+
 void PutPassThroughHead(COzlBuffer& buffer) {
   BYTE head[OZL_STEP_HEAD_SIZE];
   UINT size = buffer.GetSize();
@@ -116,11 +118,15 @@ BOOL CPackTransform::CipherStep(COzlBuffer& buffer, int mode) {
     UINT length = 0;
     DWORD flags = cipher_flags_ | OZL_DO_ENCODE;
     if (!cipher_.Process(key_, key_bits_, nullptr, size, nullptr, &length, flags)) return FALSE;
-    auto sealed = std::make_unique<BYTE[]>(length);
-    if (!cipher_.Process(key_, key_bits_, buffer.GetAt(0), size, sealed.get(), &length, flags))
+    // Sealed where it lies: the padding is room behind the content.
+    static constexpr BYTE kPadding[kCipherBlock] = {};
+    if (length < size || length - size > kCipherBlock || buffer.Append(kPadding, length - size) != length - size)
       return FALSE;
-    Replace(buffer, OzlStepHead{cipher_flags_, size, {}, length}, sealed.get(), length);
-    return TRUE;
+    if (!cipher_.Process(key_, key_bits_, buffer.GetAt(0), size, buffer.GetAt(0), &length, flags))
+      return FALSE;
+    BYTE head[OZL_STEP_HEAD_SIZE];
+    OzlStepHead{cipher_flags_, size, {}, length}.Encode(head);
+    return buffer.InsertFront(head, sizeof head) == sizeof head;
   }
   if (mode & OZL_DO_DECODE) {
     OzlStepHead head;
@@ -132,12 +138,10 @@ BOOL CPackTransform::CipherStep(COzlBuffer& buffer, int mode) {
     if (left != head.dwPayloadLength || head.dwInputLength > left || left % 16 != 0) return FALSE;
     UINT length = 0;
     DWORD flags = head.dwFlags | OZL_DO_DECODE;
-    if (!cipher_.Process(key_, key_bits_, nullptr, left, nullptr, &length, flags)) return FALSE;
-    auto plain = std::make_unique<BYTE[]>(length);
-    if (!cipher_.Process(key_, key_bits_, buffer.GetAt(0), left, plain.get(), &length, flags))
+    // Opened where it lies; the padding is cut off behind.
+    if (!cipher_.Process(key_, key_bits_, buffer.GetAt(0), left, buffer.GetAt(0), &length, flags))
       return FALSE;
-    buffer.Clear();
-    buffer.Append(plain.get(), head.dwInputLength);
+    buffer.Truncate(head.dwInputLength);
     return TRUE;
   }
   return FALSE;

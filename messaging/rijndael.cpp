@@ -97,6 +97,7 @@ uint32_t InvMixWord(const AesTables& t, uint32_t w) {
 }
 
 std::atomic<bool> g_hardware_allowed{true};
+constexpr size_t kBlockBytes = 16;
 
 bool CpuHasAes() {
 #if OZL_HAVE_AESNI
@@ -128,6 +129,48 @@ __attribute__((target("aes,sse2"))) void HardwareDecrypt(const uint32_t* keys, i
   s = _mm_aesdeclast_si128(s, _mm_loadu_si128(k + rounds));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), s);
 }
+
+// The equivalent inverse cipher's keys: the rounds reversed, the inner ones
+// through InvMixColumns, as the table code computes them word by word.
+__attribute__((target("aes,sse2"))) void HardwareDecryptKeys(const uint32_t* encrypt, int rounds, uint32_t* decrypt) {
+  const __m128i* e = reinterpret_cast<const __m128i*>(encrypt);
+  __m128i* d = reinterpret_cast<__m128i*>(decrypt);
+  _mm_storeu_si128(d, _mm_loadu_si128(e + rounds));
+  for (int r = 1; r < rounds; ++r) _mm_storeu_si128(d + r, _mm_aesimc_si128(_mm_loadu_si128(e + rounds - r)));
+  _mm_storeu_si128(d + rounds, _mm_loadu_si128(e));
+}
+
+// Blocks of the buffer cipher are independent: eight in flight at once keep
+// the AES unit busy instead of waiting out each round's latency.
+constexpr size_t kLanes = 8;
+
+template <bool kEncrypt>
+__attribute__((target("aes,sse2"))) void HardwareBlocks(const uint32_t* keys, int rounds, const uint8_t* in,
+                                                        uint8_t* out, size_t blocks) {
+  const __m128i* k = reinterpret_cast<const __m128i*>(keys);
+  size_t b = 0;
+  for (; b + kLanes <= blocks; b += kLanes) {
+    const __m128i* from = reinterpret_cast<const __m128i*>(in + kBlockBytes * b);
+    __m128i* to = reinterpret_cast<__m128i*>(out + kBlockBytes * b);
+    const __m128i first = _mm_loadu_si128(k);
+    __m128i s[kLanes];
+#pragma GCC unroll 8
+    for (size_t j = 0; j < kLanes; ++j) s[j] = _mm_xor_si128(_mm_loadu_si128(from + j), first);
+    for (int r = 1; r < rounds; ++r) {
+      const __m128i key = _mm_loadu_si128(k + r);
+#pragma GCC unroll 8
+      for (size_t j = 0; j < kLanes; ++j) s[j] = kEncrypt ? _mm_aesenc_si128(s[j], key) : _mm_aesdec_si128(s[j], key);
+    }
+    const __m128i last = _mm_loadu_si128(k + rounds);
+#pragma GCC unroll 8
+    for (size_t j = 0; j < kLanes; ++j)
+      _mm_storeu_si128(to + j, kEncrypt ? _mm_aesenclast_si128(s[j], last) : _mm_aesdeclast_si128(s[j], last));
+  }
+  for (; b < blocks; ++b) {
+    if (kEncrypt) HardwareEncrypt(keys, rounds, in + kBlockBytes * b, out + kBlockBytes * b);
+    else HardwareDecrypt(keys, rounds, in + kBlockBytes * b, out + kBlockBytes * b);
+  }
+}
 #endif
 
 }  // namespace
@@ -154,7 +197,14 @@ BOOL CRijndael::MakeKey(const BYTE* key, int key_bits) {
     w[i] = w[i - nk] ^ temp;
   }
   // Decryption keys: the rounds in reverse order, inner ones through
-  // InvMixColumns.
+  // InvMixColumns. Every message keys a cipher of its own, so the
+  // processor's instruction does it where there is one.
+#if OZL_HAVE_AESNI
+  if (UsesHardware()) {
+    HardwareDecryptKeys(encrypt_keys_, rounds_, decrypt_keys_);
+    return TRUE;
+  }
+#endif
   for (int round = 0; round <= rounds_; ++round) {
     for (int c = 0; c < 4; ++c) {
       uint32_t word = encrypt_keys_[4 * (rounds_ - round) + c];
@@ -233,7 +283,14 @@ void CRijndael::EncryptBuffer(const BYTE* in, UINT n, BYTE* out, UINT* out_lengt
   if (out_length) *out_length = CipherLength(n);
   if (!out) return;
   UINT whole = n / kBlockSize * kBlockSize;
-  for (UINT i = 0; i < whole; i += kBlockSize) EncryptBlock(in + i, out + i);
+#if OZL_HAVE_AESNI
+  if (UsesHardware()) {
+    HardwareBlocks<true>(encrypt_keys_, rounds_, in, out, whole / kBlockSize);
+  } else
+#endif
+  {
+    for (UINT i = 0; i < whole; i += kBlockSize) EncryptBlock(in + i, out + i);
+  }
   BYTE last[kBlockSize] = {};
   if (n > whole) std::memcpy(last, in + whole, n - whole);
   EncryptBlock(last, out + whole);
@@ -243,5 +300,8 @@ void CRijndael::DecryptBuffer(const BYTE* in, UINT n, BYTE* out, UINT* out_lengt
   if (out_length) *out_length = CipherLength(n);
   if (!out) return;
   UINT whole = n / kBlockSize * kBlockSize;
+#if OZL_HAVE_AESNI
+  if (UsesHardware()) return HardwareBlocks<false>(decrypt_keys_, rounds_, in, out, whole / kBlockSize);
+#endif
   for (UINT i = 0; i < whole; i += kBlockSize) DecryptBlock(in + i, out + i);
 }

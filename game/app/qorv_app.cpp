@@ -1,6 +1,7 @@
 #include "game/app/qorv_app.h"
 
 #include "game/frame/main_frame.h"
+#include "platform/core/le_bytes.h"
 #include "platform/core/profile.h"
 
 namespace {
@@ -44,7 +45,13 @@ BOOL CQorvApp::InitInstance() {
 
 int CQorvApp::ExitInstance() {
   SaveGameSettings();
-  return CGameApp::ExitInstance();
+  // The connection first: its worker then posts nothing more to the
+  // communication thread, which frees what it still holds when it stops.
+  CloseConnection();
+  const int code = CGameApp::ExitInstance();
+  // The communication thread has stopped: what it posted last is still queued.
+  DropQueuedServerMessages();
+  return code;
 }
 
 BOOL CQorvApp::CreateMainWindow() { return CMJGameApp::CreateMainWindow(); }
@@ -65,3 +72,31 @@ void CQorvApp::SaveGameSettings() {
 }
 
 void CQorvApp::AfterHandResultShown() { m_unattended.AfterResultShown(); }
+
+namespace {
+bool OnTable(int chair) { return chair >= 0 && chair < kMJChairCount; }
+}  // namespace
+
+int CQorvApp::GetOwnExitRequests() {
+  const int chair = GetMyChair();
+  if (!OnTable(chair)) return 0;
+  return int32_t(LoadLe32(m_info.SnapshotStorage().data() + CQorvGameInfo::kExitCounts + 4 * size_t(chair)));
+}
+
+void CQorvApp::SetOwnExitRequests(int count) {
+  const int chair = GetMyChair();
+  if (!OnTable(chair)) return;
+  StoreLe32(m_info.SnapshotStorage().data() + CQorvGameInfo::kExitCounts + 4 * size_t(chair), uint32_t(count));
+}
+
+HWND CQorvApp::GetPlayerListWindow() {
+  auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+  auto* pane = frame ? dynamic_cast<CWnd*>(frame->GetPlayerView()) : nullptr;
+  return pane ? pane->GetSafeHwnd() : nullptr;
+}
+
+HWND CQorvApp::GetTableViewWindow() {
+  auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+  CWnd* pane = frame ? frame->GetTablePane() : nullptr;
+  return pane ? pane->GetSafeHwnd() : nullptr;
+}

@@ -45,6 +45,8 @@ class CQorvApp : public CMJGameApp {
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+  // A server message for a window that is gone is freed here: nobody else would.
+  BOOL PreTranslateMessage(MSG* msg) override;
   CGameNotifySink* GetNotifySink() override { return &m_router; }
   CGameSkin* GetSkin() override { return &m_skin; }
   CGameChannel* GetChannel() override { return &m_connection; }
@@ -78,12 +80,22 @@ class CQorvApp : public CMJGameApp {
   virtual INT_PTR RunExitRequestDialog(CWnd* parent);
   virtual void PopupExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason);
 
+  // Exit requests the own chair has made in this game (kept in the game
+  // info's per-chair counters); 0 and nothing written for a chair off the table.
+  int GetOwnExitRequests();
+  void SetOwnExitRequests(int count);
+  // The main window's player list and table view, for placing popups; null without them.
+  HWND GetPlayerListWindow();
+  HWND GetTableViewWindow();
+
   // The main frame's step after a hand result was shown.
   virtual void AfterHandResultShown();
   CUnattendedRun& Unattended() { return m_unattended; }
 
  protected:
   const CRuntimeClass* GetMainFrameClass() override;
+  // Frees the server messages still queued for this thread once nobody reads them.
+  static void DropQueuedServerMessages();
 
  private:
   CQorvSkinConfig m_skin;

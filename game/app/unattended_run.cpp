@@ -77,15 +77,25 @@ std::string CUnattendedRun::FormatHand(int hand, int own_chair, std::span<const 
 void CUnattendedRun::OnHandResult(std::span<const uint8_t> hand_result) {
   ++m_nResults;
   if (!IsActive() || !m_pApp) return;
-  OnFirstThrow();
-  m_lines.push_back(FormatHand(m_nResults, m_pApp->GetMyChair(), hand_result));
+  m_pending = FormatHand(m_nResults, m_pApp->GetMyChair(), hand_result);
   // The picture and the end wait until the result is on the screen.
   if (m_pApp->m_pMainWnd) m_pApp->m_pMainWnd->PostMessage(WM_QORV_RESULT_SHOWN, 0, 0);
 }
 
 void CUnattendedRun::AfterResultShown() {
   if (!m_pApp || m_bDone) return;
+  // A hand that ended before its first throw has its deal's picture now.
+  OnFirstThrow();
   SaveShot("result", m_nResults);
+  if (!m_pending.empty()) {
+    // The tally has its column for the hand by now: the router adds it with
+    // the result, before the result is on the screen.
+    auto* frame = dynamic_cast<CMainFrame*>(m_pApp->m_pMainWnd);
+    m_lines.push_back(m_pending + " tally columns " + std::to_string(frame ? frame->GetTallyHandCount() : 0));
+    m_pending.clear();
+    std::printf("%s\n", m_lines.back().c_str());
+    std::fflush(stdout);
+  }
   if (m_nHands <= 0) return;
   if (m_nResults < m_nHands) {
     // The next hand: the table cleared as a confirmed result clears it, then ready.
@@ -94,8 +104,6 @@ void CUnattendedRun::AfterResultShown() {
     return;
   }
   m_bDone = true;
-  for (const std::string& line : m_lines) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
   m_pApp->PostCloseToMainWindow();
 }
 

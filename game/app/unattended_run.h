@@ -1,8 +1,8 @@
 // CUnattendedRun: what the program does when it plays without a player.
 // QORV_AUTOPLAY_HANDS=N switches automatic play on for the own seat and,
-// after N hand results, prints one line per hand (every seat's points and
-// silver, so that a caller can check that each hand sums to zero) and
-// closes the program. QORV_SHOTS=DIR saves the main window as DIR/deal-K.png
+// after N hand results closes the program. Each hand's result prints one
+// line as it is shown (every seat's points and silver, so that a caller can
+// check that each hand sums to zero, and the tally's column count). QORV_SHOTS=DIR saves the main window as DIR/deal-K.png
 // once hand K has been dealt and as DIR/result-K.png after its result.
 #pragma once
 
@@ -49,5 +49,7 @@ class CUnattendedRun : public CQorvRunHooks {
   bool m_bDealShotDue = false;
   int m_nResults = 0;
   bool m_bDone = false;
+  // The line of the hand whose result is still to be shown.
+  std::string m_pending;
   std::vector<std::string> m_lines;
 };

@@ -25,6 +25,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMJGameFrameWnd)
   ON_MESSAGE(WM_QORV_RESULT_SHOWN, OnResultShown)
   ON_WM_SIZE()
   ON_WM_DESTROY()
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 namespace {
@@ -116,12 +117,8 @@ LRESULT CMainFrame::OnGameReady(WPARAM, LPARAM) {
 }
 
 int CMainFrame::OwnExitRequests() {
-  CMJGameApp* app = MJApp();
-  auto* info = app ? dynamic_cast<CQorvGameInfo*>(app->GetGameInfo()) : nullptr;
-  if (!info) return 0;
-  const int chair = app->GetMyChair();
-  if (chair < 0 || chair >= kMJChairCount) return 0;
-  return int32_t(LoadLe32(info->Snapshot().bytes().data() + CQorvGameInfo::kExitCounts + 4 * size_t(chair)));
+  CQorvApp* app = QorvApp();
+  return app ? app->GetOwnExitRequests() : 0;
 }
 
 int CMainFrame::ConfirmExit() {
@@ -172,6 +169,17 @@ void CMainFrame::OnDestroy() {
 }
 
 LRESULT CMainFrame::OnResultShown(WPARAM, LPARAM) {
-  if (CQorvApp* app = QorvApp()) app->AfterHandResultShown();
+  SetTimer(kResultShownTimer, kResultShownMs, nullptr);
   return 0;
 }
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+  if (id != kResultShownTimer) {
+    CMJGameFrameWnd::OnTimer(id);
+    return;
+  }
+  KillTimer(kResultShownTimer);
+  if (CQorvApp* app = QorvApp()) app->AfterHandResultShown();
+}
+
+int CMainFrame::GetTallyHandCount() const { return m_pCombatInfoView ? m_pCombatInfoView->GetHandCount() : 0; }

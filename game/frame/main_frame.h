@@ -31,6 +31,9 @@ class CMainFrame : public CMJGameFrameWnd, public CQorvFrameLink {
   static constexpr int kVoteWidth = 200;
   static constexpr int kVoteHeight = 115;
   static constexpr int kVoteHoldSeconds = 30;
+  // After a hand result: time for the table to draw it before an unattended run's picture.
+  static constexpr UINT_PTR kResultShownTimer = 0x5151;
+  static constexpr UINT kResultShownMs = 300;
 
   CMainFrame();
   ~CMainFrame() override;
@@ -43,6 +46,8 @@ class CMainFrame : public CMJGameFrameWnd, public CQorvFrameLink {
   void AddTallyHand(std::span<const uint8_t> hand_result) override;
 
   CAdCombatInfoView* GetCombatInfoView() const { return m_pCombatInfoView; }
+  // The hands the silver tally has a column for; 0 without the pane.
+  int GetTallyHandCount() const;
   // The own chair's exit requests in this game.
   int OwnExitRequests();
 
@@ -53,6 +58,7 @@ class CMainFrame : public CMJGameFrameWnd, public CQorvFrameLink {
 
  protected:
   LRESULT OnResultShown(WPARAM, LPARAM);
+  void OnTimer(UINT_PTR id);
   // The panes go with the window: the tally's pointer goes first.
   void OnDestroy();
   DECLARE_MESSAGE_MAP()

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "engine/widgets/image_button.h"
+#include "game/scene/ai_choice.h"
 #include "mjtable/scene/mj_scene.h"
 
 class CQorvGameInfo;
@@ -162,4 +163,22 @@ class CQorvTableScene : public CMJScene {
   std::unique_ptr<CResultDlg, ResultDlgDeleter> pResultDlg;
   int m_nSoundType = 0;
   // --- end of the hand events block ---
+
+ public:
+  // --- Automatic play (auto_play.cpp) ---
+  // Reads the ten weights of the [AI] section; defaults without an ini file.
+  void LoadAiWeights() override;
+  // One step for the own seat: a win first, a kong on a discard before a
+  // pong, an own kong, a pass, else the chosen throw.
+  void AutoPlayStep() override;
+  const qorv_ai::AiWeights& GetAiWeights() const { return m_aiWeights; }
+
+ private:
+  qorv_ai::AiWeights m_aiWeights;
+  // The code of the last live own tile not locked, -1 when none is.
+  int32_t LastFreeOwnTile();
+  // Lays the own kong the kong choice allows, concealed or added to a pong;
+  // false when the tile's other copies are nowhere in the hand.
+  bool LayOwnKong();
+  // --- end of automatic play ---
 };

@@ -147,6 +147,7 @@ void CMJScene::OnStart() {
   CreateToolbar();
   CreateAutoPlayIndicator();
   CreateSortPointer();
+  LoadAiWeights();
   ClearHandRunning();
   ResetTable();
   LayoutOperationButtons();

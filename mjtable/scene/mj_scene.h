@@ -359,6 +359,12 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   int IsActionPending() const { return m_bActionPending; }
   int GetAutoPlayState() const { return m_nAutoPlayState; }
   void SetAutoPlayState(int state) { m_nAutoPlayState = state; }
+  // The tick counter between two auto-play steps, for a game's own step.
+  int GetAutoPlayTicks() const { return m_nAutoPlayTicks; }
+  void SetAutoPlayTicks(int ticks) { m_nAutoPlayTicks = ticks; }
+  int GetAutoPlayDelay() const { return m_nAutoPlayDelay; }
+  // The game's auto-play weights, read once at start; none here.
+  virtual void LoadAiWeights() {}
   // The moving tile of the own draw and throw.
   uint32_t MovingTileEntity() const { return m_movingTile; }
   // Pauses of the own steps (the engine's frames stand still meanwhile).

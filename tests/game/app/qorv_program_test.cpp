@@ -65,6 +65,12 @@ class QorvProgram : public ::testing::Test {
     // The program's pictures: in the test's folder, or kept in $MJ_SHOT_DIR.
     shots_dir = ShotPath(shots, std::string("qorv_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(shots_dir);
+    if (!script) {
+      // No table: the server relays what the clients say to each other.
+      server.AddModule(std::make_unique<gameserver::TableRelay>(server));
+      ASSERT_TRUE(server.Start(0));
+      return;
+    }
     std::string error;
     auto parsed = gameserver::ParseTableScript(script, error);
     ASSERT_TRUE(parsed) << error;
@@ -168,13 +174,14 @@ TEST_F(QorvProgram, LogsInSitsPlaysAnUnattendedHandAndReportsIt) {
 
   const auto hands = HandLines(hall->Seen());
   ASSERT_EQ(hands.size(), 1u) << hall->Seen();
-  // hand, own points, four points, four silver amounts.
-  ASSERT_EQ(hands[0].size(), 10u) << hall->Seen();
+  // hand, own points, four points, four silver amounts, the tally's columns.
+  ASSERT_EQ(hands[0].size(), 11u) << hall->Seen();
   EXPECT_EQ(hands[0][0], 1);
   EXPECT_EQ(hands[0][1], hands[0][2]) << "the own score is chair 0's";
   EXPECT_EQ(hands[0][2] + hands[0][3] + hands[0][4] + hands[0][5], 0) << "points sum to zero";
   EXPECT_EQ(hands[0][6] + hands[0][7] + hands[0][8] + hands[0][9], 0) << "silver sums to zero";
   EXPECT_GT(hands[0][3], 0) << "chair 1 won";
+  EXPECT_EQ(hands[0][10], 1) << "the tally has the hand's column";
 
   EXPECT_TRUE(std::filesystem::exists(shots_dir + "/deal-1.png"));
   PngPicture result;
@@ -238,22 +245,10 @@ TEST_F(QorvProgram, ALostServerEndsTheClientWithItsTextAndTellsTheHall) {
   }
 }
 
-// Chair 3, a bot, deals itself a finished hand and wins at once; two
-// clients sit at chairs 0 and 1.
-constexpr const char* kTwoClientHand = R"(
-hand
-banker 3
-dice 1 1
-wild 114
-chair 3 0 1 2 3 4 5 6 7 8 36 37 38 72 81
-chair 0 9 10 11 12 13 14 15 16 17 45 46 47 90
-chair 1 18 19 20 21 22 23 24 25 26 54 55 56 99
-chair 2 27 28 29 30 31 32 33 34 35 63 64 65 108
-draws 109 110 111 112 113 115 116 117
-)";
-
 TEST_F(QorvProgram, APlayerWhoLeavesAStartedGameEndsItForTheOtherClient) {
-  ASSERT_NO_FATAL_FAILURE(Open(kTwoClientHand, 2));
+  // Two clients at one table of a server that only relays: both press
+  // start, then the first leaves the started game; nothing else is sent.
+  ASSERT_NO_FATAL_FAILURE(Open(nullptr));
   auto first = StartHall({"QORV_AUTOPLAY_HANDS=5"}, 0);
   auto second = StartHall({"QORV_AUTOPLAY_HANDS=5"}, 1);
   ASSERT_TRUE(first->Started() && second->Started());

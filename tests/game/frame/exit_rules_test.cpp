@@ -89,10 +89,20 @@ TEST_F(ExitRules, ACountOfAnotherChairDoesNotCountForTheOwn) {
 }
 
 TEST_F(ExitRules, AnOwnChairOutsideTheTableCountsNoRequests) {
-  app.chair = -1;
-  EXPECT_EQ(frame.OwnExitRequests(), 0);
-  app.chair = 4;
-  EXPECT_EQ(frame.OwnExitRequests(), 0);
+  app.chair = 3;
+  app.SetExitRequests(7);
+  for (int chair : {-1, 4}) {
+    app.chair = chair;
+    EXPECT_EQ(frame.OwnExitRequests(), 0);
+    app.SetOwnExitRequests(9);  // written nowhere
+  }
+  app.chair = 3;
+  EXPECT_EQ(app.GetOwnExitRequests(), 7) << "no counter written outside the own one";
+  app.SetOwnExitRequests(1);
+  EXPECT_EQ(frame.OwnExitRequests(), 1);
+  // Chair 4 would have written the last chow's tile, chair -1 the own hand's last entry.
+  EXPECT_EQ(app.Info().GetChowLockTile(), -1);
+  EXPECT_EQ(LoadLe32(app.Info().Snapshot().bytes().data() + CQorvGameInfo::kExitCounts - 4), 0u);
 }
 
 TEST_F(ExitRules, TheVotePopupGetsTheRequestAndItsAnswerGoesToTheServer) {

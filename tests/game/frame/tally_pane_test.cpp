@@ -143,8 +143,10 @@ TEST_F(TallyPane, TheTallyTabShowsTheListForAWhile) {
   ASSERT_GT(second, web_left) << "the tally's tab lies right of the page's";
   EXPECT_EQ(pane->HitTestTab(200, 100), CAdCombatInfoView::kWebPage) << "below the strip: the shown tab";
 
+  EXPECT_FALSE(pane->KillTimer(CAdCombatInfoView::kPageTimer)) << "no page timer before";
   pane->OnMouseMove(0, CPoint(second + 10, h / 2));
   EXPECT_EQ(pane->GetCurrentTab(), CAdCombatInfoView::kTallyPage);
+  EXPECT_TRUE(pane->KillTimer(CAdCombatInfoView::kPageTimer)) << "the tally brings its timer";
   pane->UpdateWindow();
   EXPECT_TRUE(pane->TallyList().IsWindowVisible());
   EXPECT_FALSE(pane->Browser().IsWindowVisible());

@@ -145,6 +145,8 @@ class QorvSceneTest : public ::testing::Test {
 
   // A new hand as the router hands it on, then the dice and the deal played
   // out and the turn begun.
+  static constexpr uint32_t kSortSweepMs = 4000;
+
   void StartHand(const QorvHand& hand) {
     const HandDataRecord record = hand.Record();
     ASSERT_TRUE(info.SetHandData(record.bytes()));
@@ -153,7 +155,8 @@ class QorvSceneTest : public ::testing::Test {
     // The roll's dice stand a second after they stop; the deal outlasts them.
     scene.HideDice();
     scene.RefreshAfterResume();
-    Frames(100);
+    // The sort pointer sweeps the hand before the sorted hand stands.
+    Frames(kSortSweepMs);
   }
 
   void Frames(uint32_t ms) {

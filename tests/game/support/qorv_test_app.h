@@ -65,6 +65,7 @@ class QorvTestApp : public CQorvApp {
 
   // The own chair's exit requests, where the game keeps them.
   void SetExitRequests(int count) {
+    if (chair < 0 || chair > 3) return;
     StoreLe32(Info().SnapshotStorage().data() + CQorvGameInfo::kExitCounts + 4 * size_t(chair), uint32_t(count));
   }
 

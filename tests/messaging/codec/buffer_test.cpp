@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -65,4 +66,51 @@ TEST(OzlBuffer, FrontAndBackOperationsKeepOrder) {
   }
   auto view = buffer.View();
   EXPECT_TRUE(std::equal(view.begin(), view.end(), model.begin(), model.end()));
+}
+
+TEST(OzlBuffer, HeadroomTakesFrontInsertsWithoutMovingTheContent) {
+  COzlBuffer buffer;
+  buffer.Reserve(3000);
+  buffer.ClearWithHeadroom(40);
+  EXPECT_EQ(buffer.GetSize(), 0u);
+  EXPECT_EQ(buffer.GetCapacity(), 3072u) << "storage big enough is kept";
+  std::vector<BYTE> body(2900);
+  std::iota(body.begin(), body.end(), BYTE(0));
+  buffer.Append(body.data(), UINT(body.size()));
+  const BYTE* content = buffer.GetAt(0);
+  const BYTE head[20] = {1, 2, 3};
+  ASSERT_EQ(buffer.InsertFront(head, 20), 20u);
+  ASSERT_EQ(buffer.InsertFront(head, 20), 20u);
+  EXPECT_EQ(buffer.GetAt(40), content) << "the content stayed where it was";
+  EXPECT_EQ(buffer.GetSize(), 2940u);
+  EXPECT_EQ(*buffer.GetAt(20), 1);
+  EXPECT_TRUE(std::equal(body.begin(), body.end(), buffer.GetAt(40)));
+  // Beyond the headroom the content moves, and stays whole.
+  ASSERT_EQ(buffer.InsertFront(head, 20), 20u);
+  EXPECT_EQ(buffer.GetSize(), 2960u);
+  EXPECT_TRUE(std::equal(body.begin(), body.end(), buffer.GetAt(60)));
+
+  COzlBuffer fresh;
+  fresh.ClearWithHeadroom(40);
+  EXPECT_EQ(fresh.GetCapacity(), 1024u);
+  fresh.Append(body.data(), 10);
+  EXPECT_EQ(fresh.InsertFront(head, 20), 20u);
+  EXPECT_EQ(fresh.GetSize(), 30u);
+}
+
+TEST(OzlBuffer, TruncateKeepsTheFront) {
+  COzlBuffer buffer;
+  std::vector<BYTE> bytes(100);
+  std::iota(bytes.begin(), bytes.end(), BYTE(0));
+  buffer.Append(bytes.data(), 100);
+  buffer.Discard(10);
+  buffer.Truncate(200);
+  EXPECT_EQ(buffer.GetSize(), 90u);
+  buffer.Truncate(5);
+  ASSERT_EQ(buffer.GetSize(), 5u);
+  EXPECT_EQ(*buffer.GetAt(0), 10);
+  EXPECT_EQ(*buffer.GetAt(4), 14);
+  buffer.Append(bytes.data(), 3);
+  EXPECT_EQ(buffer.GetSize(), 8u);
+  EXPECT_EQ(*buffer.GetAt(5), 0) << "appends land right behind the kept bytes";
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -91,23 +92,30 @@ TEST_P(CipherPaths, BufferCipherAddsOneBlockOfZeroPadding) {
 }
 
 TEST(CRijndael, BothPathsAgreeOnEveryKeyLength) {
-  std::vector<BYTE> data(4096);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = BYTE(i * 31 + (i >> 5));
-  for (int bits : {128, 192, 256}) {
-    CRijndael aes;
-    ASSERT_TRUE(aes.MakeKey(data.data() + bits, bits));
-    std::vector<BYTE> sealed[2], opened[2];
-    for (int hardware = 0; hardware < 2; ++hardware) {
-      CRijndael::SetHardwareAllowed(hardware == 1);
-      sealed[hardware].resize(data.size() + 16);
-      opened[hardware].resize(data.size() + 32);
-      aes.EncryptBuffer(data.data(), UINT(data.size()), sealed[hardware].data(), nullptr);
-      aes.DecryptBuffer(sealed[hardware].data(), UINT(sealed[hardware].size()), opened[hardware].data(), nullptr);
+  BYTE key[32];
+  for (size_t i = 0; i < sizeof key; ++i) key[i] = BYTE(i * 13 + 5);
+  // Buffers of whole groups of eight blocks, fewer than eight, and groups
+  // with blocks and a partial block left over.
+  for (size_t size : {4096u, 112u, 128u, 16u * 13 + 5, 3000u}) {
+    std::vector<BYTE> data(size);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = BYTE(i * 31 + (i >> 5));
+    for (int bits : {128, 192, 256}) {
+      CRijndael aes;
+      ASSERT_TRUE(aes.MakeKey(key, bits));
+      std::vector<BYTE> sealed[2], opened[2];
+      for (int hardware = 0; hardware < 2; ++hardware) {
+        CRijndael::SetHardwareAllowed(hardware == 1);
+        sealed[hardware].resize(data.size() + 16);
+        opened[hardware].resize(data.size() + 32);
+        aes.EncryptBuffer(data.data(), UINT(data.size()), sealed[hardware].data(), nullptr);
+        aes.DecryptBuffer(sealed[hardware].data(), UINT(sealed[hardware].size()), opened[hardware].data(), nullptr);
+      }
+      CRijndael::SetHardwareAllowed(true);
+      const std::string what = std::to_string(bits) + " bits, " + std::to_string(size) + " bytes";
+      EXPECT_EQ(sealed[0], sealed[1]) << what;
+      EXPECT_EQ(opened[0], opened[1]) << what;
+      EXPECT_TRUE(std::equal(data.begin(), data.end(), opened[0].begin())) << what;
     }
-    CRijndael::SetHardwareAllowed(true);
-    EXPECT_EQ(sealed[0], sealed[1]) << bits;
-    EXPECT_EQ(opened[0], opened[1]) << bits;
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), opened[0].begin())) << bits;
   }
 }
 
@@ -124,6 +132,15 @@ TEST(CCrc32, IsZlibsCrc) {
     crc.Update(data.data(), n, running);
     EXPECT_EQ(~running, crc.Compute(data.data(), n)) << n;
   }
+  // Every length round the folding's steps of 16 and 64 bytes, at odd
+  // starting addresses too.
+  for (UINT start : {0u, 1u, 7u}) {
+    for (UINT n = 0; n <= 300; ++n) {
+      const DWORD want = n ? DWORD(crc32(0, data.data() + start, n)) : 0u;
+      ASSERT_EQ(crc.Compute(data.data() + start, n), want) << n << " bytes from " << start;
+    }
+  }
+  EXPECT_EQ(crc.Compute(data.data(), 4999), DWORD(crc32(0, data.data(), 4999)));
   EXPECT_EQ(CCrc32::Reflect(0x1, 8), 0x80u);
   EXPECT_EQ(CCrc32::Reflect(0x04C11DB7, 32), 0xEDB88320u);
 }
