@@ -160,7 +160,9 @@ void CMJScene::OnStarted() {
   if (watching && GetGameInfo()->IsHandRunning()) RebuildTable();
   // A seated player coming fresh to the table starts the first hand himself.
   if (app && !watching && !app->IsRejoined()) ShowStartControl(1);
+  OnStartedPlay();
   RedrawPart(kRedrawAll);
+  if (IsMusicOn()) ToggleMusic();
 }
 
 void CMJScene::OnViewChanged() {

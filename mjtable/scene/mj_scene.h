@@ -392,6 +392,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   static constexpr uint32_t kAutoThrowTimer = 11;
   static constexpr uint32_t kEventFlowerSeat = 210005;
   static constexpr uint32_t kEventBarCollapsed = 210039;
+  static constexpr uint32_t kEventMouseLeft = 210050;
   static constexpr uint32_t kEventBarEnter = 210048;
   static constexpr uint32_t kEventBarLeave = 210049;
   static constexpr uint32_t kEventShowTip = 210051;
@@ -411,6 +412,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CreateToolbar();
   virtual void LayoutToolbar();
   virtual void ShowToolbar(int show);
+  virtual void SetupOperationEvents();
   virtual void CollapseSystemBar();
   virtual void ExpandSystemBar();
   virtual void ShowTooltip(const char* text);
@@ -430,6 +432,13 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t SortPointerEntity() const { return m_sortPointer; }
   uint32_t SortSequence() const { return m_sortSequence; }
   uint32_t TooltipEntity() const { return m_tooltip; }
+  // The table entered again after a hand: the start control back, pressed
+  // while auto-play runs. The table's entry does not call it yet: the
+  // game's scene, which keeps an entry of its own, must first stop
+  // inheriting it.
+  virtual void EnterTableAfterHand();
+  // The robot's start when the table starts.
+  virtual void OnStartedPlay();
   // Tells the server the client's state; nothing in the table calls it.
   virtual void SendStateNotice();
   // The auto-play button's click: live while auto-play is off.

@@ -214,6 +214,7 @@ int CMJScene::OnGameEvent(EngineEvent event) {
     case kEventScreenshotClick:
       return OnToolbarEvent(event);
     case kEventBarCollapsed:
+    case kEventMouseLeft:
     case kEventBarEnter:
     case kEventBarLeave:
     case kEventShowTip:

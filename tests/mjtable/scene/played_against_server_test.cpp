@@ -401,6 +401,28 @@ TEST_F(PlayedAgainstServer, WinOnTheDealersFirstDiscardByClick) {
   ASSERT_TRUE(Pump(code::kHandResult, 5000));
 }
 
+TEST_F(PlayedAgainstServer, AfterTheHandAutoPlayPressesStartAgainAndTheNextHandComes) {
+  ASSERT_NO_FATAL_FAILURE(Open(kFirstDiscardWinScript));
+  CString error;
+  ASSERT_TRUE(connection.SendStart(error));
+  ASSERT_TRUE(Pump(code::kNewHand));
+  ASSERT_TRUE(Pump(code::kTileThrown));
+  Click(ButtonCentre(kOfferHu));
+  ASSERT_TRUE(Pump(code::kHandResult, 5000));
+  // The result stopped the table's clock; the table is entered again.
+  app.frame.View().tick_id = 0;
+  scene.SetAutoPlay();
+  ASSERT_TRUE(scene.IsAutoPlayOn());
+  messages.clear();
+  trace.clear();
+  scene.EnterTableAfterHand();
+  Control* start = scene.Entities().GetControl(scene.StartControlId());
+  ASSERT_NE(start, nullptr);
+  EXPECT_FALSE(scene.Entities().GetEntity(start->GetEntityId())->IsVisible()) << "pressed for the player";
+  ASSERT_TRUE(Pump(code::kNewHand, 5000)) << "the next hand never came";
+  EXPECT_TRUE(scene.IsAutoPlayOn());
+}
+
 // Chair 1 deals: four runs and two single dots; it throws the nine, which
 // the own chair (next in turn) chows with its seven and eight. Nobody else
 // holds a nine of dots or waits on it.
