@@ -170,6 +170,8 @@ void CMJScene::OnViewChanged() {
 
 void CMJScene::OnShutdown() {
   UnbindAllEntities();
+  HideDice();
+  for (FrameSequence& faces : m_diceSequences) faces.frames.clear();
   m_started = false;
   const std::string ini = GetGameIniPath();
   if (ini.empty()) return;

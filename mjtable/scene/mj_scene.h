@@ -4,10 +4,12 @@
 // pool of 336 bindings and 31 controls that is never grown.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/kinds/frame_anim_entity.h"
 #include "mjtable/scene/scene_base.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/request_builders.h"
@@ -122,15 +124,23 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   static constexpr uint32_t kClockStepMs = 100;
   virtual void CreateClockEntities();
   // The dice: two faces side by side in the dice rectangle. The strips
-  // dice1-6 hold the first die's faces, dice7-12 the second's, each rolling
-  // over nine frames into its face.
+  // dice1-6 hold the left die's faces, dice7-12 the right one's, each
+  // rolling over nine frames into its face. Dice 1 and 3 roll on the left,
+  // 2 and 4 on the right; 3 and 4 only in a hand of four dice.
+  static constexpr int kDiceCount = 4;
+  static constexpr int kDiceFaces = 6;
   static constexpr int kDiceFrames = 9;
+  static constexpr uint32_t kDiceFrameMs = 60;
+  static constexpr uint32_t kDiceHoldMs = 1000;
+  static constexpr uint32_t kEventDiceDone = 210002;
   virtual void CreateDiceEntities();
-  // Shows the hand's first two dice (values 1-6) at their last frame; a value
-  // outside 1-6 hides its die.
-  virtual void ShowDice();
+  // Rolls the hand's dice; the deal follows when the last one is gone.
+  virtual void RollDiceAnimation();
+  // Stops a roll and hides the dice (the table is cleared).
   virtual void HideDice();
-  uint32_t DieEntity(int i) const { return i == 0 || i == 1 ? m_dice[i] : 0; }
+  virtual void PlayDealAnimation() { AnimateDeal(); }
+  uint32_t DieEntity(int i) const { return i >= 0 && i < kDiceCount ? m_dice[i] : 0; }
+  int IsDiceRolling() const { return m_bDiceRolling; }
 
   // Wind marks: east at the dealer, the others after it against the view
   // numbering, each just outside its seat's hand area.
@@ -273,7 +283,6 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // (declared with them below).
   virtual void AddFlowerTile(int view, int32_t tile);
   virtual void KillActionTimers() {}
-  virtual void RollDiceAnimation();
 
   // --- Operation buttons, own actions and the toolbar ---
   static constexpr uint32_t kEventStartClick = 210021;
@@ -401,7 +410,13 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_clockFace = 0, m_clockHand = 0, m_clockTens = 0, m_clockUnits = 0;
   uint32_t m_clockSequence = 0;
   uint32_t m_labelPlane = 0;
-  uint32_t m_dice[2] = {};
+  uint32_t m_dice[kDiceCount] = {};
+  // Frame sequences of the dice strips, left die's faces first; the dice
+  // entities play them and hold no copy.
+  std::array<FrameSequence, 2 * kDiceFaces> m_diceSequences;
+  // The apply sequences of the left and right dice.
+  uint32_t m_diceColumns[2] = {};
+  int32_t m_bDiceRolling = 0;
   uint32_t m_windMarks[kSeatViews] = {};
   // Paths of the hand's turns and the deal's seats, kept here while their
   // events are pending (the engine does not own them).
