@@ -15,6 +15,8 @@ namespace {
 constexpr uint32_t kDiceKey = 0xFF0000;
 constexpr uint32_t kDigitKey = 0x00FF00;
 constexpr const char* kImageCategory = ".imge";
+// The engine's text: the names on the seat plates.
+constexpr int32_t kPlateFontSize = 16, kPlateFontWeight = 400;
 
 // A picture loaded with a colour key: the pixels of that colour become
 // see-through (COLORREF keys are red in the low byte; pixels are stored
@@ -142,8 +144,10 @@ void CMJScene::OnStart() {
   CreateClockEntities();
   CreateLabelEntities();
   CreateWindMarks();
+  CreateSeatFrames();
   CreateDiceEntities();
   CreateOperationButtons();
+  CreateFont(kPlateFontSize, kPlateFontWeight, "宋体");
   ClearHandRunning();
   ResetTable();
   LayoutOperationButtons();
@@ -190,6 +194,7 @@ void CMJScene::ResetTable() {
   ResetClock();
   DrawClock();
   HideDice();
+  ResetRoundCounters();
 }
 
 void CMJScene::RebuildTable() {
@@ -228,6 +233,7 @@ void CMJScene::RedrawPart(int area) {
   if (all) {
     DrawClock();
     UpdateSeatLabels();
+    each_seat(&CMJScene::UpdatePlayerTexts);
   }
   for (int n = 1; n < kBindingCount; ++n) {
     const MJEntityBinding& b = Binding(n);

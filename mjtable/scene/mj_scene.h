@@ -149,6 +149,34 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void UpdateSeatAnchors();
   uint32_t WindMarkEntity(int k) const { return k >= 0 && k < kSeatViews ? m_windMarks[k] : 0; }
 
+  // --- Seat plates: each seat's name beside its hand, with its markers ---
+  static constexpr int kMarkerTypeCount = 50;
+  static constexpr int kMarkerSlots = 10;
+  static constexpr int kMarkerDealer = 1;
+  struct MJMarkerType {
+    int32_t bInUse = 0;
+    const char* pName = "";
+    ImageFrame frame{};
+  };
+  struct MJSeatPlate {
+    uint32_t nPlate = 0;
+    int32_t nMarkers[kMarkerSlots] = {};
+    uint32_t nMarkerEntities[kMarkerSlots] = {};
+  };
+  static constexpr int32_t kPlateWidth = 200, kPlateHeight = 50;
+  virtual void CreateSeatFrames();
+  virtual void PlaceMarker(int slot, int32_t x, int32_t y, Entity* marker);
+  // Moves the values above `floor` to the front in their order and fills
+  // the rest with it; answers how many were kept.
+  static int CompactAboveFloor(int32_t* list, int count, int32_t floor);
+  virtual int RefreshSeatEntityList(int view);
+  virtual void AddSeatMarker(int view, int32_t type);
+  void UpdatePlayerTexts(int view) override;
+  virtual void ResetRoundCounters();
+  // The plate of a view position; a spare, unused one for any other.
+  MJSeatPlate& SeatPlate(int view);
+  const MJMarkerType& MarkerType(int type) const;
+
   // Seat labels: the box beside the clock.
   virtual void CreateLabelEntities();
   virtual RECT GetLabelAreaRect();
@@ -244,7 +272,6 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void SetPlayerCount(int count) override { CMJSeatMap::SetPlayerCount(count); }
   void SetSeatCount(int count) override { CMJSeatMap::SetSeatCount(count); }
   void SetTableMode(int mode) override { CMJSeatMap::SetTableMode(mode); }
-  void UpdatePlayerTexts(int) override {}
   void RecordMove(DWORD, std::span<const uint8_t>) override {}
 
   // Server game events. Every body is checked before it indexes anything:
@@ -418,6 +445,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_diceColumns[2] = {};
   int32_t m_bDiceRolling = 0;
   uint32_t m_windMarks[kSeatViews] = {};
+  MJMarkerType m_markerTypes[kMarkerTypeCount];
+  MJSeatPlate m_seatPlates[kSeatViews + 1];
   // Paths of the hand's turns and the deal's seats, kept here while their
   // events are pending (the engine does not own them).
   int32_t m_clockPath[kClockPathSize] = {};
