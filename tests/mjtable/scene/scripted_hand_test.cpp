@@ -387,6 +387,31 @@ TEST_P(ScriptedHand, EverySeatMeldsEveryWayWhileTheWallShrinksFromBothEnds) {
   Save("scripted_" + std::to_string(screen.cx) + ".png");
 }
 
+// A wall position a message names outside the wall is logged and hides
+// nothing; the draw or kong it came with still happens.
+TEST_P(ScriptedHand, WallPositionsOutsideTheWallAreLoggedAndHideNothing) {
+  const int32_t own[14] = {0, 9, 18, 1, 10, 19, 2, 11, 20, 3, 12, 21, 4, 13};
+  Deal({own, own + 14});
+  Throw(kOwnChair, 13);
+  auto in_wall = [&] {
+    int n = 0;
+    for (int p = 0; p < kTiles; ++p) n += scene.GetTileRecord(kAreaWall, 0, p)->bVisible;
+    return n;
+  };
+  const int before = in_wall();
+  for (int32_t position : {kTiles, -1, 168, 1 << 30}) {
+    scene.log.clear();
+    scene.OnTileDrawn(Body(3).Set(0, 3).Set(1, -1).Set(2, position).Span());
+    EXPECT_EQ(scene.log.size(), 1u) << position;
+    EXPECT_TRUE(scene.GetTileRecord(kAreaHandStanding, View(3), 0)->bVisible) << position;
+    scene.OnTileThrown(Body(22).Set(1, 3).Set(21, Fresh()).Span());
+    scene.log.clear();
+    scene.OnGangMeld(CMJScene::kMsgConcealedGang, MeldBody(3, 3, 80, {81, 82, 83}, -1, position).Span());
+    EXPECT_EQ(scene.log.size(), 1u) << position;
+    EXPECT_EQ(in_wall(), before) << position;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ScriptedHand, ::testing::Values(SIZE{1024, 768}, SIZE{800, 600}),
                          [](const auto& info) { return std::to_string(info.param.cx); });
 
