@@ -147,10 +147,12 @@ void CMJScene::OnStart() {
   CreateSeatFrames();
   CreateDiceEntities();
   CreateOperationButtons();
+  CreateSystemBar();
   CreateFont(kPlateFontSize, kPlateFontWeight, "宋体");
   ClearHandRunning();
   ResetTable();
   LayoutOperationButtons();
+  LayoutSystemBar();
   m_started = true;
 }
 
@@ -168,6 +170,7 @@ void CMJScene::OnViewChanged() {
   if (!m_started) return;
   // Every area is laid out again for the new size and drawn afresh.
   LayoutOperationButtons();
+  LayoutSystemBar();
   UnbindAllEntities();
   RedrawPart(kRedrawAll);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/kinds/frame_anim_entity.h"
+#include "engine/widgets/button_frame.h"
 #include "mjtable/scene/scene_base.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/request_builders.h"
@@ -176,6 +177,31 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // The plate of a view position; a spare, unused one for any other.
   MJSeatPlate& SeatPlate(int view);
   const MJMarkerType& MarkerType(int type) const;
+
+  // --- System bar: music, skin, sort, auto-play and screenshot buttons in
+  // one bar at the bottom left; on a small screen it slides out of the way
+  // above the own hand and back when the mouse comes to it ---
+  static constexpr int kToolCount = 5;
+  static constexpr int32_t kToolSize = 30;
+  static constexpr uint32_t kEventSystemBarCollapsed = 210039;
+  static constexpr uint32_t kEventSystemBarEnter = 210048;
+  static constexpr uint32_t kEventSystemBarLeave = 210049;
+  static constexpr uint32_t kEventToolTip = 210051;
+  static constexpr uint32_t kEventToolTipEnd = 210052;
+  virtual void CreateSystemBar();
+  virtual void LayoutSystemBar();
+  virtual void ShowSystemBar(int show);
+  virtual void CollapseSystemBar();
+  virtual void ExpandSystemBar();
+  virtual void ShowTooltip(const char* text);
+  virtual void HideTooltip();
+  int OnSystemBarEvent(const EngineEvent& event);
+  // The bar, looked up by its object id (the engine owns it); null before start.
+  ButtonFrame* SystemBar() const;
+  uint32_t ToolControlId(int slot) const { return slot >= 0 && slot < kToolCount ? m_toolControls[slot] : 0; }
+  uint32_t SystemBarArrow() const { return m_systemBarArrow; }
+  uint32_t TooltipPlane() const { return m_tooltipPlane; }
+  int32_t GetSystemBarHeight() override;
 
   // Seat labels: the box beside the clock.
   virtual void CreateLabelEntities();
@@ -445,6 +471,14 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_diceColumns[2] = {};
   int32_t m_bDiceRolling = 0;
   uint32_t m_windMarks[kSeatViews] = {};
+  uint32_t m_systemBarObject = 0;
+  uint32_t m_toolControls[kToolCount] = {};
+  uint32_t m_systemBarArrow = 0;
+  uint32_t m_tooltipPlane = 0;
+  // The bar's pieces (left cap, right cap, middle); the bar reads them
+  // through its style for as long as it lives.
+  ImageFrame m_systemBarPieces[3] = {};
+  ButtonFrameStyle m_systemBarStyle{m_systemBarPieces};
   MJMarkerType m_markerTypes[kMarkerTypeCount];
   MJSeatPlate m_seatPlates[kSeatViews + 1];
   // Paths of the hand's turns and the deal's seats, kept here while their

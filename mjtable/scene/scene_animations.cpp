@@ -169,6 +169,12 @@ int CMJScene::OnGameEvent(EngineEvent event) {
     case kEventButtonEnter:
     case kEventScreenshotClick:
       return OnToolbarEvent(event);
+    case kEventSystemBarCollapsed:
+    case kEventSystemBarEnter:
+    case kEventSystemBarLeave:
+    case kEventToolTip:
+    case kEventToolTipEnd:
+      return OnSystemBarEvent(event);
     case kEventDrawFlightEnd:
     case kEventThrowFlightEnd:
     case kEventWildFlashEnd:

@@ -1,0 +1,159 @@
+// The system bar on the headless screen: the five tool buttons in their
+// bar at the bottom left, their tips, their clicks, the hand areas kept
+// clear of the bar, and on a small screen the bar sliding away and back.
+#include <gtest/gtest.h>
+
+#include "engine/core/control.h"
+#include "engine/core/input_state.h"
+#include "engine/widgets/advanced_button.h"
+#include "tests/mjtable/support/art_scene.h"
+#include "tests/mjtable/support/event_scene.h"
+
+namespace mj_test {
+namespace {
+
+class SystemBar : public ArtSceneTest, public ::testing::WithParamInterface<SIZE> {
+ protected:
+  void SetUp() override { Open(GetParam()); }
+  bool Small() const { return screen.cx <= 800; }
+  Entity* Base() {
+    ButtonFrame* bar = scene.SystemBar();
+    return bar ? bar->BaseEntity() : nullptr;
+  }
+  Control* Tool(int slot) { return scene.Entities().GetControl(scene.ToolControlId(slot)); }
+  Entity* ToolEntity(int slot) {
+    Control* c = Tool(slot);
+    return c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
+  }
+  void Run(int frames) {
+    for (int i = 0; i < frames; ++i) host.Frame(clock, 30);
+  }
+  // The bar's control told the pointer came in or left, at a point.
+  void Pointer(uint32_t event, int32_t x, int32_t y) {
+    InputState state;
+    state.words[InputState::kPointerX] = x;
+    state.words[InputState::kPointerY] = y;
+    EXPECT_EQ(scene.OnGameEvent({event, &state}), 1);
+  }
+};
+
+TEST_P(SystemBar, FiveToolsInTheirBarWithTipsAndClicks) {
+  Run(20);
+  Save("system_bar_" + std::to_string(screen.cx) + ".png");
+  ButtonFrame* bar = scene.SystemBar();
+  ASSERT_NE(bar, nullptr);
+  Entity* base = Base();
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(bar->ButtonCount(), CMJScene::kToolCount);
+  EXPECT_EQ(scene.GetSystemBarHeight(), 34);
+  const uint32_t clicks[CMJScene::kToolCount] = {CMJScene::kEventMusicClick, CMJScene::kEventSkinClick,
+                                                 CMJScene::kEventSortClick, CMJScene::kEventAutoPlayClick,
+                                                 CMJScene::kEventScreenshotClick};
+  for (int slot = 0; slot < CMJScene::kToolCount; ++slot) {
+    Control* c = Tool(slot);
+    ASSERT_NE(c, nullptr) << slot;
+    EXPECT_EQ(bar->GetButton(slot), c) << slot;
+    const auto* button = static_cast<const AdvancedButton*>(c->GetHandler());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->ClickEvent().id, clicks[slot]) << slot;
+  }
+  if (!Small()) {
+    // Bottom left, below the own hand, which keeps clear of it.
+    EXPECT_EQ(base->GetX(), base->GetWidth() / 2 + 50);
+    EXPECT_EQ(base->GetY(), screen.cy - 19);
+    EXPECT_EQ(scene.GetHandAreaRect(kMJViewOwn).bottom, screen.cy - 34 - 4);
+    EXPECT_EQ(scene.GetHandAreaRect(kMJViewLeft).left, 34 + 4);
+    // The music button's picture is drawn in its slot: the note's yellow.
+    const Entity* music = ToolEntity(0);
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->IsVisible());
+    int yellow = 0;
+    for (int y = music->GetTop(); y < music->GetBottom(); ++y)
+      for (int x = music->GetLeft(); x < music->GetRight(); ++x) {
+        const Rgb p = At(x, y);
+        yellow += p.r > 150 && p.g > 130 && p.r > p.b + 60;  // dimmed while the mouse is away
+      }
+    EXPECT_GT(yellow, 20);
+  }
+  // A rest of the mouse on a button brings its tip, the end of it takes it away.
+  const Entity* tip = scene.Entities().GetEntity(scene.TooltipPlane());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_FALSE(tip->IsVisible());
+  Tool(2)->SendEvent(control_event::kHover, nullptr);
+  Run(3);
+  EXPECT_TRUE(tip->IsVisible());
+  Tool(2)->SendEvent(control_event::kHoverEnd, nullptr);
+  Run(3);
+  EXPECT_FALSE(tip->IsVisible());
+  // A click reaches the toolbar's action: the music starts.
+  EXPECT_EQ(scene.IsMusicOn(), 0);
+  Tool(0)->SendEvent(control_event::kLeftClick, nullptr);
+  Run(3);
+  EXPECT_EQ(scene.IsMusicOn(), 1);
+}
+
+TEST_P(SystemBar, OnASmallScreenTheBarSlidesAwayAndComesBackToTheMouse) {
+  Entity* base = Base();
+  ASSERT_NE(base, nullptr);
+  const Entity* arrow = scene.Entities().GetEntity(scene.SystemBarArrow());
+  ASSERT_NE(arrow, nullptr);
+  Run(60);
+  if (!Small()) {
+    // A large screen leaves the bar in place and only marks it collapsed.
+    EXPECT_EQ(base->GetX(), base->GetWidth() / 2 + 50);
+    EXPECT_EQ(scene.SystemBar()->expanded, 0);
+    EXPECT_FALSE(arrow->IsVisible());
+    return;
+  }
+  // Above the own hand, slid left until only the right cap shows, the arrow on it.
+  const RECT hand = scene.GetHandAreaRect(kMJViewOwn);
+  EXPECT_LT(base->GetBottom(), hand.top + 1);
+  EXPECT_EQ(base->GetX(), 12 - base->GetWidth() / 2);
+  EXPECT_EQ(base->GetRight(), 12);
+  EXPECT_TRUE(arrow->IsVisible());
+  EXPECT_EQ(arrow->GetX(), 6);
+  // The mouse comes onto the cap: the bar slides back out.
+  Pointer(CMJScene::kEventSystemBarEnter, 5, base->GetY());
+  Run(60);
+  EXPECT_EQ(scene.SystemBar()->expanded, 1);
+  EXPECT_EQ(base->GetLeft(), 0);
+  EXPECT_FALSE(arrow->IsVisible());
+  // Leaving inside the bar (onto a button) keeps it out; leaving it slides it away.
+  Pointer(CMJScene::kEventSystemBarLeave, base->GetX(), base->GetY());
+  EXPECT_EQ(scene.SystemBar()->expanded, 1);
+  Pointer(CMJScene::kEventSystemBarLeave, base->GetRight() + 40, base->GetY());
+  Run(60);
+  EXPECT_EQ(scene.SystemBar()->expanded, 0);
+  EXPECT_EQ(base->GetRight(), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SystemBar, ::testing::Values(SIZE{1024, 768}, SIZE{800, 600}),
+                         [](const auto& info) { return std::to_string(info.param.cx); });
+
+// A watcher gets no system bar.
+TEST(SystemBarWatching, AWatcherSeesNoBar) {
+  WatchableApp app;
+  WordGameInfo info;
+  enginetest::FakeClock clock;
+  enginetest::HeadlessHost host;
+  ArtScene scene;
+  app.watching = 1;
+  app.chair = 0;
+  app.screen = {1024, 768};
+  app.info = &info;
+  info.SetApp(&app);
+  scene.SetApp(&app);
+  ASSERT_EQ(host.Attach(scene), 1);
+  host.InitScreen(1024, 768);
+  host.Start();
+  host.Frame(clock, 30);
+  ButtonFrame* bar = scene.SystemBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->BaseEntity()->IsVisible());
+  Control* music = scene.Entities().GetControl(scene.ToolControlId(0));
+  ASSERT_NE(music, nullptr);
+  EXPECT_FALSE(scene.Entities().GetEntity(music->GetEntityId())->IsVisible());
+}
+
+}  // namespace
+}  // namespace mj_test
