@@ -452,7 +452,8 @@ def common_pictures(fonts, face_list):
     out["hu.bmp"] = win_strip(face_list, (54, 77))
     out["dnxb.png"] = wind_marks(fonts)
     out["AskKanPai.bmp"] = caption_cells(fonts, ["看牌"], (80, 32), (40, 90, 150), IVORY)
-    out["Autoplay.bmp"] = caption_cells(fonts, ["托管中"], (120, 32), (150, 90, 30), IVORY)
+    # Pure red text: the table recolours exactly those pixels while auto-play runs.
+    out["Autoplay.bmp"] = caption_cells(fonts, ["托管中"], (120, 32), (200, 190, 160), (255, 0, 0))
     out["start.bmp"] = caption_cells(fonts, ["开始"], (96, 40), (170, 40, 40), IVORY)
     out["buff.bmp"] = tool_cells(fonts)
     arrow = Image.new("RGB", (16, 16), (60, 60, 90))

@@ -148,6 +148,7 @@ void CMJScene::OnStart() {
   CreateDiceEntities();
   CreateOperationButtons();
   CreateSystemBar();
+  CreateAutoPlayIndicator();
   CreateFont(kPlateFontSize, kPlateFontWeight, "宋体");
   ClearHandRunning();
   ResetTable();

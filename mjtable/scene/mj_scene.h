@@ -203,6 +203,13 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t TooltipPlane() const { return m_tooltipPlane; }
   int32_t GetSystemBarHeight() override;
 
+  // --- Auto-play indicator: shown in the table's centre while auto-play
+  // is on, its text changing colour every 100 ms ---
+  static constexpr uint32_t kIndicatorStepMs = 100;
+  virtual void CreateAutoPlayIndicator();
+  virtual void ShowAutoPlayIndicator(int on);
+  uint32_t AutoPlayIndicator() const { return m_autoPlayIndicator; }
+
   // Seat labels: the box beside the clock.
   virtual void CreateLabelEntities();
   virtual RECT GetLabelAreaRect();
@@ -471,6 +478,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_diceColumns[2] = {};
   int32_t m_bDiceRolling = 0;
   uint32_t m_windMarks[kSeatViews] = {};
+  uint32_t m_autoPlayIndicator = 0;
+  uint32_t m_autoPlayColourApply = 0;
   uint32_t m_systemBarObject = 0;
   uint32_t m_toolControls[kToolCount] = {};
   uint32_t m_systemBarArrow = 0;

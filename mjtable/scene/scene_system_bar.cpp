@@ -203,9 +203,8 @@ void CMJScene::ShowTooltip(const char* text) {
   tip->SetPosition(mouse.x, mouse.y - note.height / 2);
   tip->Commit();
   tip->FillBackColor();
-  tip->DrawImage(note.width / 2, note.height / 2, ImageRef{note.imageId, note.sourceX, note.sourceY, note.width,
-                                                           note.height},
-                 note.width, note.height, 0, 1.0, kNoColourKey);
+  tip->DrawImage(0, 0, ImageRef{note.imageId, note.sourceX, note.sourceY, note.width, note.height}, note.width,
+                 note.height, 0, 1.0, kNoColourKey);
   tip->SetTextAttr(kTooltipText);
   tip->DrawText(note.width / 4, note.height / 4, text);
   tip->Commit();

@@ -58,6 +58,7 @@ void CMJScene::SetAutoPlay() {
              int(kAutoPlayColour));
     AppendChat(line);
     m_nAutoPlayState = kAutoPlayOn;
+    ShowAutoPlayIndicator(1);
     SetMouseControlState(kLeftClick, kEventAutoPlayLeftClick, 0);
     SetMouseControlState(kRightDown, kEventAutoPlayRightDown, 0);
     return;
@@ -67,6 +68,7 @@ void CMJScene::SetAutoPlay() {
   AppendChat(line);
   m_nAutoPlayState = 0;
   m_nAutoPlayTicks = 0;
+  ShowAutoPlayIndicator(0);
   SetMouseControlState(kLeftClick, 0, 0);
   SetMouseControlState(kRightDown, 0, 0);
 }

@@ -3,6 +3,8 @@
 // clear of the bar, and on a small screen the bar sliding away and back.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/control.h"
 #include "engine/core/input_state.h"
 #include "engine/widgets/advanced_button.h"
@@ -125,6 +127,41 @@ TEST_P(SystemBar, OnASmallScreenTheBarSlidesAwayAndComesBackToTheMouse) {
   Run(60);
   EXPECT_EQ(scene.SystemBar()->expanded, 0);
   EXPECT_EQ(base->GetRight(), 12);
+}
+
+// While auto-play is on its picture stands in the table's centre, the
+// text's pixels taking a new colour every 100 ms; off, it is gone.
+TEST_P(SystemBar, TheAutoPlayIndicatorShowsWhileAutoPlayIsOnAndChangesColour) {
+  Entity* indicator = scene.Entities().GetEntity(scene.AutoPlayIndicator());
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_FALSE(indicator->IsVisible());
+  scene.SetAutoPlay();
+  host.Frame(clock, 10);
+  ASSERT_TRUE(indicator->IsVisible());
+  const RECT label = scene.GetSeatLabelRect();
+  EXPECT_EQ(indicator->GetX(), (label.right - label.left) / 2 + label.left);
+  EXPECT_EQ(indicator->GetY(), (label.bottom - label.top) / 2 + label.top);
+  const RECT r{indicator->GetLeft(), indicator->GetTop(), indicator->GetRight(), indicator->GetBottom()};
+  std::vector<POINT> red;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const Rgb c = At(x, y);
+      if (c.r >= 250 && c.g <= 4 && c.b <= 4) red.push_back({x, y});  // the text's pure red, as blended
+    }
+  Save("autoplay_" + std::to_string(screen.cx) + ".png");
+  ASSERT_GT(red.size(), 20u);
+  Run(10);
+  // The same pixels, all in one new colour.
+  const Rgb now = At(red[0].x, red[0].y);
+  EXPECT_FALSE(now.r >= 250 && now.g <= 4 && now.b <= 4);
+  for (const POINT& p : red) {
+    const Rgb c = At(p.x, p.y);
+    EXPECT_TRUE(c.r == now.r && c.g == now.g && c.b == now.b) << p.x << "," << p.y;
+  }
+  scene.SetAutoPlay();
+  host.Frame(clock, 10);
+  EXPECT_FALSE(indicator->IsVisible());
+  EXPECT_EQ(scene.IsAutoPlayOn(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SystemBar, ::testing::Values(SIZE{1024, 768}, SIZE{800, 600}),
