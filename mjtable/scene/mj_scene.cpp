@@ -9,6 +9,7 @@
 #include "engine/resource/resource_manager.h"
 #include "mjtable/mj_connection.h"
 #include "mjtable/mj_game_app.h"
+#include "mjtable/seat_painter.h"
 #include "platform/core/profile.h"
 
 namespace {
@@ -160,10 +161,46 @@ void CMJScene::OnStart() {
 void CMJScene::OnStarted() {
   CMJGameApp* app = GetApp();
   const bool watching = app && app->IsWatching();
-  if (watching && GetGameInfo()->IsHandRunning()) RebuildTable();
+  const bool rejoined = app && app->IsRejoined();
+  CMJSeatPainter* painter = app ? app->GetPlayerTable() : nullptr;
+  if (painter) painter->LoadSeatData();
+  // A player coming back to a running hand, or a watcher, sees it as it stands.
+  if ((watching || rejoined) && GetGameInfo()->IsHandRunning()) {
+    RebuildTable();
+    if (painter) painter->RefreshAllSeats();
+  }
   // A seated player coming fresh to the table starts the first hand himself.
-  if (app && !watching && !app->IsRejoined()) ShowStartControl(1);
+  if (app && !watching && !rejoined) {
+    ShowStartControl(1);
+    if (m_bRobot) {
+      OnStartPressed();
+      SetAutoPlay();
+    }
+  }
   RedrawPart(kRedrawAll);
+  if (m_bMusic) ToggleMusic();
+}
+
+void CMJScene::EnterTable() {
+  CMJGameApp* app = GetApp();
+  if (!app || !app->GetMainFrame() || app->IsGamePlaying() || IsHandRunningHere()) return;
+  GetGameInfo()->SetStatusWord(0);
+  ResetTable();
+  if (CMJSeatPainter* painter = app->GetPlayerTable()) {
+    painter->SetAllStarted(0);
+    painter->SetAllDealerMarks(0);
+  }
+  for (uint32_t id : {LabelPlaneEntity(), ClockFaceEntity()})
+    if (Entity* e = Entities().GetEntity(id)) {
+      e->Hide();
+      e->Commit();
+    }
+  RedrawPart(kRedrawAll);
+  if (app->IsWatching()) return;
+  ShowOperationButtons(0);
+  ShowStartControl(1);
+  // A table playing by itself starts the next hand by itself.
+  if (IsAutoPlayOn()) OnStartPressed();
 }
 
 void CMJScene::OnViewChanged() {

@@ -300,6 +300,9 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void ResetTable() override;
   void RebuildTable() override;
   void RedrawPart(int area) override;
+  // After a hand result, between hands: the table cleared and the start
+  // control shown again.
+  void EnterTable() override;
   RECT GetHandAreaRect(int view) override { return CMJSceneBase::GetHandAreaRect(view); }
   UINT GetTableViewType() override { return kTableViewEngine; }
   void SetPlayerCount(int count) override { CMJSeatMap::SetPlayerCount(count); }
