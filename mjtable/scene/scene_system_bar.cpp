@@ -221,11 +221,15 @@ void CMJScene::HideTooltip() {
 int CMJScene::OnSystemBarEvent(const EngineEvent& event) {
   ButtonFrame* bar = SystemBar();
   Entity* base = bar ? bar->BaseEntity() : nullptr;
-  const auto* input = static_cast<const InputState*>(event.param);
-  const bool inside = base && input && input->words[InputState::kPointerX] >= base->GetLeft() &&
-                      input->words[InputState::kPointerX] < base->GetRight() &&
-                      input->words[InputState::kPointerY] >= base->GetTop() &&
-                      input->words[InputState::kPointerY] < base->GetBottom();
+  // Only the bar's own enter and leave carry the input state; a tip's
+  // param is its text.
+  auto pointer_inside = [&] {
+    const auto* input = static_cast<const InputState*>(event.param);
+    return base && input && input->words[InputState::kPointerX] >= base->GetLeft() &&
+           input->words[InputState::kPointerX] < base->GetRight() &&
+           input->words[InputState::kPointerY] >= base->GetTop() &&
+           input->words[InputState::kPointerY] < base->GetBottom();
+  };
   switch (event.id) {
     case kEventSystemBarCollapsed:
       if (Entity* arrow = Entities().GetEntity(m_systemBarArrow); arrow && base && base->IsVisible()) {
@@ -235,10 +239,10 @@ int CMJScene::OnSystemBarEvent(const EngineEvent& event) {
       }
       return 1;
     case kEventSystemBarEnter:
-      if (bar && inside && !bar->expanded) ExpandSystemBar();
+      if (bar && !bar->expanded && pointer_inside()) ExpandSystemBar();
       return 1;
     case kEventSystemBarLeave:
-      if (bar && !inside && bar->expanded) CollapseSystemBar();
+      if (bar && bar->expanded && !pointer_inside()) CollapseSystemBar();
       return 1;
     case kEventToolTip:
       ShowTooltip(static_cast<const char*>(event.param));
