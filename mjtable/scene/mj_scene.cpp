@@ -87,6 +87,7 @@ void CMJScene::LoadSkin(const char* name) {
   LoadPicture(49, "frame1_right.bmp", "系统栏右", kNoColourKey);
   Metrics() = MJTileMetrics{};
   Metrics().SetSmallScreen(IsSmallScreen());
+  RefreshSystemBarSkin();
 }
 
 void CMJScene::OnScreenReady() {

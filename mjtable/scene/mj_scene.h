@@ -189,6 +189,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   static constexpr uint32_t kEventToolTip = 210051;
   static constexpr uint32_t kEventToolTipEnd = 210052;
   virtual void CreateSystemBar();
+  // The bar's pieces from the loaded skin; a bar already made takes them.
+  virtual void RefreshSystemBarSkin();
   virtual void LayoutSystemBar();
   virtual void ShowSystemBar(int show);
   virtual void CollapseSystemBar();
@@ -488,9 +490,11 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_systemBarArrow = 0;
   uint32_t m_tooltipPlane = 0;
   // The bar's pieces (left cap, right cap, middle); the bar reads them
-  // through its style for as long as it lives.
-  ImageFrame m_systemBarPieces[3] = {};
-  ButtonFrameStyle m_systemBarStyle{m_systemBarPieces};
+  // through its style for as long as it lives. A new skin fills the other
+  // set, so that the bar sees a new style and rebuilds its pieces.
+  ImageFrame m_systemBarPieces[2][3] = {};
+  ButtonFrameStyle m_systemBarStyles[2]{{m_systemBarPieces[0]}, {m_systemBarPieces[1]}};
+  int m_systemBarSet = 0;
   MJMarkerType m_markerTypes[kMarkerTypeCount];
   MJSeatPlate m_seatPlates[kSeatViews + 1];
   // Paths of the hand's turns and the deal's seats, kept here while their

@@ -76,9 +76,19 @@ int32_t CMJScene::GetSystemBarHeight() {
   return bar ? bar->GetHeight() : CMJSceneBase::GetSystemBarHeight();
 }
 
-void CMJScene::CreateSystemBar() {
+void CMJScene::RefreshSystemBarSkin() {
+  ButtonFrame* bar = SystemBar();
+  const int set = bar ? 1 - m_systemBarSet : m_systemBarSet;
   const int images[3] = {kImageBarLeft, kImageBarRight, kImageBarMain};
-  for (int i = 0; i < 3; ++i) m_systemBarPieces[i] = GetImageFrameById(GetImageId(images[i]), 0);
+  for (int i = 0; i < 3; ++i) m_systemBarPieces[set][i] = GetImageFrameById(GetImageId(images[i]), 0);
+  m_systemBarSet = set;
+  if (!bar) return;
+  bar->SetButtons(-1, &m_systemBarStyles[set], 0);
+  LayoutSystemBar();
+}
+
+void CMJScene::CreateSystemBar() {
+  RefreshSystemBarSkin();
   for (int slot = 0; slot < kToolCount; ++slot) {
     auto* button = static_cast<CMJToolButton*>(Entities().AdoptObject(new CMJToolButton()));
     m_toolControls[slot] = 0;
@@ -101,7 +111,7 @@ void CMJScene::CreateSystemBar() {
     control->SetEventAction(control_event::kHover, control_event::kHover, control->GetId(), nullptr);
     control->SetEventAction(control_event::kHoverEnd, control_event::kHoverEnd, control->GetId(), nullptr);
   }
-  ButtonFrame* bar = CreatePlaneControl(kToolCount, &m_systemBarStyle);
+  ButtonFrame* bar = CreatePlaneControl(kToolCount, &m_systemBarStyles[m_systemBarSet]);
   if (!bar) {
     LogLine("系统栏创建失败");
     return;
@@ -170,7 +180,7 @@ void CMJScene::CollapseSystemBar() {
   if (!base) return;
   if (IsSmallScreen()) {
     QueueCancelApplies(base->GetId(), kCancelMoves, cancel_mode::kDropEvent);
-    const int32_t x = m_systemBarPieces[kPieceRight].width - base->GetWidth() / 2;
+    const int32_t x = m_systemBarPieces[m_systemBarSet][kPieceRight].width - base->GetWidth() / 2;
     AddMoveToApply(base, 0, x, base->GetY(), kSlideSpeed, kSlideStepMs, kEventSystemBarCollapsed, nullptr, 0);
   }
   bar->expanded = 0;
@@ -233,7 +243,7 @@ int CMJScene::OnSystemBarEvent(const EngineEvent& event) {
   switch (event.id) {
     case kEventSystemBarCollapsed:
       if (Entity* arrow = Entities().GetEntity(m_systemBarArrow); arrow && base && base->IsVisible()) {
-        arrow->SetPosition(m_systemBarPieces[kPieceRight].width / 2, base->GetY());
+        arrow->SetPosition(m_systemBarPieces[m_systemBarSet][kPieceRight].width / 2, base->GetY());
         arrow->Show();
         arrow->Commit();
       }

@@ -129,6 +129,25 @@ TEST_P(SystemBar, OnASmallScreenTheBarSlidesAwayAndComesBackToTheMouse) {
   EXPECT_EQ(base->GetRight(), 12);
 }
 
+// A new skin gives the bar that skin's pieces: its right cap takes the
+// new cloth's shade.
+TEST_P(SystemBar, ANewSkinGivesTheBarItsPieces) {
+  Run(60);
+  Entity* base = Base();
+  ASSERT_NE(base, nullptr);
+  // Below the arrow that lies on the cap of a collapsed bar.
+  auto cap = [&] { return At(base->GetRight() - 6, base->GetY() + 12); };
+  const Rgb classic = cap();
+  scene.LoadSkin("Jade");
+  Run(60);
+  ASSERT_EQ(Base(), base);
+  const Rgb jade = cap();
+  EXPECT_GT(jade.b, classic.b + 5);  // the jade cloth is bluer than the classic green
+  EXPECT_EQ(scene.SystemBar()->ButtonCount(), CMJScene::kToolCount);
+  for (int slot = 0; slot < CMJScene::kToolCount; ++slot) EXPECT_EQ(scene.SystemBar()->GetButton(slot), Tool(slot));
+  for (const std::string& line : scene.log) ADD_FAILURE() << line;
+}
+
 // While auto-play is on its picture stands in the table's centre, the
 // text's pixels taking a new colour every 100 ms; off, it is gone.
 TEST_P(SystemBar, TheAutoPlayIndicatorShowsWhileAutoPlayIsOnAndChangesColour) {
