@@ -150,12 +150,14 @@ void CMJScene::OnStart() {
   CreateDiceEntities();
   CreateOperationButtons();
   CreateSystemBar();
+  CreateSeeHandControl();
   CreateAutoPlayIndicator();
   CreateFont(kPlateFontSize, kPlateFontWeight, "宋体");
   ClearHandRunning();
   ResetTable();
   LayoutOperationButtons();
   LayoutSystemBar();
+  LayoutSeeHandControl();
   m_started = true;
 }
 
@@ -178,6 +180,7 @@ void CMJScene::OnStarted() {
       SetAutoPlay();
     }
   }
+  if (watching) ShowSeeHandControl(1);
   RedrawPart(kRedrawAll);
   if (m_bMusic) ToggleMusic();
 }
@@ -210,6 +213,7 @@ void CMJScene::OnViewChanged() {
   // Every area is laid out again for the new size and drawn afresh.
   LayoutOperationButtons();
   LayoutSystemBar();
+  LayoutSeeHandControl();
   UnbindAllEntities();
   RedrawPart(kRedrawAll);
 }

@@ -205,6 +205,13 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t TooltipPlane() const { return m_tooltipPlane; }
   int32_t GetSystemBarHeight() override;
 
+  // --- See-hand control: a watcher asks the player he watches to show
+  // his hand; bottom left, where a watcher has no system bar ---
+  virtual void CreateSeeHandControl();
+  virtual void LayoutSeeHandControl();
+  virtual void ShowSeeHandControl(int show);
+  uint32_t SeeHandControlId() const { return m_seeHandControl; }
+
   // --- Auto-play indicator: shown in the table's centre while auto-play
   // is on, its text changing colour every 100 ms ---
   static constexpr uint32_t kIndicatorStepMs = 100;
@@ -483,6 +490,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_diceColumns[2] = {};
   int32_t m_bDiceRolling = 0;
   uint32_t m_windMarks[kSeatViews] = {};
+  uint32_t m_seeHandControl = 0;
   uint32_t m_autoPlayIndicator = 0;
   uint32_t m_autoPlayColourApply = 0;
   uint32_t m_systemBarObject = 0;

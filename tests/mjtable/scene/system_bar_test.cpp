@@ -47,6 +47,10 @@ TEST_P(SystemBar, FiveToolsInTheirBarWithTipsAndClicks) {
   Entity* base = Base();
   ASSERT_NE(base, nullptr);
   EXPECT_EQ(bar->ButtonCount(), CMJScene::kToolCount);
+  // A seated player has no see-hand control.
+  const Control* see = scene.Entities().GetControl(scene.SeeHandControlId());
+  ASSERT_NE(see, nullptr);
+  EXPECT_FALSE(scene.Entities().GetEntity(see->GetEntityId())->IsVisible());
   EXPECT_EQ(scene.GetSystemBarHeight(), 34);
   const uint32_t clicks[CMJScene::kToolCount] = {CMJScene::kEventMusicClick, CMJScene::kEventSkinClick,
                                                  CMJScene::kEventSortClick, CMJScene::kEventAutoPlayClick,
@@ -209,6 +213,17 @@ TEST(SystemBarWatching, AWatcherSeesNoBar) {
   Control* music = scene.Entities().GetControl(scene.ToolControlId(0));
   ASSERT_NE(music, nullptr);
   EXPECT_FALSE(scene.Entities().GetEntity(music->GetEntityId())->IsVisible());
+  // In its place at the bottom left, the watcher's see-hand control.
+  Control* see = scene.Entities().GetControl(scene.SeeHandControlId());
+  ASSERT_NE(see, nullptr);
+  const Entity* e = scene.Entities().GetEntity(see->GetEntityId());
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->IsVisible());
+  EXPECT_EQ(e->GetX(), 40);
+  EXPECT_EQ(e->GetY(), 768 - 16);
+  const ControlEventAction* click = see->GetEventAction(control_event::kLeftClick);
+  ASSERT_NE(click, nullptr);
+  EXPECT_EQ(click->actionId, CMJScene::kEventSeeHandClick);
 }
 
 }  // namespace
