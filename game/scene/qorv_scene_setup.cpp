@@ -162,11 +162,6 @@ void CQorvTableScene::PlayDealAnimation() {
   AnimateDeal();
 }
 
-void CQorvTableScene::RollDiceAnimation() {
-  ShowDice();
-  PlayDealAnimation();
-}
-
 void CQorvTableScene::UpdateSeatAnchors() {
   const int dealer = GetGameInfo()->GetDealerChair();
   if (dealer < 0 || dealer >= kMJChairCount) {

@@ -48,6 +48,8 @@ class CQorvTableScene : public CMJScene {
   static constexpr uint32_t kEventSettleDrag = 210063;
   static constexpr uint32_t kFlowerTimer = 2010;
   void OnStart() override;
+  // The game shows the result between hands; the table is not entered again.
+  void EnterTable() override {}
   void LoadSkin(const char* name) override;
   virtual void CreateCommonEntities();
   CQorvButton* CreateButtonEntity(const char* imageName, uint32_t eventId, const char* tipName, uint32_t flags);
@@ -56,8 +58,7 @@ class CQorvTableScene : public CMJScene {
 
   // The wild tile beside the wall, the stake and dice in the label box.
   virtual void DrawWildTile(int32_t tile, int32_t second);
-  virtual void PlayDealAnimation();
-  void RollDiceAnimation() override;
+  void PlayDealAnimation() override;
   void UpdateSeatLabels() override;
   void UpdateSeatAnchors() override;
   void UpdateDiscards(int view) override;

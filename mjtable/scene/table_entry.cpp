@@ -5,7 +5,7 @@
 #include "mjtable/scene/mj_scene.h"
 #include "mjtable/seat_painter.h"
 
-void CMJScene::EnterTableAfterHand() {
+void CMJScene::EnterTable() {
   CMJGameApp* app = GetApp();
   if (!app || !app->GetMainFrame() || app->IsGamePlaying() || IsHandRunningHere()) return;
   GetGameInfo()->SetStatusWord(0);

@@ -54,6 +54,11 @@ bool Watching(CMJGameApp* app) { return app && app->IsWatching(); }
 
 BUTTONFRAME* CMJScene::SystemBar() { return dynamic_cast<BUTTONFRAME*>(Entities().FindObject(m_systemBar)); }
 
+int32_t CMJScene::GetSystemBarHeight() {
+  BUTTONFRAME* bar = SystemBar();
+  return bar ? bar->GetHeight() : CMJSceneBase::GetSystemBarHeight();
+}
+
 void CMJScene::RebuildBarPieces() {
   m_barStyleIndex = 1 - m_barStyleIndex;
   ImageFrame* pieces = m_barPieceSets[m_barStyleIndex];

@@ -60,10 +60,10 @@ const Picture kPictures[] = {
     {"skin", "mj_joker.bmp", 98, 84},
     {"skin", "财神框.BMP", 98, 84},
     {"skin", "frame0_left.bmp", 12, 50},
-    {"skin", "frame0_main.bmp", 24, 50},
+    {"skin", "frame0_main.bmp", 44, 50},
     {"skin", "frame0_right.bmp", 12, 50},
     {"skin", "frame1_left.bmp", 12, 34},
-    {"skin", "frame1_main.bmp", 24, 34},
+    {"skin", "frame1_main.bmp", 34, 34},
     {"skin", "frame1_right.bmp", 12, 34},
 };
 

@@ -415,7 +415,7 @@ TEST_F(PlayedAgainstServer, AfterTheHandAutoPlayPressesStartAgainAndTheNextHandC
   ASSERT_TRUE(scene.IsAutoPlayOn());
   messages.clear();
   trace.clear();
-  scene.EnterTableAfterHand();
+  scene.EnterTable();
   Control* start = scene.Entities().GetControl(scene.StartControlId());
   ASSERT_NE(start, nullptr);
   EXPECT_FALSE(scene.Entities().GetEntity(start->GetEntityId())->IsVisible()) << "pressed for the player";
