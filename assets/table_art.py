@@ -451,10 +451,10 @@ def common_pictures(fonts, face_list):
     out = dice_strips()
     out["hu.bmp"] = win_strip(face_list, (54, 77))
     out["dnxb.png"] = wind_marks(fonts)
-    out["AskKanPai.bmp"] = caption_cells(fonts, ["看牌"], (80, 32), (40, 90, 150), IVORY)
+    out["AskKanPai.bmp"] = caption_cells(fonts, ["看牌"], (80, 30), (40, 90, 150), IVORY)
     # Pure red text: the table recolours exactly those pixels while auto-play runs.
     out["Autoplay.bmp"] = caption_cells(fonts, ["托管中"], (120, 32), (200, 190, 160), (255, 0, 0))
-    out["start.bmp"] = caption_cells(fonts, ["开始"], (96, 40), (170, 40, 40), IVORY)
+    out["start.bmp"] = caption_cells(fonts, ["开始"], (80, 30), (170, 40, 40), IVORY)
     out["buff.bmp"] = tool_cells(fonts)
     arrow = Image.new("RGB", (16, 16), (60, 60, 90))
     ImageDraw.Draw(arrow).polygon([(3, 4), (13, 4), (8, 12)], fill=(250, 220, 120))
