@@ -90,6 +90,20 @@ TEST(TableArt, EveryPictureDecodesAtItsCellSize) {
   }
 }
 
+// The auto-play indicator recolours the pixels of one exact colour, pure
+// red; the picture's text must be drawn in it.
+TEST(TableArt, TheAutoPlayTextIsPureRed) {
+  const std::string path = std::string(MJ_ASSET_DIR) + "/skins/Common/Autoplay.bmp";
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  ImageRecord image;
+  ASSERT_EQ(DecodeImageBytes(bytes, ".bmp", image), 1) << path;
+  ASSERT_EQ(image.pixels.size(), size_t(image.width) * size_t(image.height) * 4);
+  size_t red = 0;
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)  // blue, green, red, alpha
+    red += image.pixels[i] == 0 && image.pixels[i + 1] == 0 && image.pixels[i + 2] == 0xFF;
+  EXPECT_GT(red, 50u);
+}
+
 TEST(TableArt, PackedPicturesReadBackThroughTheEnginesPpsReader) {
   struct Packed {
     const char* folder;
