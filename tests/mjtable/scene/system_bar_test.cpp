@@ -62,6 +62,12 @@ TEST_P(SystemBar, FiveToolsInTheirBarWithTheirClicksAndTheHandsClearOfIt) {
     EXPECT_EQ(scene.GetHandAreaRect(kMJViewOwn).bottom, screen.cy - 34 - 4);
     EXPECT_EQ(scene.GetHandAreaRect(kMJViewLeft).left, 34 + 4);
   }
+  // Each 30-pixel button sits on a piece of its own, clear of its neighbours,
+  // and the bar is as tall as a button at least.
+  constexpr int32_t kToolSize = 30;
+  EXPECT_GE(bar->GetHeight(), kToolSize);
+  for (int slot = 1; slot < CMJScene::kToolButtonCount; ++slot)
+    EXPECT_GE(ToolEntity(slot)->GetX() - ToolEntity(slot - 1)->GetX(), kToolSize) << slot;
   // A click reaches the toolbar's action: the music starts.
   EXPECT_EQ(scene.IsMusicOn(), 0);
   Tool(0)->SendEvent(control_event::kLeftClick, nullptr);
