@@ -19,6 +19,7 @@ class BUTTONFRAME;
 class CWnd;
 class Control;
 class ImageEntity;
+class PlaneEntity;
 
 // The link between one tile record and the entity that draws it.
 struct MJEntityBinding {
@@ -146,6 +147,9 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CreateLabelEntities();
   virtual RECT GetLabelAreaRect();
   virtual void UpdateSeatLabels();
+  // The label plane hidden while no hand runs (null then, or without a
+  // plane); otherwise sized to its area, stored in `area`, and cleared to `back`.
+  PlaneEntity* PrepareLabelPlane(COLORREF back, RECT& area);
   uint32_t LabelPlaneEntity() const { return m_labelPlane; }
   void DrawClock() override;
   void StartTurnClock() override;
