@@ -121,16 +121,8 @@ class QorvSceneTest : public ::testing::Test {
   // The stand-in server on loopback; every request it gets is answered as
   // Reply said (10 with an empty body otherwise).
   void ConnectServer() {
-    OzlLogInit(nullptr, OZL_LOG_CRLF);
-    RegisterSocketWindowClass();
-    MSG msg;
-    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
     server_ = std::make_unique<gameserver::GameServer>();
-    auto module = std::make_unique<mj_test::CannedGame>();
-    game_ = module.get();
-    server_->AddModule(std::move(module));
-    ASSERT_TRUE(server_->Start(0));
-    ASSERT_NO_FATAL_FAILURE(mj_test::ConnectLoopback(connection_, app, uint16_t(server_->port())));
+    ASSERT_NO_FATAL_FAILURE(mj_test::StartCannedTable(*server_, game_, connection_, app));
   }
   void Reply(DWORD id, uint32_t code, std::vector<uint8_t> body = {}) {
     ASSERT_NE(game_, nullptr) << "ConnectServer first";

@@ -1,0 +1,138 @@
+// A scene seated at chair 0 of the stand-in server's seat table on
+// loopback, with bots in the other chairs and the table's clock in the
+// test's hands: starting the server, the server's and the scene's view of
+// the own hand, the new hand's placement and the pumping of the server's
+// messages to the scene.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/rules/game_records.h"
+#include "peers/gameserver/table/seat_table.h"
+#include "peers/gameserver/table/table_messages.h"
+#include "platform/core/time.h"
+#include "tests/mjtable/support/action_table.h"
+
+namespace mj_test {
+
+template <class Scene>
+class SeatTableFixture : public ::testing::Test {
+ protected:
+  // Starts the server with `bots` bots on `seed` (and the hand `script`
+  // when given), connects chair 0 to it and starts the scene's host.
+  void OpenTable(uint32_t seed, const char* script, int32_t bots = 3) {
+    PrepareConnectionThread();
+    gameserver::SeatTable::Settings settings;
+    settings.bots = bots;
+    settings.seed = seed;
+    settings.clock = [this] { return now_; };
+    if (script) {
+      std::string error;
+      auto parsed = gameserver::ParseTableScript(script, error);
+      ASSERT_TRUE(parsed) << error;
+      settings.script = *parsed;
+    }
+    auto table = std::make_unique<gameserver::SeatTable>(server, settings);
+    table_ = table.get();
+    server.AddModule(std::move(table));
+    ASSERT_TRUE(server.Start(0));
+    app.chair = 0;
+    app.room = 3;
+    app.table = 0;
+    app.info = &info;
+    info.SetApp(&app);
+    connection.trace = &trace;
+    scene.trace = &trace;
+    ASSERT_NO_FATAL_FAILURE(ConnectLoopback(connection, app, uint16_t(server.port())));
+    scene.SetApp(&app);
+    ASSERT_EQ(host.Attach(scene), 1);
+    host.InitScreen(1024, 768);
+    host.Start();
+  }
+  void TearDown() override {
+    connection.Close();
+    server.Stop();
+    DropQueuedServerMessages();
+  }
+
+  // The server's hand of the own chair, sorted.
+  std::vector<int32_t> ServerHand() {
+    std::vector<int32_t> ids;
+    server.RunOnLoop([&] {
+      int32_t out[64];
+      std::fill(std::begin(out), std::end(out), -1);
+      const int32_t n = table_->rules().CollectHandIds(0, out);
+      for (int32_t i = 0; i < n && i < 64; ++i)
+        if (out[i] >= 0) ids.push_back(out[i]);
+    });
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  MJTileRecord& Own(int i) { return *scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, i); }
+  // The own standing tiles, sorted.
+  std::vector<int32_t> OwnStanding() {
+    std::vector<int32_t> codes;
+    for (int i = 0; i < scene.GetHandCapacity(); ++i)
+      if (Own(i).bVisible && Own(i).bStanding) codes.push_back(Own(i).nCode);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+  }
+
+  // The new hand's words and own tiles put in place as the game layer's
+  // holder would, and the hand started on the scene.
+  void PlaceNewHand(std::span<const uint8_t> body) {
+    HandDataRecord data;
+    ASSERT_TRUE(data.Assign(body));
+    for (size_t n = 0; n < 41; ++n) info.SetWord(n, int32_t(LoadLe32(body.data() + 4 * n)));
+    info.SetWord(18, 15);
+    info.SetWord(39, 8);
+    scene.ResetTable();
+    for (int i = 0; i < data.HandCount(0) && i < 14; ++i) {
+      MJTileRecord& r = Own(i == 13 ? 0 : i + 1);
+      r.nCode = data.HandTile(i);
+      r.bVisible = r.bStanding = 1;
+      r.nFace = kFaceUp;
+    }
+    scene.SetHandRunning();
+    scene.StartTurnClock();
+    scene.UpdateOperationButtons();
+    scene.RedrawPart(kRedrawAll);
+  }
+  // The play's messages as the router hands them to the scene; answers
+  // false for any other.
+  bool RouteToScene(DWORD id, std::span<const uint8_t> body) {
+    namespace code = gameserver::game_code;
+    switch (id) {
+      case code::kTileThrown: scene.OnTileThrown(body); return true;
+      case code::kTileDrawn: scene.OnTileDrawn(body); return true;
+      case code::kTilesDealt: scene.OnTilesDealt(body); return true;
+      case code::kPengClaimed: scene.OnPengClaimed(body); return true;
+      case code::kPengMeld: scene.OnPengMeld(body); return true;
+      case code::kChiClaimed: scene.OnChiClaimed(body); return true;
+      case code::kChiMeld: scene.OnChiMeld(body); return true;
+      case code::kGangClaimed: scene.OnGangClaimed(body); return true;
+      case code::kGangMeld:
+      case code::kConcealedGangMeld:
+      case code::kAddedGangMeld: scene.OnGangMeld(id, body); return true;
+      default: return false;
+    }
+  }
+
+  FakeMJApp app;
+  gameserver::GameServer server;
+  gameserver::SeatTable* table_ = nullptr;
+  int64_t now_ = 1000000;
+  std::vector<std::string> trace;
+  TraceConnection connection;
+  WordGameInfo info;
+  enginetest::FakeClock clock;
+  enginetest::HeadlessHost host;
+  Scene scene;
+};
+
+}  // namespace mj_test
