@@ -17,6 +17,7 @@
 #include "peers/gameserver/table/table_messages.h"
 #include "platform/core/time.h"
 #include "tests/mjtable/support/action_table.h"
+#include "tests/support/seat_table_server.h"
 
 namespace mj_test {
 
@@ -31,15 +32,7 @@ class SeatTableFixture : public ::testing::Test {
     settings.bots = bots;
     settings.seed = seed;
     settings.clock = [this] { return now_; };
-    if (script) {
-      std::string error;
-      auto parsed = gameserver::ParseTableScript(script, error);
-      ASSERT_TRUE(parsed) << error;
-      settings.script = *parsed;
-    }
-    auto table = std::make_unique<gameserver::SeatTable>(server, settings);
-    table_ = table.get();
-    server.AddModule(std::move(table));
+    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, script, &table_));
     ASSERT_TRUE(server.Start(0));
     app.chair = 0;
     app.room = 3;
