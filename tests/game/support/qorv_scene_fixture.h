@@ -18,6 +18,7 @@
 #include "game/rules/game_records.h"
 #include "game/scene/qorv_table_scene.h"
 #include "tests/engine/support/headless_host.h"
+#include "tests/game/support/seated_scene.h"
 #include "tests/mjtable/support/art_scene.h"
 #include "tests/mjtable/support/loopback_table.h"
 #include "tests/support/shot_path.h"
@@ -108,14 +109,7 @@ class QorvSceneTest : public ::testing::Test {
   // The scene started on a headless screen of `size`.
   void Open(SIZE size) {
     screen = size;
-    app.chair = 0;
-    app.screen = size;
-    app.info = &info;
-    info.SetApp(&app);
-    scene.SetApp(&app);
-    ASSERT_EQ(host.Attach(scene), 1);
-    host.InitScreen(size.cx, size.cy);
-    host.Start();
+    ASSERT_NO_FATAL_FAILURE(qorv_test::StartSeatedScene(scene, app, info, host, size));
   }
 
   // The stand-in server on loopback; every request it gets is answered as
