@@ -17,8 +17,8 @@
 #include "platform/afx/resources.h"
 #include "platform/display/display.h"
 #include "tests/game/rules/rule_fixture.h"
-#include "tests/game/support/seated_scene.h"
 #include "tests/mjtable/support/art_scene.h"
+#include "tests/mjtable/support/seated_scene.h"
 
 namespace events_test {
 
@@ -82,7 +82,7 @@ class EventSceneTest : public ::testing::Test {
 
   void Open(SIZE size) {
     screen = size;
-    ASSERT_NO_FATAL_FAILURE(qorv_test::StartSeatedScene(scene, app, info, host, screen));
+    ASSERT_NO_FATAL_FAILURE(mj_test::StartSeatedScene(scene, app, info, host, screen));
     // The common entities the result screens use, where start-up left none.
     for (uint32_t& icon : scene.nReadyIcon)
       if (!icon) icon = MakePlane(scene, 76, 32, kReadyColour, 31);

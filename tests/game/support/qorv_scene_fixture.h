@@ -18,8 +18,8 @@
 #include "game/rules/game_records.h"
 #include "game/scene/qorv_table_scene.h"
 #include "tests/engine/support/headless_host.h"
-#include "tests/game/support/seated_scene.h"
 #include "tests/mjtable/support/art_scene.h"
+#include "tests/mjtable/support/seated_scene.h"
 #include "tests/mjtable/support/loopback_table.h"
 #include "tests/support/shot_path.h"
 #include "tests/support/temp_folder.h"
@@ -109,7 +109,7 @@ class QorvSceneTest : public ::testing::Test {
   // The scene started on a headless screen of `size`.
   void Open(SIZE size) {
     screen = size;
-    ASSERT_NO_FATAL_FAILURE(qorv_test::StartSeatedScene(scene, app, info, host, size));
+    ASSERT_NO_FATAL_FAILURE(mj_test::StartSeatedScene(scene, app, info, host, size));
   }
 
   // The stand-in server on loopback; every request it gets is answered as

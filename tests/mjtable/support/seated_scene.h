@@ -1,4 +1,4 @@
-// A game scene seated at chair 0 of a fake application, with its game
+// A scene seated at chair 0 of a fake application, with its game
 // info, started on a headless screen.
 #pragma once
 
@@ -8,10 +8,10 @@
 #include "tests/engine/support/headless_host.h"
 #include "tests/mjtable/support/fake_mj_app.h"
 
-namespace qorv_test {
+namespace mj_test {
 
 template <class Scene>
-void StartSeatedScene(Scene& scene, mj_test::FakeMJApp& app, CMJGameInfo& info, enginetest::HeadlessHost& host,
+void StartSeatedScene(Scene& scene, FakeMJApp& app, CMJGameInfo& info, enginetest::HeadlessHost& host,
                       SIZE size) {
   app.chair = 0;
   app.screen = size;
@@ -23,4 +23,4 @@ void StartSeatedScene(Scene& scene, mj_test::FakeMJApp& app, CMJGameInfo& info, 
   host.Start();
 }
 
-}  // namespace qorv_test
+}  // namespace mj_test
