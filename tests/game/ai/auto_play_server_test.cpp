@@ -138,18 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AutoPlayAgainstServer, ::testing::Values(1u, 7u,
 // lays the kong, throws the replacement (a lone south wind), passes chair
 // 1's throw if a chow is offered, draws 4s and declares the self-drawn win.
 // The bots hold one tile of a face at most and draw faces nobody holds.
-constexpr const char* kKongAndWinScript = R"(
-hand
-banker 0
-dice 3 4
-wild 114
-chair 0 0 9 18 27 37 38 39 40 41 42 44 53 73 74
-chair 1 1 2 3 4 5 6 7 8 36 43 108 110 111
-chair 2 10 11 12 13 14 15 16 17 76 77 78 79 80
-chair 3 19 20 21 22 23 24 25 26 45 52 115 117 118
-replacements 109
-draws 112 113 120 75
-)";
+constexpr const char* kKongAndWinScript = mj_test::kKongAndSelfDrawnWinScript;
 
 TEST_F(AutoPlayTable, LaysTheKongAndDeclaresTheSelfDrawnWin) {
   ASSERT_NO_FATAL_FAILURE(Open(5, kKongAndWinScript));

@@ -21,6 +21,27 @@
 
 namespace mj_test {
 
+// A hand the own chair wins by itself after a concealed kong. Tile ids:
+// suits shape x 36 + copy x 9 + value - 1, honours 108 + copy x 7 +
+// value - 1; the wild tile is the seventh honour, which nobody holds.
+// Chair 0 deals with four of 0's face, 2-7 and a pair of 9 of the second
+// suit, and 2 3 of the third; the kong's replacement is a south wind it
+// throws, and its draw, the third suit's 4, completes the hand. Chair 1's
+// throw may offer the own chair a chow; the bots hold one tile of a face
+// at most and draw faces nobody holds, so no bot claims.
+inline constexpr const char* kKongAndSelfDrawnWinScript = R"(
+hand
+banker 0
+dice 3 4
+wild 114
+chair 0 0 9 18 27 37 38 39 40 41 42 44 53 73 74
+chair 1 1 2 3 4 5 6 7 8 36 43 108 110 111
+chair 2 10 11 12 13 14 15 16 17 76 77 78 79 80
+chair 3 19 20 21 22 23 24 25 26 45 52 115 117 118
+replacements 109
+draws 112 113 120 75
+)";
+
 template <class Scene>
 class SeatTableFixture : public ::testing::Test {
  protected:
