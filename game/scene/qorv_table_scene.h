@@ -66,7 +66,8 @@ class CQorvTableScene : public CMJScene {
   // 1024 x 768, 3 for anything larger.
   int GetScreenSizeClass();
   RECT GetHandAreaRect(int view) override;
-  void ComputeWallStart() override;
+  // A back draw that lands on the indicator takes the place two further on.
+  int32_t NextBackDrawPosition(int start, int indicator, int tiles, int32_t* drawn) override;
 
   uint32_t ReadyImage() const { return m_nReadyImage; }
   uint32_t ReadyIconEntity(int chair) const { return chair >= 0 && chair < 4 ? nReadyIcon[chair] : 0; }

@@ -21,6 +21,7 @@ class BUTTONFRAME;
 class CWnd;
 class Control;
 class ImageEntity;
+class PlaneEntity;
 
 // The link between one tile record and the entity that draws it.
 struct MJEntityBinding {
@@ -184,6 +185,9 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CreateLabelEntities();
   virtual RECT GetLabelAreaRect();
   virtual void UpdateSeatLabels();
+  // The label plane hidden while no hand runs (null then, or without a
+  // plane); otherwise sized to its area, stored in `area`, and cleared to `back`.
+  PlaneEntity* PrepareLabelPlane(COLORREF back, RECT& area);
   uint32_t LabelPlaneEntity() const { return m_labelPlane; }
   void DrawClock() override;
   void StartTurnClock() override;

@@ -57,10 +57,7 @@ struct Client {
 class ExitVote : public ::testing::Test {
  protected:
   void SetUp() override {
-    OzlLogInit(nullptr, OZL_LOG_CRLF);
-    RegisterSocketWindowClass();
-    MSG msg;
-    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    mj_test::PrepareConnectionThread();
     server.AddModule(std::make_unique<gameserver::TableRelay>(server));
     ASSERT_TRUE(server.Start(0));
     for (int i = 0; i < 2; ++i) {

@@ -159,10 +159,7 @@ class ExitAtTable : public dialog_test::Screen {
     dialog_test::Screen::SetUp();
     gdi::SetWorkArea(RECT{0, 0, 1024, 738});
     CSlidePopupDlg::ResetHookFlags();
-    OzlLogInit(nullptr, OZL_LOG_CRLF);
-    RegisterSocketWindowClass();
-    MSG msg;
-    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    mj_test::PrepareConnectionThread();
     // The program's folder holds the generated art the table view loads.
     for (const auto& entry : std::filesystem::directory_iterator(MJ_ASSET_DIR)) {
       if (entry.is_directory()) std::filesystem::create_directory_symlink(entry.path(), app.folder.path() + "/" + entry.path().filename().string());
