@@ -338,13 +338,75 @@ def caption_cells(fonts, texts, size, fill, ink, rounded=True):
     return strip(cells)
 
 
-def bar_pieces(colour, height, name):
-    left = Image.new("RGB", (12, height), shade(colour, 0.8))
-    ImageDraw.Draw(left).rectangle((0, 0, 11, height - 1), outline=shade(colour, 0.5), width=2)
-    main = Image.new("RGB", (24, height), colour)
-    ImageDraw.Draw(main).line((0, 2, 23, 2), fill=shade(colour, 1.3), width=2)
+def bar_pieces(colour, height, name, slot, ground):
+    """A bar's rounded caps and the middle piece each button sits on, `slot`
+    wide: a lit top edge and a shadowed bottom one. The pictures have no
+    see-through colour: the caps' corners are the cloth's `ground`."""
+    light, dark = shade(colour, 1.45), shade(colour, 0.55)
+    left = Image.new("RGB", (12, height), ground)
+    d = ImageDraw.Draw(left)
+    d.rounded_rectangle((0, 0, 23, height - 1), radius=10, fill=colour, outline=dark, width=2)
+    d.arc((2, 2, 20, 20), 180, 270, fill=light, width=2)
     right = left.transpose(Image.FLIP_LEFT_RIGHT)
+    main = Image.new("RGB", (slot, height), colour)
+    d = ImageDraw.Draw(main)
+    d.line((0, 0, slot - 1, 0), fill=dark, width=2)
+    d.line((0, 3, slot - 1, 3), fill=light, width=1)
+    d.line((0, height - 2, slot - 1, height - 2), fill=dark, width=2)
+    # A shallow well for the button.
+    m = 2
+    d.rounded_rectangle((m, (height - slot) // 2 + m if height > slot else m, slot - 1 - m,
+                         height - 1 - ((height - slot) // 2 + m if height > slot else m)),
+                        radius=5, fill=shade(colour, 0.8))
     return {f"{name}_left.bmp": left, f"{name}_main.bmp": main, f"{name}_right.bmp": right}
+
+
+def tool_cells(fonts):
+    """The dealer mark and the four tool buttons, 30 x 30 each: dealer,
+    (unused), music, skin, sort, auto-play."""
+    size = 30
+    face, rim, ink = (60, 60, 90), (30, 30, 48), (250, 220, 120)
+    cells = []
+
+    def blank():
+        # No see-through colour: the corners take the cloth's dark green.
+        img = Image.new("RGB", (size, size), (18, 70, 44))
+        d = ImageDraw.Draw(img)
+        d.rounded_rectangle((0, 0, size - 1, size - 1), radius=7, fill=face, outline=rim, width=2)
+        d.arc((3, 3, 16, 16), 180, 270, fill=shade(face, 1.6), width=2)
+        return img, d
+
+    img, d = blank()  # the dealer mark
+    d.rounded_rectangle((0, 0, size - 1, size - 1), radius=7, fill=(150, 30, 34), outline=(236, 200, 90), width=2)
+    centred_text(d, (0, 0, size, size), "庄", fonts.get(20), (250, 230, 150))
+    cells.append(img)
+    img, _ = blank()
+    cells.append(img)
+    img, d = blank()  # music: two beamed notes
+    d.line((11, 9, 21, 7), fill=ink, width=3)
+    d.line((11, 9, 11, 20), fill=ink, width=2)
+    d.line((21, 7, 21, 18), fill=ink, width=2)
+    d.ellipse((6, 18, 12, 23), fill=ink)
+    d.ellipse((16, 16, 22, 21), fill=ink)
+    cells.append(img)
+    img, d = blank()  # skin: three overlapping swatches
+    for i, c in enumerate([(200, 60, 60), (60, 160, 90), (70, 110, 200)]):
+        d.rounded_rectangle((6 + 5 * i, 6 + 4 * i, 16 + 5 * i, 16 + 4 * i), radius=2, fill=c, outline=rim)
+    cells.append(img)
+    img, d = blank()  # sort: bars rising to the right and an arrow
+    for i in range(4):
+        d.rectangle((6 + 5 * i, 21 - 4 * i, 9 + 5 * i, 23), fill=ink)
+    d.polygon([(6, 10), (16, 5), (13, 11)], fill=(236, 120, 90))
+    cells.append(img)
+    img, d = blank()  # auto-play: a small robot head
+    d.rounded_rectangle((7, 9, 22, 22), radius=3, fill=ink, outline=rim)
+    d.line((14, 5, 14, 9), fill=ink, width=2)
+    d.ellipse((12, 3, 16, 7), fill=(236, 120, 90))
+    d.ellipse((10, 13, 13, 16), fill=face)
+    d.ellipse((16, 13, 19, 16), fill=face)
+    d.line((11, 19, 18, 19), fill=face, width=1)
+    cells.append(img)
+    return strip(cells)
 
 
 def wind_marks(fonts):
@@ -389,10 +451,11 @@ def common_pictures(fonts, face_list):
     out = dice_strips()
     out["hu.bmp"] = win_strip(face_list, (54, 77))
     out["dnxb.png"] = wind_marks(fonts)
-    out["AskKanPai.bmp"] = caption_cells(fonts, ["看牌"], (80, 32), (40, 90, 150), IVORY)
-    out["Autoplay.bmp"] = caption_cells(fonts, ["托管中"], (120, 32), (150, 90, 30), IVORY)
-    out["start.bmp"] = caption_cells(fonts, ["开始"], (96, 40), (170, 40, 40), IVORY)
-    out["buff.bmp"] = caption_cells(fonts, ["庄", "", "乐", "换", "理", "托"], (30, 30), (60, 60, 90), (250, 220, 120))
+    out["AskKanPai.bmp"] = caption_cells(fonts, ["看牌"], (80, 30), (40, 90, 150), IVORY)
+    # Pure red text: the table recolours exactly those pixels while auto-play runs.
+    out["Autoplay.bmp"] = caption_cells(fonts, ["托管中"], (120, 32), (200, 190, 160), (255, 0, 0))
+    out["start.bmp"] = caption_cells(fonts, ["开始"], (80, 30), (170, 40, 40), IVORY)
+    out["buff.bmp"] = tool_cells(fonts)
     arrow = Image.new("RGB", (16, 16), (60, 60, 90))
     ImageDraw.Draw(arrow).polygon([(3, 4), (13, 4), (8, 12)], fill=(250, 220, 120))
     out["arrowhead.bmp"] = arrow
@@ -434,8 +497,9 @@ def skin_pictures(fonts, face_list, skin):
     out["财神框.BMP"] = joker_frame(fonts, skin)
     out["PGCHG.png"] = caption_cells(fonts, ["碰", "杠", "吃", "胡", "过", "取消"], (40, 40), (150, 40, 40),
                                      (255, 230, 140))
-    out.update(bar_pieces(shade(skin["cloth"], 0.6), 50, "frame0"))
-    out.update(bar_pieces(shade(skin["cloth"], 0.45), 34, "frame1"))
+    # The operation bar holds 40-pixel buttons, the system bar 30-pixel ones.
+    out.update(bar_pieces(shade(skin["cloth"], 0.6), 50, "frame0", 44, skin["cloth"]))
+    out.update(bar_pieces(shade(skin["cloth"], 0.45), 34, "frame1", 34, skin["cloth"]))
     out["seat_plate.bmp"] = seat_plate(fonts, skin, (160, 28))
     return out
 

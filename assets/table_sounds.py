@@ -6,7 +6,9 @@ espeak-ng, one voice per seat voice folder (male and female, a standard and
 a second set), as WAV files named the way the table plays them:
   sound/soundPt/00/  sound/soundPt/10/  sound/soundPy/00/  sound/soundPy/10/
 each holding peng0.wav ... hua1.wav and <tile voice number>.wav.
-Effects: the program's sound resources res/sound/<id>.wav, shaped with sox.
+Effects: the program's sound resources res/sound/<id>.wav, shaped with sox,
+and the game's sound files sound/dice.wav (the dice rolled for a new hand)
+and sound/0.wav ... sound/5.wav (the clock's last seconds).
 
 usage: table_sounds.py OUTPUT_DIR
 A file that already exists is kept, so a rerun only fills what is missing.
@@ -81,6 +83,16 @@ EFFECTS[29106] = synth("0.8", "pluck", "C4", "pluck", "E4", "pluck", "G4") + ["r
 EFFECTS[29107] = synth("0.45", "brownnoise") + ["highpass", "700", "tremolo", "22", "95", "fade", "0", "0.45", "0.15", "gain", "-n", "-6"]
 EFFECTS[29108] = synth("0.06", "sine", "1000") + ["fade", "0", "0.06", "0.04", "gain", "-n", "-10"]
 
+# name: sox effect chain; the game's own sound files in sound/
+SOUND_FILES = {
+    # Dice rattling on the cloth: short clicks that slow down.
+    "dice": synth("0.6", "brownnoise") + ["highpass", "1200", "tremolo", "18", "100", "fade", "0", "0.6", "0.35",
+                                          "gain", "-n", "-5"],
+}
+for n in range(6):  # a tick per second left, lower and longer at zero
+    SOUND_FILES[str(n)] = synth("0.12" if n else "0.3", "triangle", str(880 + 60 * n)) + [
+        "fade", "0", "0.12" if n else "0.3", "0.06", "gain", "-n", "-6"]
+
 
 def run(command):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -122,6 +134,11 @@ def main():
     os.makedirs(effects, exist_ok=True)
     for resource, chain in EFFECTS.items():
         path = os.path.join(effects, "%d.wav" % resource)
+        if not os.path.exists(path):
+            jobs.append((make_effect, path, chain))
+    files = os.path.join(out, "sound")
+    for name, chain in SOUND_FILES.items():
+        path = os.path.join(files, name + ".wav")
         if not os.path.exists(path):
             jobs.append((make_effect, path, chain))
     with ThreadPoolExecutor(max_workers=3) as pool:

@@ -1,31 +1,27 @@
 // The application's dialogs: the player-detail popup, the settings dialog
-// and the two exit dialogs. Each is a placeholder that keeps the game
-// playable until its dialog class is wired in here: the detail and the
-// settings show nothing, the exit request lets the player leave (as its
-// force-exit button does), and a vote popup is never answered (as one
-// left to run out).
+// and the exit exchange, each run by the game's dialogs through the
+// application's dialog site.
 #include "game/app/qorv_app.h"
+#include "game/dialogs/dialogs.h"
 #include "messaging/ozl_log.h"
-#include "platform/afx/wnd.h"
 
 void CQorvApp::ShowPlayerDetail(const PlayerRecord& player) {
-  // A watcher's detail names the player it watches (the record's text at 192).
-  const CString watched = player.Watching() ? GetPlayerNameByChair(player.Chair()) : CString();
-  OzlLog("player detail of user %u (watching \"%s\"): no popup yet", unsigned(player.UserId()), watched.GetString());
+  if (!m_playerDetail.Show(player)) OzlLog("player detail of user %u cannot be shown", unsigned(player.UserId()));
 }
 
-void CQorvApp::DoSettingsDialog() { OzlLog("settings dialog: not available yet"); }
+void CQorvApp::DoSettingsDialog() {
+  // The dialog works on a copy: Cancel leaves the application's values alone.
+  GameSettings edited = m_settings;
+  ::DoSettingsDialog(m_dialogSite, edited);
+}
 
-void CQorvApp::ApplySettings(const Settings& settings) {
-  m_settings = settings;
+void CQorvApp::ApplySettings(const GameSettings& settings) {
+  SetSettings(settings);
   m_painter.BuildVoiceFolders();
 }
 
-INT_PTR CQorvApp::RunExitRequestDialog(CWnd*) {
-  OzlLog("exit request dialog: not available yet; leaving as a forced exit");
-  return IDOK;
-}
+BOOL CQorvApp::RunExitCheck(CWnd* frame) { return ::RunExitCheck(m_dialogSite, frame); }
 
-void CQorvApp::PopupExitVote(CWnd*, uint32_t requester_id, std::span<const char, 64>) {
-  OzlLog("exit vote of user %u: no popup yet", unsigned(requester_id));
+HWND CQorvApp::ShowExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason) {
+  return ::ShowExitVote(m_dialogSite, owner, DWORD(requester_id), reason);
 }

@@ -1,26 +1,8 @@
 #include "game/app/qorv_app.h"
 
 #include "game/frame/main_frame.h"
+#include "messaging/ozl_log.h"
 #include "platform/core/le_bytes.h"
-#include "platform/core/profile.h"
-
-namespace {
-
-struct SettingKey {
-  const char* name;
-  int32_t CQorvApp::Settings::*field;
-  int fallback;
-};
-// Read in this order; written QuickCatch first.
-constexpr SettingKey kReadOrder[] = {
-    {"Silence", &CQorvApp::Settings::silence, 0},
-    {"RejectKanPaiAsk", &CQorvApp::Settings::rejectSeeHand, 0},
-    {"QuickCatch", &CQorvApp::Settings::quickCatch, 1},
-    {"SoundType", &CQorvApp::Settings::soundType, 0},
-};
-constexpr SettingKey kWriteOrder[] = {kReadOrder[2], kReadOrder[0], kReadOrder[1], kReadOrder[3]};
-
-}  // namespace
 
 CQorvApp::CQorvApp() : CMJGameApp(kGameCode, kDefaultPort, kVersionMajor, kVersionMinor) {
   m_connection.SetMJApp(this);
@@ -56,19 +38,16 @@ int CQorvApp::ExitInstance() {
 
 BOOL CQorvApp::CreateMainWindow() { return CMJGameApp::CreateMainWindow(); }
 
-void CQorvApp::LoadGameSettings() {
-  const CString ini = GetGameIniPath();
-  for (const SettingKey& key : kReadOrder)
-    m_settings.*key.field = int32_t(GetPrivateProfileInt(kSettingsSection, key.name, key.fallback, ini));
-}
+void CQorvApp::LoadGameSettings() { SetSettings(::LoadGameSettings(GetGameIniPath())); }
 
 void CQorvApp::SaveGameSettings() {
   const CString ini = GetGameIniPath();
-  for (const SettingKey& key : kWriteOrder) {
-    CString value;
-    value.Format("%d", int(m_settings.*key.field));
-    WritePrivateProfileString(kSettingsSection, key.name, value, ini);
-  }
+  if (!::SaveGameSettings(ini, m_settings)) OzlLog("settings: cannot write all of [GAMESET] to %s", ini.GetString());
+}
+
+void CQorvApp::SetSettings(const GameSettings& settings) {
+  m_settings = settings;
+  m_scene.SetSoundType(settings.soundType);
 }
 
 void CQorvApp::AfterHandResultShown() { m_unattended.AfterResultShown(); }

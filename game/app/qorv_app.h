@@ -10,10 +10,13 @@
 #include <span>
 
 #include "game/app/qorv_connection.h"
+#include "game/app/qorv_dialog_site.h"
 #include "game/app/qorv_msg_router.h"
 #include "game/app/qorv_seat_painter.h"
 #include "game/app/qorv_skin_config.h"
 #include "game/app/unattended_run.h"
+#include "game/dialogs/game_settings.h"
+#include "game/dialogs/player_detail_dlg.h"
 #include "game/qorv_game_info.h"
 #include "game/scene/qorv_table_scene.h"
 #include "mjtable/mj_game_app.h"
@@ -27,18 +30,6 @@ class CQorvApp : public CMJGameApp {
   static constexpr int kVersionMajor = 2;
   static constexpr int kVersionMinor = 1;
   static constexpr int kPlayers = 4;
-  static constexpr char kSettingsSection[] = "GAMESET";
-  static constexpr UINT kPlayerDetailDialog = 146;
-  static constexpr UINT kSettingsDialog = 145;
-  static constexpr int kPlayerDetailGap = 5;
-
-  // The four player settings, in the order the application keeps them.
-  struct Settings {
-    int32_t silence = 0;
-    int32_t rejectSeeHand = 0;
-    int32_t quickCatch = 0;
-    int32_t soundType = 0;
-  };
 
   CQorvApp();
   ~CQorvApp() override;
@@ -59,26 +50,33 @@ class CQorvApp : public CMJGameApp {
   CMJConnection* GetConnection() override { return &m_connection; }
   BOOL CreateMainWindow() override;
   void ShowPlayerDetail(const PlayerRecord& player) override;
-  BOOL IsRejectingSeeHand() override { return m_settings.rejectSeeHand ? TRUE : FALSE; }
+  BOOL IsRejectingSeeHand() override { return m_settings.rejectKanPaiAsk ? TRUE : FALSE; }
   void DoSettingsDialog() override;
 
+  // The [GAMESET] section of the game's ini file; a missing file or key gives the defaults.
   void LoadGameSettings();
   void SaveGameSettings();
-  const Settings& GetSettings() const { return m_settings; }
-  void SetSettings(const Settings& settings) { m_settings = settings; }
+  const GameSettings& GetSettings() const { return m_settings; }
+  // The values, and the sound type handed to the table scene.
+  void SetSettings(const GameSettings& settings);
   // The settings dialog's OK: its four values, and the seat voices rebuilt
   // at once so that a changed sound type is heard from the next call on.
-  void ApplySettings(const Settings& settings);
+  void ApplySettings(const GameSettings& settings);
+  // The player-detail popup while its window lives, else null.
+  CPlayerDetailDlg* GetPlayerDetail() const { return m_playerDetail.Find(); }
+  // What the game's dialogs ask of the application.
+  CQorvDialogSite& DialogSite() { return m_dialogSite; }
 
   virtual CQorvConnection* GetQorvConnection() { return &m_connection; }
   CQorvTableScene& Scene() { return m_scene; }
   CQorvGameInfo& Info() { return m_info; }
   CQorvMsgRouter& Router() { return m_router; }
 
-  // The exit dialogs: the modal exit request of the own player (IDOK a
-  // forced exit), and the vote popup on another player's request.
-  virtual INT_PTR RunExitRequestDialog(CWnd* parent);
-  virtual void PopupExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason);
+  // The exit exchange: the check when the main window closes during a game
+  // (TRUE lets it close), and the vote popup on another player's request
+  // (its window, which goes by itself; null when it cannot be made).
+  virtual BOOL RunExitCheck(CWnd* frame);
+  virtual HWND ShowExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason);
 
   // Exit requests the own chair has made in this game (kept in the game
   // info's per-chair counters); 0 and nothing written for a chair off the table.
@@ -104,8 +102,10 @@ class CQorvApp : public CMJGameApp {
   CQorvGameInfo m_info;
   CQorvTableScene m_scene;
   CQorvSeatPainter m_painter;
-  // Made on first use and kept for the run; a child window of the main window.
-  CWnd* m_pPlayerDetail = nullptr;
-  Settings m_settings;
+  CQorvDialogSite m_dialogSite{*this};
+  // Holds the popup's window, made on first use; the window owns the dialog.
+  CPlayerDetailPopup m_playerDetail{m_dialogSite};
+  // All zero until loaded.
+  GameSettings m_settings{.silence = 0, .rejectKanPaiAsk = 0, .quickCatch = 0, .soundType = 0};
   CUnattendedRun m_unattended;
 };

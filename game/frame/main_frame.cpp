@@ -6,8 +6,9 @@
 #include "engine/core/game_base.h"
 #include "framework/game_app.h"
 #include "framework/panes/pane_messages.h"
-#include "framework/sound_utils.h"
 #include "game/app/qorv_app.h"
+#include "game/dialogs/dialogs.h"
+#include "game/dialogs/exit_request_dlg.h"
 #include "game/frame/operate_view.h"
 #include "game/qorv_game_info.h"
 #include "game/scene/qorv_table_scene.h"
@@ -15,7 +16,6 @@
 #include "mjtable/panes/mj_chat_view.h"
 #include "mjtable/panes/mj_table_view2.h"
 #include "mjtable/scene/gdi_table_view.h"
-#include "platform/core/le_bytes.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMJGameFrameWnd)
 
@@ -27,15 +27,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMJGameFrameWnd)
   ON_WM_DESTROY()
   ON_WM_TIMER()
 END_MESSAGE_MAP()
-
-namespace {
-
-constexpr char kKeepPlayingText[] =
-    "生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)";
-constexpr char kPenaltyText[] = "游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？";
-constexpr COLORREF kExitChatColour = 0x2C5858;
-
-}  // namespace
 
 CMainFrame::CMainFrame() = default;
 
@@ -124,34 +115,17 @@ int CMainFrame::OwnExitRequests() {
 int CMainFrame::ConfirmExit() {
   CQorvApp* app = QorvApp();
   if (!app) return TRUE;
-  if (OwnExitRequests() < kMaxExitRequests) {
-    // An unattended run has nobody to answer the dialog: it leaves as a forced exit.
-    if (app->Unattended().IsActive()) return TRUE;
-    ::PlaySoundResource(kExitSound);
-    return app->RunExitRequestDialog(this) == IDOK;
-  }
-  if (app->GetTableState().IsFreeExit()) {
-    app->CountdownMessageBox(CString(kKeepPlayingText), "确定", "取消", kExitBoxSeconds, 0);
-    return FALSE;
-  }
-  return app->CountdownMessageBox(CString(kPenaltyText), "确定", "取消", kExitBoxSeconds, kQuestionOkCancel) !=
-         IDCANCEL;
+  // An unattended run has nobody to answer the request dialog: it leaves as a forced exit.
+  if (app->Unattended().IsActive() && OwnExitRequests() < CExitRequestDlg::kMaxRequests) return TRUE;
+  return app->RunExitCheck(this);
 }
 
 void CMainFrame::ShowExitVote(uint32_t requester_id, std::span<const char, kReasonBytes> reason) {
-  ::PlaySoundResource(kExitSound);
-  if (CQorvApp* app = QorvApp()) app->PopupExitVote(this, requester_id, reason);
+  if (CQorvApp* app = QorvApp()) app->ShowExitVote(this, requester_id, reason);
 }
 
 LRESULT CMainFrame::OnExitVoteAnswer(WPARAM requester_id, LPARAM agree) {
-  CQorvApp* app = QorvApp();
-  if (!app) return 0;
-  const uint32_t requester = uint32_t(requester_id);
-  CString line;
-  line.Format(" <c=%d>%s%s%s的退出请求 \r\n", int(kExitChatColour), app->GetNameByUserId(app->GetMyUserId()).GetString(),
-              agree ? "答应" : "拒绝", app->GetNameByUserId(requester).GetString());
-  app->AppendChatLine(line);
-  if (CQorvConnection* connection = app->GetQorvConnection()) connection->SendExitAnswer(requester, agree ? 1 : 0);
+  if (CQorvApp* app = QorvApp()) ::AnswerExitVote(app->DialogSite(), DWORD(requester_id), agree ? 1 : 0);
   return 0;
 }
 

@@ -1,20 +1,20 @@
 // CMainFrame: the game's main window. The mahjong frame's layout with the
 // game's operation pane and, under it, the tally-and-advert pane; the
 // ready message fanned out to the panes; the exit rules (ask the others up
-// to twice, then warn of the penalty or refuse) and the exit vote.
+// to twice, then warn of the penalty or refuse) and the exit vote, both
+// run by the game's exit dialogs.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "game/app/qorv_frame_link.h"
+#include "game/dialogs/exit_vote_dlg.h"
 #include "mjtable/panes/mj_frame_wnd.h"
 
 class CAdCombatInfoView;
 class CQorvApp;
 
-// The exit-vote popup's answer: wParam the requester's user id, lParam 1 agree, 0 refuse.
-constexpr UINT WM_EXIT_VOTE_ANSWER = 0x8D20;
 // Posted to itself after a hand result has been shown (an unattended run's step).
 constexpr UINT WM_QORV_RESULT_SHOWN = WM_APP + 0x51;
 
@@ -23,14 +23,6 @@ class CMainFrame : public CMJGameFrameWnd, public CQorvFrameLink {
 
  public:
   static constexpr int kTallyRowHeight = 160;
-  static constexpr int kMaxExitRequests = 2;
-  static constexpr UINT kExitSound = 29015;
-  static constexpr int kExitBoxSeconds = 5;
-  static constexpr int kQuestionOkCancel = 33;  // OK and Cancel with the question icon
-  static constexpr COLORREF kVoteColour = 0x808000;
-  static constexpr int kVoteWidth = 200;
-  static constexpr int kVoteHeight = 115;
-  static constexpr int kVoteHoldSeconds = 30;
   // After a hand result: time for the table to draw it before an unattended run's picture.
   static constexpr UINT_PTR kResultShownTimer = 0x5151;
   static constexpr UINT kResultShownMs = 300;
@@ -53,6 +45,7 @@ class CMainFrame : public CMJGameFrameWnd, public CQorvFrameLink {
 
   // Message handlers; public so that a test can drive them as the window does.
   LRESULT OnGameReady(WPARAM, LPARAM);
+  // The vote popup's answer (WM_EXIT_VOTE_ANSWER): the chat line and the answer request.
   LRESULT OnExitVoteAnswer(WPARAM requester_id, LPARAM agree);
   void OnSize(UINT type, int cx, int cy);
 

@@ -162,11 +162,6 @@ void CQorvTableScene::PlayDealAnimation() {
   AnimateDeal();
 }
 
-void CQorvTableScene::RollDiceAnimation() {
-  ShowDice();
-  PlayDealAnimation();
-}
-
 void CQorvTableScene::UpdateSeatAnchors() {
   const int dealer = GetGameInfo()->GetDealerChair();
   if (dealer < 0 || dealer >= kMJChairCount) {
@@ -186,22 +181,13 @@ void CQorvTableScene::UpdateSeatAnchors() {
 }
 
 void CQorvTableScene::UpdateSeatLabels() {
-  auto* plane = static_cast<PlaneEntity*>(Entities().GetEntity(LabelPlaneEntity()));
+  RECT area;
+  PlaneEntity* plane = PrepareLabelPlane(kNoKey, area);
   if (!plane) return;
   CMJGameInfo* info = GetGameInfo();
-  if (!info->IsHandRunning()) {
-    plane->Hide();
-    plane->Commit();
-    return;
-  }
-  UpdateSeatAnchors();
-  const RECT area = GetLabelAreaRect();
   const int32_t w = area.right - area.left, h = area.bottom - area.top;
-  if (plane->GetWidth() != w || plane->GetHeight() != h) plane->Resize(w, h);
   plane->SetFontFace(kStakeFontSize, kStakeFontWeight, "宋体");
   plane->SetTextAttr(kStakeColour);
-  plane->SetBackColor(kNoKey);
-  plane->FillBackColor();
   char text[48];
   std::snprintf(text, sizeof text, "底：%d 两", info->GetSilverStake());
   plane->DrawText(kStakeAt.x, kStakeAt.y, text);
@@ -290,49 +276,8 @@ RECT CQorvTableScene::GetHandAreaRect(int view) {
   return r;
 }
 
-void CQorvTableScene::ComputeWallStart() {
-  CMJGameInfo* info = GetGameInfo();
-  const int tiles = std::clamp(GetTileCount(), 0, kWallRecords);
-  const auto in_wall = [tiles](int p) { return p >= 0 && p < tiles; };
-  const int indicator = info->GetIndicatorPosition();
-  if (info->HasIndicatorTile()) {
-    MJTileRecord* r = in_wall(indicator) ? GetTileRecord(kAreaWall, 0, indicator) : nullptr;
-    const int32_t code = info->GetIndicatorTile();
-    if (r && code >= 0 && code < tiles) {
-      r->nFace = kFaceUp;
-      r->nCode = code;
-    } else {
-      LogLine("错误的游戏数据：财神指示牌无效");
-    }
-  }
-  const int start = info->GetBreakPosition();
-  if (!in_wall(start)) {
-    LogLine("错误的游戏数据：开牌位置超出范围");
-    return;
-  }
-  int32_t back = info->GetBackDrawCount();
-  if (back < 0 || back > tiles) {
-    LogLine("错误的游戏数据：补牌数目超出范围");
-    back = std::clamp(back, 0, tiles);
-  }
-  // A draw that lands on the indicator takes the place two further on; the
-  // count may be stepped over, so the loop stops once it is reached or passed.
-  int32_t n = 0;
-  while (n < back) {
-    int32_t skipped = 0;
-    int32_t p = StepRingIndex(start, indicator, tiles, &n, &skipped);
-    if (skipped) p = StepRingIndex(start, indicator, tiles, &n, &skipped);
-    if (p < 0) break;
-    HideWallPosition(p);
-  }
-  const int next = info->GetNextDrawPosition();
-  if (!in_wall(next)) {
-    LogLine("错误的游戏数据：摸牌位置超出范围");
-    return;
-  }
-  for (int i = 0; i < tiles; ++i) {
-    const int p = (start + i) % tiles;
-    if (p == next) break;
-    GetTileRecord(kAreaWall, 0, p)->bVisible = 0;
-  }
+int32_t CQorvTableScene::NextBackDrawPosition(int start, int indicator, int tiles, int32_t* drawn) {
+  int32_t skipped = 0;
+  const int32_t p = StepRingIndex(start, indicator, tiles, drawn, &skipped);
+  return skipped ? StepRingIndex(start, indicator, tiles, drawn, &skipped) : p;
 }

@@ -48,6 +48,8 @@ class CQorvTableScene : public CMJScene {
   static constexpr uint32_t kEventSettleDrag = 210063;
   static constexpr uint32_t kFlowerTimer = 2010;
   void OnStart() override;
+  // The game shows the result between hands; the table is not entered again.
+  void EnterTable() override {}
   void LoadSkin(const char* name) override;
   virtual void CreateCommonEntities();
   CQorvButton* CreateButtonEntity(const char* imageName, uint32_t eventId, const char* tipName, uint32_t flags);
@@ -56,8 +58,7 @@ class CQorvTableScene : public CMJScene {
 
   // The wild tile beside the wall, the stake and dice in the label box.
   virtual void DrawWildTile(int32_t tile, int32_t second);
-  virtual void PlayDealAnimation();
-  void RollDiceAnimation() override;
+  void PlayDealAnimation() override;
   void UpdateSeatLabels() override;
   void UpdateSeatAnchors() override;
   void UpdateDiscards(int view) override;
@@ -65,7 +66,8 @@ class CQorvTableScene : public CMJScene {
   // 1024 x 768, 3 for anything larger.
   int GetScreenSizeClass();
   RECT GetHandAreaRect(int view) override;
-  void ComputeWallStart() override;
+  // A back draw that lands on the indicator takes the place two further on.
+  int32_t NextBackDrawPosition(int start, int indicator, int tiles, int32_t* drawn) override;
 
   uint32_t ReadyImage() const { return m_nReadyImage; }
   uint32_t ReadyIconEntity(int chair) const { return chair >= 0 && chair < 4 ? nReadyIcon[chair] : 0; }

@@ -9,12 +9,15 @@
 #include "engine/resource/resource_manager.h"
 #include "mjtable/mj_connection.h"
 #include "mjtable/mj_game_app.h"
+#include "mjtable/seat_painter.h"
 #include "platform/core/profile.h"
 
 namespace {
 constexpr uint32_t kDiceKey = 0xFF0000;
 constexpr uint32_t kDigitKey = 0x00FF00;
 constexpr const char* kImageCategory = ".imge";
+// The engine's text: the names on the seat plates.
+constexpr int32_t kPlateFontSize = 16, kPlateFontWeight = 400;
 
 // A picture loaded with a colour key: the pixels of that colour become
 // see-through (COLORREF keys are red in the low byte; pixels are stored
@@ -142,12 +145,14 @@ void CMJScene::OnStart() {
   CreateClockEntities();
   CreateLabelEntities();
   CreateWindMarks();
+  CreateSeatFrames();
   CreateDiceEntities();
   CreateOperationButtons();
   CreateToolbar();
   CreateAutoPlayIndicator();
   CreateSortPointer();
   LoadAiWeights();
+  CreateFont(kPlateFontSize, kPlateFontWeight, "宋体");
   ClearHandRunning();
   ResetTable();
   LayoutOperationButtons();
@@ -157,10 +162,19 @@ void CMJScene::OnStart() {
 void CMJScene::OnStarted() {
   CMJGameApp* app = GetApp();
   const bool watching = app && app->IsWatching();
-  if (watching && GetGameInfo()->IsHandRunning()) RebuildTable();
+  const bool rejoined = app && app->IsRejoined();
+  CMJSeatPainter* painter = app ? app->GetPlayerTable() : nullptr;
+  if (painter) painter->LoadSeatData();
+  // A player coming back to a running hand, or a watcher, sees it as it stands.
+  if ((watching || rejoined) && GetGameInfo()->IsHandRunning()) {
+    RebuildTable();
+    if (painter) painter->RefreshAllSeats();
+  }
   // A seated player coming fresh to the table starts the first hand himself.
-  if (app && !watching && !app->IsRejoined()) ShowStartControl(1);
+  if (app && !watching && !rejoined) ShowStartControl(1);
+  OnStartedPlay();
   RedrawPart(kRedrawAll);
+  if (IsMusicOn()) ToggleMusic();
 }
 
 void CMJScene::OnViewChanged() {
@@ -174,6 +188,8 @@ void CMJScene::OnViewChanged() {
 
 void CMJScene::OnShutdown() {
   UnbindAllEntities();
+  HideDice();
+  for (FrameSequence& faces : m_diceSequences) faces.frames.clear();
   m_started = false;
   const std::string ini = GetGameIniPath();
   if (ini.empty()) return;
@@ -193,6 +209,7 @@ void CMJScene::ResetTable() {
   m_bTurnMovedSinceReset = false;
   DrawClock();
   HideDice();
+  ResetRoundCounters();
 }
 
 void CMJScene::RebuildTable() {
@@ -231,6 +248,7 @@ void CMJScene::RedrawPart(int area) {
   if (all) {
     DrawClock();
     UpdateSeatLabels();
+    each_seat(&CMJScene::UpdatePlayerTexts);
   }
   for (int n = 1; n < kBindingCount; ++n) {
     const MJEntityBinding& b = Binding(n);

@@ -4,10 +4,12 @@
 // pool of 336 bindings and 31 controls that is never grown.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/kinds/frame_anim_entity.h"
 #include "engine/widgets/button_frame.h"
 #include "mjtable/scene/scene_base.h"
 #include "mjtable/mj_game_app.h"
@@ -19,6 +21,7 @@ class BUTTONFRAME;
 class CWnd;
 class Control;
 class ImageEntity;
+class PlaneEntity;
 
 // The link between one tile record and the entity that draws it.
 struct MJEntityBinding {
@@ -125,15 +128,23 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   static constexpr uint32_t kClockStepMs = 100;
   virtual void CreateClockEntities();
   // The dice: two faces side by side in the dice rectangle. The strips
-  // dice1-6 hold the first die's faces, dice7-12 the second's, each rolling
-  // over nine frames into its face.
+  // dice1-6 hold the left die's faces, dice7-12 the right one's, each
+  // rolling over nine frames into its face. Dice 1 and 3 roll on the left,
+  // 2 and 4 on the right; 3 and 4 only in a hand of four dice.
+  static constexpr int kDiceCount = 4;
+  static constexpr int kDiceFaces = 6;
   static constexpr int kDiceFrames = 9;
+  static constexpr uint32_t kDiceFrameMs = 60;
+  static constexpr uint32_t kDiceHoldMs = 1000;
+  static constexpr uint32_t kEventDiceDone = 210002;
   virtual void CreateDiceEntities();
-  // Shows the hand's first two dice (values 1-6) at their last frame; a value
-  // outside 1-6 hides its die.
-  virtual void ShowDice();
+  // Rolls the hand's dice; the deal follows when the last one is gone.
+  virtual void RollDiceAnimation();
+  // Stops a roll and hides the dice (the table is cleared).
   virtual void HideDice();
-  uint32_t DieEntity(int i) const { return i == 0 || i == 1 ? m_dice[i] : 0; }
+  virtual void PlayDealAnimation() { AnimateDeal(); }
+  uint32_t DieEntity(int i) const { return i >= 0 && i < kDiceCount ? m_dice[i] : 0; }
+  int IsDiceRolling() const { return m_bDiceRolling; }
 
   // Wind marks: east at the dealer, the others after it against the view
   // numbering, each just outside its seat's hand area.
@@ -142,10 +153,41 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void UpdateSeatAnchors();
   uint32_t WindMarkEntity(int k) const { return k >= 0 && k < kSeatViews ? m_windMarks[k] : 0; }
 
+  // --- Seat plates: each seat's name beside its hand, with its markers ---
+  static constexpr int kMarkerTypeCount = 50;
+  static constexpr int kMarkerSlots = 10;
+  static constexpr int kMarkerDealer = 1;
+  struct MJMarkerType {
+    int32_t bInUse = 0;
+    const char* pName = "";
+    ImageFrame frame{};
+  };
+  struct MJSeatPlate {
+    uint32_t nPlate = 0;
+    int32_t nMarkers[kMarkerSlots] = {};
+    uint32_t nMarkerEntities[kMarkerSlots] = {};
+  };
+  static constexpr int32_t kPlateWidth = 200, kPlateHeight = 50;
+  virtual void CreateSeatFrames();
+  virtual void PlaceMarker(int slot, int32_t x, int32_t y, Entity* marker);
+  // Moves the values above `floor` to the front in their order and fills
+  // the rest with it; answers how many were kept.
+  static int CompactAboveFloor(int32_t* list, int count, int32_t floor);
+  virtual int RefreshSeatEntityList(int view);
+  virtual void AddSeatMarker(int view, int32_t type);
+  void UpdatePlayerTexts(int view) override;
+  virtual void ResetRoundCounters();
+  // The plate of a view position; a spare, unused one for any other.
+  MJSeatPlate& SeatPlate(int view);
+  const MJMarkerType& MarkerType(int type) const;
+
   // Seat labels: the box beside the clock.
   virtual void CreateLabelEntities();
   virtual RECT GetLabelAreaRect();
   virtual void UpdateSeatLabels();
+  // The label plane hidden while no hand runs (null then, or without a
+  // plane); otherwise sized to its area, stored in `area`, and cleared to `back`.
+  PlaneEntity* PrepareLabelPlane(COLORREF back, RECT& area);
   uint32_t LabelPlaneEntity() const { return m_labelPlane; }
   void DrawClock() override;
   void StartTurnClock() override;
@@ -232,12 +274,15 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void ResetTable() override;
   void RebuildTable() override;
   void RedrawPart(int area) override;
+  // After a hand result, between hands: the table cleared and the start
+  // control shown again, pressed at once while auto-play runs so that an
+  // auto-played table goes on by itself.
+  void EnterTable() override;
   RECT GetHandAreaRect(int view) override { return CMJSceneBase::GetHandAreaRect(view); }
   UINT GetTableViewType() override { return kTableViewEngine; }
   void SetPlayerCount(int count) override { CMJSeatMap::SetPlayerCount(count); }
   void SetSeatCount(int count) override { CMJSeatMap::SetSeatCount(count); }
   void SetTableMode(int mode) override { CMJSeatMap::SetTableMode(mode); }
-  void UpdatePlayerTexts(int) override {}
   void RecordMove(DWORD, std::span<const uint8_t>) override {}
 
   // Server game events. Every body is checked before it indexes anything:
@@ -276,7 +321,6 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // (declared with them below).
   virtual void AddFlowerTile(int view, int32_t tile);
   virtual void KillActionTimers();
-  virtual void RollDiceAnimation();
 
   // --- Operation buttons, own actions and the toolbar ---
   static constexpr uint32_t kEventStartClick = 210021;
@@ -392,6 +436,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   static constexpr uint32_t kAutoThrowTimer = 11;
   static constexpr uint32_t kEventFlowerSeat = 210005;
   static constexpr uint32_t kEventBarCollapsed = 210039;
+  static constexpr uint32_t kEventMouseLeft = 210050;
   static constexpr uint32_t kEventBarEnter = 210048;
   static constexpr uint32_t kEventBarLeave = 210049;
   static constexpr uint32_t kEventShowTip = 210051;
@@ -411,6 +456,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CreateToolbar();
   virtual void LayoutToolbar();
   virtual void ShowToolbar(int show);
+  virtual void SetupOperationEvents();
   virtual void CollapseSystemBar();
   virtual void ExpandSystemBar();
   virtual void ShowTooltip(const char* text);
@@ -426,10 +472,14 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // Tool buttons in the bar's order: music, skin, sort, auto-play, screenshot.
   uint32_t ToolControlId(int slot) const { return slot >= 0 && slot < kToolButtonCount ? m_toolControls[slot] : 0; }
   BUTTONFRAME* SystemBar();
+  // The hand areas of a normal screen keep clear of the bar's height.
+  int32_t GetSystemBarHeight() override;
   uint32_t AutoPlayIndicatorEntity() const { return m_autoPlayIndicator; }
   uint32_t SortPointerEntity() const { return m_sortPointer; }
   uint32_t SortSequence() const { return m_sortSequence; }
   uint32_t TooltipEntity() const { return m_tooltip; }
+  // The robot's start when the table starts.
+  virtual void OnStartedPlay();
   // Tells the server the client's state; nothing in the table calls it.
   virtual void SendStateNotice();
   // The auto-play button's click: live while auto-play is off.
@@ -488,8 +538,16 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_clockFace = 0, m_clockHand = 0, m_clockTens = 0, m_clockUnits = 0;
   uint32_t m_clockSequence = 0;
   uint32_t m_labelPlane = 0;
-  uint32_t m_dice[2] = {};
+  uint32_t m_dice[kDiceCount] = {};
+  // Frame sequences of the dice strips, left die's faces first; the dice
+  // entities play them and hold no copy.
+  std::array<FrameSequence, 2 * kDiceFaces> m_diceSequences;
+  // The apply sequences of the left and right dice.
+  uint32_t m_diceColumns[2] = {};
+  int32_t m_bDiceRolling = 0;
   uint32_t m_windMarks[kSeatViews] = {};
+  MJMarkerType m_markerTypes[kMarkerTypeCount];
+  MJSeatPlate m_seatPlates[kSeatViews + 1];
   // Paths of the hand's turns and the deal's seats, kept here while their
   // events are pending (the engine does not own them).
   int32_t m_clockPath[kClockPathSize] = {};

@@ -34,53 +34,6 @@ void CMJScene::CreateClockEntities() {
   m_clockSequence = NewEventId();
 }
 
-void CMJScene::CreateDiceEntities() {
-  constexpr int32_t kDieWidth = 106, kDieHeight = 99;
-  for (uint32_t& id : m_dice) {
-    auto* e = static_cast<ImageEntity*>(Entities().CreateEntity(entity_type::kImage, 0, kOffScreen, kOffScreen,
-                                                                kDieWidth, kDieHeight, 0, kClockDepth, 0, 1.0));
-    id = 0;
-    if (!e) continue;
-    // The renderer takes an entity with its picture.
-    e->SetImage(GetImageId(kImageDice1), 0, 0, kDieWidth, kDieHeight, kNoColourKey);
-    e->AttachToRenderer(Surface(), kTileLayer);
-    e->Hide();
-    e->Commit();
-    id = e->GetId();
-  }
-}
-
-void CMJScene::ShowDice() {
-  constexpr int32_t kDieWidth = 106, kDieHeight = 99;
-  constexpr COLORREF kDiceKey = 0xFF0000;  // pure blue is see-through
-  int32_t values[4];
-  GetGameInfo()->GetDice(values);
-  const RECT rect = GetDiceRect();
-  for (int i = 0; i < 2; ++i) {
-    auto* e = static_cast<ImageEntity*>(Entities().GetEntity(m_dice[i]));
-    if (!e) continue;
-    if (values[i] < 1 || values[i] > 6) {
-      LogLine("错误的游戏数据：骰子点数超出范围");
-      e->Hide();
-      e->Commit();
-      continue;
-    }
-    e->SetImage(GetImageId(kImageDice1 + 6 * i + values[i] - 1), (kDiceFrames - 1) * kDieWidth, 0, kDieWidth,
-                kDieHeight, kDiceKey);
-    e->SetPosition(rect.left + i * kDieWidth + kDieWidth / 2, rect.top + kDieHeight / 2);
-    e->Show();
-    e->Commit();
-  }
-}
-
-void CMJScene::HideDice() {
-  for (uint32_t id : m_dice)
-    if (Entity* e = Entities().GetEntity(id)) {
-      e->Hide();
-      e->Commit();
-    }
-}
-
 void CMJScene::DrawClock() {
   const uint32_t parts[] = {m_clockFace, m_clockHand, m_clockTens, m_clockUnits};
   const MJClockState& clock = Clock();
@@ -173,6 +126,13 @@ int CMJScene::OnGameEvent(EngineEvent event) {
     case kEventDealSeat:
       if (event.param) OnThrowSound(*static_cast<const int32_t*>(event.param));
       return 1;
+    case kEventDiceDone:
+      // A roll stopped by a cleared table deals nothing.
+      if (m_bDiceRolling) {
+        m_bDiceRolling = 0;
+        PlayDealAnimation();
+      }
+      return 1;
     case kEventDealDone:
       ScheduleFlowerReveal();
       return 1;
@@ -215,6 +175,7 @@ int CMJScene::OnGameEvent(EngineEvent event) {
     case kEventScreenshotClick:
       return OnToolbarEvent(event);
     case kEventBarCollapsed:
+    case kEventMouseLeft:
     case kEventBarEnter:
     case kEventBarLeave:
     case kEventShowTip:

@@ -180,6 +180,9 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   virtual RECT GetIndicatorLargeRect();
   // Hides one wall position (a draw); a position outside the wall is logged.
   void HideWallPosition(int position);
+  // Wall position of the next back draw behind `start`, stepping over the
+  // indicator and advancing `drawn`; -1 for an empty ring.
+  virtual int32_t NextBackDrawPosition(int start, int indicator, int tiles, int32_t* drawn);
 
   // --- Turn clock ---
   // Positions 0-7 clockwise; 2v points at view position v.

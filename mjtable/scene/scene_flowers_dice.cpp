@@ -1,5 +1,5 @@
 // What the server events fill beside the operation buttons: a seat's next
-// flower record and the dice roll that leads into the deal.
+// flower record.
 #include <algorithm>
 
 #include "mjtable/scene/mj_scene.h"
@@ -17,9 +17,3 @@ void CMJScene::AddFlowerTile(int view, int32_t tile) {
   }
   LogLine("花牌已满，不再显示");
 }
-
-void CMJScene::RollDiceAnimation() {
-  ShowDice();
-  AnimateDeal();
-}
-

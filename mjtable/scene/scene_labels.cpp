@@ -78,21 +78,29 @@ void CMJScene::CreateLabelEntities() {
   m_labelPlane = plane->GetId();
 }
 
-void CMJScene::UpdateSeatLabels() {
+PlaneEntity* CMJScene::PrepareLabelPlane(COLORREF back, RECT& area) {
   auto* plane = static_cast<PlaneEntity*>(Entities().GetEntity(m_labelPlane));
-  if (!plane) return;
-  CMJGameInfo* info = GetGameInfo();
-  if (!info->IsHandRunning()) {
+  if (!plane) return nullptr;
+  if (!GetGameInfo()->IsHandRunning()) {
     plane->Hide();
     plane->Commit();
-    return;
+    return nullptr;
   }
   UpdateSeatAnchors();
-  const RECT area = GetLabelAreaRect();
+  area = GetLabelAreaRect();
   const int32_t w = area.right - area.left, h = area.bottom - area.top;
   if (plane->GetWidth() != w || plane->GetHeight() != h) plane->Resize(w, h);
-  plane->SetBackColor(kLabelBack);
+  plane->SetBackColor(back);
   plane->FillBackColor();
+  return plane;
+}
+
+void CMJScene::UpdateSeatLabels() {
+  RECT area;
+  PlaneEntity* plane = PrepareLabelPlane(kLabelBack, area);
+  if (!plane) return;
+  CMJGameInfo* info = GetGameInfo();
+  const int32_t w = area.right - area.left, h = area.bottom - area.top;
   plane->DrawImage(kMarkSize / 2 + 4, kMarkSize / 2 + 12, ImageRef{GetImageId(kImageBuff), 0, 0, kMarkSize, kMarkSize},
                    kMarkSize, kMarkSize, 0, 1.0, kNoColourKey);
   plane->SetFontFace(16, 400, "宋体");

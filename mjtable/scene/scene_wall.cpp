@@ -148,6 +148,11 @@ void CMJSceneBase::HideWallPosition(int position) {
   m_wall[position].bVisible = 0;
 }
 
+int32_t CMJSceneBase::NextBackDrawPosition(int start, int indicator, int tiles, int32_t* drawn) {
+  int32_t skipped = 0;
+  return StepRingIndex(start, indicator, tiles, drawn, &skipped);
+}
+
 void CMJSceneBase::ComputeWallStart() {
   CMJGameInfo* info = GetGameInfo();
   const int tiles = std::clamp(GetTileCount(), 0, kWallRecords);
@@ -155,7 +160,9 @@ void CMJSceneBase::ComputeWallStart() {
   const int indicator = info->GetIndicatorPosition();
   const int32_t indicator_code = info->GetIndicatorTile();
   if (indicator_code != kMJNoTile) {
-    if (in_wall(indicator) && mj_tiles::Shape(indicator_code) >= 0 && indicator_code >= 0) {
+    // A tile set smaller than the codes has no tile behind the higher ones.
+    if (in_wall(indicator) && indicator_code >= 0 && indicator_code < tiles &&
+        mj_tiles::Shape(indicator_code) >= 0) {
       m_wall[indicator].nFace = kFaceUp;
       m_wall[indicator].nCode = indicator_code;
     } else {
@@ -176,8 +183,9 @@ void CMJSceneBase::ComputeWallStart() {
   }
   int32_t n = 0;
   while (n < drawn_back) {
-    int32_t skipped = 0;
-    HideWallPosition(StepRingIndex(start, indicator, tiles, &n, &skipped));
+    const int32_t p = NextBackDrawPosition(start, indicator, tiles, &n);
+    if (p < 0) break;
+    HideWallPosition(p);
   }
   const int next = info->GetNextDrawPosition();
   if (!in_wall(next)) {

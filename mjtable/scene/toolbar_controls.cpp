@@ -34,6 +34,8 @@ constexpr int32_t kShotTextY = 8;
 constexpr COLORREF kTipColour = 0xFF0000;
 constexpr double kTipFactor = 0.8, kTipFadeStep = 0.15;
 constexpr int kCancelMoves = 3;
+constexpr int32_t kTipRestMs = 500;
+constexpr int kArrowCursor = 32512;
 
 struct ToolInfo {
   uint32_t event;
@@ -51,6 +53,11 @@ bool Watching(CMJGameApp* app) { return app && app->IsWatching(); }
 }  // namespace
 
 BUTTONFRAME* CMJScene::SystemBar() { return dynamic_cast<BUTTONFRAME*>(Entities().FindObject(m_systemBar)); }
+
+int32_t CMJScene::GetSystemBarHeight() {
+  BUTTONFRAME* bar = SystemBar();
+  return bar ? bar->GetHeight() : CMJSceneBase::GetSystemBarHeight();
+}
 
 void CMJScene::RebuildBarPieces() {
   m_barStyleIndex = 1 - m_barStyleIndex;
@@ -123,6 +130,7 @@ void CMJScene::CreateToolbar() {
     e->Commit();
     m_barArrow = e->GetId();
   }
+  SetupOperationEvents();
   const ImageFrame note = GetImageFrameById(GetImageId(kImageNote), 0);
   if (PlaneEntity* tip = CreatePlaneEntity(kIconLayer, kOffScreen, kOffScreen, note.width > 0 ? note.width : 1,
                                            note.height > 0 ? note.height : 1, kNoColourKey, 0)) {
@@ -130,6 +138,13 @@ void CMJScene::CreateToolbar() {
     tip->Commit();
     m_tooltip = tip->GetId();
   }
+}
+
+void CMJScene::SetupOperationEvents() {
+  // The mouse leaving the table restores the arrow; a tool button's tip
+  // waits for the mouse to rest on it for half a second.
+  SetMouseControlState(control_event::kLeave, kEventMouseLeft, 0);
+  SetInputControllerValue(kTipRestMs);
 }
 
 void CMJScene::LayoutToolbar() {
@@ -265,6 +280,9 @@ int CMJScene::OnToolbarMiscEvent(const EngineEvent& event) {
       return 0;
     case kEventSortArrived:
       OnSortArrived();
+      return 1;
+    case kEventMouseLeft:
+      SetCursorId(kArrowCursor);
       return 1;
     default:
       return 1;

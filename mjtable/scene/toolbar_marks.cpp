@@ -57,6 +57,20 @@ int RecolourStep(Entity* target, ApplyTiming& timing, EntityManager&, uint32_t) 
   target->Commit();
   return 0;
 }
+// Drawing into the plane resamples the picture, so its red text comes out a
+// shade off; the step replaces one exact colour, so the near-red pixels are
+// set to that red first.
+void SnapNearRed(PlaneEntity* plane) {
+  constexpr uint32_t kNearRed = 24;
+  constexpr uint32_t kPlaneRed = 0xFFFF0000;
+  uint32_t* pixels = plane->GetPixels();
+  if (!pixels || !plane->Payload()) return;
+  const size_t count = size_t(plane->Payload()->Width()) * size_t(plane->Payload()->Height());
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t r = pixels[i] >> 16 & 0xFF, g = pixels[i] >> 8 & 0xFF, b = pixels[i] & 0xFF;
+    if (r + kNearRed >= 0xFF && g <= kNearRed && b <= kNearRed) pixels[i] = kPlaneRed;
+  }
+}
 }  // namespace
 
 void CMJScene::CreateAutoPlayIndicator() {
@@ -92,6 +106,7 @@ void CMJScene::ShowAutoPlayIndicator(int show) {
   plane->SetPosition((r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top);
   plane->FillBackColor();
   DrawImageOnPlaneEx(m_autoPlayIndicator, 0, 0, picture.width, picture.height, picture, 0, 1.0, kNoColourKey);
+  SnapNearRed(plane);
   plane->Show();
   plane->Commit();
   ApplyTiming timing = MakeApplyTiming(kRecolourMs, 0, nullptr, 0);

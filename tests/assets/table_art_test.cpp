@@ -32,9 +32,9 @@ const Picture kPictures[] = {
     {"Common", "dice12.bmp", 9 * 106, 99},
     {"Common", "骰子.BMP", 6 * 32, 31},
     {"Common", "财神框.BMP", 98, 84},
-    {"Common", "AskKanPai.bmp", 80, 32},
+    {"Common", "AskKanPai.bmp", 80, 30},
     {"Common", "Autoplay.bmp", 120, 32},
-    {"Common", "start.bmp", 96, 40},
+    {"Common", "start.bmp", 80, 30},
     {"Common", "arrowhead.bmp", 16, 16},
     {"Common", "note.bmp", 200, 120},
     {"Common", "hand.png", 32, 32},
@@ -60,10 +60,10 @@ const Picture kPictures[] = {
     {"skin", "mj_joker.bmp", 98, 84},
     {"skin", "财神框.BMP", 98, 84},
     {"skin", "frame0_left.bmp", 12, 50},
-    {"skin", "frame0_main.bmp", 24, 50},
+    {"skin", "frame0_main.bmp", 44, 50},
     {"skin", "frame0_right.bmp", 12, 50},
     {"skin", "frame1_left.bmp", 12, 34},
-    {"skin", "frame1_main.bmp", 24, 34},
+    {"skin", "frame1_main.bmp", 34, 34},
     {"skin", "frame1_right.bmp", 12, 34},
 };
 
@@ -88,6 +88,20 @@ TEST(TableArt, EveryPictureDecodesAtItsCellSize) {
       EXPECT_EQ(image.height, p.height) << path;
     }
   }
+}
+
+// The auto-play indicator recolours the pixels of one exact colour, pure
+// red; the picture's text must be drawn in it.
+TEST(TableArt, TheAutoPlayTextIsPureRed) {
+  const std::string path = std::string(MJ_ASSET_DIR) + "/skins/Common/Autoplay.bmp";
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  ImageRecord image;
+  ASSERT_EQ(DecodeImageBytes(bytes, ".bmp", image), 1) << path;
+  ASSERT_EQ(image.pixels.size(), size_t(image.width) * size_t(image.height) * 4);
+  size_t red = 0;
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)  // blue, green, red, alpha
+    red += image.pixels[i] == 0 && image.pixels[i + 1] == 0 && image.pixels[i + 2] == 0xFF;
+  EXPECT_GT(red, 50u);
 }
 
 TEST(TableArt, PackedPicturesReadBackThroughTheEnginesPpsReader) {

@@ -14,6 +14,7 @@
 #include "platform/afx/resources.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
+#include "support/message_log_window.h"
 #include "support/pictures.h"
 #include "support/shot_path.h"
 #include "support/temp_folder.h"
@@ -182,19 +183,7 @@ class FakeApplication : public IKitApplication {
 };
 
 // The player list's stand-in: writes down the answers it is posted.
-class CAnswerSink : public CWnd {
- public:
-  std::vector<std::pair<WPARAM, LPARAM>> answers;
-  LRESULT OnAnswer(WPARAM user, LPARAM agree) {
-    answers.emplace_back(user, agree);
-    return 0;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CAnswerSink, CWnd)
-  ON_MESSAGE(WM_SEEHAND_ANSWER, OnAnswer)
-END_MESSAGE_MAP()
+using CAnswerSink = testsupport::CMessageLogWnd<WM_SEEHAND_ANSWER>;
 
 constexpr COLORREF kPortrait = RGB(200, 30, 30);
 constexpr COLORREF kDefault = RGB(30, 30, 200);
@@ -299,7 +288,7 @@ TEST_F(SeeHandPopup, EachClickOnAnAnswerPostsItOnceAndThePopupSinks) {
   afx_test::Click(::GetDlgItem(window, CBitmapBtnDlg::kAgreeId));
   afx_test::Pump();
   Drain();
-  EXPECT_EQ(sink.answers, (std::vector<std::pair<WPARAM, LPARAM>>{{42, 1}}));
+  EXPECT_EQ(sink.received, (std::vector<std::pair<WPARAM, LPARAM>>{{42, 1}}));
   EXPECT_EQ(application.sounds, std::vector<UINT>{CBitmapBtnDlg::kAnswerSound});
   ASSERT_TRUE(::IsWindow(window));
   EXPECT_FALSE(popup->IsRising());
@@ -307,7 +296,7 @@ TEST_F(SeeHandPopup, EachClickOnAnAnswerPostsItOnceAndThePopupSinks) {
   afx_test::Click(::GetDlgItem(window, CBitmapBtnDlg::kRefuseId));
   afx_test::Pump();
   Drain();
-  EXPECT_EQ(sink.answers, (std::vector<std::pair<WPARAM, LPARAM>>{{42, 1}, {42, 0}}));
+  EXPECT_EQ(sink.received, (std::vector<std::pair<WPARAM, LPARAM>>{{42, 1}, {42, 0}}));
   for (int tick = 0; tick < 24 && ::IsWindow(window); ++tick) Tick(popup);
   EXPECT_FALSE(::IsWindow(window));
 }
@@ -320,7 +309,7 @@ TEST_F(SeeHandPopup, UnansweredItSinksAfterItsHoldAndPostsNothing) {
   for (int tick = 0; tick < 16; ++tick) Tick(popup);
   EXPECT_FALSE(::IsWindow(window));
   Drain();
-  EXPECT_TRUE(sink.answers.empty());
+  EXPECT_TRUE(sink.received.empty());
   EXPECT_TRUE(application.sounds.empty());
 }
 

@@ -14,6 +14,7 @@
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/server/table_relay.h"
 #include "platform/core/time.h"
+#include "tests/game/support/server_messages.h"
 
 namespace {
 
@@ -56,10 +57,7 @@ struct Client {
 class ExitVote : public ::testing::Test {
  protected:
   void SetUp() override {
-    OzlLogInit(nullptr, OZL_LOG_CRLF);
-    RegisterSocketWindowClass();
-    MSG msg;
-    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    mj_test::PrepareConnectionThread();
     server.AddModule(std::make_unique<gameserver::TableRelay>(server));
     ASSERT_TRUE(server.Start(0));
     for (int i = 0; i < 2; ++i) {
@@ -83,26 +81,11 @@ class ExitVote : public ::testing::Test {
   // The next server message, bounded in time; the relay sends each vote
   // message to the other client only, so the code says whose it is.
   bool Deliver(DWORD want) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 3000) {
-      MSG msg;
-      if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        continue;
-      }
-      if (msg.message != WM_OZL_MESSAGE) {
-        DispatchMessage(&msg);
-        continue;
-      }
-      std::unique_ptr<OzlMsgContext> context(reinterpret_cast<OzlMsgContext*>(msg.wParam));
-      std::unique_ptr<OzlMsgRecord> record(reinterpret_cast<OzlMsgRecord*>(msg.lParam));
-      const DWORD id = record->GetCode();
-      if (id != want) continue;
-      Client& to = id == qorv_message::kExitRequest ? clients[1] : clients[0];
-      to.router.Dispatch(id, std::span<const uint8_t>(record->pBody, size_t(std::max<LONG>(record->nBodyLen, 0))));
-      return true;
-    }
-    return false;
+    std::unique_ptr<OzlMsgRecord> record = qorv_test::AwaitServerMessage(want);
+    if (!record) return false;
+    Client& to = want == qorv_message::kExitRequest ? clients[1] : clients[0];
+    to.router.Dispatch(want, qorv_test::BodyOf(*record));
+    return true;
   }
 
   gameserver::GameServer server;

@@ -21,6 +21,7 @@
 #include "peers/gameserver/table/table_script.h"
 #include "platform/core/time.h"
 #include "support/piped_program.h"
+#include "support/seat_table_server.h"
 #include "support/shot_path.h"
 #include "support/temp_folder.h"
 #include "tests/game/support/png_reader.h"
@@ -71,14 +72,10 @@ class QorvProgram : public ::testing::Test {
       ASSERT_TRUE(server.Start(0));
       return;
     }
-    std::string error;
-    auto parsed = gameserver::ParseTableScript(script, error);
-    ASSERT_TRUE(parsed) << error;
     gameserver::SeatTable::Settings settings;
     settings.bots = bots;
     settings.seed = 7;
-    settings.script = *parsed;
-    server.AddModule(std::make_unique<gameserver::SeatTable>(server, settings));
+    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, script));
     server.AddModule(std::make_unique<gameserver::TableRelay>(server));
     ASSERT_TRUE(server.Start(0));
   }

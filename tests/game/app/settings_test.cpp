@@ -16,7 +16,7 @@ TEST(GameSettings, AFirstStartPlaysWithQuickCatchAndWritesAllFourKeys) {
   app.LoadGameSettings();
   EXPECT_EQ(app.GetSettings().quickCatch, 1);
   EXPECT_EQ(app.GetSettings().silence, 0);
-  EXPECT_EQ(app.GetSettings().rejectSeeHand, 0);
+  EXPECT_EQ(app.GetSettings().rejectKanPaiAsk, 0);
   EXPECT_EQ(app.GetSettings().soundType, 0);
   EXPECT_EQ(app.IsQuickCatch(), 1);
   app.SaveGameSettings();
@@ -37,12 +37,31 @@ TEST(GameSettings, SavedSettingsComeBackAndSteerTheGetters) {
   app.SetSettings({});
   app.LoadGameSettings();
   EXPECT_EQ(app.GetSettings().silence, 3);
-  EXPECT_EQ(app.GetSettings().rejectSeeHand, 1);
+  EXPECT_EQ(app.GetSettings().rejectKanPaiAsk, 1);
   EXPECT_EQ(app.GetSettings().quickCatch, 0);
   EXPECT_EQ(app.GetSettings().soundType, 1);
   EXPECT_EQ(app.IsSilent(), 3);
   EXPECT_TRUE(app.IsRejectingSeeHand());
   EXPECT_EQ(app.IsQuickCatch(), 0);
+}
+
+TEST(GameSettings, EachSeatHearsTheSetOfItsVoiceKindInTheChosenSoundType) {
+  QorvTestApp app;
+  app.SetPlayerCount(4);
+  const uint32_t kinds[] = {0, 1, 7, 1};  // 7: no set of its own
+  for (int chair = 0; chair < 4; ++chair)
+    StoreLe32(app.GetTableState().Player(chair).bytes().data() + CMJSeatPainter::kVoiceKindOffset, kinds[chair]);
+  auto* painter = app.GetPlayerTable();
+  const std::string exe = app.GetExeDir().str();
+  for (int32_t sound_type : {0, 1, 2}) {
+    SCOPED_TRACE(sound_type);
+    app.ApplySettings({.silence = 0, .rejectKanPaiAsk = 0, .quickCatch = 1, .soundType = sound_type});
+    painter->LoadSeatData();
+    const std::string set = exe + (sound_type == 1 ? "sound\\soundPy\\" : "sound\\soundPt\\");
+    const std::string want[] = {set + "00\\", set + "10\\", set + "\\", set + "10\\"};
+    for (int chair = 0; chair < 4; ++chair)
+      EXPECT_EQ(painter->Block(painter->ChairToViewPos(chair)).strVoiceFolder, want[chair]) << chair;
+  }
 }
 
 TEST(GameSettings, TheComponentsAreTheApplicationsOwn) {

@@ -15,6 +15,7 @@
 #include "game/dialogs/dialogs.h"
 #include "game/dialogs/exit_request_dlg.h"
 #include "game/dialogs/exit_vote_dlg.h"
+#include "support/message_log_window.h"
 
 namespace {
 
@@ -241,19 +242,7 @@ TEST_F(ExitDialogs, TheExitCheckAsksWhileRequestsAreLeftThenWarnsOrKeepsThePlaye
 // ---- The vote popup ----
 
 // The main frame's stand-in: writes down the answers it is posted.
-class CAnswerSink : public CWnd {
- public:
-  std::vector<std::pair<WPARAM, LPARAM>> answers;
-  LRESULT OnAnswer(WPARAM user, LPARAM agree) {
-    answers.emplace_back(user, agree);
-    return 0;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CAnswerSink, CWnd)
-  ON_MESSAGE(WM_EXIT_VOTE_ANSWER, OnAnswer)
-END_MESSAGE_MAP()
+using CAnswerSink = testsupport::CMessageLogWnd<WM_EXIT_VOTE_ANSWER>;
 
 constexpr COLORREF kPortrait = RGB(200, 30, 30);
 
@@ -360,7 +349,7 @@ TEST_F(ExitVote, AnAnswerGoesToTheFrameWithTheAskerAndThePopupSinks) {
     LPARAM agree;
   } cases[] = {{CExitVoteDlg::kAgreeId, 1}, {CExitVoteDlg::kRefuseId, 0}};
   for (const Case& c : cases) {
-    frame.answers.clear();
+    frame.received.clear();
     site.sounds.clear();
     char reason[64] = "";
     HWND popup = Show(Field(reason));
@@ -368,7 +357,7 @@ TEST_F(ExitVote, AnAnswerGoesToTheFrameWithTheAskerAndThePopupSinks) {
     afx_test::Click(::GetDlgItem(popup, c.label));
     afx_test::Pump();
     Drain();
-    EXPECT_EQ(frame.answers, (std::vector<std::pair<WPARAM, LPARAM>>{{kAsker, c.agree}}));
+    EXPECT_EQ(frame.received, (std::vector<std::pair<WPARAM, LPARAM>>{{kAsker, c.agree}}));
     EXPECT_EQ(site.sounds, (std::vector<UINT>{29015, 29010}));
     for (int tick = 0; tick < 30 && ::IsWindow(popup); ++tick) {
       ::SendMessage(popup, WM_TIMER, CSlidePopupDlg::kSlideTimer, 0);
@@ -407,7 +396,7 @@ TEST_F(ExitVote, UnansweredItSinksAfterItsHoldAndAnswersNothing) {
   }
   EXPECT_FALSE(::IsWindow(popup));
   Drain();
-  EXPECT_TRUE(frame.answers.empty());
+  EXPECT_TRUE(frame.received.empty());
 }
 
 TEST_F(ExitVote, APopupThatCannotBeMadeIsReported) {

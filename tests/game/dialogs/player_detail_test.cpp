@@ -12,24 +12,14 @@
 #include "game/dialogs/dialogs.h"
 #include "game/dialogs/player_detail_dlg.h"
 #include "platform/core/le_bytes.h"
+#include "support/message_log_window.h"
 
 namespace {
 
 using dialog_test::ItemText;
 
-class CRecorder : public CWnd {
- public:
-  std::vector<std::pair<WPARAM, LPARAM>> refreshes;
-  LRESULT OnRefresh(WPARAM main, LPARAM user) {
-    refreshes.emplace_back(main, user);
-    return 0;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CRecorder, CWnd)
-  ON_MESSAGE(WM_PLAYER_DETAIL_REFRESH, OnRefresh)
-END_MESSAGE_MAP()
+// The hall's stand-in: writes down the refreshes it is posted.
+using CRecorder = testsupport::CMessageLogWnd<WM_PLAYER_DETAIL_REFRESH>;
 
 class FakeDetailSite : public IPlayerDetailSite {
  public:
@@ -181,7 +171,7 @@ TEST_F(PlayerDetail, TheLinksAskTheHallForFreshDetailsAndHideThePopup) {
   HWND w = popup.GetWindow();
   afx_test::Click(::GetDlgItem(w, CPlayerDetailDlg::kRefreshLink));
   afx_test::Pump();
-  EXPECT_EQ(hall.refreshes, (std::vector<std::pair<WPARAM, LPARAM>>{{WPARAM(main.m_hWnd), 42}}));
+  EXPECT_EQ(hall.received, (std::vector<std::pair<WPARAM, LPARAM>>{{WPARAM(main.m_hWnd), 42}}));
   EXPECT_EQ(site.sounds, std::vector<UINT>{29010});
   EXPECT_TRUE(::IsWindowVisible(w));
   afx_test::Click(::GetDlgItem(w, CPlayerDetailDlg::kCloseLink));

@@ -18,6 +18,7 @@
 #include "platform/display/display.h"
 #include "tests/game/rules/rule_fixture.h"
 #include "tests/mjtable/support/art_scene.h"
+#include "tests/mjtable/support/seated_scene.h"
 
 namespace events_test {
 
@@ -81,14 +82,7 @@ class EventSceneTest : public ::testing::Test {
 
   void Open(SIZE size) {
     screen = size;
-    app.chair = 0;
-    app.screen = screen;
-    app.info = &info;
-    info.SetApp(&app);
-    scene.SetApp(&app);
-    ASSERT_EQ(host.Attach(scene), 1);
-    host.InitScreen(screen.cx, screen.cy);
-    host.Start();
+    ASSERT_NO_FATAL_FAILURE(mj_test::StartSeatedScene(scene, app, info, host, screen));
     // The common entities the result screens use, where start-up left none.
     for (uint32_t& icon : scene.nReadyIcon)
       if (!icon) icon = MakePlane(scene, 76, 32, kReadyColour, 31);

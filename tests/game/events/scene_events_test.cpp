@@ -109,6 +109,19 @@ TEST_F(SceneEvents, ConfirmClearsTheTableAndShowsStart) {
   EXPECT_EQ(scene.start_presses, 0);
 }
 
+// The router enters the table after every result; the game's table keeps
+// the hands laid open until the player confirms the result.
+TEST_F(SceneEvents, EnteringTheTableAfterAResultLeavesTheHandsOpen) {
+  ClockStopped();
+  DeliverResult(Settle(1, -1, HandResultRecord::kSelfDrawn));
+  scene.ClearHandRunning();
+  const int open = VisibleHandRecords();
+  ASSERT_GT(open, 0);
+  static_cast<CMJSceneLink&>(scene).EnterTable();
+  EXPECT_EQ(VisibleHandRecords(), open);
+  EXPECT_TRUE(scene.IsResultDialogOpen());
+}
+
 TEST_F(SceneEvents, ConfirmWhileAHandRunsOnlyHidesTheDialog) {
   struct Case {
     const char* what;

@@ -19,6 +19,7 @@
 #include "game/scene/qorv_table_scene.h"
 #include "tests/engine/support/headless_host.h"
 #include "tests/mjtable/support/art_scene.h"
+#include "tests/mjtable/support/seated_scene.h"
 #include "tests/mjtable/support/loopback_table.h"
 #include "tests/support/shot_path.h"
 #include "tests/support/temp_folder.h"
@@ -108,29 +109,14 @@ class QorvSceneTest : public ::testing::Test {
   // The scene started on a headless screen of `size`.
   void Open(SIZE size) {
     screen = size;
-    app.chair = 0;
-    app.screen = size;
-    app.info = &info;
-    info.SetApp(&app);
-    scene.SetApp(&app);
-    ASSERT_EQ(host.Attach(scene), 1);
-    host.InitScreen(size.cx, size.cy);
-    host.Start();
+    ASSERT_NO_FATAL_FAILURE(mj_test::StartSeatedScene(scene, app, info, host, size));
   }
 
   // The stand-in server on loopback; every request it gets is answered as
   // Reply said (10 with an empty body otherwise).
   void ConnectServer() {
-    OzlLogInit(nullptr, OZL_LOG_CRLF);
-    RegisterSocketWindowClass();
-    MSG msg;
-    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
     server_ = std::make_unique<gameserver::GameServer>();
-    auto module = std::make_unique<mj_test::CannedGame>();
-    game_ = module.get();
-    server_->AddModule(std::move(module));
-    ASSERT_TRUE(server_->Start(0));
-    ASSERT_NO_FATAL_FAILURE(mj_test::ConnectLoopback(connection_, app, uint16_t(server_->port())));
+    ASSERT_NO_FATAL_FAILURE(mj_test::StartCannedTable(*server_, game_, connection_, app));
   }
   void Reply(DWORD id, uint32_t code, std::vector<uint8_t> body = {}) {
     ASSERT_NE(game_, nullptr) << "ConnectServer first";

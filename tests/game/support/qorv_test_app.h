@@ -1,6 +1,6 @@
 // The game's application with the launch fields of a seated player, the
-// table's players named, its boxes answered by the test and its dialogs
-// recorded instead of shown; its ini file lives in a test folder.
+// table's players named, its boxes answered by the test and its exit
+// votes recorded instead of shown; its ini file lives in a test folder.
 #pragma once
 
 #include <array>
@@ -14,9 +14,13 @@
 
 namespace qorv_test {
 
-// Keeps the exit votes' answers instead of sending them.
+// Keeps the exit requests and the votes' answers instead of sending them.
 class KeepingConnection : public CQorvConnection {
  public:
+  BOOL SendExitRequest(std::string_view reason) override {
+    requests.emplace_back(reason);
+    return TRUE;
+  }
   BOOL SendExitAnswer(uint32_t requester, int agree) override {
     answers.push_back({requester, agree});
     return TRUE;
@@ -26,6 +30,7 @@ class KeepingConnection : public CQorvConnection {
     int agree;
   };
   std::vector<Answer> answers;
+  std::vector<std::string> requests;
 };
 
 class QorvTestApp : public CQorvApp {
@@ -53,12 +58,9 @@ class QorvTestApp : public CQorvApp {
     boxes.push_back({text.str(), seconds, style});
     return box_answer;
   }
-  INT_PTR RunExitRequestDialog(CWnd*) override {
-    ++exit_dialogs;
-    return exit_dialog_answer;
-  }
-  void PopupExitVote(CWnd*, uint32_t requester, std::span<const char, 64> reason) override {
+  HWND ShowExitVote(CWnd*, uint32_t requester, std::span<const char, 64> reason) override {
     votes.push_back({requester, std::string(reason.data(), reason.size())});
+    return nullptr;
   }
   CQorvConnection* GetQorvConnection() override { return &keeping; }
   CMJSceneLink* GetGameScene() override { return scene ? scene : CQorvApp::GetGameScene(); }
@@ -81,8 +83,6 @@ class QorvTestApp : public CQorvApp {
   TempFolder folder;
   int32_t chair = 2;
   int box_answer = IDOK;
-  INT_PTR exit_dialog_answer = IDCANCEL;
-  int exit_dialogs = 0;
   int closes = 0;
   int posted_closes = 0;
   std::vector<Box> boxes;

@@ -40,6 +40,16 @@ class TableToolbar : public FrameScreen {
   size_t Fired(uint32_t id) const {
     return size_t(std::count(scene.timer_ids.begin(), scene.timer_ids.end(), id));
   }
+  // An entity's rectangle on the saved frame, shrunk by `inset`.
+  RECT OnShot(const Entity* e, int inset) {
+    const RECT pane = PaneRect(view);
+    return {pane.left + e->GetX() - e->GetWidth() / 2 + inset, pane.top + e->GetY() - e->GetHeight() / 2 + inset,
+            pane.left + e->GetX() + e->GetWidth() / 2 - inset, pane.top + e->GetY() + e->GetHeight() / 2 - inset};
+  }
+  // Share of a rectangle that is not the table cloth's green.
+  static double NotCloth(const Shot& shot, const RECT& r) {
+    return shot.Share(r, [](Rgb c) { return !(c.g > c.r + 40 && c.g > c.b + 20); });
+  }
   Entity* EntityOfControl(uint32_t control) {
     Control* c = scene.Entities().GetControl(control);
     return c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
@@ -116,23 +126,39 @@ TEST_F(TableToolbar, SystemBarStandsAtTheBottomLeftAndItsAutoPlayButtonAnswersTh
   }
   const int shown = scene.frames_drawn;
   ASSERT_TRUE(PumpMessagesUntil([&] { return scene.frames_drawn > shown + 2; }, 3000));
-  Save("toolbar.png");
+  Shot shot;
+  ASSERT_TRUE(shot.Load(Save("toolbar.png")));
+  // The bar and its buttons stand on the cloth.
+  EXPECT_GT(NotCloth(shot, OnShot(base, 4)), 0.8);
+  Entity* mark = scene.Entities().GetEntity(scene.AutoPlayIndicatorEntity());
+  ASSERT_NE(mark, nullptr);
+  const Shot& before = shot;
 
-  // The mouse goes to the auto-play button and clicks it.
+  // The mouse goes to the auto-play button; resting there it shows the
+  // button's tip, and it clicks it.
   Entity* autoplay = EntityOfControl(scene.ToolControlId(3));
   const POINT at = ScreenPoint(autoplay->GetX(), autoplay->GetY());
   win::InjectMouseMove(at);
+  Entity* tip = scene.Entities().GetEntity(scene.TooltipEntity());
+  ASSERT_NE(tip, nullptr);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return tip->IsVisible() != 0; }, 3000)) << "no tip after a rest";
+  ASSERT_TRUE(PumpMessagesUntil([&] { return tip->GetDisplayFactor() >= 0.8; }, 3000));
+  Shot tipped;
+  ASSERT_TRUE(tipped.Load(Save("tooltip.png")));
+  EXPECT_GT(NotCloth(tipped, OnShot(tip, 10)), 0.8);
   ASSERT_TRUE(PumpMessagesUntil([&] { return scene.Entities().GetControl(scene.ToolControlId(3))->IsEnabled(); },
                                 3000));
   win::InjectMouseButton(win::MouseButton::kLeft, true, at);
   win::InjectMouseButton(win::MouseButton::kLeft, false, at);
   ASSERT_TRUE(PumpMessagesUntil([&] { return scene.IsAutoPlayOn() != 0; }, 3000));
-  Entity* mark = scene.Entities().GetEntity(scene.AutoPlayIndicatorEntity());
-  ASSERT_NE(mark, nullptr);
   EXPECT_TRUE(mark->IsVisible());
   const int drawn = scene.frames_drawn;
   ASSERT_TRUE(PumpMessagesUntil([&] { return scene.frames_drawn > drawn + 2; }, 3000));
-  Save("autoplay.png");
+  Shot on;
+  ASSERT_TRUE(on.Load(Save("autoplay.png")));
+  // The indicator stands over the labels' centre, where the cloth was bare.
+  EXPECT_GT(NotCloth(on, OnShot(mark, 6)), 0.8);
+  EXPECT_LT(NotCloth(before, OnShot(mark, 6)), 0.1);
 
   // A left click anywhere on the table ends it.
   const POINT table = ScreenPoint(scene.ScreenWidth() / 2, scene.ScreenHeight() / 3);

@@ -1,6 +1,9 @@
 // The turn clock and the deal on a hand-moved engine clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "tests/mjtable/support/art_scene.h"
 
 namespace mj_test {
@@ -136,28 +139,126 @@ TEST_F(ClockAndDeal, DealShowsTheSeatsHalfASecondApartFromTheDealer) {
     EXPECT_EQ(scene.steps[i].what, want[i].what);
     EXPECT_EQ(scene.steps[i].at - scene.steps[0].at, want[i].at - start) << want[i].what;
   }
-  // The dice that chose the break stand in the centre.
-  info.SetWord(23, 3);
-  info.SetWord(24, 5);
-  scene.ShowDice();
-  host.Frame(clock, 30);
-  const RECT dice = scene.GetDiceRect();
-  for (int i = 0; i < 2; ++i) {
-    const Entity* die = scene.Entities().GetEntity(scene.DieEntity(i));
-    ASSERT_NE(die, nullptr);
-    EXPECT_TRUE(die->IsVisible());
-    EXPECT_EQ(die->GetLeft(), dice.left + 106 * i);
-  }
-  // The die's face is drawn, its blue background is not.
-  const uint32_t centre = host.Pixel(dice.left + 53 + 20, dice.top + 49 - 20);  // between pips
-  EXPECT_GT((centre >> 16 & 0xFF) + (centre >> 8 & 0xFF) + (centre & 0xFF), 3u * 150);
-  const uint32_t corner = host.Pixel(dice.left + 2, dice.top + 2);
-  EXPECT_FALSE((corner & 0xFF) > 200 && (corner >> 16 & 0xFF) < 50) << std::hex << corner;
   // Each seat's sound, and the wall taken from the break on.
   EXPECT_EQ(Sounds(), (std::vector<long>(4, 29103)));
   EXPECT_FALSE(scene.GetTileRecord(kAreaWall, 0, 40)->bVisible);
   EXPECT_TRUE(scene.GetTileRecord(kAreaWall, 0, 52)->bVisible);
   Save("deal.png");
+}
+
+// The dice roll into their faces, stay a second and go; the deal begins
+// once the last die is gone. Four dice roll as two pairs, one after the other.
+class DiceRoll : public ClockAndDeal {
+ protected:
+  void SetUp() override {
+    ClockAndDeal::SetUp();
+    info.SetWord(11, 0);
+    info.SetWord(32, 40);
+    info.SetWord(38, 93);
+  }
+  void SetDice(int32_t a, int32_t b, int32_t c, int32_t d) {
+    const int32_t dice[4] = {a, b, c, d};
+    for (size_t i = 0; i < 4; ++i) info.SetWord(23 + i, dice[i]);
+  }
+  bool Shown(int die) {
+    const Entity* e = scene.Entities().GetEntity(scene.DieEntity(die));
+    return e && e->IsVisible();
+  }
+  // Runs 20 ms frames until the deal's first seat or `limit` ms; answers
+  // the time from the roll's start to the deal, or -1.
+  int64_t RunToDeal(uint32_t limit, std::vector<std::array<bool, 4>>* seen = nullptr) {
+    const uint32_t start = enginetest::FakeClock::now;
+    scene.steps.clear();
+    while (enginetest::FakeClock::now - start < limit) {
+      host.Frame(clock, 20);
+      if (seen) seen->push_back({Shown(0), Shown(1), Shown(2), Shown(3)});
+      for (const ArtScene::Step& s : scene.steps)
+        if (s.what.rfind("seat", 0) == 0) return int64_t(s.at - start);
+    }
+    return -1;
+  }
+};
+
+TEST_F(DiceRoll, TwoDiceRollSideBySideThenTheDealBegins) {
+  SetDice(3, 5, 0, 0);
+  scene.RollDiceAnimation();
+  for (int i = 0; i < 15; ++i) host.Frame(clock, 20);  // mid-roll
+  const RECT dice = scene.GetDiceRect();
+  EXPECT_EQ(dice.left, scene.GetSeatLabelRect().left);
+  EXPECT_EQ(dice.top, scene.GetSeatLabelRect().top + 11);
+  for (int i = 0; i < 2; ++i) {
+    const Entity* die = scene.Entities().GetEntity(scene.DieEntity(i));
+    ASSERT_NE(die, nullptr);
+    EXPECT_TRUE(die->IsVisible()) << i;
+    EXPECT_EQ(die->GetX(), dice.left + 53 + 106 * i);
+    EXPECT_EQ(die->GetY(), dice.top + 49);
+    // The die is drawn, its blue background is not.
+    const RECT body{die->GetLeft() + 35, die->GetTop() + 30, die->GetLeft() + 71, die->GetTop() + 69};
+    EXPECT_GT(LightShare(body), 0.3) << i;
+    const uint32_t corner = host.Pixel(die->GetLeft() + 2, die->GetTop() + 2);
+    EXPECT_FALSE((corner & 0xFF) > 200 && (corner >> 16 & 0xFF) < 50) << std::hex << corner;
+  }
+  EXPECT_FALSE(Shown(2));
+  EXPECT_FALSE(Shown(3));
+  Save("dice.png");
+  std::vector<std::array<bool, 4>> seen;
+  const int64_t deal = RunToDeal(4000, &seen);
+  // 540 ms of rolling and a second's hold, within a few frames.
+  EXPECT_GE(deal, 1500 - 300);
+  EXPECT_LE(deal, 1540 + 300);
+  EXPECT_FALSE(Shown(0) || Shown(1));
+  for (const auto& s : seen) EXPECT_FALSE(s[2] || s[3]);
+  for (const std::string& line : scene.log) ADD_FAILURE() << line;
+}
+
+TEST_F(DiceRoll, FourDiceRollAsTwoPairsOneAfterTheOther) {
+  SetDice(2, 6, 4, 1);
+  scene.RollDiceAnimation();
+  std::vector<std::array<bool, 4>> seen;
+  const int64_t deal = RunToDeal(6000, &seen);
+  EXPECT_GE(deal, 2 * 1540 - 300);
+  EXPECT_LE(deal, 2 * 1540 + 500);
+  // The second pair shows only after the first has gone, never beside it.
+  size_t first_gone = 0, second_seen = 0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_FALSE((seen[i][0] || seen[i][1]) && (seen[i][2] || seen[i][3])) << i;
+    if (seen[i][0] && !first_gone) first_gone = i;
+    if (seen[i][2] && !second_seen) second_seen = i;
+  }
+  EXPECT_GT(second_seen, first_gone);
+  for (const std::string& line : scene.log) ADD_FAILURE() << line;
+}
+
+TEST_F(DiceRoll, DiceOutsideOneToSixAreLeftOutAndNoDiceDealAtOnce) {
+  struct Case {
+    int32_t a, b;
+    int64_t latest;  // ms to the deal
+    size_t lines;
+  };
+  const Case cases[] = {{0, 0, 200, 0}, {9, -1, 200, 1}, {4, 7, 1540 + 300, 1}};
+  for (const Case& c : cases) {
+    scene.log.clear();
+    SetDice(c.a, c.b, 0, 0);
+    scene.RollDiceAnimation();
+    const int64_t deal = RunToDeal(4000);
+    EXPECT_GE(deal, 0) << c.a << " " << c.b;
+    EXPECT_LE(deal, c.latest) << c.a << " " << c.b;
+    EXPECT_EQ(scene.log.size(), c.lines) << c.a << " " << c.b;
+    EXPECT_FALSE(Shown(1));
+    for (int i = 0; i < 100; ++i) host.Frame(clock, 50);  // the deal's own steps
+  }
+}
+
+TEST_F(DiceRoll, AClearedTableStopsTheRollAndDealsNothing) {
+  SetDice(1, 2, 0, 0);
+  scene.RollDiceAnimation();
+  for (int i = 0; i < 10; ++i) host.Frame(clock, 20);
+  ASSERT_TRUE(Shown(0));
+  scene.ResetTable();
+  EXPECT_FALSE(Shown(0) || Shown(1));
+  EXPECT_EQ(RunToDeal(4000), -1);
+  EXPECT_FALSE(Shown(0) || Shown(1));
+  EXPECT_TRUE(std::none_of(scene.steps.begin(), scene.steps.end(), [](const ArtScene::Step& s) { return s.what == "dealt"; }));
 }
 
 }  // namespace

@@ -20,15 +20,7 @@ class OwnSounds : public EventSceneTest {
  protected:
   void SetUp() override {
     EventSceneTest::SetUp();
-    OzlLogInit(nullptr, OZL_LOG_CRLF);
-    RegisterSocketWindowClass();
-    MSG msg;
-    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    auto module = std::make_unique<CannedGame>();
-    game = module.get();
-    server.AddModule(std::move(module));
-    ASSERT_TRUE(server.Start(0));
-    ASSERT_NO_FATAL_FAILURE(ConnectLoopback(connection, app, uint16_t(server.port())));
+    ASSERT_NO_FATAL_FAILURE(StartCannedTable(server, game, connection, app));
     scene.SetHandRunning();
     DealAll(kOwn);
     for (const char* name : {"peng0", "gang0", "chi0", "hu0", "hua0", "1", "15"}) Voice(kMJViewOwn, std::string(name) + ".wav");

@@ -15,7 +15,7 @@
 #include "peers/gameserver/table/seat_table.h"
 #include "peers/gameserver/table/table_messages.h"
 #include "platform/core/time.h"
-#include "tests/mjtable/support/action_table.h"
+#include "tests/mjtable/support/seat_table_fixture.h"
 
 namespace mj_test {
 namespace {
@@ -23,85 +23,12 @@ namespace {
 using namespace mj_request;
 namespace code = gameserver::game_code;
 
-// Tile ids: suits shape x 36 + copy x 9 + value - 1, honours 108 + copy x 7
-// + value - 1; the wild tile is the seventh honour, which nobody holds.
-// Chair 0 holds four of 0's face, 2-7 and a pair of 9 of the second suit,
-// and 2 3 of the third; the kong's replacement is a south wind it throws,
-// and its draw, the third suit's 4, completes the hand. The bots hold one
-// tile of a face at most and draw faces nobody holds, so nobody claims.
-constexpr const char* kScript = R"(
-hand
-banker 0
-dice 3 4
-wild 114
-chair 0 0 9 18 27 37 38 39 40 41 42 44 53 73 74
-chair 1 1 2 3 4 5 6 7 8 36 43 108 110 111
-chair 2 10 11 12 13 14 15 16 17 76 77 78 79 80
-chair 3 19 20 21 22 23 24 25 26 45 52 115 117 118
-replacements 109
-draws 112 113 120 75
-)";
+constexpr const char* kScript = kKongAndSelfDrawnWinScript;
 
-class PlayedAgainstServer : public ::testing::Test {
+class PlayedAgainstServer : public SeatTableFixture<ActionScene> {
  protected:
-  void SetUp() override {}
-  void Open(const char* script, int32_t bots = 3) {
-    OzlLogInit(nullptr, OZL_LOG_CRLF);
-    RegisterSocketWindowClass();
-    MSG msg;
-    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    std::string error;
-    auto parsed = gameserver::ParseTableScript(script, error);
-    ASSERT_TRUE(parsed) << error;
-    gameserver::SeatTable::Settings settings;
-    settings.bots = bots;
-    settings.seed = 11;
-    settings.clock = [this] { return now_; };
-    settings.script = *parsed;
-    auto table = std::make_unique<gameserver::SeatTable>(server, settings);
-    table_ = table.get();
-    server.AddModule(std::move(table));
-    ASSERT_TRUE(server.Start(0));
-    app.chair = 0;
-    app.room = 3;
-    app.table = 0;
-    app.info = &info;
-    info.SetApp(&app);
-    connection.trace = &trace;
-    ASSERT_NO_FATAL_FAILURE(ConnectLoopback(connection, app, uint16_t(server.port())));
-    scene.SetApp(&app);
-    scene.trace = &trace;
-    ASSERT_EQ(host.Attach(scene), 1);
-    host.InitScreen(1024, 768);
-    host.Start();
-  }
-  void TearDown() override {
-    connection.Close();
-    server.Stop();
-    DropQueuedServerMessages();
-  }
+  void Open(const char* script, int32_t bots = 3) { ASSERT_NO_FATAL_FAILURE(OpenTable(11, script, bots)); }
 
-  // The server's hand of the own chair, sorted.
-  std::vector<int32_t> ServerHand() {
-    std::vector<int32_t> ids;
-    server.RunOnLoop([&] {
-      int32_t out[64];
-      std::fill(std::begin(out), std::end(out), -1);
-      const int32_t n = table_->rules().CollectHandIds(0, out);
-      for (int32_t i = 0; i < n && i < 64; ++i)
-        if (out[i] >= 0) ids.push_back(out[i]);
-    });
-    std::sort(ids.begin(), ids.end());
-    return ids;
-  }
-  MJTileRecord& Own(int i) { return *scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, i); }
-  std::vector<int32_t> OwnStanding() {
-    std::vector<int32_t> codes;
-    for (int i = 0; i < scene.GetHandCapacity(); ++i)
-      if (Own(i).bVisible && Own(i).bStanding) codes.push_back(Own(i).nCode);
-    std::sort(codes.begin(), codes.end());
-    return codes;
-  }
   void ExpectInStep(const std::string& when) { EXPECT_EQ(OwnStanding(), ServerHand()) << when; }
 
   // The server's messages on the scene: the new hand's words and the own
@@ -110,38 +37,12 @@ class PlayedAgainstServer : public ::testing::Test {
   void OnMessage(DWORD id, std::span<const uint8_t> body) {
     messages.push_back(id);
     if (id == code::kNewHand) {
-      HandDataRecord data;
-      ASSERT_TRUE(data.Assign(body));
-      for (size_t n = 0; n < 41; ++n) info.SetWord(n, int32_t(LoadLe32(body.data() + 4 * n)));
-      info.SetWord(18, 15);
-      info.SetWord(39, 8);
-      scene.ResetTable();
-      for (int i = 0; i < data.HandCount(0) && i < 14; ++i) {
-        MJTileRecord& r = Own(i == 13 ? 0 : i + 1);
-        r.nCode = data.HandTile(i);
-        r.bVisible = r.bStanding = 1;
-        r.nFace = kFaceUp;
-      }
-      scene.SetHandRunning();
-      scene.StartTurnClock();
-      scene.UpdateOperationButtons();
-      scene.RedrawPart(kRedrawAll);
-    } else {
+      PlaceNewHand(body);
+    } else if (!RouteToScene(id, body)) {
       // The rest as the router hands them to the scene.
       switch (id) {
         case code::kHandResult: scene.OnHandResult(body); break;
-        case code::kTileThrown: scene.OnTileThrown(body); break;
-        case code::kTileDrawn: scene.OnTileDrawn(body); break;
-        case code::kTilesDealt: scene.OnTilesDealt(body); break;
         case code::kActionTimeout: scene.OnActionTimeout(body); break;
-        case code::kPengClaimed: scene.OnPengClaimed(body); break;
-        case code::kPengMeld: scene.OnPengMeld(body); break;
-        case code::kChiClaimed: scene.OnChiClaimed(body); break;
-        case code::kChiMeld: scene.OnChiMeld(body); break;
-        case code::kGangClaimed: scene.OnGangClaimed(body); break;
-        case code::kGangMeld:
-        case code::kConcealedGangMeld:
-        case code::kAddedGangMeld: scene.OnGangMeld(id, body); break;
         case code::kLeftOrBack: scene.OnPlayerLeftOrBack(body); break;
         default: break;
       }
@@ -154,20 +55,14 @@ class PlayedAgainstServer : public ::testing::Test {
   bool Pump(DWORD want = 0, int ms = 3000) {
     const DWORD start = GetTickCount();
     for (;;) {
-      MSG msg;
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message != WM_OZL_MESSAGE) {
-          DispatchMessage(&msg);
-          continue;
-        }
-        std::unique_ptr<OzlMsgContext> context(reinterpret_cast<OzlMsgContext*>(msg.wParam));
-        std::unique_ptr<OzlMsgRecord> record(reinterpret_cast<OzlMsgRecord*>(msg.lParam));
+      const bool seen = TakeQueuedServerMessages([&](const OzlMsgContext& context, DWORD id,
+                                                     std::span<const uint8_t> body) {
         // Another client's messages on this thread are not the scene's.
-        if (other_connection && context->dwConnectionId == other_connection) continue;
-        const DWORD id = record->GetCode();
-        OnMessage(id, std::span<const uint8_t>(record->pBody, size_t(std::max<LONG>(record->nBodyLen, 0))));
-        if (want && id == want) return true;
-      }
+        if (other_connection && context.dwConnectionId == other_connection) return false;
+        OnMessage(id, body);
+        return want && id == want;
+      });
+      if (seen) return true;
       if (!want || GetTickCount() - start > DWORD(ms)) return !want;
       host.Frame(clock, 30);
       // Waits for the next message (or a moment) without spinning.
@@ -210,16 +105,6 @@ class PlayedAgainstServer : public ::testing::Test {
     return -1;
   }
 
-  FakeMJApp app;
-  gameserver::GameServer server;
-  gameserver::SeatTable* table_ = nullptr;
-  int64_t now_ = 1000000;
-  std::vector<std::string> trace;
-  TraceConnection connection;
-  WordGameInfo info;
-  enginetest::FakeClock clock;
-  enginetest::HeadlessHost host;
-  ActionScene scene;
   std::vector<DWORD> messages;
   DWORD other_connection = 0;
 };
@@ -399,6 +284,28 @@ TEST_F(PlayedAgainstServer, WinOnTheDealersFirstDiscardByClick) {
   EXPECT_EQ(win->At(24), mj_request::kHuOnDiscard);
   EXPECT_EQ(TraceAt("voice 3 hu0"), 0);
   ASSERT_TRUE(Pump(code::kHandResult, 5000));
+}
+
+TEST_F(PlayedAgainstServer, AfterTheHandAutoPlayPressesStartAgainAndTheNextHandComes) {
+  ASSERT_NO_FATAL_FAILURE(Open(kFirstDiscardWinScript));
+  CString error;
+  ASSERT_TRUE(connection.SendStart(error));
+  ASSERT_TRUE(Pump(code::kNewHand));
+  ASSERT_TRUE(Pump(code::kTileThrown));
+  Click(ButtonCentre(kOfferHu));
+  ASSERT_TRUE(Pump(code::kHandResult, 5000));
+  // The result stopped the table's clock; the table is entered again.
+  app.frame.View().tick_id = 0;
+  scene.SetAutoPlay();
+  ASSERT_TRUE(scene.IsAutoPlayOn());
+  messages.clear();
+  trace.clear();
+  scene.EnterTable();
+  Control* start = scene.Entities().GetControl(scene.StartControlId());
+  ASSERT_NE(start, nullptr);
+  EXPECT_FALSE(scene.Entities().GetEntity(start->GetEntityId())->IsVisible()) << "pressed for the player";
+  ASSERT_TRUE(Pump(code::kNewHand, 5000)) << "the next hand never came";
+  EXPECT_TRUE(scene.IsAutoPlayOn());
 }
 
 // Chair 1 deals: four runs and two single dots; it throws the nine, which

@@ -376,7 +376,10 @@ TEST_F(ServerEvents, NewHandClearsTheTableAndDealsAfterTheDice) {
   scene.OnNewHandData();
   EXPECT_FALSE(Mark(kMJViewLeft).bVisible);
   EXPECT_EQ(scene.IsHandRunningHere(), 1);
+  // Two pairs of dice roll, a second and a half each, then four seats are dealt.
   for (int i = 0; i < 50; ++i) host.Frame(clock, 50);
+  EXPECT_TRUE(scene.steps.empty());
+  for (int i = 0; i < 100; ++i) host.Frame(clock, 50);
   ASSERT_FALSE(scene.steps.empty());
   EXPECT_EQ(scene.steps.back().what, "dealt");
   for (const std::string& line : scene.log) ADD_FAILURE() << line;

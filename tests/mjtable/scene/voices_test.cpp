@@ -134,7 +134,8 @@ TEST_F(Voices, NothingPlaysWhenSilentForAnUnknownFaceOrAnOverlongPath) {
 }
 
 // The generated voice folders hold a playable file for every name the table
-// plays, in every seat voice set, and the program's effects are all there.
+// plays, in every seat voice set, and the program's effects and the game's
+// sound files are all there.
 TEST_F(Voices, GeneratedVoiceSetsHoldEveryFileTheTablePlays) {
   const std::string root = std::string(MJ_ASSET_DIR) + "/";
   auto playable = [&](const std::string& path) {
@@ -154,6 +155,10 @@ TEST_F(Voices, GeneratedVoiceSetsHoldEveryFileTheTablePlays) {
   }
   for (int id = 29000; id <= 29015; ++id) EXPECT_TRUE(playable(root + "res/sound/" + std::to_string(id) + ".wav")) << id;
   for (int id = 29100; id <= 29108; ++id) EXPECT_TRUE(playable(root + "res/sound/" + std::to_string(id) + ".wav")) << id;
+  // The game's own files: the dice of a new hand and the clock's last seconds.
+  EXPECT_TRUE(playable(root + "sound/dice.wav"));
+  for (int seconds = 0; seconds <= 5; ++seconds)
+    EXPECT_TRUE(playable(root + "sound/" + std::to_string(seconds) + ".wav")) << seconds;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/engine/support/headless_host.h"
 #include "tests/mjtable/support/loopback_table.h"
 #include "tests/mjtable/support/record_scene.h"
+#include "tests/mjtable/support/seated_scene.h"
 
 namespace mj_test {
 
@@ -85,17 +86,11 @@ class ActionTable : public LoopbackTable {
     connection.Close();
     trace_connection.trace = &trace;
     ASSERT_NO_FATAL_FAILURE(ConnectLoopback(trace_connection, app, uint16_t(server.port())));
-    app.chair = 0;
-    app.info = &info;
-    info.SetApp(&app);
-    scene.SetApp(&app);
     scene.trace = &trace;
     info.SetWord(18, 15);  // seconds to throw
     info.SetWord(39, 8);   // seconds to claim
     info.SetWord(28, 1);   // chows allowed
-    ASSERT_EQ(host.Attach(scene), 1);
-    host.InitScreen(1024, 768);
-    host.Start();
+    ASSERT_NO_FATAL_FAILURE(StartSeatedScene(scene, app, info, host, SIZE{1024, 768}));
     scene.SetHandRunning();
   }
   void TearDown() override {

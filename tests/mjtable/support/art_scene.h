@@ -12,6 +12,7 @@
 #include "mjtable/scene/mj_scene.h"
 #include "tests/engine/support/headless_host.h"
 #include "tests/mjtable/support/record_scene.h"
+#include "tests/mjtable/support/seated_scene.h"
 #include "tests/support/shot_path.h"
 #include "tests/support/temp_folder.h"
 
@@ -93,15 +94,8 @@ class ArtSceneTest : public ::testing::Test {
  protected:
   void Open(SIZE size) {
     screen = size;
-    app.chair = 0;
-    app.screen = screen;
-    app.info = &info;
-    info.SetApp(&app);
-    scene.SetApp(&app);
     info.SetWord(34, 108);  // the east wind is wild
-    ASSERT_EQ(host.Attach(scene), 1);
-    host.InitScreen(screen.cx, screen.cy);
-    host.Start();
+    ASSERT_NO_FATAL_FAILURE(StartSeatedScene(scene, app, info, host, screen));
   }
 
   Rgb At(int x, int y) const { return HostRgb(host, x, y); }

@@ -16,6 +16,7 @@
 #include "platform/core/le_bytes.h"
 #include "platform/media/mmsystem.h"
 #include "tests/mjtable/support/art_scene.h"
+#include "tests/mjtable/support/seated_scene.h"
 #include "tests/platform/media/sound_fixture.h"
 
 namespace mj_test {
@@ -85,18 +86,11 @@ class EventSceneTest : public ::testing::Test {
   void SetUp() override {
     backend = std::make_shared<media::RecordingBackend>();
     media::SetAudioBackend(backend);
-    app.chair = 0;
-    app.screen = kScreen;
-    app.info = &info;
     app.painter = &painter;
-    info.SetApp(&app);
     painter.SetApp(&app);
-    scene.SetApp(&app);
     info.SetWord(18, 15);  // seconds to throw
     info.SetWord(39, 8);   // seconds to claim
-    ASSERT_EQ(host.Attach(scene), 1);
-    host.InitScreen(kScreen.cx, kScreen.cy);
-    host.Start();
+    ASSERT_NO_FATAL_FAILURE(StartSeatedScene(scene, app, info, host, kScreen));
     for (int v = 0; v < 4; ++v) {
       painter.SetFolder(v, folder.path() + "/seat" + std::to_string(v) + "/");
       for (const char* name : {"peng1", "chi1", "gang1", "gang2", "hua1"}) Voice(v, std::string(name) + ".wav");

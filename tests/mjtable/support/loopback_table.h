@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <span>
 #include <mutex>
 
 #include "messaging/ozl_log.h"
@@ -58,6 +61,15 @@ class TestConnection : public CMJConnection {
   DWORD GetRequestWaitMs(DWORD) override { return wait_ms; }
 };
 
+// Readies this thread for a loopback connection: the log, the socket
+// window class and the thread's message queue.
+inline void PrepareConnectionThread() {
+  OzlLogInit(nullptr, OZL_LOG_CRLF);
+  RegisterSocketWindowClass();
+  MSG msg;
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 // Connects the client's game connection to the stand-in server on `port`
 // and makes it the application's connection and channel.
 inline void ConnectLoopback(CMJConnection& connection, FakeMJApp& app, uint16_t port) {
@@ -68,6 +80,36 @@ inline void ConnectLoopback(CMJConnection& connection, FakeMJApp& app, uint16_t 
   app.channel = &connection;
   BOOL proxy_failed = FALSE;
   ASSERT_TRUE(connection.Connect("", "127.0.0.1", port, &proxy_failed));
+}
+
+// Starts the server with a canned game and connects the client to it.
+inline void StartCannedTable(gameserver::GameServer& server, CannedGame*& game, CMJConnection& connection,
+                             FakeMJApp& app) {
+  PrepareConnectionThread();
+  auto module = std::make_unique<CannedGame>();
+  game = module.get();
+  server.AddModule(std::move(module));
+  ASSERT_TRUE(server.Start(0));
+  ASSERT_NO_FATAL_FAILURE(ConnectLoopback(connection, app, uint16_t(server.port())));
+}
+
+// Hands the server messages queued for this thread to `take` (context,
+// code, body) and dispatches the other messages, until `take` answers
+// true; answers whether it did.
+template <class Take>
+bool TakeQueuedServerMessages(Take&& take) {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message != WM_OZL_MESSAGE) {
+      DispatchMessage(&msg);
+      continue;
+    }
+    std::unique_ptr<OzlMsgContext> context(reinterpret_cast<OzlMsgContext*>(msg.wParam));
+    std::unique_ptr<OzlMsgRecord> record(reinterpret_cast<OzlMsgRecord*>(msg.lParam));
+    const std::span<const uint8_t> body(record->pBody, size_t(std::max<LONG>(record->nBodyLen, 0)));
+    if (take(*context, record->GetCode(), body)) return true;
+  }
+  return false;
 }
 
 // Frees the server messages still queued for this thread, as their
@@ -83,17 +125,7 @@ inline void DropQueuedServerMessages() {
 
 class LoopbackTable : public ::testing::Test {
  protected:
-  void SetUp() override {
-    OzlLogInit(nullptr, OZL_LOG_CRLF);
-    RegisterSocketWindowClass();
-    MSG msg;
-    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    auto module = std::make_unique<CannedGame>();
-    game = module.get();
-    server.AddModule(std::move(module));
-    ASSERT_TRUE(server.Start(0));
-    ASSERT_NO_FATAL_FAILURE(ConnectLoopback(connection, app, uint16_t(server.port())));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartCannedTable(server, game, connection, app)); }
   void TearDown() override {
     connection.Close();
     server.Stop();

@@ -12,6 +12,7 @@
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "table_client.h"
+#include "tests/support/seat_table_server.h"
 
 namespace {
 
@@ -51,20 +52,14 @@ class ScriptedTable : public ::testing::Test {
  protected:
   void Open(int32_t bots, const char* script, int32_t throwSeconds = kQorvThrowSeconds,
             int32_t claimSeconds = kQorvClaimSeconds) {
-    std::string error;
-    auto parsed = gameserver::ParseTableScript(script, error);
-    ASSERT_TRUE(parsed) << error;
     SeatTable::Settings settings;
     settings.bots = bots;
     settings.seed = 11;
     settings.clock = [this] { return now_; };
-    settings.script = *parsed;
     settings.throwSeconds = throwSeconds;
     settings.claimSeconds = claimSeconds;
     settings.log = [](const std::string& line) { std::fprintf(stderr, "table: %s\n", line.c_str()); };
-    auto table = std::make_unique<SeatTable>(server_, settings);
-    table_ = table.get();
-    server_.AddModule(std::move(table));
+    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server_, settings, script, &table_));
     ASSERT_TRUE(server_.Start(0));
   }
   // A client in every chair, entered.

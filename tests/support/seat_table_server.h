@@ -1,0 +1,31 @@
+// The stand-in server's seat table, dealing a scripted hand when a script
+// is given, added to a test's server.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/table/seat_table.h"
+#include "peers/gameserver/table/table_script.h"
+
+namespace testsupport {
+
+// Adds a seat table with `settings` and the hand of `script` (none for
+// random deals) to `server`, which owns it; `table` is set to it.
+inline void AddSeatTable(gameserver::GameServer& server, gameserver::SeatTable::Settings settings,
+                         const char* script, gameserver::SeatTable** table = nullptr) {
+  if (script) {
+    std::string error;
+    auto parsed = gameserver::ParseTableScript(script, error);
+    ASSERT_TRUE(parsed) << error;
+    settings.script = *parsed;
+  }
+  auto added = std::make_unique<gameserver::SeatTable>(server, settings);
+  if (table) *table = added.get();
+  server.AddModule(std::move(added));
+}
+
+}  // namespace testsupport
