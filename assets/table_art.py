@@ -467,7 +467,7 @@ def common_pictures(fonts, face_list):
     hd.polygon([(16, 2), (28, 16), (20, 16), (20, 30), (12, 30), (12, 16), (4, 16)], fill=(250, 220, 120),
                outline=INK)
     out["hand.png"] = hand
-    particles = Image.new("RGB", (100, 20), (0, 0, 0))
+    particles = Image.new("RGB", (100, 20), MAGENTA)
     pd = ImageDraw.Draw(particles)
     for i, c in enumerate([(255, 220, 80), (255, 160, 60), (255, 255, 200), (120, 200, 255), (255, 120, 160)]):
         pd.ellipse((20 * i + 4, 4, 20 * i + 16, 16), fill=c)

@@ -28,7 +28,8 @@ constexpr int32_t kPointerDepth = 3000;
 constexpr int32_t kSparkDepth = 2990;
 constexpr int32_t kSparkCellX = 80, kSparkSize = 20;
 constexpr uint32_t kChildFlags = 0x18022;
-constexpr int32_t kSparkLife = 30, kSparkSpread = 4;
+// The sparks rise from anywhere over a tile: at most 30 steps, 4 px a step.
+constexpr int32_t kSparkLife = 30, kSparkRise = 4;
 constexpr int32_t kSparksPerRecord = 4;
 constexpr int32_t kSparkInterval = 10;
 constexpr int32_t kPointerSpeed = 3;
@@ -129,10 +130,10 @@ void CMJScene::CreateSortPointer() {
   m_sortPointer = pointer->GetId();
   m_sortSequence = NewEventId();
   const ImageFrame spark{GetImageId(kImageSparks), kSparkCellX, 0, kSparkSize, kSparkSize, 0};
-  const int32_t data[] = {Metrics().nOwnWidth, Metrics().nOwnHeight, kSparkLife, kSparkSpread, 0};
+  const int32_t data[] = {Metrics().nOwnWidth, Metrics().nOwnHeight, kSparkLife, kSparkRise, 0};
   for (uint32_t& id : m_sortParticles) {
-    ParticleEntity* p = CreateParticleEntity(kMarkLayer, kOffScreen, kOffScreen, spark, ParticleEntity::CreateParticle,
-                                             ParticleEntity::StepParticle, 0);
+    ParticleEntity* p = CreateParticleEntity(kMarkLayer, kOffScreen, kOffScreen, spark, ParticleEntity::CreateRisingParticle,
+                                             ParticleEntity::StepRisingParticle, 0);
     if (!p) continue;
     LinkChildEntity(pointer, p, kChildFlags);
     p->SetDepth(kSparkDepth);
