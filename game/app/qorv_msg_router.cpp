@@ -91,6 +91,21 @@ void CQorvMsgRouter::OnTileThrown(std::span<const uint8_t> body) {
   if (m_pHooks) m_pHooks->OnTileThrown();
 }
 
+void CQorvMsgRouter::OnSeeHandAsk(std::span<const uint8_t> body) {
+  CMJMsgRouter::OnSeeHandAsk(body);
+  if (m_pHooks && body.size() >= 4) m_pHooks->OnSeeHandAsk(LoadLe32(body.data()));
+}
+
+void CQorvMsgRouter::OnSeeHandAnswer(std::span<const uint8_t> body) {
+  CMJMsgRouter::OnSeeHandAnswer(body);
+  if (m_pHooks) m_pHooks->OnSeeHandAnswer(body);
+}
+
+void CQorvMsgRouter::OnTilesDealt(std::span<const uint8_t> body) {
+  CMJMsgRouter::OnTilesDealt(body);
+  if (m_pHooks) m_pHooks->OnTilesDealt();
+}
+
 // The mahjong layer's steps, with the tally's column right after the
 // chat's result line.
 void CQorvMsgRouter::OnHandResult(std::span<const uint8_t> body) {

@@ -25,6 +25,9 @@ class CQorvMsgRouter : public CMJMsgRouter {
   void OnHandResult(std::span<const uint8_t> body) override;
   void OnPlayerStarted(std::span<const uint8_t> body) override;
   void OnTileThrown(std::span<const uint8_t> body) override;
+  void OnSeeHandAsk(std::span<const uint8_t> body) override;
+  void OnSeeHandAnswer(std::span<const uint8_t> body) override;
+  void OnTilesDealt(std::span<const uint8_t> body) override;
 
   virtual void OnExitRequest(std::span<const uint8_t> body);
   virtual void OnExitAnswer(std::span<const uint8_t> body);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "game/app/qorv_app.h"
 #include "framework/game_frame.h"
@@ -20,6 +21,7 @@ constexpr int kMaxHands = 100000;
 void CUnattendedRun::Configure(CQorvApp* app) {
   const char* hands = std::getenv(kHandsVariable);
   const char* shots = std::getenv(kShotsVariable);
+  const char* see_hand = std::getenv(kSeeHandVariable);
   int count = 0;
   if (hands && *hands) {
     char* end = nullptr;
@@ -29,13 +31,23 @@ void CUnattendedRun::Configure(CQorvApp* app) {
     else
       OzlLog("%s=%s is not a count of hands: ignored", kHandsVariable, hands);
   }
-  Configure(app, count, shots ? shots : "");
+  SeeHandAnswer answer = SeeHandAnswer::kAsk;
+  if (see_hand && *see_hand) {
+    if (std::strcmp(see_hand, "allow") == 0)
+      answer = SeeHandAnswer::kAllow;
+    else if (std::strcmp(see_hand, "forbid") == 0)
+      answer = SeeHandAnswer::kForbid;
+    else
+      OzlLog("%s=%s is neither allow nor forbid: ignored", kSeeHandVariable, see_hand);
+  }
+  Configure(app, count, shots ? shots : "", answer);
 }
 
-void CUnattendedRun::Configure(CQorvApp* app, int hands, std::string shots_folder) {
+void CUnattendedRun::Configure(CQorvApp* app, int hands, std::string shots_folder, SeeHandAnswer see_hand) {
   m_pApp = app;
   m_nHands = hands > 0 ? hands : 0;
   m_shots = std::move(shots_folder);
+  m_seeHand = see_hand;
 }
 
 void CUnattendedRun::PressStart() {
@@ -46,11 +58,15 @@ void CUnattendedRun::PressStart() {
   m_pApp->Scene().OnStartPressed();
 }
 
-void CUnattendedRun::OnTableEntered() { PressStart(); }
+void CUnattendedRun::OnTableEntered() {
+  ReportRejoined();
+  PressStart();
+}
 
 void CUnattendedRun::OnNewHand() {
   ++m_nDeals;
   m_bDealShotDue = true;
+  m_bSeenShotDue = false;
   if (!m_pApp || m_nHands <= 0 || m_pApp->IsWatching()) return;
   CQorvTableScene& scene = m_pApp->Scene();
   if (!scene.IsAutoPlayOn()) scene.SetAutoPlay();
@@ -59,12 +75,17 @@ void CUnattendedRun::OnNewHand() {
 void CUnattendedRun::OnTileThrown() {
   // The clock shows once the deal and its flowers have been shown.
   if (m_pApp && m_pApp->Scene().Clock().bVisible) SaveDealShot();
+  if (m_bSeenShotDue) {
+    m_bSeenShotDue = false;
+    SaveShot("seen", m_nDeals);
+  }
 }
 
 void CUnattendedRun::SaveDealShot() {
   if (!m_bDealShotDue) return;
   m_bDealShotDue = false;
   SaveShot("deal", m_nDeals);
+  AskToSeeHand();
 }
 
 std::string CUnattendedRun::FormatHand(int hand, int own_chair, std::span<const uint8_t> hand_result) {
@@ -98,8 +119,7 @@ void CUnattendedRun::AfterResultShown() {
     auto* frame = dynamic_cast<CMainFrame*>(m_pApp->m_pMainWnd);
     m_lines.push_back(m_pending + " tally columns " + std::to_string(frame ? frame->GetTallyHandCount() : 0));
     m_pending.clear();
-    std::printf("%s\n", m_lines.back().c_str());
-    std::fflush(stdout);
+    PrintLine(m_lines.back());
   }
   if (m_nHands <= 0) return;
   if (m_nResults < m_nHands) {

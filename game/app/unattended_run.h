@@ -5,6 +5,12 @@
 // check that each hand sums to zero, and the tally's column count).
 // QORV_SHOTS=DIR saves the main window as DIR/deal-K.png at the first throw
 // after hand K's deal was shown and as DIR/result-K.png after its result.
+// A watcher in such a run asks to see the watched hand once its deal's
+// picture is taken, prints what it sees ("watched hand K: ...") and saves
+// DIR/seen-K.png at the first throw after the tiles came. QORV_SEE_HAND=allow|forbid answers a
+// watcher's ask for the seated player; without it the popup waits for him.
+// A player back in a running hand prints "rejoined hand: ..." and saves
+// DIR/rejoined-1.png.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +26,13 @@ class CUnattendedRun : public CQorvRunHooks {
  public:
   static constexpr char kHandsVariable[] = "QORV_AUTOPLAY_HANDS";
   static constexpr char kShotsVariable[] = "QORV_SHOTS";
+  static constexpr char kSeeHandVariable[] = "QORV_SEE_HAND";
+  enum class SeeHandAnswer { kAsk, kAllow, kForbid };
 
   // Reads the two variables; a count that is not a positive number is off.
   void Configure(CQorvApp* app);
-  void Configure(CQorvApp* app, int hands, std::string shots_folder);
+  void Configure(CQorvApp* app, int hands, std::string shots_folder,
+                 SeeHandAnswer see_hand = SeeHandAnswer::kAsk);
   bool IsActive() const { return m_nHands > 0 || !m_shots.empty(); }
 
   // The table is entered: the own seat is ready for the first hand.
@@ -33,6 +42,9 @@ class CUnattendedRun : public CQorvRunHooks {
   // picture waits for the first throw after it.
   void OnTileThrown() override;
   void OnHandResult(std::span<const uint8_t> hand_result) override;
+  void OnSeeHandAsk(uint32_t asker) override;
+  void OnSeeHandAnswer(std::span<const uint8_t> answer) override;
+  void OnTilesDealt() override;
   // After the result is on the screen: its picture, and the end of the run.
   void AfterResultShown();
 
@@ -44,13 +56,21 @@ class CUnattendedRun : public CQorvRunHooks {
   void SaveShot(const char* kind, int number);
   void SaveDealShot();
   void PressStart();
+  void AskToSeeHand();
+  void ReportRejoined();
+  // What the watcher's table shows of the watched hand now.
+  std::string WatchedHandLine(const char* event) const;
+  void PrintLine(const std::string& line);
 
   CQorvApp* m_pApp = nullptr;
   int m_nHands = 0;
   std::string m_shots;
+  SeeHandAnswer m_seeHand = SeeHandAnswer::kAsk;
   int m_nDeals = 0;
   // The deal's picture is still to be taken (no throw yet in this hand).
   bool m_bDealShotDue = false;
+  // The watched hand's tiles came: its picture waits for the next throw.
+  bool m_bSeenShotDue = false;
   int m_nResults = 0;
   bool m_bDone = false;
   // The line of the hand whose result is still to be shown.

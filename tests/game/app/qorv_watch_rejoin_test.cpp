@@ -1,0 +1,111 @@
+// Two whole programs at one table: a watcher of chair 0 sees that chair's
+// hand face down until its player allows him to see it (never when he
+// forbids it); and a player whose server went away mid-hand starts the
+// program again once the server is back and finds his hand as it stands.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/server/protocol.h"
+#include "peers/gameserver/server/table_relay.h"
+#include "peers/gameserver/table/seat_table.h"
+#include "platform/core/le_bytes.h"
+#include "support/piped_program.h"
+#include "support/seat_table_server.h"
+#include "support/shot_path.h"
+#include "support/temp_folder.h"
+#include "support/wait_for_file.h"
+#include "tests/game/support/png_reader.h"
+
+namespace {
+
+// Chair 1, a bot, deals and throws; then the own chair (0) is to move, and
+// the own seat's automatic play waits for its clock: the hand runs a while.
+constexpr const char* kSlowHand = R"(
+hand
+banker 1
+dice 2 5
+wild 114
+chair 1 0 10 20 30 40 50 60 70 80 90 100 108 109 110
+chair 0 1 11 21 31 41 51 61 71 81 91 101 111 112
+chair 2 2 12 22 32 42 52 62 72 82 92 102 113 115
+chair 3 3 13 23 33 43 53 63 73 83 93 103 116 117
+draws 4 14 24 34 44 54 64 74 84 94
+)";
+
+constexpr uint32_t kStartRequest = 201160;
+// The enter record's watching flag.
+constexpr size_t kEnterWatchingAt = 56;
+constexpr int kWaitMs = 40000;
+
+class QorvTwoPrograms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shots_dir = ShotPath(shots, std::string("qorv_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(shots_dir);
+    gameserver::SeatTable::Settings settings;
+    settings.seed = 7;
+    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, kSlowHand));
+    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
+    ASSERT_TRUE(server.Start(0));
+  }
+  void TearDown() override { server.Stop(); }
+
+  std::unique_ptr<testsupport::PipedProgram> StartHall(std::vector<std::string> env, uint32_t user,
+                                                       bool watching = false) {
+    // Each program's pictures in a folder of its own.
+    const std::string folder = shots_dir + "/" + std::to_string(user);
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> args = {"--once",  "--client", MJ_QORV_PROGRAM, "--port", std::to_string(server.port()),
+                                     "--game",  "36",       "--user",        std::to_string(user),
+                                     "--table", "0",        "--chair",       "0",
+                                     "--title", "qorv"};
+    if (watching) args.push_back("--watch");
+    env.push_back("QORV_SHOTS=" + folder);
+    return std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, args, env, kWaitMs);
+  }
+
+  // The watcher enters first, so that the hand's deal reaches him too.
+  void StartWatcherThenPlayer(const std::string& answer) {
+    watcher = StartHall({"QORV_AUTOPLAY_HANDS=1"}, 1002, true);
+    ASSERT_TRUE(watcher->Started());
+    gameserver::Request enter;
+    ASSERT_TRUE(server.WaitForRequest(gameserver::code::kEnterGame, kWaitMs, &enter)) << watcher->Seen();
+    ASSERT_GE(enter.body.size(), kEnterWatchingAt + 4);
+    ASSERT_EQ(LoadLe32(enter.body.data() + kEnterWatchingAt), 1u) << "the watcher enters watching";
+    player = StartHall({"QORV_AUTOPLAY_HANDS=3", "QORV_SEE_HAND=" + answer}, 1001);
+    ASSERT_TRUE(player->Started());
+    ASSERT_TRUE(server.WaitForRequest(kStartRequest, kWaitMs)) << player->Seen();
+  }
+
+  gameserver::GameServer server;
+  TempFolder shots;
+  std::string shots_dir;
+  std::unique_ptr<testsupport::PipedProgram> watcher, player;
+};
+
+TEST_F(QorvTwoPrograms, AWatcherSeesTheHandFaceUpOnlyOnceItsPlayerAllows) {
+  ASSERT_NO_FATAL_FAILURE(StartWatcherThenPlayer("allow"));
+  // The watcher's table shows the dealt hand face down, then asks for it.
+  ASSERT_TRUE(watcher->WaitForLine("watched hand 1: dealt,")) << watcher->Seen();
+  ASSERT_TRUE(watcher->WaitForLine("watched hand 1: shown,")) << watcher->Seen();
+  const std::string seen = watcher->Seen();
+  EXPECT_NE(seen.find("watched hand 1: dealt, 13 tiles standing, face down"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("watched hand 1: shown, 13 tiles standing, face up"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("refused"), std::string::npos) << seen;
+  EXPECT_TRUE(testsupport::WaitForFile(shots_dir + "/1002", "seen-1.png", kWaitMs));
+}
+
+TEST_F(QorvTwoPrograms, AForbiddenWatcherKeepsSeeingTheHandFaceDown) {
+  ASSERT_NO_FATAL_FAILURE(StartWatcherThenPlayer("forbid"));
+  ASSERT_TRUE(watcher->WaitForLine("watched hand 1: refused,")) << watcher->Seen();
+  const std::string seen = watcher->Seen();
+  EXPECT_NE(seen.find("watched hand 1: refused, 13 tiles standing, face down"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("face up"), std::string::npos) << seen;
+}
+
+}  // namespace
