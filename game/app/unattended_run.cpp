@@ -59,8 +59,8 @@ void CUnattendedRun::PressStart() {
 }
 
 void CUnattendedRun::OnTableEntered() {
-  ReportRejoined();
-  PressStart();
+  // Back in a running hand: no start until it ends.
+  if (!ReportRejoined()) PressStart();
 }
 
 void CUnattendedRun::OnNewHand() {
@@ -78,6 +78,10 @@ void CUnattendedRun::OnTileThrown() {
   if (m_bSeenShotDue) {
     m_bSeenShotDue = false;
     SaveShot("seen", m_nDeals);
+  }
+  if (m_bRejoinShotDue) {
+    m_bRejoinShotDue = false;
+    SaveShot("rejoined", 1);
   }
 }
 

@@ -9,8 +9,8 @@
 // picture is taken, prints what it sees ("watched hand K: ...") and saves
 // DIR/seen-K.png at the first throw after the tiles came. QORV_SEE_HAND=allow|forbid answers a
 // watcher's ask for the seated player; without it the popup waits for him.
-// A player back in a running hand prints "rejoined hand: ..." and saves
-// DIR/rejoined-1.png.
+// A player back in a running hand prints "rejoined hand: ...", plays it on
+// his own and saves DIR/rejoined-1.png at the first throw after.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +57,8 @@ class CUnattendedRun : public CQorvRunHooks {
   void SaveDealShot();
   void PressStart();
   void AskToSeeHand();
-  void ReportRejoined();
+  // True when the table was entered into a running hand of the own seat.
+  bool ReportRejoined();
   // What the watcher's table shows of the watched hand now.
   std::string WatchedHandLine(const char* event) const;
   void PrintLine(const std::string& line);
@@ -71,6 +72,7 @@ class CUnattendedRun : public CQorvRunHooks {
   bool m_bDealShotDue = false;
   // The watched hand's tiles came: its picture waits for the next throw.
   bool m_bSeenShotDue = false;
+  bool m_bRejoinShotDue = false;
   int m_nResults = 0;
   bool m_bDone = false;
   // The line of the hand whose result is still to be shown.

@@ -64,11 +64,14 @@ void CUnattendedRun::OnTilesDealt() {
   PrintLine(WatchedHandLine("shown"));
 }
 
-void CUnattendedRun::ReportRejoined() {
-  if (!m_pApp || !IsActive() || m_pApp->IsWatching() || !m_pApp->IsRejoined()) return;
+bool CUnattendedRun::ReportRejoined() {
+  if (!m_pApp || !IsActive() || m_pApp->IsWatching() || !m_pApp->IsRejoined()) return false;
   CMJGameInfo* info = m_pApp->GetGameInfo();
-  if (!info || !info->IsHandRunning()) return;
+  if (!info || !info->IsHandRunning()) return false;
   CQorvTableScene& scene = m_pApp->Scene();
-  SaveShot("rejoined", 1);
+  // The table is painted later: the picture waits for the next throw.
+  m_bRejoinShotDue = true;
   PrintLine("rejoined hand: " + OwnHandText(scene));
+  if (m_nHands > 0 && !scene.IsAutoPlayOn()) scene.SetAutoPlay();
+  return true;
 }

@@ -176,6 +176,12 @@ bool SeatTable::OnTableRequest(Session& session, const Request& request) {
         return false;  // entered as the platform answers
       }
       Seat& seat = seats_[size_t(at)];
+      // A seat whose session the server no longer holds (it was stopped and
+      // started again under the running hand) is as good as left.
+      if (running && seat.session >= 0 && !server_.FindSession(seat.session)) {
+        seat.session = -1;
+        seat.away = true;
+      }
       if (!running || !seat.away || seat.session >= 0 || seat.head.userId != user) return false;
       // Back into his running hand: he sees the table from now on and plays
       // again once he says he is back (229500).

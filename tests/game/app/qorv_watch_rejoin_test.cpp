@@ -55,10 +55,10 @@ class QorvTwoPrograms : public ::testing::Test {
   }
   void TearDown() override { server.Stop(); }
 
+  // Each program's pictures in a folder of its own, `name`.
   std::unique_ptr<testsupport::PipedProgram> StartHall(std::vector<std::string> env, uint32_t user,
-                                                       bool watching = false) {
-    // Each program's pictures in a folder of its own.
-    const std::string folder = shots_dir + "/" + std::to_string(user);
+                                                       bool watching = false, std::string name = {}) {
+    const std::string folder = shots_dir + "/" + (name.empty() ? std::to_string(user) : name);
     std::filesystem::create_directories(folder);
     std::vector<std::string> args = {"--once",  "--client", MJ_QORV_PROGRAM, "--port", std::to_string(server.port()),
                                      "--game",  "36",       "--user",        std::to_string(user),
@@ -106,6 +106,28 @@ TEST_F(QorvTwoPrograms, AForbiddenWatcherKeepsSeeingTheHandFaceDown) {
   const std::string seen = watcher->Seen();
   EXPECT_NE(seen.find("watched hand 1: refused, 13 tiles standing, face down"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("face up"), std::string::npos) << seen;
+}
+
+TEST_F(QorvTwoPrograms, APlayerStartedAgainAfterTheServerCameBackFindsHisRunningHand) {
+  auto first = StartHall({"QORV_AUTOPLAY_HANDS=3"}, 1001, false, "first");
+  ASSERT_TRUE(first->Started());
+  ASSERT_TRUE(server.WaitForRequest(kStartRequest, kWaitMs)) << first->Seen();
+  // The deal's picture is saved at the first throw after the deal was shown.
+  ASSERT_TRUE(testsupport::WaitForFile(shots_dir + "/first", "deal-1.png", kWaitMs)) << first->Seen();
+
+  // The server goes and comes back on its port; its table keeps the hand.
+  const int port = server.port();
+  server.Stop();
+  ASSERT_TRUE(server.Start(port));
+  ASSERT_TRUE(first->WaitForLine("status kind ")) << first->Seen();
+
+  // The player starts the program again from the hall: the server takes him
+  // back into his hand, which the table shows as it stands.
+  auto again = StartHall({"QORV_AUTOPLAY_HANDS=1"}, 1001, false, "again");
+  ASSERT_TRUE(again->Started());
+  ASSERT_TRUE(again->WaitForLine("rejoined hand: ")) << again->Seen();
+  EXPECT_NE(again->Seen().find("rejoined hand: 13 tiles standing, face up"), std::string::npos) << again->Seen();
+  EXPECT_TRUE(testsupport::WaitForFile(shots_dir + "/again", "rejoined-1.png", kWaitMs));
 }
 
 }  // namespace
