@@ -381,6 +381,35 @@ TEST_F(ScriptedTable, BotPlaysADroppedChairUntilThePlayerIsBack) {
   EXPECT_GE(DrawOnTurn(back), 0) << "the returned player draws on his turn";
 }
 
+// A server stopped and started again under a running hand has lost the
+// seated player's session: his seat is his to take back, nobody else's.
+TEST_F(ScriptedTable, APlayerTakesHisSeatBackAfterTheServerRestarted) {
+  ASSERT_NO_FATAL_FAILURE(Open(3, kQuietScript));
+  const int port = server_.port();
+  {
+    TableClient p0(port, 0, kFirstUser);
+    p0.Enter();
+    ASSERT_TRUE(p0.NextOf(code::kNewHand));
+    server_.Stop();
+  }
+  ASSERT_TRUE(server_.Start(port));
+
+  TableClient stranger(port, 0, kFirstUser + 7);
+  stranger.raw().Hello(21, gameserver_test::kGreeting);
+  auto refused = stranger.Ask(gameserver::code::kEnterGame, EnterRecord(kFirstUser + 7, 0, false));
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(refused->code == gameserver::code::kEntered && !refused->body.empty()) << "another user took the seat";
+
+  TableClient back(port, 0, kFirstUser);
+  back.raw().Hello(21, gameserver_test::kGreeting);
+  auto entered = back.Ask(gameserver::code::kEnterGame, EnterRecord(kFirstUser, 0, false));
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(entered->code, gameserver::code::kEntered);
+  TableSnapshotRecord snapshot;
+  ASSERT_TRUE(snapshot.Assign(entered->body)) << "the running hand as his start record";
+  EXPECT_GE(snapshot.HandCount(0), 13);
+}
+
 }  // namespace
 
 namespace {
