@@ -61,6 +61,8 @@ class CUnattendedRun : public CQorvRunHooks {
   bool ReportRejoined();
   // What the watcher's table shows of the watched hand now.
   std::string WatchedHandLine(const char* event) const;
+  // " in L T R B", the own hand's area in the pictures; empty without a table.
+  std::string OwnHandArea() const;
   void PrintLine(const std::string& line);
 
   CQorvApp* m_pApp = nullptr;

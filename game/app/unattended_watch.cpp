@@ -7,6 +7,7 @@
 #include "game/app/qorv_app.h"
 #include "game/app/unattended_run.h"
 #include "mjtable/game_info.h"
+#include "mjtable/panes/mj_frame_wnd.h"
 #include "mjtable/seat_map.h"
 #include "platform/core/le_bytes.h"
 
@@ -31,7 +32,19 @@ void CUnattendedRun::PrintLine(const std::string& line) {
 
 std::string CUnattendedRun::WatchedHandLine(const char* event) const {
   CQorvTableScene& scene = m_pApp->Scene();
-  return "watched hand " + std::to_string(m_nDeals) + ": " + event + ", " + OwnHandText(scene);
+  return "watched hand " + std::to_string(m_nDeals) + ": " + event + ", " + OwnHandText(scene) + OwnHandArea();
+}
+
+// Where the own hand stands in the main window's pictures.
+std::string CUnattendedRun::OwnHandArea() const {
+  auto* frame = dynamic_cast<CMJGameFrameWnd*>(m_pApp->m_pMainWnd);
+  CWnd* table = frame ? frame->GetTablePane() : nullptr;
+  if (!table || !table->GetSafeHwnd()) return {};
+  const RECT area = m_pApp->Scene().GetHandAreaRect(kMJViewOwn);
+  POINT corners[2] = {{area.left, area.top}, {area.right, area.bottom}};
+  ::MapWindowPoints(table->GetSafeHwnd(), frame->GetSafeHwnd(), corners, 2);
+  return " in " + std::to_string(corners[0].x) + " " + std::to_string(corners[0].y) + " " +
+         std::to_string(corners[1].x) + " " + std::to_string(corners[1].y);
 }
 
 // A watcher in a run looks at the watched hand as it was dealt, then asks.

@@ -4,8 +4,10 @@
 // program again once the server is back and finds his hand as it stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,34 @@ constexpr uint32_t kStartRequest = 201160;
 // The enter record's watching flag.
 constexpr size_t kEnterWatchingAt = 56;
 constexpr int kWaitMs = 40000;
+
+// The own hand's area a watcher's line names: "... in L T R B".
+struct Area {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool AreaOfLine(const std::string& seen, const std::string& line_start, Area& area) {
+  const size_t line = seen.find(line_start);
+  if (line == std::string::npos) return false;
+  const size_t in = seen.find(" in ", line);
+  if (in == std::string::npos || in > seen.find('\n', line)) return false;
+  std::istringstream words(seen.substr(in + 4));
+  return bool(words >> area.left >> area.top >> area.right >> area.bottom) && area.left < area.right &&
+         area.top < area.bottom;
+}
+
+// Pixels of strong colour in the area: the faces' characters, dots and
+// bamboo are coloured; a face-down tile's mark is grey on a pale face.
+int ColouredPixels(const qorv_test::PngPicture& picture, const Area& area) {
+  int n = 0;
+  for (int y = std::max(area.top, 0); y < std::min(area.bottom, picture.height); ++y)
+    for (int x = std::max(area.left, 0); x < std::min(area.right, picture.width); ++x) {
+      const uint32_t c = picture.At(x, y);
+      const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+      n += std::max({r, g, b}) - std::min({r, g, b}) > 96;
+    }
+  return n;
+}
 
 class QorvTwoPrograms : public ::testing::Test {
  protected:
@@ -97,7 +127,18 @@ TEST_F(QorvTwoPrograms, AWatcherSeesTheHandFaceUpOnlyOnceItsPlayerAllows) {
   EXPECT_NE(seen.find("watched hand 1: dealt, 13 tiles standing, face down"), std::string::npos) << seen;
   EXPECT_NE(seen.find("watched hand 1: shown, 13 tiles standing, face up"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("refused"), std::string::npos) << seen;
-  EXPECT_TRUE(testsupport::WaitForFile(shots_dir + "/1002", "seen-1.png", kWaitMs));
+
+  // The pictures: the hand's faces are coloured only once it is shown.
+  Area area;
+  ASSERT_TRUE(AreaOfLine(seen, "watched hand 1: shown,", area)) << seen;
+  ASSERT_TRUE(testsupport::WaitForFile(shots_dir + "/1002", "seen-1.png", kWaitMs));
+  qorv_test::PngPicture dealt, shown;
+  ASSERT_TRUE(dealt.Load(shots_dir + "/1002/deal-1.png"));
+  ASSERT_TRUE(shown.Load(shots_dir + "/1002/seen-1.png"));
+  const int size = (area.right - area.left) * (area.bottom - area.top);
+  const int before = ColouredPixels(dealt, area), after = ColouredPixels(shown, area);
+  EXPECT_LT(before, size / 200) << "face down, " << before << " of " << size << "\n" << seen;
+  EXPECT_GT(after, size / 50) << "face up, " << after << " of " << size << "\n" << seen;
 }
 
 TEST_F(QorvTwoPrograms, AForbiddenWatcherKeepsSeeingTheHandFaceDown) {
