@@ -84,7 +84,7 @@ bool CUnattendedRun::ReportRejoined() {
   CQorvTableScene& scene = m_pApp->Scene();
   // The table is painted later: the picture waits for the next throw.
   m_bRejoinShotDue = true;
-  PrintLine("rejoined hand: " + OwnHandText(scene));
+  PrintLine("rejoined hand: " + OwnHandText(scene) + OwnHandArea());
   if (m_nHands > 0 && !scene.IsAutoPlayOn()) scene.SetAutoPlay();
   return true;
 }

@@ -167,8 +167,16 @@ TEST_F(QorvTwoPrograms, APlayerStartedAgainAfterTheServerCameBackFindsHisRunning
   auto again = StartHall({"QORV_AUTOPLAY_HANDS=1"}, 1001, false, "again");
   ASSERT_TRUE(again->Started());
   ASSERT_TRUE(again->WaitForLine("rejoined hand: ")) << again->Seen();
-  EXPECT_NE(again->Seen().find("rejoined hand: 13 tiles standing, face up"), std::string::npos) << again->Seen();
-  EXPECT_TRUE(testsupport::WaitForFile(shots_dir + "/again", "rejoined-1.png", kWaitMs));
+  const std::string seen = again->Seen();
+  EXPECT_NE(seen.find("rejoined hand: 13 tiles standing, face up"), std::string::npos) << seen;
+  // The rebuilt table shows the hand's faces where the own hand stands.
+  Area area;
+  ASSERT_TRUE(AreaOfLine(seen, "rejoined hand: ", area)) << seen;
+  ASSERT_TRUE(testsupport::WaitForFile(shots_dir + "/again", "rejoined-1.png", kWaitMs));
+  qorv_test::PngPicture rebuilt;
+  ASSERT_TRUE(rebuilt.Load(shots_dir + "/again/rejoined-1.png"));
+  const int size = (area.right - area.left) * (area.bottom - area.top);
+  EXPECT_GT(ColouredPixels(rebuilt, area), size / 50) << seen;
 }
 
 }  // namespace
