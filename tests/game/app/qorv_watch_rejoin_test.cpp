@@ -168,6 +168,7 @@ TEST_F(QorvTwoPrograms, APlayerStartedAgainAfterTheServerCameBackFindsHisRunning
   ASSERT_TRUE(again->Started());
   ASSERT_TRUE(again->WaitForLine("rejoined hand: ")) << again->Seen();
   const std::string seen = again->Seen();
+  // Thirteen standing, whether or not his turn's tile was drawn when the server went.
   EXPECT_NE(seen.find("rejoined hand: 13 tiles standing, face up"), std::string::npos) << seen;
   // The rebuilt table shows the hand's faces where the own hand stands.
   Area area;
