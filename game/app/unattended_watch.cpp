@@ -57,6 +57,8 @@ void CUnattendedRun::AskToSeeHand() {
 // The seated player answers as the run was told to, as the popup would.
 void CUnattendedRun::OnSeeHandAsk(uint32_t asker) {
   if (!m_pApp || m_seeHand == SeeHandAnswer::kAsk || m_pApp->IsWatching()) return;
+  // Asks the player turned away never reach him: no answer either.
+  if (m_pApp->IsRejectingSeeHand() || m_pApp->IsUnwelcome(asker)) return;
   auto* frame = dynamic_cast<CGameFrameWnd*>(m_pApp->m_pMainWnd);
   auto* players = frame ? dynamic_cast<CWnd*>(frame->GetPlayerView()) : nullptr;
   if (!players || !players->GetSafeHwnd()) return;
