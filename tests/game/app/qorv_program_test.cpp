@@ -4,9 +4,6 @@
 // size puts them; a server that goes away mid-hand ends it with the lost
 // connection's text and the hall hears of it.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +21,7 @@
 #include "support/seat_table_server.h"
 #include "support/shot_path.h"
 #include "support/temp_folder.h"
+#include "support/wait_for_file.h"
 #include "tests/game/support/png_reader.h"
 
 namespace {
@@ -133,24 +131,7 @@ class QorvProgram : public ::testing::Test {
     EXPECT_LT(shot.Count(0, 0, table_width - 2, shot.height, 0x000000), table_area / 10) << "an unpainted table";
   }
 
-  // Waits, bounded, for `name` to be renamed into `folder` (the program
-  // writes its pictures aside and renames them), or to be there already.
-  static bool WaitForFile(const std::string& folder, const std::string& name, int ms) {
-    const int watch = inotify_init1(IN_CLOEXEC);
-    if (watch < 0) return false;
-    inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
-    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(ms);
-    bool there = std::filesystem::exists(folder + "/" + name);
-    while (!there && GetTickCount64() < deadline) {
-      pollfd wait{watch, POLLIN, 0};
-      if (poll(&wait, 1, int(deadline - GetTickCount64())) <= 0) break;
-      alignas(inotify_event) char events[4096];
-      if (read(watch, events, sizeof events) <= 0) break;
-      there = std::filesystem::exists(folder + "/" + name);
-    }
-    close(watch);
-    return there;
-  }
+
 
   gameserver::GameServer server;
   TempFolder shots;
@@ -216,7 +197,7 @@ TEST_F(QorvProgram, ALostServerEndsTheClientWithItsTextAndTellsTheHall) {
   ASSERT_TRUE(hall->Started());
   ASSERT_TRUE(hall->WaitForLine("sent table information")) << hall->Seen();
   // The deal's picture is saved at the first throw after the deal was shown.
-  ASSERT_TRUE(WaitForFile(shots_dir, "deal-1.png", 40000)) << hall->Seen();
+  ASSERT_TRUE(testsupport::WaitForFile(shots_dir, "deal-1.png", 40000)) << hall->Seen();
   server.Stop();
 
   // The lost-connection box runs out by itself; then the client leaves.
