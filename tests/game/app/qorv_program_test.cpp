@@ -22,6 +22,7 @@
 #include "support/shot_path.h"
 #include "support/temp_folder.h"
 #include "support/wait_for_file.h"
+#include "tests/game/app/program_table.h"
 #include "tests/game/support/png_reader.h"
 
 namespace {
@@ -43,27 +44,13 @@ chair 3 27 28 29 30 31 32 33 34 35 63 64 65 108
 draws 109 110 111 112 113 115 116 117
 )";
 
-// Chair 1, a bot, deals and throws; then the own chair (0) is to move.
-constexpr const char* kOwnTurnHand = R"(
-hand
-banker 1
-dice 2 5
-wild 114
-chair 1 0 10 20 30 40 50 60 70 80 90 100 108 109 110
-chair 0 1 11 21 31 41 51 61 71 81 91 101 111 112
-chair 2 2 12 22 32 42 52 62 72 82 92 102 113 115
-chair 3 3 13 23 33 43 53 63 73 83 93 103 116 117
-draws 4 14 24 34 44 54 64 74 84 94
-)";
-
-constexpr uint32_t kStartRequest = 201160;
+using qorv_test::kOwnTurnHand;
+using qorv_test::kStartRequest;
 
 class QorvProgram : public ::testing::Test {
  protected:
   void Open(const char* script, int32_t bots = 3) {
-    // The program's pictures: in the test's folder, or kept in $MJ_SHOT_DIR.
-    shots_dir = ShotPath(shots, std::string("qorv_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(shots_dir);
+    shots_dir = qorv_test::ProgramShotFolder(shots);
     if (!script) {
       // No table: the server relays what the clients say to each other.
       server.AddModule(std::make_unique<gameserver::TableRelay>(server));
@@ -80,12 +67,9 @@ class QorvProgram : public ::testing::Test {
   void TearDown() override { server.Stop(); }
 
   std::unique_ptr<testsupport::PipedProgram> StartHall(std::vector<std::string> env, int chair = 0) {
-    std::vector<std::string> args = {"--once",  "--client", MJ_QORV_PROGRAM, "--port", std::to_string(server.port()),
-                                     "--game",  "36",       "--user",        std::to_string(1001 + chair),
-                                     "--table", "0",        "--chair",       std::to_string(chair),
-                                     "--title", "qorv"};
     env.push_back("QORV_SHOTS=" + shots_dir);
-    return std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, args, env, 30000);
+    return std::make_unique<testsupport::PipedProgram>(
+        MJ_HALL_PROGRAM, qorv_test::HallArgs(server.port(), uint32_t(1001 + chair), chair), env, 30000);
   }
 
   // The hall's copy of the program's lines: "hand K: ..." lines come from the client.

@@ -21,25 +21,12 @@
 #include "support/shot_path.h"
 #include "support/temp_folder.h"
 #include "support/wait_for_file.h"
+#include "tests/game/app/program_table.h"
 #include "tests/game/support/png_reader.h"
 
 namespace {
 
-// Chair 1, a bot, deals and throws; then the own chair (0) is to move, and
-// the own seat's automatic play waits for its clock: the hand runs a while.
-constexpr const char* kSlowHand = R"(
-hand
-banker 1
-dice 2 5
-wild 114
-chair 1 0 10 20 30 40 50 60 70 80 90 100 108 109 110
-chair 0 1 11 21 31 41 51 61 71 81 91 101 111 112
-chair 2 2 12 22 32 42 52 62 72 82 92 102 113 115
-chair 3 3 13 23 33 43 53 63 73 83 93 103 116 117
-draws 4 14 24 34 44 54 64 74 84 94
-)";
-
-constexpr uint32_t kStartRequest = 201160;
+using qorv_test::kStartRequest;
 // The enter record's watching flag.
 constexpr size_t kEnterWatchingAt = 56;
 constexpr int kWaitMs = 40000;
@@ -75,11 +62,10 @@ int ColouredPixels(const qorv_test::PngPicture& picture, const Area& area) {
 class QorvTwoPrograms : public ::testing::Test {
  protected:
   void SetUp() override {
-    shots_dir = ShotPath(shots, std::string("qorv_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(shots_dir);
+    shots_dir = qorv_test::ProgramShotFolder(shots);
     gameserver::SeatTable::Settings settings;
     settings.seed = 7;
-    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, kSlowHand));
+    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, qorv_test::kOwnTurnHand));
     server.AddModule(std::make_unique<gameserver::TableRelay>(server));
     ASSERT_TRUE(server.Start(0));
   }
@@ -90,13 +76,9 @@ class QorvTwoPrograms : public ::testing::Test {
                                                        bool watching = false, std::string name = {}) {
     const std::string folder = shots_dir + "/" + (name.empty() ? std::to_string(user) : name);
     std::filesystem::create_directories(folder);
-    std::vector<std::string> args = {"--once",  "--client", MJ_QORV_PROGRAM, "--port", std::to_string(server.port()),
-                                     "--game",  "36",       "--user",        std::to_string(user),
-                                     "--table", "0",        "--chair",       "0",
-                                     "--title", "qorv"};
-    if (watching) args.push_back("--watch");
     env.push_back("QORV_SHOTS=" + folder);
-    return std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, args, env, kWaitMs);
+    return std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM,
+                                                       qorv_test::HallArgs(server.port(), user, 0, watching), env, kWaitMs);
   }
 
   // The watcher enters first, so that the hand's deal reaches him too.

@@ -1,0 +1,53 @@
+// What the tests of the whole qorv program share: the hand the stand-in
+// server deals, the start request they wait for, the folder of the
+// program's pictures and the hall's command line that starts the program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/shot_path.h"
+#include "support/temp_folder.h"
+
+namespace qorv_test {
+
+// Chair 1, a bot, deals and throws; then the own chair (0) is to move, and
+// its automatic play waits for its clock: the hand runs a while.
+inline constexpr const char* kOwnTurnHand = R"(
+hand
+banker 1
+dice 2 5
+wild 114
+chair 1 0 10 20 30 40 50 60 70 80 90 100 108 109 110
+chair 0 1 11 21 31 41 51 61 71 81 91 101 111 112
+chair 2 2 12 22 32 42 52 62 72 82 92 102 113 115
+chair 3 3 13 23 33 43 53 63 73 83 93 103 116 117
+draws 4 14 24 34 44 54 64 74 84 94
+)";
+
+inline constexpr uint32_t kStartRequest = 201160;
+
+// The running test's picture folder: in `shots`, or kept in $MJ_SHOT_DIR.
+inline std::string ProgramShotFolder(const TempFolder& shots) {
+  const std::string dir =
+      ShotPath(shots, std::string("qorv_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The hall's options that start the program for `user` at chair `chair`
+// of table 0 of the server on `port`.
+inline std::vector<std::string> HallArgs(int port, uint32_t user, int chair, bool watching = false) {
+  std::vector<std::string> args = {"--once",  "--client", MJ_QORV_PROGRAM, "--port", std::to_string(port),
+                                   "--game",  "36",       "--user",        std::to_string(user),
+                                   "--table", "0",        "--chair",       std::to_string(chair),
+                                   "--title", "qorv"};
+  if (watching) args.push_back("--watch");
+  return args;
+}
+
+}  // namespace qorv_test
