@@ -143,6 +143,8 @@ void CUnattendedRun::SaveShot(const char* kind, int number) {
   m_pApp->m_pMainWnd->UpdateWindow();
   // Written aside and renamed, so that a watcher never reads half a picture.
   const std::string part = path + ".part";
-  if (!display::SavePng(m_pApp->m_pMainWnd->GetSafeHwnd(), part) || std::rename(part.c_str(), path.c_str()) != 0)
+  if (!display::SavePng(m_pApp->m_pMainWnd->GetSafeHwnd(), part) || std::rename(part.c_str(), path.c_str()) != 0) {
+    std::remove(part.c_str());  // no half picture left for a watcher to find
     OzlLog("screenshot %s not saved", path.c_str());
+  }
 }
