@@ -3,15 +3,9 @@
 #include "game/frame/main_frame.h"
 #include "messaging/ozl_log.h"
 #include "platform/core/le_bytes.h"
-#include "platform/media/sound_library.h"
 #include "script/engine_interpreter.h"
 
 CQorvApp::CQorvApp() : CMJGameApp(kGameCode, kDefaultPort, kVersionMajor, kVersionMinor) {
-  // What the program carries in itself and the engine finds as it would
-  // find separate parts: the script interpreter every engine makes, and the
-  // sound library the table loads from beside the program.
-  RegisterScriptInterpreter();
-  media::InstallSoundLibrary();
   m_connection.SetMJApp(this);
   m_router.SetMJApp(this);
   m_router.SetRunHooks(&m_unattended);
@@ -21,6 +15,13 @@ CQorvApp::CQorvApp() : CMJGameApp(kGameCode, kDefaultPort, kVersionMajor, kVersi
 }
 
 CQorvApp::~CQorvApp() { m_router.SetRunHooks(nullptr); }
+
+void CQorvApp::StartPlatform() {
+  CMJGameApp::StartPlatform();
+  // The script interpreter is built into the program: every engine made
+  // from now on makes one, as it would find a separate interpreter.
+  RegisterScriptInterpreter();
+}
 
 const CRuntimeClass* CQorvApp::GetMainFrameClass() { return RUNTIME_CLASS(CMainFrame); }
 
