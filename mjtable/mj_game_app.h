@@ -36,6 +36,7 @@ inline constexpr UINT kSoundResult = 29106;
 inline constexpr DWORD kSoundStartOnly = 0x1;  // SND_ASYNC
 inline constexpr DWORD kSoundFromMemory = 0x4;
 inline constexpr DWORD kSoundNoDefault = 0x2;
+inline constexpr DWORD kSoundAsync = 0x1;
 
 class CMJGameApp : public CGameApp {
  public:
