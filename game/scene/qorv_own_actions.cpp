@@ -212,8 +212,9 @@ bool CQorvTableScene::AnyOperationButtonOn() const {
 
 void CQorvTableScene::SetOperationButton(int index, int on) {
   CMJScene::SetOperationButton(index, on);
-  // The buttons come as a set: all of them, the offered ones bright, or none.
-  ShowOperationButtons(AnyOperationButtonOn() ? 1 : 0);
+  // The buttons come as a set: all of them, the offered ones bright, or
+  // none; the toolbar beside them stays for the whole hand.
+  ShowOperationButtonSet(AnyOperationButtonOn() ? 1 : 0);
 }
 
 void CQorvTableScene::LayoutOperationButtons() {

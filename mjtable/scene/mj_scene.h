@@ -357,7 +357,10 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CreateStartControl();
   virtual void SetOperationButton(int index, int on);
   void ClearOperationButtons(int on) override;
+  // The operation buttons with the toolbar beside them.
   virtual void ShowOperationButtons(int show);
+  // The five operation buttons alone; the toolbar stays as it is.
+  void ShowOperationButtonSet(int show);
   virtual void LayoutOperationButtons();
   virtual void UpdateOperationButtons();
   virtual void ResetOperationButtons();
