@@ -190,6 +190,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   PlaneEntity* PrepareLabelPlane(COLORREF back, RECT& area);
   uint32_t LabelPlaneEntity() const { return m_labelPlane; }
   void DrawClock() override;
+  // The clock shows new seconds at once, not at the next tick.
+  void SetClockSeconds(int seconds) override;
   void StartTurnClock() override;
   void ZQ_MoveClockHand(int from, int to) override;
   void OnTimer(uint32_t id) override;
