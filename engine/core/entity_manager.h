@@ -44,6 +44,13 @@ class EntityManager {
   uint32_t LinkChild(Entity* parent, Entity* child, uint32_t flags);
   void RemoveChildEntity(uint32_t parentId, uint32_t childId);
   size_t EntityCount() const { return entities_.size(); }
+  // Every entity in id order; ids only grow, so an id at or below an earlier
+  // LastEntityId() was made before that moment.
+  template <class Visit>
+  void ForEachEntity(Visit&& visit) const {
+    for (const auto& [id, entity] : entities_) visit(*entity);
+  }
+  uint32_t LastEntityId() const { return entityCounter_; }
 
   uint32_t NewEntityId() { return ++entityCounter_; }
   uint32_t NewApplyId();
