@@ -54,9 +54,16 @@ def count_mask(mask):
     return mask.convert("L").histogram()[255]
 
 
+def where(image, test_r, test_g, test_b):
+    """A 0/255 mask of the pixels whose three channels pass their tests."""
+    r, g, b = image.split()
+    return ImageChops.multiply(ImageChops.multiply(r.point(lambda v: 255 if test_r(v) else 0),
+                                                   g.point(lambda v: 255 if test_g(v) else 0)),
+                               b.point(lambda v: 255 if test_b(v) else 0))
+
+
 def magenta(path, image):
-    mask = ImageChops.difference(image, Image.new("RGB", image.size, MAGENTA)).convert("L").point(
-        lambda v: 255 if v == 0 else 0)
+    mask = where(image, lambda v: v == MAGENTA[0], lambda v: v == MAGENTA[1], lambda v: v == MAGENTA[2])
     n = count_mask(mask)
     return [f"{path}: {n} pixels of the colour key 0xFF00FF, within {mask.getbbox()}"] if n else []
 
@@ -119,11 +126,7 @@ def stake(path, image, report):
         return []
     area = image.crop(clip(box, image.size))
     # The stake is written in yellow; the dice beside it are not.
-    r, g, b = area.split()
-    yellow = ImageChops.multiply(ImageChops.multiply(r.point(lambda v: 255 if v >= 200 else 0),
-                                                     g.point(lambda v: 255 if v >= 200 else 0)),
-                                 b.point(lambda v: 255 if v <= 100 else 0))
-    found = yellow.getbbox()
+    found = where(area, lambda v: v >= 200, lambda v: v >= 200, lambda v: v <= 100).getbbox()
     if not found:
         return [f"{path}: no stake written in its label at {box}"]
     height = found[3] - found[1]
