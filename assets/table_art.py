@@ -17,6 +17,7 @@ import sys
 from PIL import Image, ImageDraw, ImageFont
 
 MAGENTA = (255, 0, 255)  # no-colour value: pictures fill their cells
+CLEAR = (0, 0, 0, 0)  # a see-through ground, kept by PNG's alpha
 DICE_KEY = (0, 0, 255)   # the dice strips' transparent colour (0xFF0000 as COLORREF)
 
 CELLS = 47               # face cells in a strip; cell 46 is the unknown face
@@ -462,12 +463,13 @@ def common_pictures(fonts, face_list):
     note = Image.new("RGB", (200, 120), (250, 244, 220))
     ImageDraw.Draw(note).rectangle((0, 0, 199, 119), outline=(120, 90, 40), width=2)
     out["note.bmp"] = note
-    hand = Image.new("RGB", (32, 32), MAGENTA)
+    # The pointer and the sparks fly over tiles and cloth: see-through grounds.
+    hand = Image.new("RGBA", (32, 32), CLEAR)
     hd = ImageDraw.Draw(hand)
     hd.polygon([(16, 2), (28, 16), (20, 16), (20, 30), (12, 30), (12, 16), (4, 16)], fill=(250, 220, 120),
                outline=INK)
     out["hand.png"] = hand
-    particles = Image.new("RGB", (100, 20), MAGENTA)
+    particles = Image.new("RGBA", (100, 20), CLEAR)
     pd = ImageDraw.Draw(particles)
     for i, c in enumerate([(255, 220, 80), (255, 160, 60), (255, 255, 200), (120, 200, 255), (255, 120, 160)]):
         pd.ellipse((20 * i + 4, 4, 20 * i + 16, 16), fill=c)

@@ -198,6 +198,8 @@ void CMJScene::OnShutdown() {
 }
 
 void CMJScene::ResetTable() {
+  // The last win's picture and sparks go with the hand they celebrated.
+  ClearTrackedIds();
   ReleaseAllTileEntities();
   LayoutWall();
   SetWallVisible(1);

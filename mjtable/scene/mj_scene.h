@@ -425,6 +425,9 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void ChangeSkin();
   virtual void OnSortButton();
   virtual void PlayWinEffect(int view);
+  // The cell of the win picture that circles a tile's face: the picture
+  // holds one cell per cell of the face strip.
+  ImageFrame WinPictureCell(int32_t tile);
   // The screenshot's file: program folder, temp, the name from the time.
   std::string ScreenshotPath(const SYSTEMTIME& time);
   virtual void AppendChat(const char* markup);
@@ -509,6 +512,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_sortPointer = 0;
   uint32_t m_sortSequence = 0;
   uint32_t m_sortParticles[5] = {};
+  // The winning tile of the last hand result, shown by the win picture.
+  int32_t m_nWinningTile = -1;
   std::string m_tipText;
   // --- end of the timers, flower reveal and toolbar block ---
 

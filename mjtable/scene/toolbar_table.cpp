@@ -6,6 +6,7 @@
 #include "engine/kinds/image_entity.h"
 #include "engine/sound/sound_player.h"
 #include "mjtable/mj_game_app.h"
+#include "mjtable/scene/event_body.h"
 #include "mjtable/scene/mj_scene.h"
 
 namespace {
@@ -68,10 +69,23 @@ void CMJScene::ChangeSkin() {
   PostEvent(kEventHideTip, nullptr, 0, kPostQueued);
 }
 
+ImageFrame CMJScene::WinPictureCell(int32_t tile) {
+  const ImageFrame picture = GetImageFrameById(GetImageId(kImageWin), 0);
+  const ImageFrame faces = GetImageFrameById(GetImageId(kImageLarge), 0);
+  const int32_t face_width = Metrics().nOwnWidth;
+  if (!picture.imageId || !faces.imageId || face_width <= 0 || faces.width < face_width) return {};
+  const int32_t cells = faces.width / face_width;
+  const int32_t width = picture.width / cells;
+  const int32_t cell = IsTileCode(tile) ? GetTileImageIndex(tile) : 0;
+  if (width <= 0 || cell < 0 || cell >= cells) return {};
+  return {picture.imageId, cell * width, 0, width, picture.height, 0};
+}
+
 void CMJScene::PlayWinEffect(int view) {
   if (!IsViewPos(view)) return;
   const POINT anchor = GetSeatAnchor(view);
-  const ImageFrame win = GetImageFrameById(GetImageId(kImageWin), 0);
+  // One circled face, the winning tile's, grows at the seat.
+  const ImageFrame win = WinPictureCell(m_nWinningTile);
   if (!win.imageId || win.width <= 0 || win.height <= 0) {
     LogLine("胡牌图片未能载入");
     return;
