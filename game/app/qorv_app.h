@@ -96,6 +96,8 @@ class CQorvApp : public CMJGameApp {
   CUnattendedRun& Unattended() { return m_unattended; }
 
  protected:
+  // The platform's start and the program's own script interpreter.
+  void StartPlatform() override;
   const CRuntimeClass* GetMainFrameClass() override;
   // Frees the server messages still queued for this thread once nobody reads them.
   static void DropQueuedServerMessages();

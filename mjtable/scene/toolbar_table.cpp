@@ -1,5 +1,6 @@
 // The toolbar's actions on the table itself: background music, the next
 // skin, sorting the own hand, and the win picture at a winner's seat.
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/image/image_record.h"
@@ -11,6 +12,8 @@
 
 namespace {
 constexpr const char* kMusicFile = "default.mp3";
+constexpr COLORREF kSystemColour = 0xFF;
+constexpr COLORREF kNoticeColour = 0x4B967D;
 constexpr UINT kWinSound = 29107;
 constexpr DWORD kAsyncNoStop = 0x11;
 constexpr int kWinLayer = 2;
@@ -28,9 +31,16 @@ void CMJScene::ToggleMusic() {
     SetMusic(0);
     return;
   }
-  player.SetSoundFolder((GetProgramFolder() + "sound\\" + GetSkinName() + "\\").c_str());
-  player.PlayMusic(kMusicFile);
-  SetMusic(1);
+  // The current skin's music (its sound folder is set with the skin).
+  if (player.PlayMusic(kMusicFile)) {
+    SetMusic(1);
+    return;
+  }
+  SetMusic(0);
+  char line[320];
+  std::snprintf(line, sizeof line, "<c=%d>[系统]<c=%d>背景音乐%s无法播放\r\n", int(kSystemColour), int(kNoticeColour),
+                player.GetMusicPath().c_str());
+  AppendChat(line);
 }
 
 void CMJScene::ChangeSkin() {
