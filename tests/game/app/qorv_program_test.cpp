@@ -204,6 +204,8 @@ TEST_F(QorvProgram, ItsIniDressesTheTableGuidesTheAutomaticPlayAndKeepsWhatTheTa
   const std::string ini((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(ini.find("Default=0"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Music=1"), std::string::npos) << "the music played until the end: " << ini;
+  // The framework wears its own skin, and keeps it for the next start.
+  EXPECT_NE(ini.find("skins\\skin1\\skin.ini"), std::string::npos) << ini;
 }
 
 TEST_F(QorvProgram, ASmallScreenLeavesTheRightColumn150Pixels) {
