@@ -124,6 +124,8 @@ void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker) {
     }
     // 229101 answers a draw; it is no message of its own.
     ASSERT_NE(m->code, gameserver::game_code::kWallExhausted) << "229101 sent as a message";
+    // The table says the own draw is due; it is made on the throw before.
+    if (m->code == gameserver::game_code::kActionTimeout) continue;
     if (m->code == gameserver::game_code::kGangClaimed) {
       // Another chair announces a kong; a win bit of ours lets us rob it.
       ASSERT_EQ(m->body.size(), gameserver::kGangClaimedBytes);
