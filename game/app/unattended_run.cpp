@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "game/app/qorv_app.h"
 #include "framework/game_frame.h"
@@ -23,7 +24,10 @@ void CUnattendedRun::Configure(CQorvApp* app) {
   const char* shots = std::getenv(kShotsVariable);
   const char* see_hand = std::getenv(kSeeHandVariable);
   int count = 0;
-  if (hands && *hands) {
+  if (hands && std::strcmp(hands, kEndlessHands) == 0) {
+    // Plays on until it is stopped.
+    count = std::numeric_limits<int>::max();
+  } else if (hands && *hands) {
     char* end = nullptr;
     const long n = std::strtol(hands, &end, 10);
     if (end && *end == '\0' && n > 0 && n <= kMaxHands)
