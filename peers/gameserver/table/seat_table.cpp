@@ -15,7 +15,6 @@ namespace gameserver {
 
 namespace {
 
-constexpr uint32_t kFirstBotUserId = 1001;
 // The hand data shows the receiver's own tiles, or none.
 constexpr int32_t kShowHand = 0;
 constexpr int32_t kHideHand = 1;
@@ -50,11 +49,7 @@ SeatTable::SeatTable(GameServer& server, Settings settings)
   restart_ = bots_ == kQorvChairs;
   for (int32_t c = 0; c < kQorvChairs; ++c) {
     if (!IsBot(c)) continue;
-    auto user = std::make_unique<TableUser>();
-    user->dwUserId = kFirstBotUserId + uint32_t(c);
-    user->nSilver = kStartSilver;
-    table_.SeatUser(std::move(user), c);
-    table_.SetChairFlags(c, kPlayForSilver, 0, 0);
+    SeatWithPurse(table_, c, standin::SeatOf(c).userId);
   }
 }
 
@@ -81,7 +76,7 @@ int32_t SeatTable::ChairOf(const Session& session) const {
 
 PlayerHead SeatTable::HeadOf(int32_t chair) const {
   if (!IsBot(chair)) return seats_[size_t(chair)].head;
-  return PlayerHead{kFirstBotUserId + uint32_t(chair), room_, table_no_, chair};
+  return PlayerHead{standin::SeatOf(chair).userId, room_, table_no_, chair};
 }
 
 void SeatTable::Tell(int32_t chair, uint32_t code, std::span<const uint8_t> body) {
@@ -125,11 +120,7 @@ bool SeatTable::TakeSeat(Session& session, const RequestHead& head) {
   seat.head = PlayerHead{head.userId, head.room, head.table, head.chair};
   room_ = head.room;
   table_no_ = head.table;
-  auto user = std::make_unique<TableUser>();
-  user->dwUserId = head.userId;
-  user->nSilver = kStartSilver;
-  table_.SeatUser(std::move(user), head.chair);
-  table_.SetChairFlags(head.chair, kPlayForSilver, 0, 0);
+  SeatWithPurse(table_, head.chair, head.userId);
   return true;
 }
 
@@ -364,7 +355,7 @@ void SeatTable::EndHand() {
   phase_ = Phase::kIdle;
   waiting_.clear();
   table_.SetStatusBits(kStatusRoundOver);
-  const HandResultRecord result = table_.SettleHand(table_.GetBanker());
+  const HandResultRecord result = table_.SettleHand(table_.GetBanker(), standin::LevelTitles());
   prev_ = result.Words();
   TellAll(game_code::kHandResult, result.bytes());
   if (log_) {
