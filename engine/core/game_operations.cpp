@@ -198,7 +198,10 @@ void GameBase::ShowEntity(Entity* entity, int show) {
   if (show) {
     entity->Show();
     entity->Commit();
-    if (entity->GetInputState() && PointerInside(*entity, state)) Redispatch(*this);
+    // Shown under the pointer, or shown elsewhere while it was the hovered
+    // one: the pointer's entity is looked up again.
+    const bool hovered = uint32_t(state.words[0]) == entity->GetId();
+    if (entity->GetInputState() && (hovered || PointerInside(*entity, state))) Redispatch(*this);
     return;
   }
   entity->Hide();

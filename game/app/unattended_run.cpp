@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "game/app/qorv_app.h"
 #include "framework/game_frame.h"
@@ -23,7 +24,10 @@ void CUnattendedRun::Configure(CQorvApp* app) {
   const char* shots = std::getenv(kShotsVariable);
   const char* see_hand = std::getenv(kSeeHandVariable);
   int count = 0;
-  if (hands && *hands) {
+  if (hands && std::strcmp(hands, kEndlessHands) == 0) {
+    // Plays on until it is stopped.
+    count = std::numeric_limits<int>::max();
+  } else if (hands && *hands) {
     char* end = nullptr;
     const long n = std::strtol(hands, &end, 10);
     if (end && *end == '\0' && n > 0 && n <= kMaxHands)
@@ -139,7 +143,16 @@ void CUnattendedRun::AfterResultShown() {
 void CUnattendedRun::SaveShot(const char* kind, int number) {
   if (m_shots.empty() || !m_pApp || !m_pApp->m_pMainWnd) return;
   const std::string path = m_shots + "/" + kind + "-" + std::to_string(number) + ".png";
-  // What is still to be painted first: a hand may end before the first paint.
+  // The table's last changes may not have reached an engine frame yet (the
+  // server's messages can come faster than frames), and what is still to
+  // be painted is painted first: a hand may end before the first paint.
+  CQorvTableScene& scene = m_pApp->Scene();
+  auto* frame = dynamic_cast<CGameFrameWnd*>(m_pApp->m_pMainWnd);
+  CWnd* table = frame ? dynamic_cast<CWnd*>(frame->GetTableView()) : nullptr;
+  if (scene.IsScreenReady() && table) {
+    scene.Present();
+    table->Invalidate(FALSE);
+  }
   m_pApp->m_pMainWnd->UpdateWindow();
   // Written aside and renamed, so that a watcher never reads half a picture.
   const std::string part = path + ".part";

@@ -1,6 +1,7 @@
 // CUnattendedRun: what the program does when it plays without a player.
 // QORV_AUTOPLAY_HANDS=N switches automatic play on for the own seat and,
-// after N hand results closes the program. Each hand's result prints one
+// after N hand results closes the program (QORV_AUTOPLAY_HANDS=endless:
+// it plays on until stopped). Each hand's result prints one
 // line as it is shown (every seat's points and silver, so that a caller can
 // check that each hand sums to zero, and the tally's column count).
 // QORV_SHOTS=DIR saves the main window as DIR/deal-K.png at the first throw
@@ -25,6 +26,7 @@ class CQorvApp;
 class CUnattendedRun : public CQorvRunHooks {
  public:
   static constexpr char kHandsVariable[] = "QORV_AUTOPLAY_HANDS";
+  static constexpr char kEndlessHands[] = "endless";
   static constexpr char kShotsVariable[] = "QORV_SHOTS";
   static constexpr char kSeeHandVariable[] = "QORV_SEE_HAND";
   enum class SeeHandAnswer { kAsk, kAllow, kForbid };
