@@ -5,7 +5,9 @@ and dealer marks, buttons, bars and seat plates, for three skins and the
 common folder. Everything is drawn here from shapes and a CJK font.
 
 usage: table_art.py OUTPUT_DIR FONT_FILE STAGING_DIR
-Writes OUTPUT_DIR/skins/<skin>/... and OUTPUT_DIR/skins/Common/..., and the
+Writes OUTPUT_DIR/skins/<skin>/... and OUTPUT_DIR/skins/Common/..., the
+framework's own skin OUTPUT_DIR/skins/skin1/ (each skin's skin.ini names
+the pictures the framework asks for), and the
 pictures that go into the engine's own .pps format as PNG files with alpha
 under STAGING_DIR/<skin>/ and STAGING_DIR/Common/ (pps_pack packs them).
 """
@@ -17,6 +19,7 @@ import sys
 from PIL import Image, ImageDraw, ImageFont
 
 MAGENTA = (255, 0, 255)  # no-colour value: pictures fill their cells
+CLEAR = (0, 0, 0, 0)  # a see-through ground, kept by PNG's alpha
 DICE_KEY = (0, 0, 255)   # the dice strips' transparent colour (0xFF0000 as COLORREF)
 
 CELLS = 47               # face cells in a strip; cell 46 is the unknown face
@@ -462,12 +465,13 @@ def common_pictures(fonts, face_list):
     note = Image.new("RGB", (200, 120), (250, 244, 220))
     ImageDraw.Draw(note).rectangle((0, 0, 199, 119), outline=(120, 90, 40), width=2)
     out["note.bmp"] = note
-    hand = Image.new("RGB", (32, 32), MAGENTA)
+    # The pointer and the sparks fly over tiles and cloth: see-through grounds.
+    hand = Image.new("RGBA", (32, 32), CLEAR)
     hd = ImageDraw.Draw(hand)
     hd.polygon([(16, 2), (28, 16), (20, 16), (20, 30), (12, 30), (12, 16), (4, 16)], fill=(250, 220, 120),
                outline=INK)
     out["hand.png"] = hand
-    particles = Image.new("RGB", (100, 20), MAGENTA)
+    particles = Image.new("RGBA", (100, 20), CLEAR)
     pd = ImageDraw.Draw(particles)
     for i, c in enumerate([(255, 220, 80), (255, 160, 60), (255, 255, 200), (120, 200, 255), (255, 120, 160)]):
         pd.ellipse((20 * i + 4, 4, 20 * i + 16, 16), fill=c)
@@ -531,6 +535,54 @@ def packed_skin(fonts, skin):
     return {"结算.png": panel}
 
 
+# The framework's own skin, skins/skin1 (the one the program wears when the
+# game's ini names none), in a slate colour.
+FRAMEWORK_SKIN = dict(title="默认", cloth=(62, 72, 88), edge=(214, 200, 160), back=(150, 40, 46))
+
+
+def framework_pictures(fonts, skin):
+    """What the framework and the table's panes ask the skin library for by
+    name: the splitter bars, the operation pane's ground and the dealer
+    mark of the table drawn without the engine (one 20 x 20 cell per seat)."""
+    light, dark, ground = shade(skin["cloth"], 1.5), shade(skin["cloth"], 0.5), skin["cloth"]
+    vertical = Image.new("RGB", (8, 32), ground)
+    d = ImageDraw.Draw(vertical)
+    d.line((0, 0, 0, 31), fill=light)
+    d.line((7, 0, 7, 31), fill=dark)
+    for y in range(2, 32, 6):
+        d.point((3, y), fill=skin["edge"])
+    horizontal = vertical.transpose(Image.TRANSPOSE).resize((32, 6))
+    operate = Image.new("RGB", (48, 48), shade(ground, 0.85))
+    d = ImageDraw.Draw(operate)
+    for x in range(0, 48, 12):
+        d.line((x, 0, x + 47, 47), fill=shade(ground, 0.95))
+    mark = Image.new("RGB", (80, 20), ground)
+    d = ImageDraw.Draw(mark)
+    for view in range(4):
+        d.rounded_rectangle((view * 20, 0, view * 20 + 19, 19), radius=5, fill=(150, 30, 34),
+                            outline=(236, 200, 90))
+        centred_text(d, (view * 20, 0, view * 20 + 20, 20), "庄", fonts.get(14), (250, 230, 150))
+    return {"splitter_ver.bmp": vertical, "splitter_hor.bmp": horizontal, "operate_bk.bmp": operate,
+            "zhuang.bmp": mark}
+
+
+def skin_ini(skin):
+    """skin.ini: the skin's name in the skin menu, the pictures above by the
+    names they are asked for, the frame colours and the bars' sizes."""
+    def rgb(colour):
+        return " ".join(str(v) for v in colour)
+    lines = [
+        "[SKIN]", "Name=" + skin["title"],
+        "[BitmapResource]", "SplitterVerBK=splitter_ver.bmp", "SplitterHorBK=splitter_hor.bmp",
+        "OperateBK=operate_bk.bmp", "MJ_ZHUANG=zhuang.bmp",
+        "[FRAMECOLOR]", "LeftIn=" + rgb(shade(skin["cloth"], 0.5)), "LeftOut=" + rgb(shade(skin["cloth"], 1.5)),
+        "RightIn=" + rgb(skin["cloth"]), "RightOut=" + rgb(skin["edge"]),
+        "[CommColors]", "TableColor=" + rgb(skin["cloth"]),
+        "[SPLITTER]", "VerWidth=8", "HorHeight=6",
+    ]
+    return ("\r\n".join(lines) + "\r\n").encode("gbk")
+
+
 def save(pictures, folder):
     os.makedirs(folder, exist_ok=True)
     for name, img in pictures.items():
@@ -553,8 +605,13 @@ def main():
         save(packed_skin(fonts, skin), os.path.join(staging, name))
         folder = os.path.join(out_dir, "skins", name)
         save(skin_pictures(fonts, face_list, skin), folder)
+        save(framework_pictures(fonts, skin), folder)
         with open(os.path.join(folder, "skin.ini"), "wb") as ini:
-            ini.write(f"[SKIN]\r\nName={skin['title']}\r\n".encode("gbk"))
+            ini.write(skin_ini(skin))
+    folder = os.path.join(out_dir, "skins", "skin1")
+    save(framework_pictures(fonts, FRAMEWORK_SKIN), folder)
+    with open(os.path.join(folder, "skin.ini"), "wb") as ini:
+        ini.write(skin_ini(FRAMEWORK_SKIN))
 
 
 if __name__ == "__main__":

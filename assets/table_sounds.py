@@ -9,6 +9,8 @@ each holding peng0.wav ... hua1.wav and <tile voice number>.wav.
 Effects: the program's sound resources res/sound/<id>.wav, shaped with sox,
 and the game's sound files sound/dice.wav (the dice rolled for a new hand)
 and sound/0.wav ... sound/5.wav (the clock's last seconds).
+Music: each skin's background music sound/<skin>/default.mp3, a short
+plucked tune that the table plays over and over.
 
 usage: table_sounds.py OUTPUT_DIR
 A file that already exists is kept, so a rerun only fills what is missing.
@@ -94,6 +96,18 @@ for n in range(6):  # a tick per second left, lower and longer at zero
         "fade", "0", "0.12" if n else "0.3", "0.06", "gain", "-n", "-6"]
 
 
+# skin: the tune's notes, one a beat (a chord is several notes at once), and
+# the beat in seconds. Each skin's folder is the skin's name.
+MUSIC = {
+    "Classic": (["C4 E4 G4", "E4", "G4", "C5", "A3 C4 E4", "C4", "E4", "A4",
+                 "F3 A3 C4", "A3", "C4", "F4", "G3 B3 D4", "B3", "D4", "G4"], "0.42"),
+    "Jade": (["D4 F#4 A4", "A4", "F#4", "D5", "B3 D4 F#4", "F#4", "D4", "B4",
+              "G3 B3 D4", "D4", "B3", "G4", "A3 C#4 E4", "E4", "C#4", "A4"], "0.5"),
+    "Night": (["A3 C4 E4", "E4", "C4", "A4", "F3 A3 C4", "C4", "A3", "F4",
+               "D3 F3 A3", "A3", "F3", "D4", "E3 G#3 B3", "B3", "G#3", "E4"], "0.6"),
+}
+
+
 def run(command):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
@@ -115,6 +129,27 @@ def make_effect(path, chain):
     part = path + ".part"
     run(["sox", "-n", "-r", RATE, "-c", "1", "-b", "16", "-e", "signed-integer", "-t", "wav", part] + chain)
     os.replace(part, path)
+
+
+def make_music(path, notes, beat):
+    """One plucked beat per entry, joined into an MP3 of 44.1 kHz stereo."""
+    folder = os.path.dirname(path)
+    parts = []
+    try:
+        for n, chord in enumerate(notes):
+            part = os.path.join(folder, ".beat%02d.wav" % n)
+            plucks = []
+            for note in chord.split():
+                plucks += ["pluck", note]
+            run(["sox", "-n", "-r", "44100", "-c", "1", "-b", "16", part, "synth", beat] + plucks +
+                ["remix", "-", "fade", "0", beat, "0.15", "gain", "-n", "-9"])
+            parts.append(part)
+        staged = path + ".part.mp3"
+        run(["sox"] + parts + ["-r", "44100", "-c", "2", "-C", "128", staged])
+        os.replace(staged, path)
+    finally:
+        for part in parts:
+            os.remove(part)
 
 
 def main():
@@ -141,6 +176,12 @@ def main():
         path = os.path.join(files, name + ".wav")
         if not os.path.exists(path):
             jobs.append((make_effect, path, chain))
+    for skin, (notes, beat) in MUSIC.items():
+        folder = os.path.join(files, skin)
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "default.mp3")
+        if not os.path.exists(path):
+            jobs.append((make_music, path, notes, beat))
     with ThreadPoolExecutor(max_workers=3) as pool:
         for done in [pool.submit(job[0], *job[1:]) for job in jobs]:
             done.result()

@@ -81,7 +81,7 @@ void CGameNotifySink::OnSessionClosed(std::span<const uint8_t>) {
 void CGameNotifySink::OnChat(std::span<const uint8_t> body) {
   if (!HasBytes(kChat, body, kChatRecordBytes)) return;
   CGameFrameLink* frame = GetMainFrame();
-  if (frame && frame->GetChatView()) frame->GetChatView()->ShowChat(body);
+  if (frame && frame->GetChatView()) frame->GetChatView()->ShowChat(body.first(kChatRecordBytes));
 }
 
 void CGameNotifySink::OnCall(std::span<const uint8_t> body) {

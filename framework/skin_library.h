@@ -2,17 +2,23 @@
 // beside the program (load a skin.ini, switch to another, unload, paint a
 // window, stop painting it) and the bitmaps the table client asks it for
 // by name. It keeps the current skin and the windows it paints; painting
-// here means the window's background in the skin's frame colour, and every
-// painted window is redrawn when the skin changes. With no skin loaded the
-// calls change nothing and windows keep their own look.
+// here means the window's background: a painted window, and a dialog that
+// SetDialogEraseBkgnd leaves to the library, erase to the skin's background
+// colour; a window whose background was handed over with SetBackgroundDC
+// erases to that picture. Every painted window is redrawn when the skin
+// changes. With no skin loaded windows keep their own look (a handed
+// picture excepted).
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/cstring.h"
 #include "platform/gdi/gdi_types.h"
+#include "platform/win/window.h"
 
 class CSkinLibrary {
  public:
@@ -29,6 +35,14 @@ class CSkinLibrary {
   void SkinWindow(HWND window, DWORD options);
   // Ordinal 39: stop painting it (it is about to be hidden).
   void StopSkinWindow(HWND window);
+  // skinppSetDialogEraseBkgnd: TRUE lets the dialog erase its own
+  // background (the portrait popup paints its own ground); FALSE gives it
+  // the skin's background colour.
+  void SetDialogEraseBkgnd(HWND dialog, BOOL erase_itself);
+  // skinppSetBackgroundDC: the picture `dc` holds (its whole bitmap) is the
+  // window's background from now on: kept, and drawn when the window's
+  // background is erased.
+  void SetBackgroundDC(HWND window, HDC dc);
 
   // skinppGetBitmapRes: the skin's [BitmapResource] `name` image, loaded;
   // the caller owns it. Null when no skin is loaded or the file is missing.
@@ -38,12 +52,25 @@ class CSkinLibrary {
   COLORREF GetBackgroundColor();
 
   CString GetSkinPath();
-  bool IsSkinned(HWND window);
 
  private:
+  // How the library paints one window's background.
+  struct Painted {
+    WNDPROC own_proc = nullptr;  // the window's procedure before the library's
+    bool skin_colour = false;    // erased to the skin's colour
+    int width = 0, height = 0;   // the handed picture, top row first
+    std::vector<uint32_t> picture;
+  };
+  static LRESULT CALLBACK PaintProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // The window's entry, its procedure taken over on first use; null for no window.
+  Painted* Paint(HWND window);
+  // Erases the window's background into `dc`; false when the library has
+  // nothing to paint there.
+  bool EraseBackground(HWND window, HDC dc);
   void RedrawSkinnedWindows();
 
   std::mutex lock_;
   std::string ini_path_;
   std::set<HWND> windows_;
+  std::map<HWND, Painted> painted_;
 };

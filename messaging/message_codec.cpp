@@ -60,7 +60,9 @@ OzlMsgContext OzlReadContext(const BYTE* b) {
 
 BOOL OzlUnpackMessage(const BYTE* buffer, UINT size, std::unique_ptr<OzlMsgContext>& context,
                       std::unique_ptr<OzlMsgRecord>& record, const BYTE* key, int key_bits,
-                      DWORD cipher_flags, DWORD compress_flags, UINT max_piece) {
+                      DWORD cipher_flags, DWORD compress_flags, UINT max_piece, UINT max_image,
+                      bool* over_limit) {
+  if (over_limit) *over_limit = false;
   if (!buffer || size < OZL_CONTEXT_SIZE) return FALSE;
   auto new_context = std::make_unique<OzlMsgContext>(OzlReadContext(buffer));
   COzlBuffer image;
@@ -68,7 +70,15 @@ BOOL OzlUnpackMessage(const BYTE* buffer, UINT size, std::unique_ptr<OzlMsgConte
                  max_piece) == 0)
     return FALSE;
   CPackTransform transform(key, key_bits, cipher_flags, compress_flags);
-  if (!transform.Process(image, OZL_TRANSFORM_DECODE)) return FALSE;
+  transform.SetDecodeLimit(max_image);
+  if (!transform.Process(image, OZL_TRANSFORM_DECODE)) {
+    if (over_limit) *over_limit = transform.DecodeOverLimit();
+    return FALSE;
+  }
+  if (image.GetSize() > max_image) {  // not compressed, and longer than allowed
+    if (over_limit) *over_limit = true;
+    return FALSE;
+  }
   std::unique_ptr<OzlMsgRecord> new_record;
   if (!OzlReadMessageImage(image.View(), new_record)) return FALSE;
   context = std::move(new_context);

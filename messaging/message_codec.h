@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 
+#include "messaging/message_limits.h"
 #include "messaging/msg_record.h"
 #include "messaging/ozl_buffer.h"
 
@@ -37,7 +38,10 @@ void OzlWriteContext(const OzlMsgContext& context, BYTE* bytes);
 OzlMsgContext OzlReadContext(const BYTE* bytes);
 
 // Turns a reassembly buffer (context, then a piece stream) into a new
-// context and record owned by the caller; 1 or 0.
+// context and record owned by the caller; 1 or 0. A message whose image
+// would pass `max_image` is refused without being inflated further, and
+// `over_limit` (when given) says that this was the reason.
 BOOL OzlUnpackMessage(const BYTE* buffer, UINT size, std::unique_ptr<OzlMsgContext>& context,
                       std::unique_ptr<OzlMsgRecord>& record, const BYTE* key, int key_bits,
-                      DWORD cipher_flags, DWORD compress_flags, UINT max_piece);
+                      DWORD cipher_flags, DWORD compress_flags, UINT max_piece,
+                      UINT max_image = OZL_MAX_MESSAGE_BYTES, bool* over_limit = nullptr);

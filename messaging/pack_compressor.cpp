@@ -7,6 +7,6 @@ BOOL CPackCompressor::Process(const BYTE* input, UINT input_length, BYTE** outpu
                               UINT* output_length, DWORD flags) {
   if (!(flags & OZL_COMPRESS_ZLIB)) return FALSE;
   if (flags & OZL_DO_ENCODE) return CompressBuffer(input, input_length, output, output_length);
-  if (flags & OZL_DO_DECODE) return UncompressBuffer(input, input_length, output, output_length);
+  if (flags & OZL_DO_DECODE) return UncompressBuffer(input, input_length, output, output_length, inflate_limit_, &stopped_at_limit_);
   return FALSE;
 }

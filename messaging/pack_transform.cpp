@@ -94,11 +94,18 @@ BOOL CPackTransform::CompressStep(COzlBuffer& buffer, int mode) {
     if (!TakeHead(buffer, head)) return FALSE;
     if (head.dwFlags == 0) return TRUE;
     if (buffer.GetSize() != head.dwPayloadLength) return FALSE;
+    // A head that owns up to a plain form past the limit is refused unread.
+    if (head.dwInputLength > compressor_.InflateLimit()) {
+      over_limit_ = true;
+      return FALSE;
+    }
     BYTE* plain = nullptr;
     UINT plain_length = 0;
     if (!compressor_.Process(buffer.GetAt(0), buffer.GetSize(), &plain, &plain_length,
-                             head.dwFlags | OZL_DO_DECODE))
+                             head.dwFlags | OZL_DO_DECODE)) {
+      over_limit_ = compressor_.StoppedAtLimit();
       return FALSE;
+    }
     std::unique_ptr<BYTE[]> owned(plain);
     buffer.Clear();
     buffer.Append(plain, plain_length);

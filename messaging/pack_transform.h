@@ -34,6 +34,12 @@ class CPackTransform {
   virtual BOOL CompressStep(COzlBuffer& buffer, int mode);
   virtual BOOL CipherStep(COzlBuffer& buffer, int mode);
 
+  // Decoding refuses a message whose plain form would pass `bytes`, without
+  // inflating more than that; DecodeOverLimit tells such a refusal apart
+  // from a broken message.
+  void SetDecodeLimit(UINT bytes) { compressor_.SetInflateLimit(bytes); }
+  bool DecodeOverLimit() const { return over_limit_; }
+
  private:
   const BYTE* key_ = nullptr;  // not owned
   int key_bits_ = 0;
@@ -41,4 +47,5 @@ class CPackTransform {
   DWORD compress_flags_ = 0;
   CPackCompressor compressor_;
   CPackCipher cipher_;
+  bool over_limit_ = false;
 };

@@ -73,7 +73,9 @@ BOOL ZlibCompressStream(ISequentialStream* output, ISequentialStream* input) {
   return ok;
 }
 
-BOOL ZlibUncompressStream(ISequentialStream* output, ISequentialStream* input) {
+BOOL ZlibUncompressStream(ISequentialStream* output, ISequentialStream* input, uint64_t max_output,
+                          bool* over_limit) {
+  if (over_limit) *over_limit = false;
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) return FALSE;
   BYTE in[kInflateInputChunk];
@@ -97,7 +99,12 @@ BOOL ZlibUncompressStream(ISequentialStream* output, ISequentialStream* input) {
       ULONG produced = kInflateOutputChunk - stream.avail_out;
       total += produced;
       // The output of the call that reports the stream's end is kept too.
-      if (total > OZL_MAX_MESSAGE_BYTES || !WriteAll(output, out.get(), produced)) {
+      if (total > max_output) {
+        if (over_limit) *over_limit = true;
+        ok = false;
+        break;
+      }
+      if (!WriteAll(output, out.get(), produced)) {
         ok = false;
         break;
       }
@@ -117,10 +124,11 @@ BOOL CompressToArray(CByteArray& array, const BYTE* input, UINT length) {
   return ZlibCompressStream(&writer, &reader) && array.GetSize() > 0;
 }
 
-BOOL UncompressToArray(CByteArray& array, const BYTE* input, UINT length) {
+BOOL UncompressToArray(CByteArray& array, const BYTE* input, UINT length, uint64_t max_output,
+                       bool* over_limit) {
   CMemReadStream reader(input, length);
   CArrayWriteStream writer(&array);
-  return ZlibUncompressStream(&writer, &reader) && array.GetSize() > 0;
+  return ZlibUncompressStream(&writer, &reader, max_output, over_limit) && array.GetSize() > 0;
 }
 
 namespace {
@@ -140,8 +148,10 @@ BOOL CompressBuffer(const BYTE* input, UINT length, BYTE** output, UINT* output_
   return CopyOut(array, output, output_length);
 }
 
-BOOL UncompressBuffer(const BYTE* input, UINT length, BYTE** output, UINT* output_length) {
+BOOL UncompressBuffer(const BYTE* input, UINT length, BYTE** output, UINT* output_length,
+                      uint64_t max_output, bool* over_limit) {
   CByteArray array;
-  if (!output || !output_length || !UncompressToArray(array, input, length)) return FALSE;
+  if (over_limit) *over_limit = false;
+  if (!output || !output_length || !UncompressToArray(array, input, length, max_output, over_limit)) return FALSE;
   return CopyOut(array, output, output_length);
 }

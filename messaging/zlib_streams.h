@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "messaging/message_limits.h"
 #include "platform/core/collections.h"
 #include "platform/core/wintypes.h"
 
@@ -52,12 +53,17 @@ class CArrayWriteStream : public ISequentialStream {
 // block, no Adler-32 trailer). 1 on success.
 BOOL ZlibCompressStream(ISequentialStream* output, ISequentialStream* input);
 // Inflates such a stream (or one the peer finished). 0 for corrupt data or
-// output beyond OZL_MAX_MESSAGE_BYTES.
-BOOL ZlibUncompressStream(ISequentialStream* output, ISequentialStream* input);
+// output beyond `max_output`: inflating stops there, so a small stream that
+// would inflate to far more costs no more than the cap (`over_limit` then
+// says so).
+BOOL ZlibUncompressStream(ISequentialStream* output, ISequentialStream* input,
+                          uint64_t max_output = OZL_MAX_MESSAGE_BYTES, bool* over_limit = nullptr);
 
 // Success is a non-empty array.
 BOOL CompressToArray(CByteArray& array, const BYTE* input, UINT length);
-BOOL UncompressToArray(CByteArray& array, const BYTE* input, UINT length);
+BOOL UncompressToArray(CByteArray& array, const BYTE* input, UINT length,
+                       uint64_t max_output = OZL_MAX_MESSAGE_BYTES, bool* over_limit = nullptr);
 // The result as a new[] block the caller deletes.
 BOOL CompressBuffer(const BYTE* input, UINT length, BYTE** output, UINT* output_length);
-BOOL UncompressBuffer(const BYTE* input, UINT length, BYTE** output, UINT* output_length);
+BOOL UncompressBuffer(const BYTE* input, UINT length, BYTE** output, UINT* output_length,
+                      uint64_t max_output = OZL_MAX_MESSAGE_BYTES, bool* over_limit = nullptr);

@@ -70,7 +70,13 @@ BOOL CMJGameApp::CreateMainWindow() {
 
 CMJPanesLink* CMJGameApp::GetPanes() { return dynamic_cast<CMJPanesLink*>(m_pMainWnd); }
 
-void CMJGameApp::PlaySoundResourceId(UINT resource_id, DWORD flags) { ::PlaySoundResourceId(resource_id, flags); }
+void CMJGameApp::PlaySoundResourceId(UINT resource_id, DWORD flags) {
+  // No effect is waited for: the interface goes on while it plays. The
+  // scene's sound library plays it beside the voices; without the library
+  // it is the one system sound.
+  if (CMJSceneLink* scene = GetGameScene(); scene && scene->PlayEffectResource(resource_id)) return;
+  ::PlaySoundResourceId(resource_id, flags | kSoundAsync);
+}
 
 SIZE CMJGameApp::GetTableViewSize() {
   CGameTableView* view = GetTableView(this);

@@ -35,6 +35,7 @@ inline constexpr UINT kSoundResult = 29106;
 // sndPlaySound flags the effects add: sound data in memory, no default sound.
 inline constexpr DWORD kSoundFromMemory = 0x4;
 inline constexpr DWORD kSoundNoDefault = 0x2;
+inline constexpr DWORD kSoundAsync = 0x1;
 
 class CMJGameApp : public CGameApp {
  public:

@@ -75,6 +75,9 @@ class CMJSceneLink {
   virtual void ReloadSkinResources() {}
   // Places the operation buttons.
   virtual void LayoutOperationButtons() {}
+  // Plays one of the program's sound resources through the scene's sound
+  // library without waiting for it; false when no library is loaded.
+  virtual bool PlayEffectResource(UINT /*resource_id*/) { return false; }
 };
 
 // The mahjong frame's panes as the router sees them.

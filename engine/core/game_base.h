@@ -291,7 +291,9 @@ class GameBase : public EngineObject {
   void ScrollViewTo(int32_t x, int32_t y);
   void RefreshBackground();
   void InvalidateFrame();
-  void InvalidateAll() { RefreshBackground(); }
+  // The whole frame drawn again on a freshly drawn background (a scene's
+  // full redraw); nothing without a render surface.
+  void InvalidateAll();
   void RefreshRenderer() { InvalidateFrame(); }
   void SetInvalidateMode(int mode);
 

@@ -287,6 +287,11 @@ ViewState GameBase::GetViewInfo() const { return Surface()->GetViewState(); }
 void GameBase::ScrollViewTo(int32_t x, int32_t y) { Surface()->SetViewCentre(x, y, 1); }
 void GameBase::RefreshBackground() { Surface()->RefreshBackground(); }
 void GameBase::InvalidateFrame() { Surface()->InvalidateAll(); }
+void GameBase::InvalidateAll() {
+  if (!Surface()) return;
+  RefreshBackground();
+  InvalidateFrame();
+}
 void GameBase::SetInvalidateMode(int mode) { Surface()->SetFullScreenMode(mode); }
 
 // Input ---------------------------------------------------------------------

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <string>
 
+#include "engine/resource/categories.h"
+#include "engine/resource/resource_manager.h"
+#include "engine/util/path_split.h"
 #include "engine/util/program_files.h"
 #include "platform/core/modules.h"
 #include "platform/media/sound_resources.h"
@@ -89,9 +92,33 @@ media::SampleHandle SoundLibraryLink::Store(std::string_view name, media::Sample
 media::SampleHandle SoundLibraryLink::LoadSound(std::string_view name) {
   if (!IsLoaded()) return 0;
   const std::string ext = LowerExtension(name);
-  if (ext != ".wav" && ext != ".mp3" && ext != ".ogg" && ext != ".sound") return 0;
-  const std::string file(name);
-  return Store(name, entries_.sampleLoad(FALSE, file.c_str(), 0, 0, kMaxPlaybacks, media::kSampleOverPosition));
+  const bool file_kind = ext == ".wav" || ext == ".mp3" || ext == ".ogg";
+  if (!file_kind && ext != ".sound" && !ext.empty()) return 0;
+  if (!ext.empty()) {
+    const std::string file(name);
+    const media::SampleHandle sample =
+        entries_.sampleLoad(FALSE, file.c_str(), 0, 0, kMaxPlaybacks, media::kSampleOverPosition);
+    if (sample || file_kind) return Store(name, sample);
+  }
+  // A ".sound" that is no file, or a bare name: the packaged sound resource
+  // of that base name.
+  return Store(name, LoadPackagedSound(name));
+}
+
+media::SampleHandle SoundLibraryLink::LoadPackagedSound(std::string_view name) {
+  ResourceManager& resources = ResourceManager::GetInstance();
+  const uint32_t id = resources.FindIdByName(SplitPathFileName(name) + kCategorySound);
+  if (!id || !resources.GetResource(id)) return 0;
+  media::SampleHandle sample = 0;
+  const ResourceRecord* record = resources.FindRecord(id);
+  // The payload holds the bytes and a trailing 0 that is not the sound's.
+  if (record && record->bytes && record->bytes->size() > 1) {
+    const DWORD size = DWORD(std::min<size_t>(record->bytes->size() - 1, UINT32_MAX));
+    sample = entries_.sampleLoad(TRUE, record->bytes->data(), 0, size, kMaxPlaybacks, media::kSampleOverPosition);
+  }
+  // The sample holds its own copy: the resource's bytes go back.
+  resources.ReleasePayloadById(id);
+  return sample;
 }
 
 media::SampleHandle SoundLibraryLink::LoadSoundFromResource(uint32_t resourceId, std::string_view name,

@@ -34,7 +34,9 @@ class SoundLibraryLink {
 
   // 0 while not loaded or not stored.
   media::SampleHandle FindSound(std::string_view name) const;
-  // From a .wav, .mp3, .ogg or .sound file; stored under the name as given.
+  // From a .wav, .mp3 or .ogg file; a .sound file, else (and for a name
+  // without extension) the resource manager's sound resource of the name's
+  // base name. Stored under the name as given.
   media::SampleHandle LoadSound(std::string_view name);
   media::SampleHandle LoadSoundFromResource(uint32_t resourceId, std::string_view name, const char* resourceType);
   // The old play call with `volume`, else a channel of the sample.
@@ -43,6 +45,7 @@ class SoundLibraryLink {
 
  private:
   media::SampleHandle Store(std::string_view name, media::SampleHandle sample);
+  media::SampleHandle LoadPackagedSound(std::string_view name);
 
   struct Entries {
     media::BassInit init = nullptr;

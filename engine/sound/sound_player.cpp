@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/media/mmsystem.h"
+#include "engine/util/program_files.h"
 #include "platform/win/input.h"
 
 namespace {
@@ -22,23 +22,27 @@ std::string SoundPlayer::Device() const {
   return musicPath_.find(' ') == std::string::npos ? musicPath_ : '"' + musicPath_ + '"';
 }
 
-void SoundPlayer::Send(const std::string& command) {
-  // MCI errors are not reported: the music simply does not play.
-  mciSendString(command.c_str(), answer_, sizeof answer_, nullptr);
+MCIERROR SoundPlayer::Send(const std::string& command) {
+  return mciSendString(command.c_str(), answer_, sizeof answer_, nullptr);
 }
 
-void SoundPlayer::PlayMusic(const char* fileName) {
+bool SoundPlayer::PlayMusic(const char* fileName) {
   MciClose();
   musicPath_ = soundFolder_ + (fileName ? fileName : "");
-  MciOpen();
+  if (!MciOpen()) return false;
   MciPlay();
+  return true;
 }
 
-void SoundPlayer::MciOpen() {
-  if (open_) return;
-  Send("open " + Device());
+bool SoundPlayer::MciOpen() {
+  if (open_) return true;
+  if (const MCIERROR error = Send("open " + Device())) {
+    WriteGameLog("背景音乐%s打开失败(%u)", musicPath_.c_str(), unsigned(error));
+    return false;
+  }
   Send("status " + Device() + " length");
   open_ = true;
+  return true;
 }
 
 void SoundPlayer::MciPlay() {

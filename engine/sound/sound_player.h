@@ -1,5 +1,6 @@
 // The engine's music and sound effects. Music is an MCI device named by its
-// path, kept looping by the engine's event processing. Effects go through
+// path, kept looping by the engine's event processing; a file that cannot
+// be opened is reported and leaves no device open. Effects go through
 // the sound library when it is loaded, with samples cached by name, and
 // otherwise through sndPlaySound / PlaySound.
 #pragma once
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "engine/sound/sound_library_link.h"
+#include "platform/media/mmsystem.h"
 
 class SoundPlayer {
  public:
@@ -24,8 +26,10 @@ class SoundPlayer {
   bool InitSoundDll(const char* folder = nullptr);
   SoundLibraryLink& Library() { return library_; }
 
-  void PlayMusic(const char* fileName);
-  void MciOpen();
+  // Opens and plays the file of the sound folder; false (with a game-log
+  // line) when the file cannot be opened, and no music is open then.
+  bool PlayMusic(const char* fileName);
+  bool MciOpen();
   void MciPlay();
   void MciClose();
   void MciRewind();
@@ -33,6 +37,7 @@ class SoundPlayer {
   // call asks the device whether it stopped, and restarts it if so.
   void KeepMusicLooping();
   bool IsMusicOpen() const { return open_; }
+  const std::string& GetMusicPath() const { return musicPath_; }
   bool IsMusicPlaying() const { return playing_; }
   void SetLoop(bool on) { loop_ = on; }
   void SetCheckInterval(uint32_t calls) { checkInterval_ = calls; }
@@ -50,7 +55,7 @@ class SoundPlayer {
   void SetEffectVolume(uint32_t volume) { effectVolume_ = volume; }
 
  private:
-  void Send(const std::string& command);
+  MCIERROR Send(const std::string& command);
   // The device name: the path, quoted when it holds a blank.
   std::string Device() const;
 

@@ -1,5 +1,6 @@
 #include "framework/panes/game_chat_view.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -15,13 +16,15 @@ namespace {
 constexpr DWORD kInputStyle = WS_CHILD | WS_VSCROLL | CBS_NOINTEGRALHEIGHT | CBS_AUTOHSCROLL | CBS_DROPDOWN;
 constexpr DWORD kChatTextStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY;
 
-// The zero-terminated text at `offset` of a record, never read past its end.
-std::string TextAt(std::span<const uint8_t> record, size_t offset) {
+// The zero-terminated text at `offset` of a record, at most `max_bytes`
+// (cut on a whole character) and never read past the record's end.
+std::string TextAt(std::span<const uint8_t> record, size_t offset, size_t max_bytes) {
   if (offset >= record.size()) return {};
   auto rest = record.subspan(offset);
   size_t n = 0;
   while (n < rest.size() && rest[n] != 0) ++n;
-  return std::string(reinterpret_cast<const char*>(rest.data()), n);
+  std::string_view text(reinterpret_cast<const char*>(rest.data()), n);
+  return std::string(text.substr(0, GbkCutLength(text, max_bytes)));
 }
 
 }  // namespace
@@ -164,12 +167,14 @@ void CGameChatView::ShowWatcherLeave(const PlayerRecord& record) {
   AppendLine(line);
 }
 
-void CGameChatView::ShowChat(std::span<const uint8_t> record) {
+void CGameChatView::ShowChat(std::span<const uint8_t> body) {
+  // Whatever follows the record in a longer body is not the chat's.
+  const std::span<const uint8_t> record = body.first(std::min(body.size(), kChatRecordBytes));
   if (record.size() < sizeof(uint32_t)) return;
   uint32_t sender = LoadLe32(record.data());
   CString line;
   line.Format(" %s说: %s%s\n", LabelOf(sender).GetString(), ColourTagOf(sender).GetString(),
-              TextAt(record, kChatTextOffset).c_str());
+              TextAt(record, kChatTextOffset, kChatTextMaxBytes).c_str());
   AppendLine(line);
 }
 

@@ -37,8 +37,11 @@ class CGameChatView : public CGameFormView, public CGameChatPane {
   static constexpr COLORREF kCalledColour = 0x8000;
   static constexpr COLORREF kPlaceColour = 0xA3835C;
   static constexpr const char* kHighlightTag = "<c=255,e=b,s=300>";
-  // The chat and call notifications' records.
+  // The chat and call notifications' records. A chat record is 128 bytes
+  // whatever the body's length, and its text at most 61 characters.
+  static constexpr size_t kChatRecordBytes = 128;
   static constexpr size_t kChatTextOffset = 48;
+  static constexpr size_t kChatTextMaxBytes = 61;
   static constexpr size_t kCallCalledOffset = 16;
 
   explicit CGameChatView(UINT template_id);

@@ -23,5 +23,21 @@ void CQorvApp::ApplySettings(const GameSettings& settings) {
 BOOL CQorvApp::RunExitCheck(CWnd* frame) { return ::RunExitCheck(m_dialogSite, frame); }
 
 HWND CQorvApp::ShowExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason) {
-  return ::ShowExitVote(m_dialogSite, owner, DWORD(requester_id), reason);
+  if (IsExitVoteOpen(requester_id)) return m_exitVotes[requester_id];
+  HWND popup = ::ShowExitVote(m_dialogSite, owner, DWORD(requester_id), reason);
+  if (popup) m_exitVotes[requester_id] = popup;
+  return popup;
+}
+
+bool CQorvApp::IsExitVoteOpen(uint32_t requester_id) {
+  // Popups that went (answered or timed out) leave their entries behind.
+  std::erase_if(m_exitVotes, [](const auto& vote) { return !::IsWindow(vote.second); });
+  return m_exitVotes.count(requester_id) != 0;
+}
+
+void CQorvApp::CloseExitVotes() {
+  std::map<uint32_t, HWND> open;
+  open.swap(m_exitVotes);
+  for (const auto& [requester, popup] : open)
+    if (::IsWindow(popup)) ::DestroyWindow(popup);
 }

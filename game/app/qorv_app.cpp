@@ -3,6 +3,7 @@
 #include "game/frame/main_frame.h"
 #include "messaging/ozl_log.h"
 #include "platform/core/le_bytes.h"
+#include "script/engine_interpreter.h"
 
 CQorvApp::CQorvApp() : CMJGameApp(kGameCode, kDefaultPort, kVersionMajor, kVersionMinor) {
   m_connection.SetMJApp(this);
@@ -14,6 +15,13 @@ CQorvApp::CQorvApp() : CMJGameApp(kGameCode, kDefaultPort, kVersionMajor, kVersi
 }
 
 CQorvApp::~CQorvApp() { m_router.SetRunHooks(nullptr); }
+
+void CQorvApp::StartPlatform() {
+  CMJGameApp::StartPlatform();
+  // The script interpreter is built into the program: every engine made
+  // from now on makes one, as it would find a separate interpreter.
+  RegisterScriptInterpreter();
+}
 
 const CRuntimeClass* CQorvApp::GetMainFrameClass() { return RUNTIME_CLASS(CMainFrame); }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 
@@ -77,6 +78,10 @@ class CQorvApp : public CMJGameApp {
   // (its window, which goes by itself; null when it cannot be made).
   virtual BOOL RunExitCheck(CWnd* frame);
   virtual HWND ShowExitVote(CWnd* owner, uint32_t requester_id, std::span<const char, 64> reason);
+  // One vote popup per requester while its window lives; the open ones are
+  // closed with the main window.
+  bool IsExitVoteOpen(uint32_t requester_id);
+  void CloseExitVotes();
 
   // Exit requests the own chair has made in this game (kept in the game
   // info's per-chair counters); 0 and nothing written for a chair off the table.
@@ -91,6 +96,8 @@ class CQorvApp : public CMJGameApp {
   CUnattendedRun& Unattended() { return m_unattended; }
 
  protected:
+  // The platform's start and the program's own script interpreter.
+  void StartPlatform() override;
   const CRuntimeClass* GetMainFrameClass() override;
   // Frees the server messages still queued for this thread once nobody reads them.
   static void DropQueuedServerMessages();
@@ -108,4 +115,5 @@ class CQorvApp : public CMJGameApp {
   // All zero until loaded.
   GameSettings m_settings{.silence = 0, .rejectKanPaiAsk = 0, .quickCatch = 0, .soundType = 0};
   CUnattendedRun m_unattended;
+  std::map<uint32_t, HWND> m_exitVotes;  // by requester
 };

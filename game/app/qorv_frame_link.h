@@ -12,6 +12,9 @@ class CQorvFrameLink {
 
   virtual ~CQorvFrameLink() = default;
   virtual void ShowExitVote(uint32_t requester_id, std::span<const char, kReasonBytes> reason) = 0;
+  // Whether the requester's vote popup is still open: a player has one
+  // vote at a time, however often his requests arrive.
+  virtual bool IsExitVoteOpen(uint32_t) { return false; }
   // The tally's column of a finished hand (the hand-result record).
   virtual void AddTallyHand(std::span<const uint8_t> hand_result) = 0;
 };

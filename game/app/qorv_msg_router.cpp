@@ -49,11 +49,15 @@ void CQorvMsgRouter::OnExitRequest(std::span<const uint8_t> body) {
   if (!record.ReadBody(body)) return;
   CMJGameApp* app = GetMJApp();
   if (!app) return;
+  CQorvFrameLink* frame = QorvFrame(app);
+  // A requester has one vote at a time: more requests while it is open
+  // cost neither a popup nor a chat line.
+  if (frame && frame->IsExitVoteOpen(record.RequesterId())) return;
   // The field is NUL-padded text; the popup gets it NUL-terminated.
   std::array<char, CQorvFrameLink::kReasonBytes> reason{};
   const std::string text = record.Reason();
   std::copy(text.begin(), text.end(), reason.begin());
-  if (CQorvFrameLink* frame = QorvFrame(app)) frame->ShowExitVote(record.RequesterId(), reason);
+  if (frame) frame->ShowExitVote(record.RequesterId(), reason);
   CString line;
   line.Format(" <c=%d>%s请求退出 \r\n", int(kExitVoteColour), app->GetNameByUserId(record.RequesterId()).GetString());
   AppendChat(line);

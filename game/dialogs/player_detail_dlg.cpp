@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/skin_library.h"
 #include "framework/text_utils.h"
 #include "game/dialogs/dialogs.h"
 #include "messaging/ozl_log.h"
@@ -63,8 +64,8 @@ void CPlayerDetailDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CPlayerDetailDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  // The popup paints its own white background (OnEraseBkgnd); the skin
-  // stand-in paints no dialog, so there is nothing to hand over to it.
+  // The popup paints its own white ground and portrait (OnEraseBkgnd).
+  CSkinLibrary::Instance().SetDialogEraseBkgnd(m_hWnd, TRUE);
   m_imgPortrait.Create(kPortraitSize, kPortraitSize, ILC_COLOR32 | ILC_MASK, 1, 1);
   return TRUE;
 }

@@ -124,6 +124,11 @@ void CMainFrame::ShowExitVote(uint32_t requester_id, std::span<const char, kReas
   if (CQorvApp* app = QorvApp()) app->ShowExitVote(this, requester_id, reason);
 }
 
+bool CMainFrame::IsExitVoteOpen(uint32_t requester_id) {
+  CQorvApp* app = QorvApp();
+  return app && app->IsExitVoteOpen(requester_id);
+}
+
 LRESULT CMainFrame::OnExitVoteAnswer(WPARAM requester_id, LPARAM agree) {
   if (CQorvApp* app = QorvApp()) ::AnswerExitVote(app->DialogSite(), DWORD(requester_id), agree ? 1 : 0);
   return 0;
@@ -139,6 +144,8 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
 
 void CMainFrame::OnDestroy() {
   m_pCombatInfoView = nullptr;
+  // Votes still open go with the frame they answer to.
+  if (CQorvApp* app = QorvApp()) app->CloseExitVotes();
   CMJGameFrameWnd::OnDestroy();
 }
 

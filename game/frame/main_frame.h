@@ -35,6 +35,7 @@ class CMainFrame : public CMJGameFrameWnd, public CQorvFrameLink {
 
   // CQorvFrameLink.
   void ShowExitVote(uint32_t requester_id, std::span<const char, kReasonBytes> reason) override;
+  bool IsExitVoteOpen(uint32_t requester_id) override;
   void AddTallyHand(std::span<const uint8_t> hand_result) override;
 
   CAdCombatInfoView* GetCombatInfoView() const { return m_pCombatInfoView; }

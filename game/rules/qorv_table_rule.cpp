@@ -248,7 +248,7 @@ TableSnapshotRecord CQorvTableRule::MakeSnapshot(int32_t chair, int32_t hide) {
   return WordsToRecord<TableSnapshotRecord>([&](Record words) { FillStartInfo(words, chair, hide); });
 }
 
-HandResultRecord CQorvTableRule::SettleHand(int32_t chair) {
+HandResultRecord CQorvTableRule::SettleHand(int32_t chair, const LevelTitleMap& titles) {
   // The builder writes only its fields: the rest of the record stays zero.
-  return WordsToRecord<HandResultRecord>([&](Record words) { SettleRound(words, 0, chair, 0, {}); });
+  return WordsToRecord<HandResultRecord>([&](Record words) { SettleRound(words, 0, chair, 0, titles); });
 }

@@ -196,7 +196,8 @@ class CQorvTableRule : public CMJTableEx {
   HandDataRecord MakeHandData(int32_t chair, int32_t hide);
   TableSnapshotRecord MakeSnapshot(int32_t chair, int32_t hide);
   // Settles the ended hand into the seated users and answers its result.
-  HandResultRecord SettleHand(int32_t chair);
+  // `titles` names the players' new levels in the record.
+  HandResultRecord SettleHand(int32_t chair, const LevelTitleMap& titles = {});
 
   // Read access for callers and tests.
   int32_t GetPiaoChair() const { return nPiaoChair; }

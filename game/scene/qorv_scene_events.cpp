@@ -26,7 +26,6 @@ constexpr int32_t kKindFollowedDealer = 6;
 constexpr COLORREF kSystemColour = 255;
 constexpr COLORREF kNameColour = 0x4B967D;
 constexpr DWORD kSoundAsyncNoStop = 0x11;
-constexpr DWORD kSoundAsync = 1;
 constexpr int kCountdownFrom = 5;
 // "%d.wav" of the clock's seconds fits nine characters.
 constexpr size_t kCountdownNameSize = 10;

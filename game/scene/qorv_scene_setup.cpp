@@ -44,6 +44,8 @@ constexpr int32_t kDieWidth = 32, kDieHeight = 31;
 constexpr POINT kDieAt[2] = {{30, 80}, {63, 80}};
 // The screen sizes the layout knows.
 constexpr int32_t kSmallWidth = 800, kSmallHeight = 600, kLargeWidth = 1024, kLargeHeight = 768;
+// The seat plates' markers stand this far left of the mahjong layer's place.
+constexpr int32_t kMarkerShift = -10;
 // A discarded wild tile is tinted like the own hand's.
 constexpr COLORREF kWildTint = 0x120AF5;
 constexpr double kWildFactor = 0.7;
@@ -180,11 +182,17 @@ void CQorvTableScene::UpdateSeatAnchors() {
   }
 }
 
+void CQorvTableScene::CreateSeatFrames() { MakeSeatFrames(kMarkerShift); }
+
 void CQorvTableScene::UpdateSeatLabels() {
   RECT area;
   PlaneEntity* plane = PrepareLabelPlane(kNoKey, area);
   if (!plane) return;
   CMJGameInfo* info = GetGameInfo();
+  // The dealer's plate carries the dealer mark. Every full redraw comes
+  // here: a plate that has it already is not given a second one.
+  const int dealer = CheckedViewOfChair(info->GetDealerChair());
+  if (dealer >= 0 && !HasSeatMarker(dealer, kMarkerDealer)) AddSeatMarker(dealer, kMarkerDealer);
   const int32_t w = area.right - area.left, h = area.bottom - area.top;
   plane->SetFontFace(kStakeFontSize, kStakeFontWeight, "宋体");
   plane->SetTextAttr(kStakeColour);

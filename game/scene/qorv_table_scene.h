@@ -59,6 +59,7 @@ class CQorvTableScene : public CMJScene {
   // The wild tile beside the wall, the stake and dice in the label box.
   virtual void DrawWildTile(int32_t tile, int32_t second);
   void PlayDealAnimation() override;
+  void CreateSeatFrames() override;
   void UpdateSeatLabels() override;
   void UpdateSeatAnchors() override;
   void UpdateDiscards(int view) override;

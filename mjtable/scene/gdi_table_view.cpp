@@ -146,6 +146,8 @@ void CMJGameTableView::OnDraw(CDC* dc) {
   RECT client{};
   GetClientRect(&client);
   dc->BitBlt(0, 0, int(client.right), int(client.bottom), &back_dc_, 0, 0, SRCCOPY);
+  // The skin library keeps the drawn table as the view's background.
+  CSkinLibrary::Instance().SetBackgroundDC(m_hWnd, back_dc_.GetSafeHdc());
   painted_ = 1;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/kinds/image_entity.h"
 #include "engine/render/render_surface.h"
 #include "engine/resource/resource_manager.h"
+#include "engine/sound/sound_player.h"
 #include "mjtable/mj_connection.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/seat_painter.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr uint32_t kDiceKey = 0xFF0000;
 constexpr uint32_t kDigitKey = 0x00FF00;
 constexpr const char* kImageCategory = ".imge";
+// The program's own sound effects are resources of this type.
+constexpr const char* kSoundResourceType = "sound";
 // The engine's text: the names on the seat plates.
 constexpr int32_t kPlateFontSize = 16, kPlateFontWeight = 400;
 
@@ -43,9 +46,19 @@ std::string CMJScene::GetProgramFolder() {
   return app ? std::string(app->GetExeDir().GetString()) : std::string();
 }
 
+std::string CMJScene::GetGameIniPath() {
+  CMJGameApp* app = GetApp();
+  return app ? std::string(app->GetGameIniPath().GetString()) : std::string();
+}
+
 void CMJScene::SetSkinFolder(const char* name) {
   const std::string folder = GetProgramFolder() + "skins\\" + name + "\\";
   ResourceManager::GetInstance().SetBaseDirectory(folder.c_str());
+}
+
+void CMJScene::SetSoundFolder(const char* name) {
+  const std::string folder = GetProgramFolder() + "sound\\" + name + "\\";
+  Entities().Sound().SetSoundFolder(folder.c_str());
 }
 
 uint32_t CMJScene::LoadPicture(int index, const char* file, const char* key, uint32_t colour_key) {
@@ -58,6 +71,7 @@ uint32_t CMJScene::LoadPicture(int index, const char* file, const char* key, uin
 
 void CMJScene::LoadSkin(const char* name) {
   m_skinName = name;
+  SetSoundFolder(name);
   SetSkinFolder(name);
   LoadPicture(kImageCloth, "TableCloth0.bmp", "桌面", kNoColourKey);
   LoadPicture(kImageWallBack0, "mj_smallback0.bmp", "牌墙背面0", kNoColourKey);
@@ -156,7 +170,17 @@ void CMJScene::OnStart() {
   ClearHandRunning();
   ResetTable();
   LayoutOperationButtons();
+  // Effects and voices play through the sound library beside the program,
+  // side by side and never waited for; without it they fall back.
+  Entities().Sound().InitSoundDll(GetProgramFolder().c_str());
   m_started = true;
+}
+
+bool CMJScene::PlayEffectResource(UINT resource_id) {
+  SoundPlayer& player = Entities().Sound();
+  if (!player.Library().IsLoaded()) return false;
+  player.PlayEffectResource(resource_id, kSoundResourceType);
+  return true;
 }
 
 void CMJScene::OnStarted() {
@@ -198,6 +222,8 @@ void CMJScene::OnShutdown() {
 }
 
 void CMJScene::ResetTable() {
+  // The last win's picture and sparks go with the hand they celebrated.
+  ClearTrackedIds();
   ReleaseAllTileEntities();
   LayoutWall();
   SetWallVisible(1);
@@ -231,7 +257,7 @@ void CMJScene::RebuildTable() {
 }
 
 void CMJScene::RedrawPart(int area) {
-  if (area == kRedrawAll && Surface()) Surface()->InvalidateAll();
+  if (area == kRedrawAll) InvalidateAll();
   const bool all = area == kRedrawAll;
   if (all || area == kAreaWall) UpdateWall();
   const int chairs = std::clamp(GetPlayerCount(), 0, kMJChairCount);

@@ -79,9 +79,9 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // Skin and folders.
   static constexpr int kStyleCount = 3;
   virtual std::string GetProgramFolder();
-  // The game's ini file; empty (defaults read, nothing written) until the
-  // framework's application names it.
-  virtual std::string GetGameIniPath() { return std::string(); }
+  // The game's ini file, as the application names it; empty (defaults
+  // read, nothing written) without an application.
+  virtual std::string GetGameIniPath();
   const std::string& GetStyleName(int i) const { return m_styleNames[i < 0 || i >= kStyleCount ? 0 : i]; }
   int GetSkinIndex() const { return m_nSkinIndex; }
   void SetSkinIndex(int index) { m_nSkinIndex = index < 0 || index >= kStyleCount ? 0 : index; }
@@ -93,6 +93,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void ClearHandRunning() { m_bHandRunning = 0; }
   void SetHandRunningFlag(int value) { m_bHandRunning = value; }
   virtual void SetSkinFolder(const char* name);
+  virtual void SetSoundFolder(const char* name);
+  bool PlayEffectResource(UINT resource_id) override;
   virtual void LoadSkin(const char* name);
   const std::string& GetSkinName() const { return m_skinName; }
   uint32_t GetImageId(int index) const { return index >= 0 && index < kImageCount ? m_images[index] : 0; }
@@ -169,12 +171,17 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   };
   static constexpr int32_t kPlateWidth = 200, kPlateHeight = 50;
   virtual void CreateSeatFrames();
+  // The plates and their markers, the markers' places moved `marker_shift`
+  // pixels along the plate.
+  void MakeSeatFrames(int32_t marker_shift);
   virtual void PlaceMarker(int slot, int32_t x, int32_t y, Entity* marker);
   // Moves the values above `floor` to the front in their order and fills
   // the rest with it; answers how many were kept.
   static int CompactAboveFloor(int32_t* list, int count, int32_t floor);
   virtual int RefreshSeatEntityList(int view);
   virtual void AddSeatMarker(int view, int32_t type);
+  // 1 when the seat's plate holds a marker of the type.
+  int HasSeatMarker(int view, int32_t type);
   void UpdatePlayerTexts(int view) override;
   virtual void ResetRoundCounters();
   // The plate of a view position; a spare, unused one for any other.
@@ -190,6 +197,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   PlaneEntity* PrepareLabelPlane(COLORREF back, RECT& area);
   uint32_t LabelPlaneEntity() const { return m_labelPlane; }
   void DrawClock() override;
+  // The clock shows new seconds at once, not at the next tick.
+  void SetClockSeconds(int seconds) override;
   void StartTurnClock() override;
   void ZQ_MoveClockHand(int from, int to) override;
   void OnTimer(uint32_t id) override;
@@ -357,7 +366,10 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CreateStartControl();
   virtual void SetOperationButton(int index, int on);
   void ClearOperationButtons(int on) override;
+  // The operation buttons with the toolbar beside them.
   virtual void ShowOperationButtons(int show);
+  // The five operation buttons alone; the toolbar stays as it is.
+  void ShowOperationButtonSet(int show);
   virtual void LayoutOperationButtons();
   virtual void UpdateOperationButtons();
   virtual void ResetOperationButtons();
@@ -425,6 +437,9 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void ChangeSkin();
   virtual void OnSortButton();
   virtual void PlayWinEffect(int view);
+  // The cell of the win picture that circles a tile's face: the picture
+  // holds one cell per cell of the face strip.
+  ImageFrame WinPictureCell(int32_t tile);
   // The screenshot's file: program folder, temp, the name from the time.
   std::string ScreenshotPath(const SYSTEMTIME& time);
   virtual void AppendChat(const char* markup);
@@ -509,6 +524,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_sortPointer = 0;
   uint32_t m_sortSequence = 0;
   uint32_t m_sortParticles[5] = {};
+  // The winning tile of the last hand result, shown by the win picture.
+  int32_t m_nWinningTile = -1;
   std::string m_tipText;
   // --- end of the timers, flower reveal and toolbar block ---
 

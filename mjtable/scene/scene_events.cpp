@@ -172,6 +172,7 @@ void CMJScene::OnHandResult(std::span<const uint8_t> bytes) {
   ResetHandSelection();
   CMJGameInfo* info = GetGameInfo();
   const int32_t winning = body.Word(kResultTileWord);
+  m_nWinningTile = winning;
   const int chairs = std::clamp(GetPlayerCount(), 0, kMJChairCount);
   for (int c = 0; c < chairs; ++c) {
     const int v = CheckedViewOfChair(c);

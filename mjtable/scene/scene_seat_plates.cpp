@@ -34,7 +34,9 @@ const CMJScene::MJMarkerType& CMJScene::MarkerType(int type) const {
   return m_markerTypes[type > 0 && type < kMarkerTypeCount ? type : 0];
 }
 
-void CMJScene::CreateSeatFrames() {
+void CMJScene::CreateSeatFrames() { MakeSeatFrames(0); }
+
+void CMJScene::MakeSeatFrames(int32_t marker_shift) {
   for (MJMarkerType& type : m_markerTypes) type = MJMarkerType{};
   m_markerTypes[kMarkerDealer] = {1, "庄家", ImageFrame{GetImageId(kImageBuff), 0, 0, kMarkerSize, kMarkerSize, 0}};
   for (int v = 0; v < kSeatViews; ++v) {
@@ -52,7 +54,7 @@ void CMJScene::CreateSeatFrames() {
           CreateImageEntityEx(kPlateLayer, kOffScreen, kOffScreen, m_markerTypes[kMarkerDealer].frame, 0, kNoColourKey);
       if (!marker) continue;
       marker->Hide();
-      PlaceMarker(j, origin.x, origin.y, marker);
+      PlaceMarker(j, origin.x + marker_shift, origin.y, marker);
       marker->SetDepth(kMarkerDepth);
       AddChildEntity(plate->GetId(), marker->GetId(), kMarkerLink);
       marker->Commit();
@@ -101,6 +103,12 @@ int CMJScene::RefreshSeatEntityList(int view) {
     marker->Commit();
   }
   return shown;
+}
+
+int CMJScene::HasSeatMarker(int view, int32_t type) {
+  if (!IsViewPos(view) || type <= 0) return 0;
+  const MJSeatPlate& seat = m_seatPlates[view];
+  return std::find(std::begin(seat.nMarkers), std::end(seat.nMarkers), type) != std::end(seat.nMarkers) ? 1 : 0;
 }
 
 void CMJScene::AddSeatMarker(int view, int32_t type) {

@@ -1,15 +1,19 @@
 // The toolbar's actions on the table itself: background music, the next
 // skin, sorting the own hand, and the win picture at a winner's seat.
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/image/image_record.h"
 #include "engine/kinds/image_entity.h"
 #include "engine/sound/sound_player.h"
 #include "mjtable/mj_game_app.h"
+#include "mjtable/scene/event_body.h"
 #include "mjtable/scene/mj_scene.h"
 
 namespace {
 constexpr const char* kMusicFile = "default.mp3";
+constexpr COLORREF kSystemColour = 0xFF;
+constexpr COLORREF kNoticeColour = 0x4B967D;
 constexpr UINT kWinSound = 29107;
 constexpr DWORD kAsyncNoStop = 0x11;
 constexpr int kWinLayer = 2;
@@ -27,9 +31,16 @@ void CMJScene::ToggleMusic() {
     SetMusic(0);
     return;
   }
-  player.SetSoundFolder((GetProgramFolder() + "sound\\" + GetSkinName() + "\\").c_str());
-  player.PlayMusic(kMusicFile);
-  SetMusic(1);
+  // The current skin's music (its sound folder is set with the skin).
+  if (player.PlayMusic(kMusicFile)) {
+    SetMusic(1);
+    return;
+  }
+  SetMusic(0);
+  char line[320];
+  std::snprintf(line, sizeof line, "<c=%d>[系统]<c=%d>背景音乐%s无法播放\r\n", int(kSystemColour), int(kNoticeColour),
+                player.GetMusicPath().c_str());
+  AppendChat(line);
 }
 
 void CMJScene::ChangeSkin() {
@@ -68,10 +79,23 @@ void CMJScene::ChangeSkin() {
   PostEvent(kEventHideTip, nullptr, 0, kPostQueued);
 }
 
+ImageFrame CMJScene::WinPictureCell(int32_t tile) {
+  const ImageFrame picture = GetImageFrameById(GetImageId(kImageWin), 0);
+  const ImageFrame faces = GetImageFrameById(GetImageId(kImageLarge), 0);
+  const int32_t face_width = Metrics().nOwnWidth;
+  if (!picture.imageId || !faces.imageId || face_width <= 0 || faces.width < face_width) return {};
+  const int32_t cells = faces.width / face_width;
+  const int32_t width = picture.width / cells;
+  const int32_t cell = IsTileCode(tile) ? GetTileImageIndex(tile) : 0;
+  if (width <= 0 || cell < 0 || cell >= cells) return {};
+  return {picture.imageId, cell * width, 0, width, picture.height, 0};
+}
+
 void CMJScene::PlayWinEffect(int view) {
   if (!IsViewPos(view)) return;
   const POINT anchor = GetSeatAnchor(view);
-  const ImageFrame win = GetImageFrameById(GetImageId(kImageWin), 0);
+  // One circled face, the winning tile's, grows at the seat.
+  const ImageFrame win = WinPictureCell(m_nWinningTile);
   if (!win.imageId || win.width <= 0 || win.height <= 0) {
     LogLine("胡牌图片未能载入");
     return;

@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -66,11 +67,7 @@ bool GetText(LeReader& r, std::string* out) {
 
 std::string Prefix() { return "mj-windows/" + std::to_string(getuid()) + "/"; }
 
-std::string EndpointName(uint32_t window) {
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x", window);
-  return Prefix() + hex;
-}
+std::string BlockName(uint32_t block) { return Prefix() + "block/" + std::to_string(block); }
 
 socklen_t AbstractAddress(const std::string& name, sockaddr_un* address) {
   std::memset(address, 0, sizeof *address);
@@ -206,7 +203,7 @@ std::optional<Request> DecodeRequest(std::span<const uint8_t> record) {
   const uint32_t copy_data = r.U32();
   request.copy_kind = GetU64(r);
   if (!GetBytes(r, kMaxPayload, &request.payload) || r.Remaining() != 0 || magic != kRequestMagic ||
-      kind < uint32_t(Kind::kPost) || kind > uint32_t(Kind::kQuery) || copy_data > 1) {
+      kind < uint32_t(Kind::kPost) || kind > uint32_t(Kind::kList) || copy_data > 1) {
     return std::nullopt;
   }
   request.kind = Kind(kind);
@@ -222,6 +219,9 @@ std::vector<uint8_t> EncodeReply(const Reply& reply) {
   w.U32(reply.process_id).U32(reply.findable ? 1 : 0);
   PutText(w, reply.class_name);
   PutText(w, reply.title);
+  const size_t listed = std::min<size_t>(reply.windows.size(), kMaxListed);
+  w.U32(uint32_t(listed));
+  for (size_t i = 0; i < listed; ++i) w.U32(reply.windows[i]);
   return out;
 }
 
@@ -233,8 +233,12 @@ std::optional<Reply> DecodeReply(std::span<const uint8_t> record) {
   reply.result = GetU64(r);
   reply.process_id = r.U32();
   const uint32_t findable = r.U32();
-  if (!GetText(r, &reply.class_name) || !GetText(r, &reply.title) || r.Remaining() != 0 ||
-      magic != kReplyMagic || status > uint32_t(Status::kRefused) || findable > 1) {
+  if (!GetText(r, &reply.class_name) || !GetText(r, &reply.title)) return std::nullopt;
+  const uint32_t listed = r.U32();
+  if (!r.Ok() || listed > kMaxListed || r.Remaining() != size_t(listed) * 4) return std::nullopt;
+  reply.windows.resize(listed);
+  for (uint32_t& window : reply.windows) window = r.U32();
+  if (!r.Ok() || r.Remaining() != 0 || magic != kReplyMagic || status > uint32_t(Status::kRefused) || findable > 1) {
     return std::nullopt;
   }
   reply.status = Status(status);
@@ -242,7 +246,27 @@ std::optional<Reply> DecodeReply(std::span<const uint8_t> record) {
   return reply;
 }
 
-// ---- handle blocks ----
+// ---- the process's endpoint ----
+
+namespace {
+
+// Everything this process serves: the listener of its block, the windows
+// under it and the thread that accepts calls. Made once, kept for the life
+// of the process (its threads may outlive main).
+struct Service {
+  std::mutex mutex;
+  Fd listener;
+  std::map<uint32_t, std::shared_ptr<const Endpoint::Handler>> windows;
+  bool accepting = false;
+  std::atomic<int> serving{0};
+};
+
+Service& TheService() {
+  static Service* service = new Service;
+  return *service;
+}
+
+}  // namespace
 
 uint32_t HandleBlock() {
   static const uint32_t block = [] {
@@ -250,9 +274,11 @@ uint32_t HandleBlock() {
     const uint32_t first = uint32_t(getpid()) % span;
     for (uint32_t i = 0; i < span; ++i) {
       uint32_t n = kFirstBlock + (first + i) % span;
-      Fd held = Listen(Prefix() + "block/" + std::to_string(n));
+      Fd held = Listen(BlockName(n));
       if (held.get() >= 0) {
-        held.release();  // held for the life of the process
+        // Held for the life of the process: the name is the process's endpoint.
+        std::lock_guard<std::mutex> lock(TheService().mutex);
+        TheService().listener = std::move(held);
         return n;
       }
     }
@@ -266,12 +292,13 @@ uint32_t HandleBlock() {
 
 namespace {
 
-// A non-blocking connection to the window's endpoint; errno tells why not.
+// A non-blocking connection to the endpoint of the window's process; errno
+// tells why not.
 Fd Connect(uint32_t window) {
   Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.get() < 0) return Fd();
   sockaddr_un address;
-  socklen_t size = AbstractAddress(EndpointName(window), &address);
+  socklen_t size = AbstractAddress(BlockName(BlockOf(window)), &address);
   if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), size) != 0) {
     int why = errno;
     fd = Fd();
@@ -280,18 +307,28 @@ Fd Connect(uint32_t window) {
   return fd;
 }
 
+// Nobody holds the name: the process is gone (or never was).
+bool NobodyThere(int error) { return error == ECONNREFUSED || error == ENOENT; }
+
 }  // namespace
 
 bool Exists(uint32_t window) {
-  Fd fd = Connect(window);
-  return fd.get() >= 0 || errno == EAGAIN;  // a full backlog is a busy peer, not a missing one
+  Request query;
+  query.window = window;
+  const CallResult result = Call(window, query, kExistsWaitMs);
+  // Only a sure answer says "gone": a busy or hung peer, or a call this
+  // side could not make (no descriptor left), leaves the window standing.
+  return result.error != CallError::kNoWindow;
 }
 
 CallResult Call(uint32_t window, const Request& request, uint32_t timeout_ms) {
   CallResult result;
   Fd fd = Connect(window);
   if (fd.get() < 0) {
-    result.error = errno == EAGAIN ? CallError::kTimedOut : CallError::kNoWindow;
+    // A full backlog is a busy peer, not a missing one.
+    result.error = errno == EAGAIN     ? CallError::kTimedOut
+                   : NobodyThere(errno) ? CallError::kNoWindow
+                                        : CallError::kBroken;
     return result;
   }
   const ULONGLONG deadline = DeadlineAfter(timeout_ms);
@@ -309,6 +346,7 @@ CallResult Call(uint32_t window, const Request& request, uint32_t timeout_ms) {
     return result;
   }
   result.reply = std::move(*reply);
+  if (result.reply.status == Status::kNoWindow) result.error = CallError::kNoWindow;
   return result;
 }
 
@@ -316,52 +354,40 @@ std::vector<uint32_t> ListEndpoints() {
   // /proc/net/unix lists every socket with its name; abstract names start
   // with '@'. Accepted connections repeat their listener's name.
   std::ifstream table("/proc/net/unix");
-  const std::string prefix = "@" + Prefix();
-  std::set<uint32_t> found;
+  const std::string prefix = "@" + Prefix() + "block/";
+  std::set<uint32_t> blocks;
   std::string line;
   while (std::getline(table, line)) {
     size_t at = line.rfind(' ');
     if (at == std::string::npos) continue;
     std::string_view name(line.c_str() + at + 1);
-    if (!name.starts_with(prefix) || name.size() != prefix.size() + 8) continue;
-    std::string_view hex = name.substr(prefix.size());
-    if (!std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+    if (!name.starts_with(prefix) || name.size() > prefix.size() + 5) continue;
+    std::string_view digits = name.substr(prefix.size());
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
       continue;
     }
-    found.insert(uint32_t(std::stoul(std::string(hex), nullptr, 16)));
+    const uint32_t block = uint32_t(std::stoul(std::string(digits)));
+    if (block >= kFirstBlock && block <= kLastBlock) blocks.insert(block);
+  }
+  std::set<uint32_t> found;
+  for (uint32_t block : blocks) {
+    Request list;
+    list.kind = Kind::kList;
+    list.window = block << 16;
+    const CallResult result = Call(list.window, list, kExistsWaitMs);
+    if (result.error != CallError::kNone) continue;
+    for (uint32_t window : result.reply.windows)
+      if (BlockOf(window) == block) found.insert(window);
   }
   return {found.begin(), found.end()};
 }
 
 // ---- endpoints ----
 
-struct Endpoint::Shared {
-  Fd listener;
-  Fd wake;  // eventfd: the endpoint is closing
-  Handler handler;
-  std::atomic<int> serving{0};
-  std::thread acceptor;
-};
-
 namespace {
 
-void Serve(const std::shared_ptr<Endpoint::Shared>& shared, Fd connection) {
-  const ULONGLONG deadline = DeadlineAfter(kServeTimeoutMs);
-  std::vector<uint8_t> record;
-  if (ReadFrame(connection.get(), &record, deadline) != IoResult::kDone) return;  // a probe or a dead peer
-  auto request = DecodeRequest(record);
-  if (!request) {
-    std::fprintf(stderr, "window link: bad request dropped\n");
-    return;
-  }
-  Answer answer = shared->handler(*request);
-  answer.reply.process_id = uint32_t(getpid());
-  WriteFrame(connection.get(), EncodeReply(answer.reply), DeadlineAfter(kServeTimeoutMs));
-  connection = Fd();  // the sender has its answer now
-  if (answer.then) answer.then();
-}
-
-// Replies being written by this process's endpoints, which a normal exit
+// Replies being written by this process's endpoint, which a normal exit
 // lets finish (bounded).
 struct InFlight {
   std::mutex mutex;
@@ -387,34 +413,75 @@ bool SameUser(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
 }
 
-void AcceptLoop(std::shared_ptr<Endpoint::Shared> shared) {
-  pollfd watch[2] = {{shared->listener.get(), POLLIN, 0}, {shared->wake.get(), POLLIN, 0}};
+Answer Dispatch(const Request& request) {
+  Service& service = TheService();
+  Answer answer;
+  std::shared_ptr<const Endpoint::Handler> handler;
+  {
+    std::lock_guard<std::mutex> lock(service.mutex);
+    if (request.kind == Kind::kList) {
+      for (const auto& [window, served] : service.windows) answer.reply.windows.push_back(window);
+      return answer;
+    }
+    auto found = service.windows.find(request.window);
+    if (found != service.windows.end()) handler = found->second;
+  }
+  if (!handler) {
+    answer.reply.status = Status::kNoWindow;
+    return answer;
+  }
+  return (*handler)(request);
+}
+
+void Serve(Fd connection) {
+  const ULONGLONG deadline = DeadlineAfter(kServeTimeoutMs);
+  std::vector<uint8_t> record;
+  if (ReadFrame(connection.get(), &record, deadline) != IoResult::kDone) return;  // a probe or a dead peer
+  auto request = DecodeRequest(record);
+  if (!request) {
+    std::fprintf(stderr, "window link: bad request dropped\n");
+    return;
+  }
+  Answer answer = Dispatch(*request);
+  answer.reply.process_id = uint32_t(getpid());
+  WriteFrame(connection.get(), EncodeReply(answer.reply), DeadlineAfter(kServeTimeoutMs));
+  connection = Fd();  // the sender has its answer now
+  if (answer.then) answer.then();
+}
+
+void AcceptLoop(int listener) {
+  Service& service = TheService();
+  pollfd watch{listener, POLLIN, 0};
   for (;;) {
-    if (poll(watch, 2, -1) < 0) {
+    if (poll(&watch, 1, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    if (watch[1].revents) return;
-    Fd connection(accept4(shared->listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (connection.get() < 0) continue;
+    Fd connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (connection.get() < 0) {
+      // Out of descriptors: the pending call stays queued; wait a little
+      // rather than spin on it.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) Sleep(10);
+      continue;
+    }
     if (!SameUser(connection.get())) {
       std::fprintf(stderr, "window link: connection of another user refused\n");
       continue;
     }
-    if (shared->serving.fetch_add(1) >= kMaxHandlers) {
-      shared->serving.fetch_sub(1);
+    if (service.serving.fetch_add(1) >= kMaxHandlers) {
+      service.serving.fetch_sub(1);
       std::fprintf(stderr, "window link: too many requests at once; one dropped\n");
       continue;
     }
     // A handler may wait on a window's thread for as long as the sender
-    // allows; it holds the shared state, so the endpoint can close meanwhile.
+    // allows: each call being answered has a thread, no window has one.
     {
       std::lock_guard<std::mutex> lock(Replies().mutex);
       ++Replies().count;
     }
-    std::thread([shared, fd = connection.release()]() mutable {
-      Serve(shared, Fd(fd));
-      shared->serving.fetch_sub(1);
+    std::thread([fd = connection.release()]() mutable {
+      Serve(Fd(fd));
+      TheService().serving.fetch_sub(1);
       std::lock_guard<std::mutex> lock(Replies().mutex);
       if (--Replies().count == 0) Replies().done.notify_all();
     }).detach();
@@ -426,23 +493,24 @@ void AcceptLoop(std::shared_ptr<Endpoint::Shared> shared) {
 std::unique_ptr<Endpoint> Endpoint::Open(uint32_t window, Handler handler) {
   static const bool exit_hook = std::atexit(WaitForRepliesAtExit) == 0;
   (void)exit_hook;
-  auto shared = std::make_shared<Shared>();
-  shared->listener = Listen(EndpointName(window));
-  if (shared->listener.get() < 0) return nullptr;
-  shared->wake = Fd(eventfd(0, EFD_CLOEXEC));
-  if (shared->wake.get() < 0) return nullptr;
-  shared->handler = std::move(handler);
-  shared->acceptor = std::thread(AcceptLoop, shared);
-  std::unique_ptr<Endpoint> endpoint(new Endpoint);
-  endpoint->shared_ = std::move(shared);
-  return endpoint;
+  const uint32_t block = HandleBlock();
+  if (!block || BlockOf(window) != block) return nullptr;
+  Service& service = TheService();
+  std::lock_guard<std::mutex> lock(service.mutex);
+  if (service.listener.get() < 0 || service.windows.count(window)) return nullptr;
+  if (!service.accepting) {
+    // One thread for every window of the process, for the life of the process.
+    std::thread(AcceptLoop, service.listener.get()).detach();
+    service.accepting = true;
+  }
+  service.windows[window] = std::make_shared<const Handler>(std::move(handler));
+  return std::unique_ptr<Endpoint>(new Endpoint(window));
 }
 
 Endpoint::~Endpoint() {
-  uint64_t one = 1;
-  if (write(shared_->wake.get(), &one, sizeof one) != sizeof one) std::perror("window link: eventfd");
-  shared_->acceptor.join();
-  shared_->listener = Fd();  // the name is free again; handlers still running finish on their own
+  Service& service = TheService();
+  std::lock_guard<std::mutex> lock(service.mutex);
+  service.windows.erase(window_);  // calls being answered finish with the handler they hold
 }
 
 }  // namespace plat::window_link

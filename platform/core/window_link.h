@@ -1,15 +1,17 @@
 // Messages to windows of other processes (the hall and the client) over
-// local sockets, one listening socket per window that others may reach.
+// local sockets: one listening socket per process, whatever the number of
+// its windows.
 //
 // Names live in Linux's abstract socket namespace, so a process that dies
-// takes its names with it and a stale handle is simply not there:
-//   "mj-windows/<uid>/block/<n>"  held by a process for its handle block n
-//   "mj-windows/<uid>/<handle>"   one window's endpoint (handle in 8 hex digits)
+// takes its name with it and a stale handle is simply not there:
+//   "mj-windows/<uid>/block/<n>"  the endpoint of the process that holds
+//                                 handle block n
 // Window handles are made unique across processes by the block: a process
 // reserves a free block n (2 to 0x7FFF) and gives its windows handles
 // n * 0x10000 + 0x10 and up, so every handle fits a positive 32-bit number
-// (the launch record carries one as "%d"). Only processes of the same user
-// are served: an endpoint checks its peer's credentials.
+// (the launch record carries one as "%d"), and the block of a handle names
+// the process to ask. Only processes of the same user are served: the
+// process's endpoint checks its peer's credentials.
 //
 // One request per connection: a framed request, a framed reply. Frames are
 // a 32-bit little-endian length and the record; every field is read with
@@ -34,8 +36,10 @@ constexpr uint32_t kMaxText = 1024;         // class name, title
 constexpr uint32_t kFirstBlock = 2;         // block 1 holds the handles of processes without one
 constexpr uint32_t kLastBlock = 0x7FFF;
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+constexpr uint32_t kMaxListed = 0x10000;    // the handles of one block
 
-enum class Kind : uint32_t { kPost = 1, kSend = 2, kQuery = 3 };
+// kList asks a process for the windows it serves (Reply::windows).
+enum class Kind : uint32_t { kPost = 1, kSend = 2, kQuery = 3, kList = 4 };
 enum class Status : uint32_t { kOk = 0, kNoWindow = 1, kTimedOut = 2, kRefused = 3 };
 
 struct Request {
@@ -57,6 +61,7 @@ struct Reply {
   bool findable = false;  // a top-level window FindWindow may return
   std::string class_name;
   std::string title;
+  std::vector<uint32_t> windows;  // a list's answer
 };
 
 std::vector<uint8_t> EncodeRequest(const Request& request);
@@ -74,12 +79,18 @@ struct CallResult {
   Reply reply;
 };
 // Delivers the request and waits at most `timeout_ms` (kInfinite: until the
-// peer answers or dies) for the reply. kNoWindow when nothing listens under
-// the handle, kBroken when the peer closed or sent garbage.
+// peer answers or dies) for the reply. kNoWindow when no process holds the
+// handle's block or its process has no such window, kTimedOut when the
+// peer is too busy to take the call or does not answer in time, kBroken
+// when the peer closed or sent garbage, or this side could not make the
+// call (out of descriptors or memory).
 CallResult Call(uint32_t window, const Request& request, uint32_t timeout_ms);
 
-// Whether an endpoint listens under the handle (its window exists, be its
-// process answering or hung). Does not wait for the peer.
+// Whether the window exists: false only when its process is gone or says
+// it has no such window. A peer that is hung or busy, or a call this side
+// cannot make, leaves the window standing: only a sure answer says "gone".
+// Waits at most kExistsWaitMs.
+constexpr uint32_t kExistsWaitMs = 1000;
 bool Exists(uint32_t window);
 
 // Every window endpoint of this user, of any process (this one included).
@@ -93,24 +104,26 @@ struct Answer {
   std::function<void()> then;
 };
 
+// A window's place in its process's endpoint: it costs no descriptor and
+// no thread of its own. The process's endpoint has one thread that accepts
+// calls and a thread per call being answered (a few at once at most).
 class Endpoint {
  public:
-  // Runs on a thread of its own per connection (a few at once at most);
-  // the reply goes back to the caller. A process that ends normally waits
-  // up to kExitGraceMs for the replies still being written.
+  // Runs on the call's thread; the reply goes back to the caller. A
+  // process that ends normally waits up to kExitGraceMs for the replies
+  // still being written.
   using Handler = std::function<Answer(const Request&)>;
   static constexpr uint32_t kExitGraceMs = 1000;
-  // Null when the name is taken or the socket cannot be made.
+  // Null when the window is served already, is not of this process's
+  // block, or the process's endpoint cannot be made.
   static std::unique_ptr<Endpoint> Open(uint32_t window, Handler handler);
   ~Endpoint();
   Endpoint(const Endpoint&) = delete;
   Endpoint& operator=(const Endpoint&) = delete;
 
-  struct Shared;
-
  private:
-  Endpoint() = default;
-  std::shared_ptr<Shared> shared_;
+  explicit Endpoint(uint32_t window) : window_(window) {}
+  uint32_t window_;
 };
 
 }  // namespace plat::window_link

@@ -67,6 +67,8 @@ link::Answer Deliver(const link::Request& request) {
     case link::Kind::kQuery:
       reply = Describe(window);
       return answer;
+    case link::Kind::kList:
+      break;  // the link answers it from the windows it serves
     case link::Kind::kPost:
       // Acknowledged once the window is known, queued after the answer left.
       if (request.copy_data || !::IsWindow(window)) {

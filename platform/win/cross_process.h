@@ -2,8 +2,9 @@
 // top-level windows by handle, over platform/core/window_link.h.
 //
 // Once started, every top-level window this process creates gets a handle
-// unique among the processes of this user and a socket under it, through
-// which other processes may PostMessage, SendMessage (and
+// unique among the processes of this user and a place in the process's one
+// endpoint (no descriptor or thread per window), through which other
+// processes may PostMessage, SendMessage (and
 // SendMessageTimeout), IsWindow and FindWindow it. WM_COPYDATA carries its
 // record across (dwData and the bytes of lpData); any other message carries
 // wParam and lParam as numbers. A sender waiting for another process

@@ -90,6 +90,36 @@ TEST(TableArt, EveryPictureDecodesAtItsCellSize) {
   }
 }
 
+// The table draws 0xFF00FF as no colour key: a magenta pixel that is not
+// see-through would show as a magenta square on the table. The pointer and
+// the sparks fly over tiles, so their grounds are see-through.
+TEST(TableArt, NoPictureShowsMagentaAndTheFlyingOnesHaveClearGrounds) {
+  for (const char* skin : {"Classic", "Jade", "Night"}) {
+    for (const Picture& p : kPictures) {
+      const std::string folder = std::string(p.folder) == "skin" ? skin : p.folder;
+      const std::string path = std::string(MJ_ASSET_DIR) + "/skins/" + folder + "/" + GbkToUtf8(p.file);
+      std::string extension = std::string(p.file).substr(std::string(p.file).rfind('.'));
+      for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+      ImageRecord image;
+      ASSERT_EQ(DecodeImageBytes(ReadFile(path), extension, image), 1) << path;
+      if (image.IsPaletted()) continue;
+      size_t magenta = 0;
+      for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)  // blue, green, red, alpha
+        magenta += image.pixels[i] == 0xFF && image.pixels[i + 1] == 0 && image.pixels[i + 2] == 0xFF &&
+                   image.pixels[i + 3] != 0;
+      EXPECT_EQ(magenta, 0u) << path;
+    }
+  }
+  for (const char* file : {"hand.png", "partical.png"}) {
+    const std::string path = std::string(MJ_ASSET_DIR) + "/skins/Common/" + file;
+    ImageRecord image;
+    ASSERT_EQ(DecodeImageBytes(ReadFile(path), ".png", image), 1) << path;
+    ASSERT_EQ(image.pixels.size(), size_t(image.width) * size_t(image.height) * 4);
+    EXPECT_EQ(image.pixels[3], 0) << path << ": the top-left corner must be see-through";
+    EXPECT_EQ(image.pixels[image.pixels.size() - 1], 0) << path << ": the bottom-right corner too";
+  }
+}
+
 // The auto-play indicator recolours the pixels of one exact colour, pure
 // red; the picture's text must be drawn in it.
 TEST(TableArt, TheAutoPlayTextIsPureRed) {
@@ -136,8 +166,10 @@ TEST(TableArt, EachSkinNamesItselfInGbk) {
     const std::vector<uint8_t> ini = ReadFile(std::string(MJ_ASSET_DIR) + "/skins/" + skin + "/skin.ini");
     const std::string text(ini.begin(), ini.end());
     EXPECT_EQ(text.rfind("[SKIN]\r\nName=", 0), 0u) << skin;
-    EXPECT_GT(text.size(), 16u) << skin;
-    for (unsigned char c : text.substr(13)) EXPECT_TRUE(c >= 0x81 || c == '\r' || c == '\n') << skin;
+    // The name line alone is GBK; the sections after it name pictures and colours.
+    const std::string name = text.substr(13, text.find("\r\n", 13) - 13);
+    EXPECT_GE(name.size(), 2u) << skin;
+    for (unsigned char c : name) EXPECT_GE(c, 0x81) << skin;
   }
 }
 

@@ -13,6 +13,9 @@ class GameModule {
   // True when the module took the request (and answered it when an answer
   // is awaited).
   virtual bool OnRequest(Session& session, const Request& request) = 0;
+  // Every request, before any module is asked to take it: what a module
+  // needs to know whoever answers (who entered as what).
+  virtual void Observe(Session&, const Request&) {}
   // The session has ended; it is gone once this returns.
   virtual void OnSessionClosed(Session&) {}
   // Called on the loop's thread about every kTickMs, for what runs on time.

@@ -1,6 +1,7 @@
 #include "peers/gameserver/server/game_server.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -23,6 +24,9 @@ constexpr int kEventsPerWait = 256;
 constexpr int kBacklog = 512;
 // Out of descriptors: accepting pauses this long instead of spinning.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// Once sessions ended, the heap is given back to the system after the loop
+// has had nothing to do for this long.
+constexpr auto kTrimAfterIdle = std::chrono::milliseconds(100);
 
 void Watch(int epoll, int fd, uint32_t events, uint64_t tag, int op = EPOLL_CTL_ADD) {
   epoll_event e{};
@@ -90,6 +94,7 @@ void GameServer::Stop() {
   sessions_.clear();
   hello_deadlines_.clear();
   changed_sessions_.clear();
+  backlogged_.clear();
   for (int* fd : {&listener_, &epoll_, &wake_}) {
     close(*fd);
     *fd = -1;
@@ -136,7 +141,9 @@ Session* GameServer::FindSession(int id) {
 }
 
 int GameServer::WaitTimeoutMs() const {
+  if (!backlogged_.empty()) return 0;
   auto next = modules_.empty() ? Clock::time_point::max() : next_tick_;
+  if (trim_due_) next = std::min(next, Clock::now() + kTrimAfterIdle);
   if (!hello_deadlines_.empty()) next = std::min(next, hello_deadlines_.front().first);
   if (listener_paused_) next = std::min(next, listen_again_);
   if (next == Clock::time_point::max()) return -1;
@@ -149,6 +156,18 @@ void GameServer::Loop() {
   epoll_event events[kEventsPerWait];
   while (running_) {
     int n = epoll_wait(epoll_, events, kEventsPerWait, WaitTimeoutMs());
+    if (n == 0 && backlogged_.empty() && trim_due_) {
+      // Idle after a burst: what the ended sessions held goes back.
+      trim_due_ = false;
+      malloc_trim(0);
+    }
+    // Sessions whose frames waited for a turn get one each, in turn.
+    std::vector<int> waiting;
+    waiting.swap(backlogged_);
+    for (int id : waiting) {
+      OnSessionEvent(id, EPOLLIN);
+      SettleChanged();
+    }
     for (int i = 0; i < n; ++i) {
       const uint64_t tag = events[i].data.u64;
       if (tag == kListenerTag) {
@@ -219,6 +238,9 @@ void GameServer::OnSessionEvent(int id, uint32_t events) {
   if (events & EPOLLOUT) session.OnWritable();
   if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
     session.OnReadable([this](Session& s, const Request& r) { OnRequest(s, r); });
+  if (session.open() && session.backlogged() &&
+      std::find(backlogged_.begin(), backlogged_.end(), id) == backlogged_.end())
+    backlogged_.push_back(id);
   if (!was_greeted && session.greeted()) {
     std::lock_guard<std::mutex> lock(lock_);
     for (auto h = hellos_.rbegin(); h != hellos_.rend(); ++h)
@@ -260,6 +282,7 @@ void GameServer::SettleChanged() {
         for (auto& module : modules_) module->OnSessionClosed(*entry.session);
         Log("session " + std::to_string(id) + ": closed");
         sessions_.erase(it);  // closes the descriptor, which leaves the epoll set
+        trim_due_ = true;
         {
           std::lock_guard<std::mutex> lock(lock_);
           --open_sessions_;
@@ -292,6 +315,7 @@ void GameServer::Journal(const Request& request) {
 
 void GameServer::OnRequest(Session& session, const Request& request) {
   Journal(request);
+  for (auto& module : modules_) module->Observe(session, request);
   for (auto& module : modules_)
     if (module->OnRequest(session, request)) return;
   if (platform_.OnRequest(session, request)) return;

@@ -2,8 +2,10 @@
 // from one event loop thread (epoll, non-blocking sockets), asks its modules
 // (a game module first when one is plugged in, then the platform's) what to
 // do with each request, answers unknown requests that await a reply with
-// "unsupported" (10000), and sends notifications when asked. A session
-// leaves nothing behind when it ends; what tests look at afterwards (the
+// "unsupported" (10000), and sends notifications when asked. Each session
+// costs the loop a bounded amount of work per turn, so no client can starve
+// the others. A session leaves nothing behind when it ends (the heap it
+// took is given back once the loop is idle); what tests look at afterwards (the
 // last requests and hellos) is a journal of bounded length.
 #pragma once
 
@@ -101,6 +103,8 @@ class GameServer {
   std::unordered_map<int, Entry> sessions_;
   std::deque<std::pair<Clock::time_point, int>> hello_deadlines_;
   std::vector<int> changed_sessions_;
+  std::vector<int> backlogged_;  // sessions owed another turn
+  bool trim_due_ = false;        // sessions ended since the heap was last trimmed
   Clock::time_point listen_again_{};
   Clock::time_point next_tick_{};
   bool listener_paused_ = false;

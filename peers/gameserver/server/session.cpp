@@ -8,6 +8,7 @@
 
 #include "messaging/frame_reader.h"
 #include "messaging/message_codec.h"
+#include "messaging/message_limits.h"
 #include "messaging/transform_flags.h"
 #include "messaging/transport_frame.h"
 #include "peers/gameserver/server/protocol.h"
@@ -20,6 +21,12 @@ namespace {
 // Bytes taken off the socket per readable event, so one busy client does
 // not keep the loop from the others.
 constexpr size_t kReadBudget = 64 * 1024;
+// Work one session may cost the loop per turn: bytes of frames cut and of
+// requests deciphered and inflated. What is left waits for the next turn.
+constexpr size_t kWorkPerTurn = 256 * 1024;
+// A request costs at least this much, so that tiny ones are bounded in
+// number per turn too.
+constexpr size_t kLeastRequestWork = 1024;
 // A buffer that grew past this for one large message is given back.
 constexpr size_t kKeptBufferBytes = 64 * 1024;
 
@@ -48,8 +55,11 @@ void Session::Close() {
 }
 
 bool Session::OnReadable(const RequestHandler& on_request) {
+  turn_work_ = 0;
+  // Frames left over from the last turn go first; the socket waits.
+  if (backlogged_ && !TakeFrames(on_request)) Close();
   size_t taken = 0;
-  while (open_ && taken < kReadBudget) {
+  while (open_ && !backlogged_ && taken < kReadBudget) {
     uint8_t chunk[16384];
     ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
     if (n == 0) {
@@ -86,12 +96,27 @@ bool Session::TakeHello() {
   return true;
 }
 
+bool Session::HoldsWholeFrame() const {
+  if (in_.GetSize() <= 4) return false;
+  const LONG length = LONG(LoadLe32(in_.GetAt(0)));
+  return OzlIsFrameLengthValid(length, OZL_MAX_PIECE_SIZE) && in_.GetSize() >= UINT(length) + 4;
+}
+
 bool Session::TakeFrames(const RequestHandler& on_request) {
   for (;;) {
+    if (turn_work_ >= kWorkPerTurn) {
+      backlogged_ = HoldsWholeFrame();
+      return open_;
+    }
     OzlFrameStatus status = OzlCutFrames(in_, OZL_MAX_PIECE_SIZE, [&](BYTE* frame, UINT length) {
-      return HandleFrame(frame, length, on_request);
+      turn_work_ += length;
+      // Past the turn's budget the cut stops; the frame itself was handled.
+      return HandleFrame(frame, length, on_request) && turn_work_ < kWorkPerTurn;
     });
-    if (status == OzlFrameStatus::kNeedMore) return open_;
+    if (status == OzlFrameStatus::kNeedMore) {
+      backlogged_ = false;
+      return open_;
+    }
     if (status == OzlFrameStatus::kBadLength) {
       Log("bad frame length, connection dropped");
       return false;
@@ -137,18 +162,25 @@ bool Session::HandleFrame(uint8_t* frame, uint32_t length, const RequestHandler&
   std::unique_ptr<OzlMsgRecord> record;
   const COzlBuffer& buffer = assembler_->Buffer();
   OzlTransformSettings t = ChannelTransform();
+  // Inflated against the cap: a small request that would inflate to far
+  // more costs the loop no more than one that fits.
+  const UINT max_image = UINT(std::min<size_t>(limits_.requestCapBytes + OZL_IMAGE_HEAD_SIZE, OZL_MAX_MESSAGE_BYTES));
+  bool over_cap = false;
   const bool unpacked = OzlUnpackMessage(buffer.GetAt(0), buffer.GetSize(), unpacked_context, record, t.key,
-                                         t.keyBits, t.cipherFlags, t.compressFlags, OZL_MAX_PIECE_SIZE);
+                                         t.keyBits, t.cipherFlags, t.compressFlags, OZL_MAX_PIECE_SIZE, max_image,
+                                         &over_cap);
+  turn_work_ += buffer.GetSize();
   ForgetLargeMessage();
+  if (over_cap) {
+    Log("request that inflates past " + std::to_string(limits_.requestCapBytes) + " bytes, connection dropped");
+    Close();
+    return false;
+  }
   if (!unpacked) {
     Log("message that cannot be deciphered dropped");
     return true;
   }
-  if (size_t(std::max<LONG>(record->nBodyLen, 0)) > limits_.requestCapBytes) {
-    Log("request that inflates to " + std::to_string(record->nBodyLen) + " bytes, connection dropped");
-    Close();
-    return false;
-  }
+  turn_work_ += std::max(size_t(std::max<LONG>(record->nBodyLen, 0)), kLeastRequestWork);
   // The request lives only while it is handled.
   Request request;
   request.code = record->GetCode();

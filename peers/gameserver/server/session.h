@@ -65,10 +65,14 @@ class Session {
   const std::string& hello() const { return hello_; }
   // Bytes queued and not yet taken by the socket.
   size_t pendingBytes() const { return out_.size() - out_sent_; }
+  // Whole frames wait that the last turn had no budget left for: the loop
+  // gives the session another turn (OnReadable) without a readable event.
+  bool backlogged() const { return backlogged_; }
 
  private:
   bool TakeHello();
   bool TakeFrames(const RequestHandler& on_request);
+  bool HoldsWholeFrame() const;
   bool HandleFrame(uint8_t* frame, uint32_t length, const RequestHandler& on_request);
   bool SendPacked(uint32_t type, uint32_t msg_id, std::span<const uint8_t> pieces);
   void ForgetLargeMessage();
@@ -81,6 +85,8 @@ class Session {
   ChangeHandler changed_;
   bool open_ = true;
   bool greeted_ = false;
+  bool backlogged_ = false;
+  size_t turn_work_ = 0;
   std::string hello_;
   COzlBuffer in_;
   std::unique_ptr<OzlMessageAssembler> assembler_;

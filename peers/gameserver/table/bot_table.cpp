@@ -8,26 +8,13 @@
 
 namespace gameserver {
 
-namespace {
-
-constexpr int32_t kStartScore = 0;
-
-}  // namespace
-
 BotTable::BotTable(int32_t tableNo, uint32_t seed) : table_no_(tableNo) {
   auto clock = std::make_unique<ManualTableClock>();
   clock_ = clock.get();
   table_.SetClock(std::move(clock));
   table_.SetRandom(std::make_unique<SeededTableRandom>(seed));
   table_.SetLogSink([](const std::string&) {});
-  for (int32_t c = 0; c < kQorvChairs; ++c) {
-    auto user = std::make_unique<TableUser>();
-    user->dwUserId = uint32_t(1001 + tableNo * 4 + c);
-    user->nScore = kStartScore;
-    user->nSilver = kStartSilver;
-    table_.SeatUser(std::move(user), c);
-    table_.SetChairFlags(c, kPlayForSilver, 0, 0);
-  }
+  SeatStandIns(table_, uint32_t(1001 + tableNo * 4));
 }
 
 void BotTable::Observe(const char* step) const {
@@ -58,7 +45,7 @@ bool BotTable::PlayHand(HandOutcome& outcome) {
     return false;
   }
   table_.SetStatusBits(kStatusRoundOver);
-  const HandResultRecord result = table_.SettleHand(table_.GetBanker());
+  const HandResultRecord result = table_.SettleHand(table_.GetBanker(), standin::LevelTitles());
   prev_ = result.Words();
   for (int32_t c = 0; c < kQorvChairs; ++c) outcome.scores[size_t(c)] = result.HandScore(c);
   Observe("settled");

@@ -15,7 +15,6 @@ namespace gameserver {
 
 namespace {
 
-constexpr uint32_t kFirstBotUserId = 1001;
 // The hand data shows the receiver's own tiles, or none.
 constexpr int32_t kShowHand = 0;
 constexpr int32_t kHideHand = 1;
@@ -39,7 +38,7 @@ SeatTable::SeatTable(GameServer& server, Settings settings)
       table_(std::clamp(settings.throwSeconds, 1, kMaxSeconds), std::clamp(settings.claimSeconds, 1, kMaxSeconds)),
       turn_ms_(1000 * int64_t(std::clamp(settings.throwSeconds, 1, kMaxSeconds))),
       claim_ms_(1000 * int64_t(std::clamp(settings.claimSeconds, 1, kMaxSeconds))),
-      grace_ms_(claim_ms_ / 2) {
+      grace_ms_(claim_ms_ / 2), deal_show_ms_(std::clamp<int64_t>(settings.dealShowMs, 0, 1000 * kMaxSeconds)) {
   auto clock = std::make_unique<ManualTableClock>();
   rules_clock_ = clock.get();
   table_.SetClock(std::move(clock));
@@ -50,11 +49,7 @@ SeatTable::SeatTable(GameServer& server, Settings settings)
   restart_ = bots_ == kQorvChairs;
   for (int32_t c = 0; c < kQorvChairs; ++c) {
     if (!IsBot(c)) continue;
-    auto user = std::make_unique<TableUser>();
-    user->dwUserId = kFirstBotUserId + uint32_t(c);
-    user->nSilver = kStartSilver;
-    table_.SeatUser(std::move(user), c);
-    table_.SetChairFlags(c, kPlayForSilver, 0, 0);
+    SeatWithPurse(table_, c, standin::SeatOf(c).userId);
   }
 }
 
@@ -81,7 +76,7 @@ int32_t SeatTable::ChairOf(const Session& session) const {
 
 PlayerHead SeatTable::HeadOf(int32_t chair) const {
   if (!IsBot(chair)) return seats_[size_t(chair)].head;
-  return PlayerHead{kFirstBotUserId + uint32_t(chair), room_, table_no_, chair};
+  return PlayerHead{standin::SeatOf(chair).userId, room_, table_no_, chair};
 }
 
 void SeatTable::Tell(int32_t chair, uint32_t code, std::span<const uint8_t> body) {
@@ -125,11 +120,7 @@ bool SeatTable::TakeSeat(Session& session, const RequestHead& head) {
   seat.head = PlayerHead{head.userId, head.room, head.table, head.chair};
   room_ = head.room;
   table_no_ = head.table;
-  auto user = std::make_unique<TableUser>();
-  user->dwUserId = head.userId;
-  user->nSilver = kStartSilver;
-  table_.SeatUser(std::move(user), head.chair);
-  table_.SetChairFlags(head.chair, kPlayForSilver, 0, 0);
+  SeatWithPurse(table_, head.chair, head.userId);
   return true;
 }
 
@@ -299,6 +290,8 @@ void SeatTable::PlayOn() {
 
 void SeatTable::OnTick() {
   PlayOn();
+  if (phase_ == Phase::kIdle || over_) return;
+  Advance();  // the bots' first moves once the deal has been shown
   if (phase_ == Phase::kIdle || over_ || Now() < deadline_) return;
   TimeRanOut();
   Advance();
@@ -355,7 +348,9 @@ void SeatTable::StartHandWhenReady() {
     for (const ScriptedNotice& notice : script_.hands[size_t(hands_ - 1)].notices) TellAll(notice.code, notice.body);
   actor_ = table_.GetCurrentChair();
   drawn_ = table_.GetFirstHandTile(actor_);
-  Await(Phase::kAwaitThrow, turn_ms_);
+  const bool shown = bots_ < kQorvChairs || !watchers_.empty();
+  dealt_until_ = shown ? Now() + deal_show_ms_ : 0;
+  Await(Phase::kAwaitThrow, turn_ms_ + (dealt_until_ ? deal_show_ms_ : 0));
   Advance();
 }
 
@@ -364,7 +359,7 @@ void SeatTable::EndHand() {
   phase_ = Phase::kIdle;
   waiting_.clear();
   table_.SetStatusBits(kStatusRoundOver);
-  const HandResultRecord result = table_.SettleHand(table_.GetBanker());
+  const HandResultRecord result = table_.SettleHand(table_.GetBanker(), standin::LevelTitles());
   prev_ = result.Words();
   TellAll(game_code::kHandResult, result.bytes());
   if (log_) {

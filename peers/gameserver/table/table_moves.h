@@ -11,11 +11,10 @@
 
 #include "game/rules/qorv_table_rule.h"
 #include "peers/gameserver/table/bot_policy.h"
+#include "peers/stand_in_roster.h"
 
 namespace gameserver {
 
-// Seats start rich enough never to run short within a run.
-inline constexpr int32_t kStartSilver = 1 << 30;
 inline constexpr uint32_t kPlayForSilver = 0x4;
 // Past the claim window: every chair that could claim has let it go.
 inline constexpr uint32_t kClaimWindowMs = 9500;
@@ -58,15 +57,21 @@ inline int32_t ChooseBotThrow(CQorvTableRule& table, int32_t chair, std::array<i
   return table.ValidateThrow(chair, ThrowList(tile), 0, 0, out) ? tile : -1;
 }
 
+// Seats a user in a chair with the purse the hall shows for that chair.
+inline void SeatWithPurse(CQorvTableRule& table, int32_t chair, uint32_t userId) {
+  const standin::RosterSeat& seat = standin::SeatOf(chair);
+  auto user = std::make_unique<TableUser>();
+  user->dwUserId = userId;
+  user->nSilver = seat.silver;
+  user->nScore = seat.score;
+  user->nLevel = standin::LevelOf(seat.score);
+  table.SeatUser(std::move(user), chair);
+  table.SetChairFlags(chair, kPlayForSilver, 0, 0);
+}
+
 // Seats a stand-in user in every chair, as the bot table does.
 inline void SeatStandIns(CQorvTableRule& table, uint32_t firstUserId = 1001) {
-  for (int32_t c = 0; c < kQorvChairs; ++c) {
-    auto user = std::make_unique<TableUser>();
-    user->dwUserId = firstUserId + uint32_t(c);
-    user->nSilver = kStartSilver;
-    table.SeatUser(std::move(user), c);
-    table.SetChairFlags(c, kPlayForSilver, 0, 0);
-  }
+  for (int32_t c = 0; c < kQorvChairs; ++c) SeatWithPurse(table, c, firstUserId + uint32_t(c));
 }
 
 // The chair `steps` turns after `chair`: play passes from c to c + 3.

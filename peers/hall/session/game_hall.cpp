@@ -176,6 +176,8 @@ struct GameHall::Core {
         if (request.copy_data) ReceiveCopyData(request);
         else ReceiveMessage(request, answer);
         return answer;
+      case link::Kind::kList:
+        break;  // the link answers it
     }
     answer.reply.status = link::Status::kRefused;
     return answer;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "peers/stand_in_roster.h"
+
 namespace hall {
 
 using hall_link::PlayerFields;
@@ -35,8 +37,10 @@ PlayerFields MakePlayer(uint32_t user, int32_t chair, const std::string& name) {
   p.userId = user;
   p.name = name;
   p.portraitId = user % 16;
-  p.silver = 10000;
-  p.levelTitle = "临时工";
+  const standin::RosterSeat& purse = standin::SeatOf(chair);
+  p.silver = purse.silver;
+  p.score = purse.score;
+  p.levelTitle = standin::LevelTitle(standin::LevelOf(purse.score));
   p.chair = chair;
   return p;
 }
@@ -51,10 +55,12 @@ HallTable MakeTable(const hall_link::LaunchRecord& launch, uint32_t players, con
   const uint32_t own = uint32_t(launch.userId);
   for (uint32_t chair = 0; chair < players; ++chair) {
     const bool mine = !launch.watching && launch.chair == int32_t(chair);
-    uint32_t user = mine ? own : kOtherUserBase + chair;
+    const standin::RosterSeat& seat = standin::SeatOf(int32_t(chair));
+    // A chair beyond the roster's gets an id of its own.
+    uint32_t user = mine ? own : seat.userId + standin::kRosterChairs * (chair / standin::kRosterChairs);
     if (!mine && user == own) user += hall_link::kMaxTablePlayers;  // the client's id is taken
-    table.players.push_back(
-        MakePlayer(user, int32_t(chair), mine ? own_name : "玩家" + std::to_string(chair + 1)));
+    const std::string name = chair < uint32_t(standin::kRosterChairs) ? seat.name : "玩家" + std::to_string(chair + 1);
+    table.players.push_back(MakePlayer(user, int32_t(chair), mine ? own_name : name));
   }
   if (launch.watching) {
     PlayerFields me = MakePlayer(own, launch.chair, own_name);

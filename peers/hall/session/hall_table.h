@@ -27,17 +27,16 @@ struct HallTable {
 
 constexpr uint32_t kChairs = 4;
 
-// The user id the hall gives the other players: kOtherUserBase + chair,
-// unless that is the client's own id.
-constexpr uint32_t kOtherUserBase = 10001;
-
 // A table of `players` chairs (at most the table's eight) around the
 // client the launch record names: the client sits in its chair, or watches
-// that chair, and the other chairs hold players of the hall's own making.
-// `own_name` is GBK.
+// that chair; every other chair holds the stand-in table's player of that
+// chair, with the user id, name and purse the stand-in server seats him
+// with. A chair's user id that is the client's own is moved past the
+// table's. `own_name` is GBK.
 HallTable MakeTable(const hall_link::LaunchRecord& launch, uint32_t players, const std::string& own_name);
 
-// One player of the hall's own making.
+// One player of the hall's own making, with the purse of the stand-in
+// table's chair.
 hall_link::PlayerFields MakePlayer(uint32_t user, int32_t chair, const std::string& name);
 
 }  // namespace hall

@@ -10,7 +10,9 @@
 
 #include "engine/core/input_controller.h"
 #include "engine/kinds/image_entity.h"
+#include "engine/core/engine_result.h"
 #include "engine/kinds/plane_entity.h"
+#include "engine/render/render_surface.h"
 #include "../support/event_scene.h"
 #include "../support/image_writers.h"
 #include "../support/scene_fixture.h"
@@ -222,3 +224,21 @@ TEST_F(GameOperationsTest, PoolBuffersGrowKeepingTheirContents) {
 }
 
 }  // namespace
+
+// A scene's full redraw: the background is drawn again and every pixel of
+// the frame with it, not only where entities changed.
+TEST_F(GameOperationsTest, InvalidateAllDrawsTheWholeFrameOnAFreshBackground) {
+  const uint32_t cloth = ResourceManager::GetInstance().AddImage("ops_cloth", SolidImage(20, 15, 0xFF008000));
+  ASSERT_EQ(scene.Surface()->SetBackgroundImage(cloth, 0, 0, 20, 15, kBackgroundCached), kEngineSuccess);
+  host.Frame(clock);
+  ASSERT_EQ(host.Pixel(190, 140) & 0xFFFFFF, 0x008000u);
+  // The picture behind the background changes (another skin's cloth).
+  ImageRecord* image = ResourceManager::GetInstance().GetImage(cloth);
+  for (size_t i = 0; i + 3 < image->pixels.size(); i += 4) image->pixels[i + 2] = 0x80;  // red joins green
+  host.Frame(clock);
+  EXPECT_EQ(host.Pixel(190, 140) & 0xFFFFFF, 0x008000u) << "nothing asked for a redraw";
+  scene.InvalidateAll();
+  host.Frame(clock);
+  for (POINT p : {POINT{0, 0}, POINT{100, 75}, POINT{199, 149}})
+    EXPECT_EQ(host.Pixel(p.x, p.y) & 0xFFFFFF, 0x808000u) << p.x << "," << p.y;
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/game_base.h"
+#include "engine/resource/resource_manager.h"
 #include "engine/sound/sound_player.h"
 #include "platform/core/modules.h"
 #include "platform/media/sound_resources.h"
@@ -87,6 +88,55 @@ TEST_F(SoundPlayerTest, AfterUnloadingEffectsNoLongerReachTheLibrary) {
   EXPECT_EQ(player_.LoadEffect("x.wav"), 0u);
   player_.PlayEffectInFolder("dong.wav");  // the fallback
   EXPECT_EQ(Started(), (std::vector<std::vector<uint8_t>>{dong_}));
+}
+
+TEST_F(SoundPlayerTest, SoundNamesWithoutAFileComeFromTheResourceManagersSounds) {
+  // "chime.ogg" is registered as the sound resource "chime.sound"; no file
+  // of the names below exists.
+  folder_.Write("res/chime.ogg", AsText(chime_));
+  ResourceManager& resources = ResourceManager::GetInstance();
+  resources.SetBaseDirectory((folder_.path() + "/res/").c_str());
+  const uint32_t id = resources.AddResource("chime.ogg", nullptr, ".sound", 0, 1);
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(LoadLibraryOf(media::SoundLibraryApi::kCurrent));
+  struct Case {
+    const char* name;
+    bool found;
+  };
+  const Case cases[] = {
+      {"chime", true},                   // a bare name
+      {"sounds\\chime.sound", true},    // a .sound that is no file
+      {"chime.wav", false},              // a .wav is a file or nothing
+      {"chime.txt", false},              // not a sound's extension
+      {"bell", false},                   // no such resource
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(player_.LoadEffect(c.name) != 0, c.found);
+  }
+  // A .sound that is a file plays the file.
+  folder_.Write("sounds/dong.sound", AsText(dong_));
+  ASSERT_NE(player_.LoadEffect((folder_.path() + "/sounds/dong.sound").c_str()), 0u);
+  player_.PlayEffectFile("chime");
+  player_.PlayEffectFile((folder_.path() + "/sounds/dong.sound").c_str());
+  EXPECT_EQ(Started(), (std::vector<std::vector<uint8_t>>{chime_, dong_}));
+  // The resource's bytes went back once the sample held its own.
+  const ResourceRecord* record = resources.FindRecord(id);
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(record->HasPayload());
+  resources.RemoveResource(id);
+}
+
+TEST_F(SoundPlayerTest, MusicThatCannotBeOpenedIsReportedAndLeavesNoDevice) {
+  EXPECT_FALSE(player_.PlayMusic("missing.mp3"));
+  EXPECT_FALSE(player_.IsMusicOpen());
+  EXPECT_FALSE(player_.IsMusicPlaying());
+  folder_.Write("sounds/broken.mp3", "not a sound");
+  EXPECT_FALSE(player_.PlayMusic("broken.mp3"));
+  EXPECT_FALSE(player_.IsMusicOpen());
+  EXPECT_TRUE(player_.PlayMusic("ding.wav"));
+  EXPECT_TRUE(player_.IsMusicPlaying());
+  EXPECT_EQ(Started(), (std::vector<std::vector<uint8_t>>{ding_}));
 }
 
 TEST_F(SoundPlayerTest, MutedEffectsReturnTheMuteValueAndPlayNothing) {

@@ -134,12 +134,18 @@ TEST_F(ChatPane, ChatLinesOfHighlightedUsersAreRedBoldAndTall) {
   EXPECT_EQ(red.yHeight, 300);
 }
 
-TEST_F(ChatPane, AnUnterminatedChatTextEndsAtItsRecord) {
-  std::vector<uint8_t> record(128, 'x');
-  StoreLe32(record.data(), app.user);
-  view->ShowChat(record);
-  EXPECT_NE(ChatText().find(std::string(80, 'x')), std::string::npos);
-  EXPECT_EQ(ChatText().find(std::string(81, 'x')), std::string::npos);
+TEST_F(ChatPane, AnUnterminatedChatTextEndsAtItsLengthWhateverTheBody) {
+  // A record's worth, and a 61 KB notification with no terminator in it.
+  for (size_t body : {size_t(128), size_t(61 * 1024)}) {
+    std::vector<uint8_t> record(body, 'x');
+    StoreLe32(record.data(), app.user);
+    const size_t before = ChatText().size();
+    view->ShowChat(record);
+    const std::string added = ChatText().substr(before);
+    EXPECT_NE(added.find(std::string(61, 'x')), std::string::npos) << body;
+    EXPECT_EQ(added.find(std::string(62, 'x')), std::string::npos) << body;
+    EXPECT_LT(added.size(), 61u + 32) << body;
+  }
 }
 
 TEST_F(ChatPane, CallsAndWatchersShowAndHighlightedWatchersComeAndGoUnseen) {

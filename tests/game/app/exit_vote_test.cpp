@@ -66,8 +66,9 @@ class ExitVote : public ::testing::Test {
       c.app.table = 3;
       c.router.SetMJApp(&c.app);
       ASSERT_NO_FATAL_FAILURE(mj_test::ConnectLoopback(c.connection, c.app, uint16_t(server.port())));
-      // The start takes the seat at the table the relay reaches.
+      // Entered, the start takes the seat at the table the relay reaches.
       CString error;
+      ASSERT_TRUE(c.connection.EnterGame(error)) << error.GetString();
       ASSERT_TRUE(c.connection.SendStart(error));
       ASSERT_TRUE(server.WaitForRequest(201160, 3000));
     }

@@ -47,8 +47,27 @@ draws 109 110 111 112 113 115 116 117
 using qorv_test::kOwnTurnHand;
 using qorv_test::kStartRequest;
 
+// The own chair deals and throws first; its automatic play throws the 8万
+// (16) with the default weights, a 9万 (8 or 26) with those of kWeightsIni.
+// Chair 3 then draws the red dragon its hand waits for and wins.
+constexpr const char* kOwnChoiceHand = R"(
+hand
+banker 0
+dice 3 4
+wild 114
+chair 0 16 8 26 39 57 69 61 44 82 74 84 93 86 96
+chair 1 0 4 11 20 28 37 47 52 66 77 88 99 130
+chair 2 1 5 12 21 29 38 48 53 67 78 89 100 131
+chair 3 108 115 122 109 116 123 110 117 124 111 118 125 112
+draws 119 2 3 6 7 13 14 15 17 19
+)";
+constexpr const char* kWeightsIni = "[AI]\r\nweight_Jiang=7\r\nweight_Shun=120\r\n";
+
 class QorvProgram : public ::testing::Test {
  protected:
+  static constexpr uint32_t kThrowRequest = 221080;
+  static constexpr size_t kThrownTileAt = 104;
+
   void Open(const char* script, int32_t bots = 3) {
     shots_dir = qorv_test::ProgramShotFolder(shots);
     if (!script) {
@@ -150,6 +169,43 @@ TEST_F(QorvProgram, LogsInSitsPlaysAnUnattendedHandAndReportsIt) {
   ASSERT_TRUE(result.Load(shots_dir + "/result-1.png"));
   ASSERT_EQ(result.width, 1024);
   ExpectLayout(result, 14 * 1024 / 18);
+}
+
+// The program in a folder of its own, whose Qorv.ini names the skins, turns
+// the music on and changes the automatic play's weights: the table is
+// dressed in the first skin, the own throw follows the weights, and the
+// table's keys are saved when the program ends.
+TEST_F(QorvProgram, ItsIniDressesTheTableGuidesTheAutomaticPlayAndKeepsWhatTheTableSaves) {
+  namespace fs = std::filesystem;
+  ASSERT_NO_FATAL_FAILURE(Open(kOwnChoiceHand));
+  TempFolder folder;
+  const fs::path program = fs::path(folder.path()) / "program";
+  fs::create_directories(program);
+  for (const char* entry : {"skins", "sound", "res", "bass.dll"})
+    fs::create_symlink(fs::path(MJ_ASSET_DIR) / entry, program / entry);
+  std::ofstream(program / "Qorv.ini", std::ios::binary)
+      << "[SKIN]\r\nStyle0=Night\r\nStyle1=Jade\r\nStyle2=Classic\r\n[GAMESET]\r\nMusic=1\r\n" << kWeightsIni;
+  auto hall = StartHall({"QORV_AUTOPLAY_HANDS=1", "MJ_MODULE_DIR=" + program.string()});
+  ASSERT_TRUE(hall->Started());
+  gameserver::Request thrown;
+  ASSERT_TRUE(server.WaitForRequest(kThrowRequest, 30000, &thrown)) << hall->Seen();
+  ASSERT_GE(thrown.body.size(), kThrownTileAt + 4);
+  const int32_t tile = int32_t(LoadLe32(thrown.body.data() + kThrownTileAt));
+  EXPECT_TRUE(tile == 8 || tile == 26) << "a 9万, as the ini's weights choose: " << tile;
+  ASSERT_TRUE(hall->WaitForLine("client exited with code 0")) << hall->Seen();
+
+  // The first skin's dark blue cloth, right of the left seat's hand.
+  PngPicture deal;
+  ASSERT_TRUE(deal.Load(shots_dir + "/deal-1.png"));
+  constexpr uint32_t kNightCloth = 0x222448, kNightPattern = 0x2C305A;
+  const int cloth = deal.Count(100, 150, 180, 200, kNightCloth) + deal.Count(100, 150, 180, 200, kNightPattern);
+  EXPECT_GT(cloth, 80 * 50 * 9 / 10) << "the Night skin's cloth";
+  std::ifstream in(program / "Qorv.ini", std::ios::binary);
+  const std::string ini((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(ini.find("Default=0"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Music=1"), std::string::npos) << "the music played until the end: " << ini;
+  // The framework wears its own skin, and keeps it for the next start.
+  EXPECT_NE(ini.find("skins\\skin1\\skin.ini"), std::string::npos) << ini;
 }
 
 TEST_F(QorvProgram, ASmallScreenLeavesTheRightColumn150Pixels) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -24,6 +25,8 @@
 #include "peers/gameserver/server/table_relay.h"
 #include "platform/afx/resources.h"
 #include "platform/core/time.h"
+#include "platform/win/cross_process.h"
+#include "support/process_counts.h"
 #include "support/shot_path.h"
 #include "support/source_tree.h"
 #include "tests/game/dialogs/dialog_fixture.h"
@@ -40,10 +43,13 @@ class TableApp : public QorvTestApp {
   CQorvConnection* GetQorvConnection() override { return CQorvApp::GetQorvConnection(); }
   // The vote popup itself, as the application shows it.
   HWND ShowExitVote(CWnd* owner, uint32_t requester, std::span<const char, 64> reason) override {
-    vote_popup = CQorvApp::ShowExitVote(owner, requester, reason);
+    HWND popup = CQorvApp::ShowExitVote(owner, requester, reason);
+    if (popup && popup != vote_popup) ++votes_shown;
+    vote_popup = popup;
     return vote_popup;
   }
   HWND vote_popup = nullptr;
+  int votes_shown = 0;
 };
 
 // The other client: a bare connection whose router keeps its chat lines
@@ -202,6 +208,7 @@ class ExitAtTable : public dialog_test::Screen {
     BOOL proxy_failed = FALSE;
     ASSERT_TRUE(own.Connect("", "127.0.0.1", uint16_t(server.port()), &proxy_failed));
     CString error;
+    ASSERT_TRUE(own.EnterGame(error)) << error.GetString();
     ASSERT_TRUE(own.SendStart(error));
     ASSERT_TRUE(server.WaitForRequest(201160, 3000));
     other.app.chair = 1;
@@ -213,6 +220,7 @@ class ExitAtTable : public dialog_test::Screen {
     other.app.connection = &other.connection;
     other.app.channel = &other.connection;
     ASSERT_TRUE(other.connection.Connect("", "127.0.0.1", uint16_t(server.port()), &proxy_failed));
+    ASSERT_TRUE(other.connection.EnterGame(error)) << error.GetString();
     ASSERT_TRUE(other.connection.SendStart(error));
     ASSERT_TRUE(server.WaitForRequest(201160, 3000));
   }
@@ -310,6 +318,38 @@ TEST_F(ExitAtTable, AnotherPlayersRequestOpensTheVoteWhoseAnswerReachesHim) {
     ::SendMessage(popup, WM_TIMER, CSlidePopupDlg::kSlideTimer, 0);
   }
   EXPECT_FALSE(::IsWindow(popup));
+}
+
+TEST_F(ExitAtTable, OnePlayersFloodOfRequestsKeepsOneVoteAndCostsNoDescriptorOrThread) {
+  // The program's windows are reachable from other processes, as in the program.
+  ASSERT_TRUE(win::StartCrossProcessWindows());
+  std::vector<uint8_t> ask(80, 0);
+  StoreLe32(ask.data(), 1001);
+  StoreLe32(ask.data() + 12, 1);
+  std::memcpy(ask.data() + 16, "let me go", 9);
+  app.Router().Dispatch(400006, ask);
+  HWND first = app.vote_popup;
+  ASSERT_NE(first, nullptr);
+  afx_test::Pump();
+  const size_t fds = testsupport::OpenDescriptors();
+  const size_t threads = testsupport::Threads();
+  for (int i = 1; i < 600; ++i) app.Router().Dispatch(400006, ask);
+  afx_test::Pump();
+  EXPECT_EQ(app.votes_shown, 1) << "one vote per requester while it is open";
+  EXPECT_TRUE(::IsWindow(first));
+  // Nothing new runs meanwhile: counts may only fall.
+  EXPECT_LE(testsupport::OpenDescriptors(), fds);
+  EXPECT_LE(testsupport::Threads(), threads);
+  EXPECT_TRUE(::IsWindow(frame_window)) << "the player is still at the table";
+  // Another player's request is a vote of its own.
+  StoreLe32(ask.data(), 1002);
+  app.Router().Dispatch(400006, ask);
+  EXPECT_EQ(app.votes_shown, 2);
+  // Once the first vote went, its requester may ask again.
+  ::DestroyWindow(first);
+  StoreLe32(ask.data(), 1001);
+  app.Router().Dispatch(400006, ask);
+  EXPECT_EQ(app.votes_shown, 3);
 }
 
 TEST_F(ExitAtTable, AForcedExitEndsTheGameForTheOtherWithItsPenaltyText) {

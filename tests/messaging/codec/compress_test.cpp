@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -68,6 +69,66 @@ TEST(ZlibStreams, RefusesCorruptAndEmptyInput) {
   UINT length = 0;
   EXPECT_FALSE(CompressBuffer(input.data(), 0, &out, &length));
   EXPECT_FALSE(UncompressBuffer(stream.data(), 0, &out, &length));
+}
+
+// Counts what the inflater hands out and keeps none of it.
+class CountingWriter : public ISequentialStream {
+ public:
+  HRESULT Read(void*, ULONG, ULONG*) override { return E_ACCESSDENIED; }
+  HRESULT Write(const void*, ULONG count, ULONG* written) override {
+    bytes += count;
+    if (written) *written = count;
+    return S_OK;
+  }
+  uint64_t bytes = 0;
+};
+
+// Counts what the inflater takes in.
+class CountingReader : public CMemReadStream {
+ public:
+  using CMemReadStream::CMemReadStream;
+  HRESULT Read(void* buffer, ULONG count, ULONG* read) override {
+    HRESULT result = CMemReadStream::Read(buffer, count, read);
+    if (read) bytes += *read;
+    return result;
+  }
+  uint64_t bytes = 0;
+};
+
+TEST(ZlibStreams, InflatingStopsAtTheCapNotAtTheEndOfABomb) {
+  const std::vector<BYTE> zeros(16u << 20, 0);
+  BYTE* packed = nullptr;
+  UINT packed_length = 0;
+  ASSERT_TRUE(CompressBuffer(zeros.data(), UINT(zeros.size()), &packed, &packed_length));
+  std::unique_ptr<BYTE[]> owned(packed);
+  constexpr uint64_t kCap = 128 * 1024;
+  struct Case {
+    uint64_t cap;
+    bool whole;
+  };
+  for (const Case& c : {Case{kCap, false}, Case{zeros.size() - 1, false}, Case{zeros.size(), true}}) {
+    CountingReader reader(packed, packed_length);
+    CountingWriter writer;
+    bool over = !c.whole;
+    EXPECT_EQ(ZlibUncompressStream(&writer, &reader, c.cap, &over), c.whole) << c.cap;
+    EXPECT_EQ(over, !c.whole) << c.cap;
+    EXPECT_LE(writer.bytes, c.cap) << "written past the cap";
+    if (c.whole) {
+      EXPECT_EQ(writer.bytes, zeros.size());
+    }
+  }
+  // At the small cap the rest of the stream is never even read.
+  CountingReader reader(packed, packed_length);
+  CountingWriter writer;
+  EXPECT_FALSE(ZlibUncompressStream(&writer, &reader, kCap));
+  EXPECT_LT(reader.bytes * 2, packed_length);
+  // Broken data is refused, and not as over the cap.
+  std::vector<BYTE> corrupt(packed, packed + packed_length);
+  corrupt[0] = 0;
+  CMemReadStream broken(corrupt.data(), UINT(corrupt.size()));
+  bool over = true;
+  EXPECT_FALSE(ZlibUncompressStream(&writer, &broken, kCap, &over));
+  EXPECT_FALSE(over);
 }
 
 TEST(StreamAdapters, ReadAndWriteAsSequentialStreams) {

@@ -163,6 +163,35 @@ TEST(OzlUnpackMessage, RefusesImagesWhoseBodyLengthLies) {
   EXPECT_FALSE(OzlReadMessageImage(std::vector<BYTE>(27), record));
 }
 
+TEST(CPackTransform, RefusesWhatDecodesPastItsLimitWithoutInflatingTheRest) {
+  constexpr UINT kLimit = 128 * 1024;
+  struct Case {
+    size_t plain;
+    DWORD compress;
+    DWORD claimed;  // the compression head's plain length; 0 keeps the true one
+    bool ok;
+    bool over;
+  } cases[] = {
+      {kLimit, OZL_COMPRESS_ZLIB, 0, true, false},
+      {kLimit + 1, OZL_COMPRESS_ZLIB, 0, false, true},
+      {8u << 20, OZL_COMPRESS_ZLIB, 1000, false, true},  // a head that hides a bomb
+      {kLimit, 0, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> wire = Encode(std::vector<BYTE>(c.plain, 0), 0, c.compress);
+    if (c.claimed) StoreLe32(wire.data() + OZL_STEP_HEAD_SIZE + 4, c.claimed);
+    COzlBuffer buffer;
+    buffer.Append(wire.data(), UINT(wire.size()));
+    CPackTransform transform(test_wire::kKey, 128, 0, 0);
+    transform.SetDecodeLimit(kLimit);
+    EXPECT_EQ(bool(transform.Process(buffer, OZL_TRANSFORM_DECODE)), c.ok) << c.plain;
+    EXPECT_EQ(transform.DecodeOverLimit(), c.over) << c.plain;
+    if (c.ok) {
+      EXPECT_EQ(buffer.GetSize(), c.plain);
+    }
+  }
+}
+
 TEST(OzlMessageAssembler, JoinsInOrderAndDropsWhatIsOutOfOrder) {
   auto head = [](DWORD id, DWORD index, DWORD last) {
     OzlTransportHead h;

@@ -324,5 +324,40 @@ TEST_F(Toolbar, WinEffectPutsThePictureAndFiftySparksAtTheSeat) {
   Frames(20);
 }
 
+// The program's own path: the hand result plays the effect, and the next
+// table reset takes every piece of it away.
+TEST_F(Toolbar, AWonHandsPictureIsTheWinningFaceAndGoesWithTheNextReset) {
+  Deal({0, 9, 18, 40, 41, 50, 60, 70, 80, 90, 100, 110, 120});
+  std::vector<uint8_t> result(176 * 4, 0);
+  const int chair = scene.ViewPosToChair(kMJViewTop);
+  const int32_t winning = 36 + 4;  // a face of the second suit
+  StoreLe32(result.data() + 4 * (165 + chair), 1);
+  StoreLe32(result.data() + 4 * 171, uint32_t(winning));
+  StoreLe32(result.data() + 4 * 175, 1);  // quiet
+  scene.OnHandResult(result);
+  const std::vector<uint32_t> ids = scene.TrackedIds();
+  ASSERT_EQ(ids.size(), 51u);
+  auto* picture = dynamic_cast<ImageEntity*>(scene.Entities().GetEntity(ids[0]));
+  ASSERT_NE(picture, nullptr);
+  // One cell of the circled faces, the winning tile's: never the whole strip.
+  const ImageFrame cell = scene.WinPictureCell(winning);
+  EXPECT_EQ(cell.width, scene.Metrics().nOwnWidth);
+  EXPECT_EQ(cell.sourceX, scene.GetTileImageIndex(winning) * cell.width);
+  Frames(40);
+  EXPECT_EQ(picture->GetWidth(), cell.width);
+  EXPECT_EQ(picture->GetHeight(), cell.height);
+  EXPECT_LT(picture->GetWidth(), 1024 / 8);
+
+  scene.ResetTable();
+  EXPECT_TRUE(scene.TrackedIds().empty());
+  Frames(2);
+  for (uint32_t id : ids) EXPECT_EQ(scene.Entities().GetEntity(id), nullptr) << id;
+  // A second win and reset leave nothing either: nothing piles up.
+  scene.OnHandResult(result);
+  scene.ResetTable();
+  Frames(2);
+  EXPECT_TRUE(scene.TrackedIds().empty());
+}
+
 }  // namespace
 }  // namespace mj_test

@@ -1,16 +1,20 @@
 // The stand-in server under load and hostile clients: connections that come
 // and go leave no descriptor or thread behind, unfinished hellos are dropped
 // at their deadline, a client that never reads is dropped while the others
-// are answered, and a request past the cap ends only its own session.
+// are answered, and a request past the cap (joined or inflated) ends only
+// its own session at once.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "messaging/message_limits.h"
 #include "messaging/transform_flags.h"
 #include "peers/gameserver/server/game_server.h"
 #include "raw_client.h"
@@ -174,8 +178,37 @@ TEST(ServerUnderLoad, ACompressedRequestThatInflatesPastTheCapIsDroppedAndFreed)
   for (const auto& r : server.Received()) EXPECT_EQ(r.code, 201001u);  // the bystander's only
   server.Stop();
   EXPECT_NE(std::find_if(log.begin(), log.end(),
-                         [](const std::string& l) { return l.find("inflates to 62914560 bytes") != std::string::npos; }),
+                         [](const std::string& l) { return l.find("inflates past 131072 bytes") != std::string::npos; }),
             log.end());
+}
+
+TEST(ServerUnderLoad, AStreamOfBombsEndsAtItsFirstRequestAndOthersAreAnswered) {
+  std::atomic<int> dropped_messages{0};
+  GameServer server([&](const std::string& line) {
+    if (line.find("cannot be deciphered") != std::string::npos) ++dropped_messages;
+  });
+  ASSERT_TRUE(server.Start(0));
+  RawClient bystander(server.port());
+  bystander.Hello(21, kGreeting);
+  ASSERT_TRUE(Answers(bystander));
+  // Each request is some 100 KB on the wire, under the joined cap, and
+  // inflates to just past the largest message any peer may send: once
+  // refused only as a message, it cost the loop a 64 MB inflate and kept the
+  // connection for the next one.
+  RawClient bomb(server.port());
+  bomb.Hello(21, kGreeting);
+  const std::vector<uint8_t> frames = bomb.Frames(201210, std::vector<uint8_t>(OZL_MAX_MESSAGE_BYTES, 0), false,
+                                                  OZL_COMPRESS_ZLIB);
+  ASSERT_LT(frames.size(), 128u * 1024);
+  int written = 0;
+  std::thread stream([&] { written = bomb.WriteRepeatedly(frames, 1000); });
+  EXPECT_TRUE(Answers(bystander));
+  stream.join();
+  EXPECT_LT(written, 1000) << "the connection outlived its first bomb";
+  EXPECT_TRUE(server.WaitForSessions(1, 5000));
+  EXPECT_TRUE(Answers(bystander));
+  server.Stop();
+  EXPECT_EQ(dropped_messages, 0);
 }
 
 }  // namespace

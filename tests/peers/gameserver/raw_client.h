@@ -54,6 +54,12 @@ class RawClient {
   // One message as frames; `mangle` may spoil the frames before they go.
   void Request(uint32_t code, const std::vector<uint8_t>& body, bool need_reply,
                void (*mangle)(std::vector<uint8_t>&) = nullptr, DWORD compress = 0) {
+    std::vector<uint8_t> bytes = Frames(code, body, need_reply, compress);
+    if (mangle) mangle(bytes);
+    Write(bytes);
+  }
+  // The frames of one request, as Request would write them.
+  std::vector<uint8_t> Frames(uint32_t code, const std::vector<uint8_t>& body, bool need_reply, DWORD compress = 0) {
     OzlMsgRecord record;
     record.SetCode(code);
     record.SetBody(body.data(), LONG(body.size()));
@@ -74,11 +80,20 @@ class RawClient {
       OzlAppendFrame(out, head, s.data(), n, true);
       s = s.subspan(n);
     }
-    std::vector<uint8_t> bytes(out.View().begin(), out.View().end());
-    if (mangle) mangle(bytes);
-    Write(bytes);
+    return std::vector<uint8_t>(out.View().begin(), out.View().end());
   }
   void Write(const std::vector<uint8_t>& b) { send(socket_, reinterpret_cast<const char*>(b.data()), int(b.size()), 0); }
+  // Writes `b` up to `times` times, until the server closes the connection;
+  // how many times it went out whole.
+  int WriteRepeatedly(const std::vector<uint8_t>& b, int times) {
+    for (int i = 0; i < times; ++i)
+      for (size_t done = 0; done < b.size();) {
+        int n = send(socket_, reinterpret_cast<const char*>(b.data()) + done, int(b.size() - done), 0);
+        if (n <= 0) return i;
+        done += size_t(n);
+      }
+    return times;
+  }
 
   // The wait for a message that is due is long: it only ends a run that went wrong.
   std::optional<Reply> Read(int timeout_ms = 15000) {

@@ -1,6 +1,8 @@
-// Exit votes go on unchanged to the other clients of the sender's table and
-// to no other table; a started player who leaves makes the server tell the
-// rest of his table that the game ended.
+// Exit votes go on to the other clients of the sender's table and to no
+// other table, once while a vote is open; a started player who leaves makes
+// the server tell the rest of his table that the game ended. Who speaks is
+// who entered: a session that never entered, or a forged head, changes
+// nothing at the table.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,12 +17,31 @@ using gameserver_test::RawClient;
 
 namespace {
 
+constexpr int32_t kRoom = 1;
+
 std::vector<uint8_t> Head(uint32_t user, int32_t table, int32_t chair, size_t size) {
   std::vector<uint8_t> b(size, 0);
   StoreLe32(b.data(), user);
-  StoreLe32(b.data() + 4, 1);
+  StoreLe32(b.data() + 4, kRoom);
   StoreLe32(b.data() + 8, uint32_t(table));
   StoreLe32(b.data() + 12, uint32_t(chair));
+  return b;
+}
+
+std::vector<uint8_t> EnterRecord(uint32_t user, int32_t table, int32_t chair, bool watching = false) {
+  std::vector<uint8_t> b(208, 0);
+  StoreLe32(b.data(), user);
+  StoreLe32(b.data() + 12, kRoom);
+  StoreLe32(b.data() + 16, uint32_t(table));
+  StoreLe32(b.data() + 20, uint32_t(chair));
+  StoreLe32(b.data() + 56, watching ? 1 : 0);
+  return b;
+}
+
+std::vector<uint8_t> Answer(uint32_t user, int32_t table, int32_t chair, uint32_t requester) {
+  std::vector<uint8_t> b = Head(user, table, chair, 40);
+  StoreLe32(b.data() + 16, requester);
+  StoreLe32(b.data() + 20, 1);
   return b;
 }
 
@@ -35,10 +56,17 @@ class TableRelayTest : public ::testing::Test {
     b = std::make_unique<RawClient>(server.port());
     stranger = std::make_unique<RawClient>(server.port());
     for (auto* c : {a.get(), b.get(), stranger.get()}) c->Hello(21, kGreeting);
-    a->Request(201160, Head(7001, 5, 0, 16), false);
-    b->Request(201160, Head(7002, 5, 2, 16), false);
-    stranger->Request(201160, Head(7003, 6, 1, 16), false);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(server.WaitForRequest(201160, 3000));
+    Seat(*a, 7001, 5, 0);
+    Seat(*b, 7002, 5, 2);
+    Seat(*stranger, 7003, 6, 1);
+  }
+  void Seat(RawClient& c, uint32_t user, int32_t table, int32_t chair) {
+    c.Request(200110, EnterRecord(user, table, chair), true);
+    auto entered = c.Read();
+    ASSERT_TRUE(entered);
+    ASSERT_EQ(entered->code, 200500u);
+    c.Request(201160, Head(user, table, chair, 16), false);
+    ASSERT_TRUE(server.WaitForRequest(201160, 3000));
   }
   // The next message a client has, after everything sent before the marker.
   uint32_t NextCode(RawClient& c) {
@@ -58,17 +86,44 @@ TEST_F(TableRelayTest, ExitVotesReachTheTableUnchangedAndNoOtherTable) {
   ASSERT_TRUE(relayed);
   EXPECT_EQ(relayed->code, 400006u);
   EXPECT_EQ(relayed->body, ask);
-  b->Request(400007, Head(7002, 5, 2, 40), false);
+  b->Request(400007, Answer(7002, 5, 2, 7001), false);
   auto answer = a->Read();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->code, 400007u);
-  EXPECT_EQ(answer->body, Head(7002, 5, 2, 40));
+  EXPECT_EQ(answer->body, Answer(7002, 5, 2, 7001));
   a->Request(400006, Head(7001, 5, 0, 40), false);  // too short: dropped
   ASSERT_TRUE(server.WaitForRequest(400006, 3000));
   ASSERT_TRUE(server.WaitForRequest(400006, 3000));
   server.Notify(kMarker);
   EXPECT_EQ(NextCode(*b), kMarker);
   EXPECT_EQ(NextCode(*stranger), kMarker);
+}
+
+TEST_F(TableRelayTest, ARequestIsRelayedOnceWhileItsVoteIsOpenAndTheHeadIsTheSenders) {
+  // Another user's name in the head does not make the request his.
+  std::vector<uint8_t> forged = Head(7002, 6, 3, 80);
+  for (int i = 0; i < 600; ++i) a->Request(400006, forged, false);
+  a->Request(201020, {}, false);  // handled after all of them
+  ASSERT_TRUE(server.WaitForRequest(201020, 5000));
+  server.Notify(kMarker);
+  auto relayed = b->Read();
+  ASSERT_TRUE(relayed);
+  EXPECT_EQ(relayed->code, 400006u);
+  EXPECT_EQ(relayed->body, Head(7001, 5, 0, 80));
+  EXPECT_EQ(NextCode(*b), kMarker) << "a second request of the open vote was relayed";
+  EXPECT_EQ(NextCode(*stranger), kMarker);
+  EXPECT_EQ(NextCode(*a), kMarker);
+  // Once everybody answered, the requester may ask again.
+  b->Request(400007, Answer(7002, 5, 2, 7001), false);
+  b->Request(400007, Answer(7002, 5, 2, 7001), false);  // answered already: dropped
+  ASSERT_TRUE(server.WaitForRequest(400007, 3000));
+  ASSERT_TRUE(server.WaitForRequest(400007, 3000));
+  server.Notify(kMarker);
+  EXPECT_EQ(NextCode(*a), 400007u);
+  EXPECT_EQ(NextCode(*a), kMarker);
+  EXPECT_EQ(NextCode(*b), kMarker);
+  a->Request(400006, Head(7001, 5, 0, 80), false);
+  EXPECT_EQ(NextCode(*b), 400006u);
 }
 
 TEST_F(TableRelayTest, AStartedPlayerWhoLeavesEndsTheGameForHisTable) {
@@ -83,6 +138,30 @@ TEST_F(TableRelayTest, AStartedPlayerWhoLeavesEndsTheGameForHisTable) {
   server.Notify(kMarker);
   EXPECT_EQ(NextCode(*stranger), kMarker);
   EXPECT_EQ(NextCode(*a), kMarker);  // the leaver is not told
+}
+
+TEST_F(TableRelayTest, AForgedLeaveChangesNothingAtTheTable) {
+  // Neither a connection that never entered nor a watcher speaks for a
+  // chair, whatever their heads say; a player's head names only himself.
+  RawClient intruder(server.port());
+  intruder.Hello(21, kGreeting);
+  intruder.Request(201160, Head(7001, 5, 0, 16), false);
+  intruder.Request(201120, Head(7001, 5, 0, 96), false);
+  intruder.Request(400006, Head(7001, 5, 0, 80), false);
+  RawClient watcher(server.port());
+  watcher.Hello(21, kGreeting);
+  watcher.Request(200110, EnterRecord(7009, 5, 0, true), true);
+  ASSERT_TRUE(watcher.Read());
+  watcher.Request(201160, Head(7009, 5, 0, 16), false);
+  watcher.Request(201120, Head(7009, 5, 0, 96), false);
+  stranger->Request(201120, Head(7001, 5, 0, 96), false);  // seated at table 6
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(server.WaitForRequest(201120, 3000));
+  server.Notify(kMarker);
+  EXPECT_EQ(NextCode(*a), kMarker);
+  EXPECT_EQ(NextCode(*b), kMarker);
+  // The table still plays: its vote reaches the other player.
+  a->Request(400006, Head(7001, 5, 0, 80), false);
+  EXPECT_EQ(NextCode(*b), 400006u);
 }
 
 }  // namespace

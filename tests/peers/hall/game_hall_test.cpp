@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "peers/stand_in_roster.h"
 #include "platform/core/window_link.h"
 #include "support/hall_client_peer.h"
 
@@ -97,8 +98,8 @@ TEST_F(GameHallTest, ClientEntersAndBothSidesTalk) {
   EXPECT_EQ(detail->answer, 2001u);
 
   // A player of another table leaving means nothing; one of its own ends the game.
-  EXPECT_EQ(hall_.SendPlayerLeft(10003, 2, kTable + 1), 0u);
-  EXPECT_EQ(hall_.SendPlayerLeft(10003), 1u);  // in chair 2, at the client's table
+  EXPECT_EQ(hall_.SendPlayerLeft(standin::kRoster[2].userId, 2, kTable + 1), 0u);
+  EXPECT_EQ(hall_.SendPlayerLeft(standin::kRoster[2].userId), 1u);  // in chair 2, at the client's table
   ExpectClientLeaves();
 }
 

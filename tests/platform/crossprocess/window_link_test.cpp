@@ -1,6 +1,7 @@
 #include "platform/core/window_link.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
+
+#include "support/process_counts.h"
 
 namespace {
 
@@ -73,9 +77,7 @@ void SendRaw(uint32_t window, const std::vector<uint8_t>& bytes) {
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x", window);
-  std::string name = "mj-windows/" + std::to_string(getuid()) + "/" + hex;
+  std::string name = "mj-windows/" + std::to_string(getuid()) + "/block/" + std::to_string(BlockOf(window));
   std::memcpy(address.sun_path + 1, name.data(), name.size());
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address),
                     socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
@@ -123,6 +125,50 @@ TEST(WindowLinkEndpoint, DropsGarbageAndKeepsServing) {
   endpoint.reset();
   EXPECT_FALSE(Exists(window));
   EXPECT_EQ(Call(window, request, 5000).error, CallError::kNoWindow);
+}
+
+TEST(WindowLinkEndpoint, WindowsCostNoDescriptorOrThreadOfTheirOwn) {
+  const uint32_t first = (HandleBlock() << 16) | 0xE000;
+  auto one = Endpoint::Open(first, [](const Request&) { return Answer{}; });
+  ASSERT_TRUE(one);
+  const size_t fds = testsupport::OpenDescriptors();
+  const size_t threads = testsupport::Threads();
+  std::vector<std::unique_ptr<Endpoint>> many;
+  for (uint32_t i = 1; i <= 600; ++i) {
+    many.push_back(Endpoint::Open(first + i, [](const Request&) { return Answer{}; }));
+    ASSERT_TRUE(many.back()) << i;
+  }
+  // Calls of earlier tests may still be winding down: counts only fall.
+  EXPECT_LE(testsupport::OpenDescriptors(), fds);
+  EXPECT_LE(testsupport::Threads(), threads);
+  EXPECT_TRUE(Exists(first + 600));
+  auto listed = ListEndpoints();
+  EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [&](uint32_t w) { return w >= first && w <= first + 600; }),
+            601);
+  many.clear();
+  EXPECT_FALSE(Exists(first + 600));
+  EXPECT_TRUE(Exists(first));
+}
+
+TEST(WindowLinkEndpoint, AWindowIsNotGoneBecauseThisSideIsOutOfDescriptors) {
+  const uint32_t window = (HandleBlock() << 16) | 0xD000;
+  auto endpoint = Endpoint::Open(window, [](const Request&) { return Answer{}; });
+  ASSERT_TRUE(endpoint);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // Every descriptor this process may have is in use: no socket can be made.
+  std::vector<int> held;
+  rlimit tight = saved;
+  tight.rlim_cur = testsupport::OpenDescriptors() + 4;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  for (int fd; (fd = dup(0)) >= 0;) held.push_back(fd);
+  const bool exists = Exists(window);
+  const CallError error = Call(window, Request{}, 1000).error;
+  for (int fd : held) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_TRUE(exists) << "a resource failure read as a gone window";
+  EXPECT_EQ(error, CallError::kBroken);
+  EXPECT_TRUE(Exists(window));
 }
 
 }  // namespace

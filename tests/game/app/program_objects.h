@@ -1,0 +1,179 @@
+// The program's own objects in this process, made as game/main.cpp and the
+// framework's start make them: the game's application with its launch
+// record, its platform start (the sound library, the program's sounds and
+// its script interpreter), its resources, its main window with every pane,
+// and its table scene started by the ready message. None of the program's
+// paths is replaced: the program's folder is a folder of the test
+// (MJ_MODULE_DIR, the generated art and sounds linked into it), so the
+// Qorv.ini it reads and writes is the test's. Only the engine's clock is
+// the test's, and the server's messages reach the program's own router.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "game/app/qorv_app.h"
+#include "game/rules/game_records.h"
+#include "mjtable/msg_router.h"
+#include "platform/afx/resources.h"
+#include "platform/display/display.h"
+#include "platform/win/input.h"
+#include "tests/engine/support/headless_host.h"
+#include "tests/game/support/png_reader.h"
+#include "tests/game/support/qorv_scene_fixture.h"
+#include "tests/platform/afx/afx_fixture.h"
+#include "tests/support/shot_path.h"
+#include "tests/support/temp_folder.h"
+
+namespace qorv_test {
+
+// The application as the program makes it; the test reaches the two start
+// steps the framework runs before the main window.
+class ProgramApp : public CQorvApp {
+ public:
+  using CGameApp::ParseLaunchRecord;
+  using CQorvApp::StartPlatform;
+};
+
+class ProgramObjects : public ::testing::Test {
+ protected:
+  static constexpr SIZE kScreen{1024, 768};
+  // User 1001 at chair 0 of table 3, seated.
+  static constexpr const char* kLaunchRecord = "36|127.0.0.1|7|0|9|1001|3|0|0|0|四人麻将|21394";
+  static constexpr uint32_t kFrameMs = 30;
+
+  // The program folder: the build's art, sounds and resources, each linked.
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    fs::create_directories(program + "/sound");
+    for (const char* entry : {"skins", "res", "bass.dll"})
+      fs::create_symlink(fs::path(MJ_ASSET_DIR) / entry, fs::path(program) / entry);
+    for (const auto& entry : fs::directory_iterator(fs::path(MJ_ASSET_DIR) / "sound"))
+      fs::create_symlink(entry.path(), fs::path(program) / "sound" / entry.path().filename());
+    display::StartHeadless(kScreen.cx, kScreen.cy);
+  }
+
+  void TearDown() override {
+    Close();
+    afx::SetCurrentThread(nullptr);
+    display::Stop();
+  }
+
+  // The program starts with `ini` as its Qorv.ini (none when null) and
+  // enters its table.
+  void Start(const char* ini) {
+    if (ini) WriteIni(ini);
+    app.m_lpCmdLine = const_cast<LPSTR>(kLaunchRecord);
+    ASSERT_TRUE(app.ParseLaunchRecord());
+    app.StartPlatform();
+    ASSERT_TRUE(afx::LoadResourceFolder(program + "/res"));
+    afx::SetCurrentThread(&app);
+    for (int c = 0; c < 4; ++c) {
+      PlayerRecord& r = app.GetTableState().Player(c);
+      r.SetUserId(1001 + uint32_t(c));
+      r.SetName(("玩家" + std::to_string(c + 1)).c_str());
+      r.SetChair(c);
+    }
+    // What the application's start does before the main window.
+    app.SetTableViewType(kTableViewEngine);
+    app.LoadGameSettings();
+    app.SetPlayerCount(CQorvApp::kPlayers);
+    ASSERT_TRUE(app.CreateMainWindow());
+    frame = app.m_pMainWnd->GetSafeHwnd();
+    // The table is entered: the frame's ready message reaches the table view.
+    table = app.GetTableViewWindow();
+    ASSERT_NE(table, nullptr);
+    ::SendMessage(table, WM_GAME_READY, 0, 0);
+    afx_test::Pump();
+    Frames(2);
+  }
+
+  // The program's clean exit: the main window goes, and with it the table.
+  void Close() {
+    if (frame && ::IsWindow(frame)) ::DestroyWindow(frame);
+    frame = nullptr;
+    app.m_pMainWnd = nullptr;
+    afx_test::Pump();
+  }
+
+  void WriteIni(const std::string& text) {
+    std::ofstream(program + "/Qorv.ini", std::ios::binary) << text;
+  }
+  std::string ReadIni() const {
+    std::ifstream in(program + "/Qorv.ini", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The engine's frames, each 30 ms of its clock later.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      clock.Advance(kFrameMs);
+      app.Scene().Tick();
+      afx_test::Pump();
+    }
+  }
+
+  // A new hand from the server, through the program's router, shown to its end.
+  void NewHand(const QorvHand& hand) {
+    const HandDataRecord record = hand.Record();
+    app.Router().Dispatch(mj_message::kHandData, record.bytes());
+    // The dice, the deal and the flowers take some seconds.
+    Frames(250);
+  }
+
+  // A left click at the centre of an entity of the table, through the
+  // display's input as a player's mouse gives it.
+  void ClickEntity(uint32_t entity_id) {
+    Entity* e = app.Scene().Entities().GetEntity(entity_id);
+    ASSERT_NE(e, nullptr);
+    POINT at{e->GetX(), e->GetY()};
+    ::ClientToScreen(table, &at);
+    win::InjectMouseMove(at);
+    afx_test::Pump();
+    win::InjectMouseButton(win::MouseButton::kLeft, true, at);
+    win::InjectMouseButton(win::MouseButton::kLeft, false, at);
+    afx_test::Pump();
+    Frames(3);
+  }
+  void ClickTool(int slot) {
+    const Control* tool = app.Scene().Entities().GetControl(app.Scene().ToolControlId(slot));
+    ASSERT_NE(tool, nullptr);
+    ClickEntity(tool->GetEntityId());
+  }
+
+  // The main window's picture, saved for a look beside the test's files.
+  PngPicture Shot(const std::string& name) {
+    ::UpdateWindow(frame);
+    const std::string path = ShotPath(folder, name);
+    EXPECT_TRUE(display::SavePng(frame, path));
+    PngPicture picture;
+    EXPECT_TRUE(picture.Load(path));
+    return picture;
+  }
+
+  // A sound folder of the program without its files.
+  void EmptySoundFolder(const std::string& name) {
+    const std::filesystem::path link = std::filesystem::path(program) / "sound" / name;
+    std::filesystem::remove(link);
+    std::filesystem::create_directory(link);
+  }
+
+  TempFolder folder;
+  // The program's folder, as the program knows it from its start on.
+  struct ModuleFolder {
+    explicit ModuleFolder(std::string path) : path(std::move(path)) { setenv("MJ_MODULE_DIR", this->path.c_str(), 1); }
+    ~ModuleFolder() { unsetenv("MJ_MODULE_DIR"); }
+    std::string path;
+  } module{folder.path() + "/program"};
+  const std::string& program = module.path;
+  enginetest::FakeClock clock;
+  ProgramApp app;
+  HWND frame = nullptr;
+  HWND table = nullptr;
+};
+
+}  // namespace qorv_test
