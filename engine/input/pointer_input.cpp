@@ -142,9 +142,12 @@ void PointerInput::OnLButtonUp(uint32_t, int32_t, int32_t) {
   Root(ev::kLeftClick);
   auto& w = state_.words;
   if (HoveredId() != uint32_t(w[kCaptured])) {
+    // Entered afresh, but the pointer has been over it all along: its
+    // hover time goes on, unless another entity came under the pointer.
+    const uint32_t was = HoveredId();
     w[kHovered] = w[kCaptured] = w[kHoverControl] = 0;
-    hoverTime_ = 0;
     Dispatch();
+    if (HoveredId() != was) hoverTime_ = 0;
     return;
   }
   w[kCaptured] = 0;

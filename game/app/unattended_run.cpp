@@ -139,7 +139,16 @@ void CUnattendedRun::AfterResultShown() {
 void CUnattendedRun::SaveShot(const char* kind, int number) {
   if (m_shots.empty() || !m_pApp || !m_pApp->m_pMainWnd) return;
   const std::string path = m_shots + "/" + kind + "-" + std::to_string(number) + ".png";
-  // What is still to be painted first: a hand may end before the first paint.
+  // The table's last changes may not have reached an engine frame yet (the
+  // server's messages can come faster than frames), and what is still to
+  // be painted is painted first: a hand may end before the first paint.
+  CQorvTableScene& scene = m_pApp->Scene();
+  auto* frame = dynamic_cast<CGameFrameWnd*>(m_pApp->m_pMainWnd);
+  CWnd* table = frame ? dynamic_cast<CWnd*>(frame->GetTableView()) : nullptr;
+  if (scene.IsScreenReady() && table) {
+    scene.Present();
+    table->Invalidate(FALSE);
+  }
   m_pApp->m_pMainWnd->UpdateWindow();
   // Written aside and renamed, so that a watcher never reads half a picture.
   const std::string part = path + ".part";

@@ -166,7 +166,7 @@ int CQorvTableScene::ExecuteAddedGang(int32_t tile) {
 void CQorvTableScene::OnClockTimeout() {
   CMJGameApp* app = GetApp();
   const bool watching = app && app->IsWatching();
-  const bool own_throw = !watching && IsHandRunningHere() && !IsActionPending() && ZQ_GetPointTo() == kClockOwn &&
+  const bool own_throw = !watching && CurrentTickTimerId() && !IsActionPending() && ZQ_GetPointTo() == kClockOwn &&
                          HasDrawnTile(kMJViewOwn);
   if (!own_throw) return CMJScene::OnClockTimeout();
   // The own turn ran out with a tile to throw: the first one the locks
@@ -212,8 +212,9 @@ bool CQorvTableScene::AnyOperationButtonOn() const {
 
 void CQorvTableScene::SetOperationButton(int index, int on) {
   CMJScene::SetOperationButton(index, on);
-  // The buttons come as a set: all of them, the offered ones bright, or none.
-  ShowOperationButtons(AnyOperationButtonOn() ? 1 : 0);
+  // The buttons come as a set: all of them, the offered ones bright, or
+  // none; the toolbar beside them stays for the whole hand.
+  ShowOperationButtonSet(AnyOperationButtonOn() ? 1 : 0);
 }
 
 void CQorvTableScene::LayoutOperationButtons() {

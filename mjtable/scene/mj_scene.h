@@ -197,6 +197,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   PlaneEntity* PrepareLabelPlane(COLORREF back, RECT& area);
   uint32_t LabelPlaneEntity() const { return m_labelPlane; }
   void DrawClock() override;
+  // The clock shows new seconds at once, not at the next tick.
+  void SetClockSeconds(int seconds) override;
   void StartTurnClock() override;
   void ZQ_MoveClockHand(int from, int to) override;
   void OnTimer(uint32_t id) override;
@@ -364,7 +366,10 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CreateStartControl();
   virtual void SetOperationButton(int index, int on);
   void ClearOperationButtons(int on) override;
+  // The operation buttons with the toolbar beside them.
   virtual void ShowOperationButtons(int show);
+  // The five operation buttons alone; the toolbar stays as it is.
+  void ShowOperationButtonSet(int show);
   virtual void LayoutOperationButtons();
   virtual void UpdateOperationButtons();
   virtual void ResetOperationButtons();

@@ -166,6 +166,11 @@ void CMJScene::ClearOperationButtons(int on) {
 }
 
 void CMJScene::ShowOperationButtons(int show) {
+  ShowOperationButtonSet(show);
+  ShowToolbar(show);
+}
+
+void CMJScene::ShowOperationButtonSet(int show) {
   if (Watching(GetApp())) show = 0;
   const bool chow = GetGameInfo()->GetChowAllowed() != 0;
   for (int i = 1; i <= kButtonCount; ++i) {
@@ -176,7 +181,6 @@ void CMJScene::ShowOperationButtons(int show) {
     else e->Hide();
     e->Commit();
   }
-  ShowToolbar(show);
 }
 
 void CMJScene::LayoutOperationButtons() {

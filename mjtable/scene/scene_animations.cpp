@@ -57,6 +57,13 @@ void CMJScene::DrawClock() {
   }
 }
 
+void CMJScene::SetClockSeconds(int seconds) {
+  CMJSceneBase::SetClockSeconds(seconds);
+  // A turn's seconds that appeared only at its first tick would show the
+  // last turn's number (or 00) meanwhile.
+  if (Clock().bVisible) DrawClock();
+}
+
 void CMJScene::StartTurnClock() {
   CMJSceneBase::StartTurnClock();
   // The own tiles' click means something else when the turn is ours.

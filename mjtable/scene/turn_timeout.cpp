@@ -20,7 +20,8 @@ void CMJScene::OnClockTick() {
 void CMJScene::OnClockTimeout() {
   if (Watching(GetApp())) return;
   ClearOperationButtons(0);
-  if (!IsHandRunningHere()) return;
+  // A game runs exactly while the table view's tick timer does.
+  if (!CurrentTickTimerId()) return;
   CMJGameInfo* info = GetGameInfo();
   const int point = ZQ_GetPointTo();
   if (point == kClockBefore) {

@@ -2,7 +2,7 @@
 //
 //   mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K]
 //                 [--script FILE] [--claim-seconds N] [--throw-seconds N]
-//                 [--quiet] [--help]
+//                 [--deal-ms N] [--quiet] [--help]
 //
 // Listens on 127.0.0.1:21394 unless told otherwise and logs every hello,
 // request and notification on standard output. With --bots 4 a table of
@@ -13,7 +13,8 @@
 // notifications (the format is in table/table_script.h and --help).
 // --claim-seconds and --throw-seconds set the room's seconds for a claim
 // window and a turn (10 and 20): the clients' clocks show them and the
-// table waits for its clients as long before it plays on.
+// table waits for its clients as long before it plays on. --deal-ms sets
+// how long the first move of a hand waits while the clients show the deal.
 // --quiet keeps only the hand lines. Commands on standard input,
 // one a line:
 //   notify CODE [HEX]          a notification with the body in hex
@@ -48,7 +49,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K]\n"
-    "                     [--script FILE] [--claim-seconds N] [--throw-seconds N] [--quiet] [--help]\n"
+    "                     [--script FILE] [--claim-seconds N] [--throw-seconds N] [--deal-ms N]\n"
+    "                     [--quiet] [--help]\n"
     "  --bots N       chairs played by bots (0-4), the highest first; clients take the others\n"
     "  --seed S       deals repeat for the same seed\n"
     "  --hands K      end after K hands\n"
@@ -67,6 +69,8 @@ constexpr const char* kUsage =
     "                 clocks count them and the table plays on for a client after\n"
     "                 them and half as long again\n"
     "  --throw-seconds N  seconds of a turn (1-3600, default 20), the same way\n"
+    "  --deal-ms N    milliseconds a client takes to show a new hand's deal (default 4500):\n"
+    "                 the hand's first move waits for them\n"
     "  --quiet        log only the hand results\n";
 
 std::atomic<bool> g_stop{false};
@@ -144,6 +148,9 @@ int main(int argc, char** argv) {
   bool quiet = false;
   long long bots = 0, seed = -1, hands = -1;
   long long claim_seconds = kQorvClaimSeconds, throw_seconds = kQorvThrowSeconds;
+  // The client's dice and deal take a little over four seconds to show.
+  constexpr long long kDealShowMs = 4500;
+  long long deal_ms = kDealShowMs;
   constexpr long long kMaxSeconds = gameserver::SeatTable::kMaxSeconds;
   gameserver::TableScript script;
   for (int i = 1; i < argc; ++i) {
@@ -161,6 +168,8 @@ int main(int argc, char** argv) {
                claim_seconds >= 1 && claim_seconds <= kMaxSeconds) {
     } else if (!std::strcmp(argv[i], "--throw-seconds") && i + 1 < argc && ParseNumber(argv[++i], throw_seconds) &&
                throw_seconds >= 1 && throw_seconds <= kMaxSeconds) {
+    } else if (!std::strcmp(argv[i], "--deal-ms") && i + 1 < argc && ParseNumber(argv[++i], deal_ms) &&
+               deal_ms >= 0 && deal_ms <= 1000 * kMaxSeconds) {
     } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
       std::ifstream file(argv[++i], std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -204,6 +213,7 @@ int main(int argc, char** argv) {
     settings.script = std::move(script);
     settings.claimSeconds = int32_t(claim_seconds);
     settings.throwSeconds = int32_t(throw_seconds);
+    settings.dealShowMs = int32_t(deal_ms);
     server.AddModule(std::make_unique<gameserver::SeatTable>(server, std::move(settings)));
   }
   server.AddModule(std::make_unique<gameserver::TableRelay>(server));

@@ -166,8 +166,10 @@ TEST(TableArt, EachSkinNamesItselfInGbk) {
     const std::vector<uint8_t> ini = ReadFile(std::string(MJ_ASSET_DIR) + "/skins/" + skin + "/skin.ini");
     const std::string text(ini.begin(), ini.end());
     EXPECT_EQ(text.rfind("[SKIN]\r\nName=", 0), 0u) << skin;
-    EXPECT_GT(text.size(), 16u) << skin;
-    for (unsigned char c : text.substr(13)) EXPECT_TRUE(c >= 0x81 || c == '\r' || c == '\n') << skin;
+    // The name line alone is GBK; the sections after it name pictures and colours.
+    const std::string name = text.substr(13, text.find("\r\n", 13) - 13);
+    EXPECT_GE(name.size(), 2u) << skin;
+    for (unsigned char c : name) EXPECT_GE(c, 0x81) << skin;
   }
 }
 

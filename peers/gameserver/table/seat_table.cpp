@@ -38,7 +38,7 @@ SeatTable::SeatTable(GameServer& server, Settings settings)
       table_(std::clamp(settings.throwSeconds, 1, kMaxSeconds), std::clamp(settings.claimSeconds, 1, kMaxSeconds)),
       turn_ms_(1000 * int64_t(std::clamp(settings.throwSeconds, 1, kMaxSeconds))),
       claim_ms_(1000 * int64_t(std::clamp(settings.claimSeconds, 1, kMaxSeconds))),
-      grace_ms_(claim_ms_ / 2) {
+      grace_ms_(claim_ms_ / 2), deal_show_ms_(std::clamp<int64_t>(settings.dealShowMs, 0, 1000 * kMaxSeconds)) {
   auto clock = std::make_unique<ManualTableClock>();
   rules_clock_ = clock.get();
   table_.SetClock(std::move(clock));
@@ -290,6 +290,8 @@ void SeatTable::PlayOn() {
 
 void SeatTable::OnTick() {
   PlayOn();
+  if (phase_ == Phase::kIdle || over_) return;
+  Advance();  // the bots' first moves once the deal has been shown
   if (phase_ == Phase::kIdle || over_ || Now() < deadline_) return;
   TimeRanOut();
   Advance();
@@ -346,7 +348,9 @@ void SeatTable::StartHandWhenReady() {
     for (const ScriptedNotice& notice : script_.hands[size_t(hands_ - 1)].notices) TellAll(notice.code, notice.body);
   actor_ = table_.GetCurrentChair();
   drawn_ = table_.GetFirstHandTile(actor_);
-  Await(Phase::kAwaitThrow, turn_ms_);
+  const bool shown = bots_ < kQorvChairs || !watchers_.empty();
+  dealt_until_ = shown ? Now() + deal_show_ms_ : 0;
+  Await(Phase::kAwaitThrow, turn_ms_ + (dealt_until_ ? deal_show_ms_ : 0));
   Advance();
 }
 

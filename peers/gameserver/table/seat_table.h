@@ -6,7 +6,10 @@
 // window with a pass, a pong, a chow, a kong or a win; competing claims go
 // by the rules' priority (a win, then a kong, a pong, a chow; nearer in
 // turn first), and a claim that a better one may still beat is held
-// (210050) until the others have answered or their time ran out. An
+// (210050) until the others have answered or their time ran out. A
+// window opens only for the chairs with an option and closes once they
+// have all answered; a client whose turn to draw comes is told at once
+// (229165), so nobody waits out a window nobody could use. An
 // announced kong gives the others the chance to rob it. Bots play their
 // chairs in-process between the clients' moves, and the chair of a client
 // who drops out until he comes back (229500). A chair that lets its time
@@ -55,6 +58,9 @@ class SeatTable : public GameModule {
     // clients in the hand data and set the table's own waits.
     int32_t throwSeconds = kQorvThrowSeconds;
     int32_t claimSeconds = kQorvClaimSeconds;
+    // How long a client takes to show a new hand's deal: the first move
+    // waits that long, so that nobody's first claim window runs unseen.
+    int32_t dealShowMs = 0;
   };
   static constexpr int32_t kMaxSeconds = 3600;
 
@@ -78,6 +84,7 @@ class SeatTable : public GameModule {
   bool IsBot(int32_t chair) const { return chair >= kQorvChairs - bots_; }
   const CQorvTableRule& rules() const { return table_; }
   int64_t turnMs() const { return turn_ms_; }
+  int64_t dealShowMs() const { return deal_show_ms_; }
   int64_t claimMs() const { return claim_ms_; }
   int64_t graceMs() const { return grace_ms_; }
   int64_t handsPlayed() const { return hands_; }
@@ -163,6 +170,9 @@ class SeatTable : public GameModule {
   CQorvTableRule table_;
   // The waits of this table, from its seconds.
   int64_t turn_ms_ = kTurnMs, claim_ms_ = kClaimMs, grace_ms_ = kGraceMs;
+  int64_t deal_show_ms_ = 0;
+  // No bot moves before this time: the clients still show the deal.
+  int64_t dealt_until_ = 0;
   ManualTableClock* rules_clock_ = nullptr;
   SeededTableRandom* random_ = nullptr;
   std::array<Seat, kQorvChairs> seats_{};

@@ -30,6 +30,8 @@ uint32_t KongRequestCode(int32_t kind) {
 }  // namespace
 
 void SeatTable::Advance() {
+  if (dealt_until_ && Now() < dealt_until_) return;
+  dealt_until_ = 0;
   while (!over_) {
     if (phase_ == Phase::kAwaitThrow && BotPlays(actor_))
       BotTurn(actor_);
@@ -203,10 +205,12 @@ void SeatTable::TryResolve() {
 }
 
 void SeatTable::NextDraw() {
-  // Nobody claims: the window runs out and the next chair draws.
+  // Nobody claims: the window is over and the next chair draws. A client
+  // is told at once, or its clock would wait out the whole window.
   rules_clock_->Advance(kClaimWindowMs);
   actor_ = table_.GetCurrentChair();
   Await(Phase::kAwaitDraw, turn_ms_);
+  if (!BotPlays(actor_)) Tell(actor_, game_code::kActionTimeout, ActionTimeoutMessage(actor_));
 }
 
 void SeatTable::Perform(int32_t chair, const Wish& wish) {

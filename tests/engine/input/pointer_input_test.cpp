@@ -144,6 +144,21 @@ TEST_F(PointerInputTest, HoverIsRaisedOncePerStayAndEndsOnTheNextMove) {
   EXPECT_EQ(Take(), (Ids{kA + ev::kLeave, kA + ev::kHoverEnd, kB + ev::kEnter, kB + ev::kMouseMove}));
 }
 
+
+TEST_F(PointerInputTest, AReleaseThatEntersAfreshKeepsTheTimeThePointerSpentThere) {
+  // Pressed on A, carried onto B and held there for a second: B was under
+  // the pointer all along, so its hover comes 600 ms after the release.
+  scene.OnMouseMove(0, 50, 50);
+  scene.OnLButtonDown(0, 0, 0);
+  scene.OnMouseMove(0, 120, 50);
+  for (int i = 0; i < 10; ++i) scene.OnHoverTimer(1);
+  scene.OnLButtonUp(0, 0, 0);
+  Take();
+  for (int i = 0; i < 5; ++i) scene.OnHoverTimer(1);
+  EXPECT_EQ(Take(), Ids{});
+  scene.OnHoverTimer(1);
+  EXPECT_EQ(Take(), (Ids{kB + ev::kHover}));
+}
 TEST_F(PointerInputTest, TheWheelGoesToTheFocusedControl) {
   ArmRoot({ev::kWheel, ev::kWheel2});
   const uint32_t dialog = Target(100, 100, kB, 4);

@@ -55,13 +55,16 @@ class AutoPlayTable : public mj_test::SeatTableFixture<PlayingScene> {
   // The server's messages as the router hands them to the scene; the new
   // hand's words and own tiles are put in place as the game's holder would.
   void OnMessage(DWORD id, std::span<const uint8_t> body) {
+    // The table tells the own seat when its draw is due; it runs out the
+    // seat's time only when a throw or a claim answer was awaited.
+    if (id == code::kActionTimeout && (scene.HasDrawnTile(kMJViewOwn) || scene.IsOperationButtonOn(kOfferPass)))
+      timed_out = true;
     if (id == code::kNewHand) {
       PlaceNewHand(body);
       new_hand = true;
     } else if (!RouteToScene(id, body)) {
       switch (id) {
         case code::kHandResult: hand_over = true; return;
-        case code::kActionTimeout: timed_out = true; break;
         default: break;
       }
     }

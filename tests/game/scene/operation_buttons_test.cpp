@@ -94,6 +94,26 @@ TEST_P(OperationButtons, NoOfferHidesTheWholeSet) {
   for (int i = 1; i <= 5; ++i) EXPECT_FALSE(ButtonEntity(i)->IsVisible()) << i;
 }
 
+TEST_P(OperationButtons, TheToolbarStaysWhileOffersComeAndGo) {
+  auto tools_usable = [&] {
+    int usable = 0;
+    for (int slot = 0; slot < CMJScene::kToolButtonCount; ++slot) {
+      Control* c = scene.Entities().GetControl(scene.ToolControlId(slot));
+      const Entity* e = c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
+      const ControlEventAction* click = c ? c->GetEventAction(control_event::kLeftClick) : nullptr;
+      usable += e && e->IsVisible() && click && click->actionId != 0;
+    }
+    return usable;
+  };
+  ASSERT_EQ(tools_usable(), CMJScene::kToolButtonCount);
+  scene.SetDiscardOffers(2, 18, kPengBit | kPassBit);
+  EXPECT_EQ(tools_usable(), CMJScene::kToolButtonCount);
+  scene.SetDiscardOffers(2, 19, 0);
+  EXPECT_EQ(tools_usable(), CMJScene::kToolButtonCount) << "no offer hid the toolbar";
+  scene.ClearOperationButtons(0);
+  EXPECT_EQ(tools_usable(), CMJScene::kToolButtonCount);
+}
+
 TEST_P(OperationButtons, TheSetStandsSixtyPixelsLeftOfTheTablesPlace) {
   // The mahjong layer ends the row 20 pixels left of the right seat's hand.
   const RECT right = scene.GetHandAreaRect(kMJViewRight);

@@ -197,6 +197,20 @@ TEST_F(ThrowLocks, ATimeOutThrowsTheFirstFreeTileWhenTheDrawnOneIsLocked) {
   EXPECT_NE(code, 29);
 }
 
+TEST_F(ThrowLocks, ATimeOutThrowsNothingOnceTheTickTimerHasStopped) {
+  // The hand is still noted as running, but its result stopped the clock.
+  StartWith({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  Own(0).nCode = 29;
+  Own(0).bVisible = Own(0).bStanding = 1;
+  scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), kOwnClock);
+  ASSERT_TRUE(scene.IsHandRunningHere());
+  app.frame.View().tick_id = 0;
+  Reply(kThrowTile, kReplyOk);
+  scene.OnClockTimeout();
+  EXPECT_EQ(OwnThrown(), -1);
+  EXPECT_TRUE(Own(0).bVisible);
+}
+
 TEST_F(ThrowLocks, AKongReplacementUnderTheLockFlagIsTheOnlyTileThatMayGo) {
   StartWith({0, 9, 18, 27, 40, 50, 60, 70, 80, 90, 100, 44, 108});
   Own(0).nCode = 120;

@@ -83,6 +83,34 @@ TEST_F(ClockAndDeal, OwnTurnUsesTheThrowSecondsAndSilentCountingPlaysNothing) {
   EXPECT_EQ(scene.steps.size(), 1u);
 }
 
+TEST_F(ClockAndDeal, ATurnShowsItsSecondsTheMomentItBegins) {
+  // The clock already points at the own seat, its claim count run down to
+  // zero, when the own draw begins the turn.
+  info.SetWord(13, 0);
+  scene.StartTurnClock();
+  scene.SetClockSeconds(0);
+  host.Frame(clock);
+  const RECT r = scene.GetClockRect();
+  auto digits = [&] {
+    std::vector<int> seen;
+    for (int y = r.top + 20; y < r.top + 45; ++y)
+      for (int x = r.left + 20; x < r.left + 45; ++x) seen.push_back(At(x, y).r + 256 * At(x, y).g);
+    return seen;
+  };
+  const std::vector<int> zero = digits();
+  std::vector<uint8_t> drawn(12, 0);  // chair 0 draws tile 5 from wall place 40
+  drawn[4] = 5;
+  drawn[8] = 40;
+  scene.OnTileDrawn(drawn);
+  host.Frame(clock);
+  const std::vector<int> shown = digits();
+  EXPECT_EQ(scene.GetClockSeconds(), 12);
+  EXPECT_NE(shown, zero) << "the clock still shows 00";
+  scene.DrawClock();
+  host.Frame(clock);
+  EXPECT_EQ(shown, digits()) << "the clock shows other than the turn's 12 seconds";
+}
+
 TEST_F(ClockAndDeal, OnlyTheTableViewsCurrentClockTimerTicks) {
   struct Case {
     UINT_PTR running;  // the table view's clock timer, 0 for none

@@ -448,6 +448,27 @@ TEST_F(OwnActions, ClockTimeoutThrowsTheDrawnTileAndThreeInARowStartAutoPlay) {
   EXPECT_EQ(scene.GetAutoPlayState(), 0);
 }
 
+TEST_F(OwnActions, TheClockTimeoutActsOnlyWhileTheTickTimerRuns) {
+  // The table view's tick timer says whether a game runs, not the scene's
+  // own note of a hand: after a rebuilt table the note may lag the timer,
+  // and a server's time-out during the deal comes before the timer runs.
+  struct Case {
+    UINT_PTR tick;
+    int hand_noted;
+    bool throws;
+  };
+  for (const Case c : {Case{10000, 1, true}, Case{10000, 0, true}, Case{0, 1, false}}) {
+    Reply(kThrowTile, kReplyOk);
+    Deal({0, 9, 40}, 33);
+    OwnTurn();
+    app.frame.View().tick_id = c.tick;
+    scene.SetHandRunningFlag(c.hand_noted);
+    const size_t before = trace_connection.sent.size();
+    scene.OnClockTimeout();
+    EXPECT_EQ(trace_connection.sent.size() > before, c.throws) << c.tick << " " << c.hand_noted;
+  }
+}
+
 TEST_F(OwnActions, AutoPlayNeverThrowsTheWildTileFirst) {
   info.SetWord(34, 33);  // 33's face is wild
   Deal({6, 40, 41}, 33);  // 6 is another copy of the wild face

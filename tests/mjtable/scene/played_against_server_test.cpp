@@ -150,9 +150,11 @@ TEST_F(PlayedAgainstServer, KongThrowPassDrawAndSelfDrawnWinByClicks) {
   Pump();
   ASSERT_EQ(scene.ZQ_GetPointTo(), 2 * kMJViewOwn);
 
-  // The clock runs out on the own turn to draw: the draw is made for it.
-  scene.OnClockTimeout();
-  Pump();
+  // The table tells the own seat its draw is due, which runs its clock
+  // out: the draw is made for it.
+  if (!scene.HasDrawnTile(kMJViewOwn)) {
+    ASSERT_TRUE(Pump(code::kActionTimeout, 5000));
+  }
   EXPECT_EQ(Own(0).nCode, 75);
   ExpectInStep("after the draw");
   ASSERT_TRUE(scene.IsOperationButtonOn(kOfferHu)) << "the draw completes the hand";

@@ -51,13 +51,14 @@ draws 5
 class ScriptedTable : public ::testing::Test {
  protected:
   void Open(int32_t bots, const char* script, int32_t throwSeconds = kQorvThrowSeconds,
-            int32_t claimSeconds = kQorvClaimSeconds) {
+            int32_t claimSeconds = kQorvClaimSeconds, int32_t dealShowMs = 0) {
     SeatTable::Settings settings;
     settings.bots = bots;
     settings.seed = 11;
     settings.clock = [this] { return now_; };
     settings.throwSeconds = throwSeconds;
     settings.claimSeconds = claimSeconds;
+    settings.dealShowMs = dealShowMs;
     settings.log = [](const std::string& line) { std::fprintf(stderr, "table: %s\n", line.c_str()); };
     ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server_, settings, script, &table_));
     ASSERT_TRUE(server_.Start(0));
@@ -198,11 +199,13 @@ TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
   EXPECT_EQ(ClaimAndLay(p0, code::kChiClaim, code::kChi, 1, 79, 77, 78), code::kOk);
   ExpectMeldSeen({&p1, &p2, &p3}, code::kChiClaimed, code::kChiMeld, Words(64, {500, 3, 0, 0, 1, 79, 77, 78, -1}));
 
-  // Chair 0 throws what nobody wants; chair 3 lets its time to draw run
-  // out: it is told, and after the grace the table draws for it.
+  // Chair 0 throws what nobody wants: chair 3 is told at once that its
+  // draw is due. It lets its time to draw run out: it is told again, and
+  // after the grace the table draws for it.
   r = p0.Throw(108);
   ASSERT_EQ(CodeOf(r), code::kOk);
   for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(0, {0, 0, 0, 0}, 108));
+  ExpectNext(p3, code::kActionTimeout, Words(16, {0, 0, 0, 3}));
   Elapse(SeatTable::kTurnMs - 1);
   EXPECT_TRUE(p3.Quiet()) << "told before its time ran out";
   Elapse(1);
@@ -585,6 +588,61 @@ TEST_F(ScriptedTable, ARoomsSecondsReachTheClientsAndSetTheTablesWaits) {
   Elapse(1);
   r = p3.Draw();
   ASSERT_EQ(CodeOf(r), code::kOk);
+}
+
+}  // namespace
+
+namespace {
+
+// Chair 0 holds lone tiles only (1, 5 and 9 of each suit, four winds): no
+// discard offers it a claim. The banker is chair 1, a bot.
+constexpr const char* kLoneScript = R"(
+hand
+banker 1
+dice 3 4
+wild 114
+chair 0 0 4 8 36 40 44 72 76 80 108 109 110 111
+)";
+
+// The table's pace in its own time (its clock is the test's): the hand's
+// first move waits while the client shows the deal; then a discard no chair
+// can claim passes on with no time going by, and the client whose draw is
+// due is told at once rather than after the claim window.
+TEST_F(ScriptedTable, ADiscardNobodyCanClaimPassesOnAtOnce) {
+  constexpr int32_t kDealShowMs = 4500;
+  ASSERT_NO_FATAL_FAILURE(Open(3, kLoneScript, kQorvThrowSeconds, kQorvClaimSeconds, kDealShowMs));
+  TableClient p0(server_.port(), 0, kFirstUser);
+  p0.Enter();
+  ASSERT_TRUE(p0.NextOf(code::kNewHand));
+  const int64_t dealt = now_;
+  Elapse(kDealShowMs - 1);
+  EXPECT_TRUE(p0.Quiet()) << "the banker moved while the deal was being shown";
+  Elapse(1);
+  for (int turn = 0; turn < 4; ++turn) {
+    // Every move up to the own turn comes with the table's clock standing.
+    const int64_t thrown_at = now_;
+    std::optional<Reply> m;
+    for (int i = 0; i < gameserver_test::kMaxMessages; ++i) {
+      m = p0.Next();
+      ASSERT_TRUE(m) << "turn " << turn << ": nothing came";
+      if (m->code == code::kHandResult) return;
+      if (m->code == code::kTileThrown) {
+        EXPECT_EQ(Word(m->body, 24), 0) << "chair 0 was offered a claim";
+      }
+      if (m->code == code::kActionTimeout) break;
+    }
+    ASSERT_EQ(m->code, code::kActionTimeout);
+    EXPECT_EQ(Word(m->body, 12), 0);
+    EXPECT_EQ(now_, thrown_at) << "turn " << turn << ": the draw waited for table time";
+    if (turn == 0) {
+      EXPECT_EQ(now_ - dealt, kDealShowMs) << "the first move came late";
+    }
+    auto r = p0.Draw();
+    ASSERT_EQ(CodeOf(r), code::kOk);
+    // The drawn tile goes back out: the hand stays lone.
+    r = p0.Throw(Word(r->body, 4));
+    ASSERT_EQ(CodeOf(r), code::kOk);
+  }
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker) {
       continue;
     }
     if (m->code == gameserver::game_code::kWallExhausted) continue;
+    // The table says the own draw is due; it is made on the throw before.
+    if (m->code == gameserver::game_code::kActionTimeout) continue;
     if (m->code == gameserver::game_code::kGangClaimed) {
       // Another chair announces a kong; a win bit of ours lets us rob it.
       ASSERT_EQ(m->body.size(), gameserver::kGangClaimedBytes);
