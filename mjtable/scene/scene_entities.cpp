@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/control.h"
+#include "engine/core/input_controller.h"
 #include "engine/kinds/image_entity.h"
 #include "engine/render/render_surface.h"
 #include "mjtable/mj_game_app.h"
@@ -83,8 +84,8 @@ void CMJScene::UnbindEntity(MJTileRecord* record, int n) {
   if (ImageEntity* e = TileEntity(n)) {
     e->SetDisplayFactor(1.0);
     e->SetDrawValue(kNoColourKey);
-    e->Hide();
-    e->Commit();
+    // Hidden while it still takes input, so that a pointer over it leaves it.
+    ShowEntity(e, 0);
   }
   if (b.nControl > 0 && b.nControl <= kTileControlCount) {
     Entities().UnbindControl(m_controls[b.nControl]);
@@ -165,8 +166,8 @@ void CMJScene::ShowTile(int n, int image, int32_t source_x, int32_t w, int32_t h
   e->SetImage(GetImageId(image), source_x, 0, w, h, kNoColourKey);
   e->SetPosition(cx, cy);
   e->SetSize(w, h);
-  e->Show();
-  e->Commit();
+  // Through the engine, so that the pointer's entity follows the layout.
+  ShowEntity(e, 1);
 }
 
 namespace {
@@ -240,7 +241,11 @@ void CMJScene::UpdateHand(int view) {
       }
     }
   }
-  if (view == kMJViewOwn) RebindTileControls();
+  if (view != kMJViewOwn) return;
+  RebindTileControls();
+  // The own tiles may have moved under a resting pointer: the entity it is
+  // over, and so the tile a click reaches, follows the new layout.
+  if (InputController* input = GetInputController()) input->Dispatch();
 }
 
 void CMJScene::UpdateTileRow(int kind, int view, const RECT& area, int count) {

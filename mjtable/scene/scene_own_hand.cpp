@@ -52,6 +52,8 @@ void CMJScene::BindTileControl(int n) {
   else if (s == 1) Control::SetEventActionPlain(c, kLeftClick, kEventPengStateClick);
   else if (s == 2) Control::SetEventActionPlain(c, kLeftClick, kEventGangChoiceClick);
   else if (s == 0 && HasDrawnTile(kMJViewOwn)) Control::SetEventActionPlain(c, kLeftClick, kEventThrowClick);
+  // Nothing to throw yet: a click means nothing, not what it meant before.
+  else Control::SetEventActionPlain(c, kLeftClick, 0);
 }
 
 void CMJScene::RebindTileControls() {

@@ -36,7 +36,13 @@ void CMJScene::OnClockTimeout() {
     }
   }
   const int state = GetOperationState();
-  if (!m_bActionPending && state == 3) ResetHandSelection();
+  if (!m_bActionPending && state == 3) {
+    // The claim window is over: the chow choice ends with it, its picks
+    // lowered and the hand's clicks meaning what they mean outside it.
+    SetOperationState(0);
+    ResetHandSelection();
+    UpdateHand(kMJViewOwn);
+  }
   if (m_bActionPending) {
     switch (state) {
       case 1:
@@ -101,7 +107,8 @@ void CMJScene::OnClockTimeout() {
     return;
   }
   if (point == kClockOwn && IsThrownMarkVisible(kMJViewLeft)) {
-    CMJSceneBase::SetOperationState(0);
+    // Rebound now: a refused draw leaves no click of a finished choice.
+    SetOperationState(0);
     SetClockCounting(1);
     SetClockSeconds(info->GetThrowSeconds());
     ExecuteDraw();

@@ -15,7 +15,7 @@ TEST(UnattendedRun, OnlyAPositiveCountOfHandsSwitchesItOn) {
     const char* hands;
     bool active;
   } cases[] = {{"3", true}, {"0", false}, {"-2", false}, {"abc", false}, {"5x", false}, {"", false},
-               {"99999999999999999999", false}};
+               {"99999999999999999999", false}, {"endless", true}, {"endless ", false}};
   for (const auto& c : cases) {
     setenv(CUnattendedRun::kHandsVariable, c.hands, 1);
     unsetenv(CUnattendedRun::kShotsVariable);
