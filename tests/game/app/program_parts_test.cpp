@@ -19,7 +19,6 @@
 #include "engine/resource/resource_manager.h"
 #include "engine/sound/sound_player.h"
 #include "engine/util/program_files.h"
-#include "framework/panes/game_chat_view.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
 #include "script/script_interpreter.h"
@@ -124,16 +123,6 @@ class ProgramParts : public ProgramObjects {
     const MJTileRecord* r = app.Scene().GetTileRecord(kAreaHandStanding, kMJViewOwn, 1);
     const RECT tile = EntityRect(app.Scene().TileEntityId(r ? r->nObject : 0));
     return {tile.left + 4, tile.bottom - 4, tile.right - 4, tile.bottom - 1};
-  }
-  // What the chat pane shows.
-  std::string ChatText() {
-    CGameFrameLink* link = app.GetMainFrame();
-    auto* pane = link ? dynamic_cast<CGameChatView*>(link->GetChatView()) : nullptr;
-    HWND edit = pane ? pane->ChatText().GetSafeHwnd() : nullptr;
-    if (!edit) return std::string();
-    std::string text(size_t(::GetWindowTextLength(edit)) + 1, '\0');
-    text.resize(size_t(::GetWindowText(edit, text.data(), int(text.size()))));
-    return text;
   }
   void ExpectSkin(const PngPicture& shot, const SkinColours& skin) {
     SCOPED_TRACE(skin.name);
