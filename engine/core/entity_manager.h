@@ -75,6 +75,9 @@ class EntityManager {
   // Releases and deletes a listed object (deletes an unlisted one too).
   size_t UnregisterObject(EngineObject* object);
   EngineObject* FindObject(uint32_t objectId) const;
+  // The registered object at `address`, or null: a param that names an
+  // object by its address is checked here before it is used.
+  EngineObject* FindObjectAt(const void* address) const;
   size_t ObjectCount() const { return objects_.size(); }
   // The registration protocol: register, attach, own control, attached.
   EngineObject* AdoptObject(EngineObject* object);

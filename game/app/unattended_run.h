@@ -39,6 +39,8 @@ class CUnattendedRun : public CQorvRunHooks {
   void Configure(CQorvApp* app, int hands, std::string shots_folder,
                  SeeHandAnswer see_hand = SeeHandAnswer::kAsk);
   bool IsActive() const { return m_nHands > 0 || !m_shots.empty(); }
+  // Playing its hands by itself: nobody is there to answer a dialog.
+  bool IsPlayingAlone() const { return m_nHands > 0; }
 
   // The table is entered: the own seat is ready for the first hand.
   void OnTableEntered();
