@@ -313,7 +313,10 @@ class GameBase : public EngineObject {
   static void ReleaseResources(const uint32_t* ids, int32_t from, int32_t to);
   static uint32_t LoadImageResource(const char* source, int relative, const char* name, COLORREF colourKey);
   static uint32_t FindImageResource(const char* path, const char* name, int relative);
-  static void LoadResourceFile(std::string_view name) { SetResourceDirectory(name); }
+  // A path under the program folder: a file is loaded as a resource of its
+  // extension's category, anything else becomes the resource folder (the
+  // script's 设置资源目录 names folders).
+  static void LoadResourceFile(std::string_view path);
   static void CreateFont(int32_t size, int32_t weight, std::string_view face);
   static void SetFontColor(COLORREF colour);
   static int32_t GetFontHeight();
