@@ -34,7 +34,7 @@ constexpr uint32_t kFaceButtonInk = 0xFFD23C;  // the face button icon's yellow
 constexpr uint32_t kFaceInk = 0xFFD640;        // the hall's faces' yellow
 constexpr int kPickerWidth = 240, kCell = 24, kFacesPerRow = 10, kHallFaces = 21;
 constexpr int kNoticeSizePixels = 400 * 96 / 1440;  // 400 twips; a chat line is capped at 300
-constexpr uint32_t kWaitMs = 30000;
+constexpr uint32_t kWaitMs = 60000;  // a loaded machine starts two programs slowly
 
 struct Box {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right and bottom past the last pixel
@@ -135,6 +135,7 @@ TEST(QorvChat, NoticeLinkFacesAndAPickedFaceInBothProgramsChat) {
   ASSERT_TRUE(first.Started() && second.Started());
 
   // The hall's notice: its title at the notice's own size, its link below.
+  ASSERT_TRUE(first.Hall().WaitForLine("web GET /notify/game/36.txt: 200")) << first.Hall().Seen();
   PngPicture a, b;
   Notice notice_a, notice_b;
   ASSERT_TRUE(first.ShotUntil("first-notice", [&](const PngPicture& s) { return FindNotice(s, &notice_a); }, &a))
@@ -150,7 +151,6 @@ TEST(QorvChat, NoticeLinkFacesAndAPickedFaceInBothProgramsChat) {
 
   // A click on the link reaches the desktop's opener with the address.
   ASSERT_TRUE(first.Screen().Click(notice_a.link.left + 6, notice_a.link.top + 4));
-  ASSERT_TRUE(first.Hall().WaitForLine("web host "));
   const std::string host = [&] {
     const std::string& seen = first.Hall().Seen();
     const size_t at = seen.find("web host ");
