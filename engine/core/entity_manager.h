@@ -110,6 +110,7 @@ class EntityManager {
   void SetTimedActions(std::unique_ptr<TimedActions> actions) { actions_ = std::move(actions); }
   TimedActions* GetTimedActions() const { return actions_.get(); }
   bool HasWork() const { return actions_ && actions_->HasWork(); }
+  bool IsStepping() const { return actions_ && actions_->IsStepping(); }
   void UpdateApplies();
   bool HasApplyForTarget(uint32_t entityId) const { return actions_ && actions_->HasApplyForTarget(entityId); }
   uint32_t ApplyCount() const { return actions_ ? actions_->Count() : 0; }
