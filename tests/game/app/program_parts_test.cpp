@@ -287,5 +287,31 @@ TEST_F(ProgramParts, TheDealersPlateCarriesTheDealerMark) {
   }
 }
 
+// A watcher's table goes on as soon as the players press start: the next
+// hand can come before the result's pictures were due. They are taken as
+// it comes, of the result and its dialog, and not again of the new hand.
+TEST_F(ProgramParts, TheResultsPicturesShowTheResultWhenTheNextHandComesFirst) {
+  ASSERT_NO_FATAL_FAILURE(Start(nullptr));
+  const std::string shots = folder.path() + "/run";
+  std::filesystem::create_directories(shots);
+  app.Unattended().Configure(&app, 0, shots);
+  NewHand(QorvHand{});
+  HandResultRecord drawn;
+  StoreLe32(drawn.bytes().data(), uint32_t(HandResultRecord::kRoundDrawn));
+  StoreLe32(drawn.bytes().data() + 8, 4);
+  StoreLe32(drawn.bytes().data() + 2196, uint32_t(-1));
+  app.Router().Dispatch(mj_message::kHandResult, drawn.bytes());
+  QorvHand next;
+  next.hand_number = 2;
+  app.Router().Dispatch(mj_message::kHandData, next.Record().bytes());
+  ASSERT_TRUE(std::filesystem::exists(shots + "/result-1.png"));
+  EXPECT_TRUE(std::filesystem::exists(shots + "/result-1-dialog.png")) << "the dialog was up when the hand ended";
+  const auto taken = std::filesystem::last_write_time(shots + "/result-1.png");
+  // The result's time comes during the new hand: nothing is taken again.
+  app.AfterHandResultShown();
+  EXPECT_EQ(std::filesystem::last_write_time(shots + "/result-1.png"), taken);
+  app.Unattended().Configure(&app, 0, "");
+}
+
 }  // namespace
 }  // namespace qorv_test
