@@ -142,6 +142,9 @@ TEST(QorvChat, NoticeLinkFacesAndAPickedFaceInBothProgramsChat) {
       << first.Hall().Seen();
   EXPECT_GE(notice_a.title.height(), kNoticeSizePixels * 8 / 10) << "the title is cut to a chat line's size";
   EXPECT_GE(notice_a.link.width(), 60);
+  // The second program's notice too, so the face comes after it in its chat.
+  ASSERT_TRUE(second.ShotUntil("second-notice", [&](const PngPicture& s) { return FindNotice(s, &notice_b); }, &b))
+      << second.Hall().Seen();
 
   // The face button shows its icon at the chat's bottom right.
   const Box button = Find(a, kFaceButtonInk, kColumn, kHeight - 60, kWidth, kHeight);
@@ -192,7 +195,6 @@ TEST(QorvChat, NoticeLinkFacesAndAPickedFaceInBothProgramsChat) {
   ASSERT_TRUE(second.ShotUntil(
       "second-face",
       [&](const PngPicture& s) {
-        if (!FindNotice(s, &notice_b)) return false;
         face_b = Find(s, kFaceInk, kColumn, notice_b.link.bottom, kWidth, button.top - 4);
         return !face_b.empty();
       },
