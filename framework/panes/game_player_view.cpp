@@ -51,6 +51,7 @@ IMPLEMENT_DYNAMIC(CGamePlayerView, CGameFormView)
 
 BEGIN_MESSAGE_MAP(CGamePlayerView, CGameFormView)
   ON_WM_CREATE()
+  ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_MESSAGE(WM_GAME_READY, OnGameReady)
   ON_NOTIFY(NM_CUSTOMDRAW, CGamePlayerView::kListId, OnListCustomDraw)
@@ -413,9 +414,21 @@ void CGamePlayerView::OnCallCommand() {
   chat->ShowCall(call);
 }
 
+void CGamePlayerView::OnDestroy() {
+  // Popups still up are freed with the pane they answer through.
+  std::map<uint32_t, HWND> open;
+  open.swap(see_hand_popups_);
+  for (const auto& [asker, popup] : open)
+    if (::IsWindow(popup)) ::DestroyWindow(popup);
+  CGameFormView::OnDestroy();
+}
+
 void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
   CGamePaneApp* app = GetApp();
   if (!app) return;
+  // Popups that went (answered or timed out) leave their entries behind.
+  std::erase_if(see_hand_popups_, [](const auto& entry) { return !::IsWindow(entry.second); });
+  if (see_hand_popups_.count(asker)) return;
   // Started, not waited for, and heard whatever the game's Silence says.
   ::PlaySoundResource(kSeeHandSound);
   CRect main{};
@@ -431,7 +444,8 @@ void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
   popup->RaiseBottom(ScaleByDpiY(kSeeHandMargin) + (work.bottom - main.bottom));
   popup->SetHoldSeconds(kSeeHandSeconds);
   // The window the player works in stays in front of the popup.
-  popup->Popup(CBitmapBtnDlg::kTemplateId, CWnd::FromHandle(::GetForegroundWindow()));
+  if (popup->Popup(CBitmapBtnDlg::kTemplateId, CWnd::FromHandle(::GetForegroundWindow())))
+    see_hand_popups_[asker] = popup->m_hWnd;  // on failure the popup has deleted itself
 }
 
 CString CGamePlayerView::KitApplication::GetNameByUserId(DWORD user) {

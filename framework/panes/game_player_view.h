@@ -6,6 +6,7 @@
 // offers both, a call, and the mahjong layer's watch permission.
 #pragma once
 
+#include <map>
 #include <set>
 #include <span>
 
@@ -67,7 +68,8 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   virtual void BuildWatchMenu(int, COwnerDrawMenu&) {}
   virtual int IsSilverFirst();
   // A watcher asks to see the player's hand: the sliding popup with the
-  // two answers, which reach this pane as WM_SEEHAND_ANSWER.
+  // two answers, which reach this pane as WM_SEEHAND_ANSWER. One popup per
+  // asker while it stands: his asks meanwhile add nothing.
   void ShowSeeHandRequest(uint32_t asker);
 
   void OnInitialUpdate() override;
@@ -86,6 +88,7 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   HWND FrameWindow();
 
   int OnCreate(LPCREATESTRUCT cs);
+  void OnDestroy();
   void OnSize(UINT type, int cx, int cy);
   LRESULT OnGameReady(WPARAM, LPARAM);
   void OnListCustomDraw(NMHDR* header, LRESULT* result);
@@ -127,5 +130,7 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   COwnerDrawMenu menu_;
   CSortListCtrl list_;
   std::set<uint32_t> watch_allowed_;
+  // The see-hand popups standing, by asker; they go with the pane.
+  std::map<uint32_t, HWND> see_hand_popups_;
   KitApplication kit_application_{*this};
 };

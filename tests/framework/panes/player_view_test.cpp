@@ -499,3 +499,35 @@ TEST_F(PlayerPane, ASeeHandRequestRisesAtTheMainWindowsBottomRightWhileItsSounds
 }
 
 }  // namespace
+
+namespace {
+
+// A watcher's flood of asks stands as one popup while it is up; another
+// watcher's ask is a popup of its own, and popups still up go with the pane.
+TEST_F(PlayerPane, ASeeHandAskStandsOncePerAskerAndGoesWithThePane) {
+  MakeViews();
+  // Each popup starts its sound; one that still plays would keep the next
+  // from being heard, so each ask comes in silence.
+  SoundsThatNeverEnd sounds;
+  auto ask = [&](uint32_t watcher) {
+    sounds.backend->FinishAll();
+    view->ShowSeeHandRequest(watcher);
+  };
+  for (int n = 0; n < 100; ++n) ask(601);
+  EXPECT_EQ(sounds.backend->Starts().size(), 1u) << "one popup, one sound";
+  HWND first = ::FindWindow(kDialogClass, nullptr);
+  ASSERT_NE(first, nullptr);
+  ask(602);
+  EXPECT_EQ(sounds.backend->Starts().size(), 2u);
+
+  // Once his popup went, the watcher may ask again.
+  ::DestroyWindow(first);
+  ask(601);
+  EXPECT_EQ(sounds.backend->Starts().size(), 3u);
+
+  view->DestroyWindow();
+  view = nullptr;
+  EXPECT_EQ(::FindWindow(kDialogClass, nullptr), nullptr) << "a popup outlived its pane";
+}
+
+}  // namespace
