@@ -30,6 +30,7 @@ BEGIN_MESSAGE_MAP(CGameFrameWnd, CFrameWnd)
   ON_WM_COPYDATA()
   ON_WM_TIMER()
   ON_WM_DESTROY()
+  ON_WM_NCDESTROY()
   ON_WM_CLOSE()
   ON_MESSAGE(WM_TABLE_INFO_READY, OnTableInfoReady)
   ON_MESSAGE(WM_ENTER_GAME, OnEnterGame)
@@ -103,6 +104,15 @@ void CGameFrameWnd::OnDestroy() {
   for (const auto& job : m_notices) job->hWnd.store(nullptr);
   m_notices.clear();
   CFrameWnd::OnDestroy();
+}
+
+void CGameFrameWnd::OnNcDestroy() {
+  // Server messages still queued for this window go with it, unread: their
+  // payloads are freed here. Once the window is gone a post to it fails,
+  // and the communication thread frees the message itself.
+  MSG msg;
+  while (::PeekMessage(&msg, m_hWnd, WM_OZL_MESSAGE, WM_OZL_MESSAGE, PM_REMOVE)) FreeServerMessage(msg.wParam, msg.lParam);
+  CFrameWnd::OnNcDestroy();
 }
 
 // ---- The hall ----

@@ -98,6 +98,7 @@ class CGameFrameWnd : public CFrameWnd, public CGameFrameLink {
   BOOL OnCopyData(CWnd* from, COPYDATASTRUCT* data);
   void OnTimer(UINT_PTR id);
   void OnDestroy();
+  void OnNcDestroy();
   void OnClose();
   LRESULT OnTableInfoReady(WPARAM, LPARAM);
   LRESULT OnEnterGame(WPARAM, LPARAM);

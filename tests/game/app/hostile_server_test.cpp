@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -115,9 +116,19 @@ class HostileServer : public ::testing::Test {
   uint32_t pid = 0;
 };
 
+// Under the address sanitizer, the freed memory it holds back to catch late
+// uses (256 MB by default) would count as the program's: a small hold keeps
+// the figure the program's own. Nothing changes in a plain build.
+std::string SmallSanitizerHold() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  std::string value = options ? options : "";
+  if (!value.empty()) value += ":";
+  return "ASAN_OPTIONS=" + value + "quarantine_size_mb=16";
+}
+
 TEST_F(HostileServer, NoMessageCrashesStallsOrBloatsTheClient) {
   testsupport::PipedProgram hall(MJ_HALL_PROGRAM, qorv_test::HallArgs(server.port(), 1001, 0),
-                                 {"QORV_SHOTS=" + shots_dir, "QORV_AUTOPLAY_HANDS=3"}, 30000);
+                                 {"QORV_SHOTS=" + shots_dir, "QORV_AUTOPLAY_HANDS=3", SmallSanitizerHold()}, 30000);
   ASSERT_TRUE(hall.Started());
   ASSERT_TRUE(hall.WaitForLine("sent table information")) << hall.Seen();
   ASSERT_TRUE(server.WaitForRequest(qorv_test::kStartRequest, 30000)) << hall.Seen();
