@@ -243,6 +243,9 @@ class GdiWholeHand : public SeatTableFixture<ActionScene> {
     gdi_connection.trace = &gdi_trace;
     ASSERT_NO_FATAL_FAILURE(ConnectLoopback(gdi_connection, gdi_app, uint16_t(gdi_server.port())));
     gdi_connection_open = true;
+    // The table seats only who entered, as the client does at its start.
+    CString error;
+    ASSERT_TRUE(gdi_connection.EnterGame(error)) << error.GetString();
     afx::SetCurrentThread(&gdi_app);
     auto* frame = new CMJGameFrameWnd;  // deletes itself with its window
     ASSERT_TRUE(frame->LoadFrame(0, WS_POPUP));
