@@ -514,6 +514,8 @@ TEST_F(GdiWholeHand, APongAndASelfDrawnWinByMouseThroughTheView) {
     // Dice 3 and 4: the last frame of each strip, side by side.
     EXPECT_GT(CellShown(dice_shot, {dice.left, dice.top}, die3, 8, 106, 99), 0.95);
     EXPECT_GT(CellShown(dice_shot, {dice.left + 106, dice.top}, die10, 8, 106, 99), 0.95);
+    // No line of the label box shows cut between the dice.
+    EXPECT_EQ(Yellow(dice_shot, gdi.GetLabelAreaRect()), 0);
   }
   ASSERT_EQ(GdiOwn(0).nCode >= 0 && GdiOwn(0).bVisible, true) << "the banker holds a drawn tile";
   ASSERT_NO_FATAL_FAILURE(ExpectTableAt(Shoot("gdi_dealt_1024.png"), "dealt"));
