@@ -19,7 +19,6 @@
 #include "engine/resource/resource_manager.h"
 #include "engine/sound/sound_player.h"
 #include "engine/util/program_files.h"
-#include "framework/panes/game_chat_view.h"
 #include "mjtable/panes/mj_frame_wnd.h"
 #include "mjtable/panes/mj_operate_view.h"
 #include "platform/core/le_bytes.h"
@@ -155,16 +154,6 @@ class ProgramParts : public ProgramObjects {
     const RECT gap{first.right, first.top, second.left, first.bottom};
     ASSERT_GE(gap.right - gap.left, 2);
     EXPECT_GT(Share(shot, gap, {kOperateGround}), 0.95) << "the operation pane's ground";
-  }
-  // What the chat pane shows.
-  std::string ChatText() {
-    CGameFrameLink* link = app.GetMainFrame();
-    auto* pane = link ? dynamic_cast<CGameChatView*>(link->GetChatView()) : nullptr;
-    HWND edit = pane ? pane->ChatText().GetSafeHwnd() : nullptr;
-    if (!edit) return std::string();
-    std::string text(size_t(::GetWindowTextLength(edit)) + 1, '\0');
-    text.resize(size_t(::GetWindowText(edit, text.data(), int(text.size()))));
-    return text;
   }
   void ExpectSkin(const PngPicture& shot, const SkinColours& skin) {
     SCOPED_TRACE(skin.name);

@@ -401,6 +401,7 @@ TEST_F(PlayedAgainstServer, HeldPengIsSentAgainWhenTheClockRunsOutAndThenLaid) {
   ASSERT_NO_FATAL_FAILURE(ConnectLoopback(other, other_app, uint16_t(server.port())));
   other_connection = other.GetConnectionId();
   CString error;
+  ASSERT_TRUE(other.EnterGame(error)) << error.GetString();
   ASSERT_TRUE(other.SendStart(error));
   ASSERT_TRUE(connection.SendStart(error));
   ASSERT_TRUE(Pump(code::kNewHand));

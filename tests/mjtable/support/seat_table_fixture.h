@@ -63,6 +63,10 @@ class SeatTableFixture : public ::testing::Test {
     connection.trace = &trace;
     scene.trace = &trace;
     ASSERT_NO_FATAL_FAILURE(ConnectLoopback(connection, app, uint16_t(server.port())));
+    // The table seats only who entered, as the client does at its start.
+    CString error;
+    ASSERT_TRUE(connection.EnterGame(error)) << error.GetString();
+    trace.clear();
     scene.SetApp(&app);
     ASSERT_EQ(host.Attach(scene), 1);
     host.InitScreen(1024, 768);
