@@ -183,6 +183,11 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       case SDL_KEYUP:
         if (UINT vk = VirtualKey(e.key.keysym.sym)) win::InjectKey(vk, e.type == SDL_KEYDOWN);
         break;
+      case SDL_TEXTINPUT:
+        // What the keyboard layout or the input method made of the keys:
+        // punctuation, shifted keys and Chinese, in the program's GBK.
+        win::InjectText(Utf8ToGbk(e.text.text));
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           if (HWND w = WindowOf(e.window.windowID)) PostMessage(w, WM_CLOSE, 0, 0);
@@ -226,6 +231,9 @@ bool StartSdlBackend() {
     gdi::SetWorkArea(RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h});
   }
   g_backend = new SdlBackend(GetCurrentThreadId());
+  // Typed characters come as text, so that layouts and input methods count.
+  SDL_StartTextInput();
+  win::SetTypedTextSource(true);
   win::AddWindowObserver(g_backend);
   win::SetMessagePump(g_backend);
   // Windows shown before the start appear too.
@@ -236,6 +244,8 @@ bool StartSdlBackend() {
 void StopSdlBackend() {
   if (!g_backend) return;
   win::SetMessagePump(nullptr);
+  win::SetTypedTextSource(false);
+  SDL_StopTextInput();
   win::RemoveWindowObserver(g_backend);
   delete g_backend;
   g_backend = nullptr;
