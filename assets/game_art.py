@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the game's own pictures that the table art does not: the settlement
-panel's confirm button with its four states, and the program's portrait
+panel's confirm button with its four states, the program's portrait
 pictures (the default portrait of the exit vote and the icon of a player
-without a portrait, which the player details and the hand result show).
+without a portrait, which the player details and the hand result show) and
+the icon of the chat's face button.
 The table art draws the rest of what the game's scene loads (the wild-tile
 frame, dice, ready icon, win stamp and settlement panel).
 
@@ -81,6 +82,18 @@ def missing_portrait_icon(font_path):
     return img
 
 
+def face_button_icon():
+    """Icon 152: the chat's face button, a small smiling face on a clear
+    ground."""
+    img = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.ellipse((0, 0, 15, 15), fill=(255, 210, 60, 255), outline=(170, 115, 20, 255))
+    d.rectangle((4, 4, 5, 6), fill=(70, 40, 20, 255))
+    d.rectangle((10, 4, 11, 6), fill=(70, 40, 20, 255))
+    d.arc((3, 5, 12, 12), 20, 160, fill=(70, 40, 20, 255))
+    return img
+
+
 def save(pictures, folder):
     os.makedirs(folder, exist_ok=True)
     for name, img in pictures.items():
@@ -92,7 +105,8 @@ def main():
         sys.exit(__doc__)
     out_dir, font_path, staging = sys.argv[1], sys.argv[2], sys.argv[3]
     save({"确定#4.png": confirm_states(font_path)}, os.path.join(staging, "Common"))
-    save({"default_portrait.png": default_portrait(), "no_portrait.png": missing_portrait_icon(font_path)},
+    save({"default_portrait.png": default_portrait(), "no_portrait.png": missing_portrait_icon(font_path),
+          "face_button.png": face_button_icon()},
          os.path.join(out_dir, "res", "pictures"))
 
 

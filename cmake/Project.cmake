@@ -36,6 +36,24 @@ function(mj_add_layers)
   endforeach()
   add_library(platform INTERFACE)
   target_link_libraries(platform INTERFACE ${platform_layers})
+  mj_check_public_headers()
+endfunction()
+
+# mj_check_public_headers(): a folder's public header (engine/engine.h,
+# mjtable/scene/scene.h: the folder's own name) must compile on its own, so
+# the build compiles each in a file of its own that includes nothing else.
+function(mj_check_public_headers)
+  foreach(layer ${MJ_LAYERS})
+    string(REPLACE "/" "_" target ${layer})
+    get_filename_component(leaf ${layer} NAME)
+    set(header ${layer}/${leaf}.h)
+    if(TARGET ${target} AND EXISTS ${CMAKE_SOURCE_DIR}/${header})
+      set(check ${CMAKE_BINARY_DIR}/header_check/${target}.cpp)
+      file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${header}\"\n")
+      add_library(${target}_header_check OBJECT ${check})
+      target_link_libraries(${target}_header_check PRIVATE ${target})
+    endif()
+  endforeach()
 endfunction()
 
 # mj_library(name [DIRS sub...] [LIBS lib...])

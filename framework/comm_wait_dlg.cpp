@@ -10,6 +10,7 @@
 #include "platform/afx/resources.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
+#include "platform/gdi/picture_file.h"
 
 BEGIN_MESSAGE_MAP(CCommWaitDlg, CDialog)
   ON_MESSAGE(WM_SKIN_SELECTED, OnSkinSelected)
@@ -69,7 +70,7 @@ void CCommWaitDlg::LoadSkinLook() {
   if (!m_strSkinIni.IsEmpty()) {
     GetPrivateProfileString("BitmapResource", "CommDlgBK", "", text, sizeof text, m_strSkinIni);
     if (*TrimSpaces(text)) {
-      m_hBackground = afx::LoadImageFile(ResolveFilePath(FolderOfPath(m_strSkinIni) + text));
+      m_hBackground = LoadPictureFile((FolderOfPath(m_strSkinIni) + text).GetString());
     }
   }
   COLORREF colors[2] = {kDefaultBarFore, kDefaultBarBack};

@@ -19,6 +19,8 @@ class CGameChatPane {
   virtual void ShowWatcherLeave(const PlayerRecord& record) = 0;
   // The hall's news of a watcher who joined the table.
   virtual void ShowWatcherEnter(const PlayerRecord&) {}
+  // A notice or longer text: taller characters and links allowed.
+  virtual void AppendText(const char*) {}
 };
 
 class CGamePlayerPane {

@@ -29,6 +29,7 @@
 #include "platform/core/shell_execute.h"
 #include "platform/core/threads.h"
 #include "platform/core/time.h"
+#include "platform/gdi/picture_file.h"
 #include "platform/gdi/screen.h"
 #include "platform/media/sound_library.h"
 #include "platform/media/sound_resources.h"
@@ -350,7 +351,7 @@ void CGameApp::LoadPortraitImages() {
   for (uint32_t chair = 0; chair < count; ++chair) {
     CString file;
     file.Format("%s%u_0.bmp", folder.GetString(), m_table.Player(int(chair)).PortraitId());
-    HBITMAP bitmap = IsExistingFile(file) ? afx::LoadImageFile(ResolveFilePath(file)) : nullptr;
+    HBITMAP bitmap = IsExistingFile(file) ? LoadPictureFile(file.GetString()) : nullptr;
     int index;
     if (bitmap) {
       index = ImageList_AddMasked(m_imlPortraits, bitmap, kPortraitMask);

@@ -412,7 +412,8 @@ LRESULT CGameFrameWnd::OnNoticeReady(WPARAM job_pointer, LPARAM) {
     text.assign(std::istreambuf_iterator<char>(in), {});
   }
   DeleteFile(job.szTempFile);
-  if (GetChatView()) App()->AppendChatLine(text.c_str());
+  // Through AppendText: a notice keeps its size and its links.
+  if (CGameChatPane* chat = GetChatView()) chat->AppendText(text.c_str());
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/picture_file.h"
 #include "platform/win/window.h"
 
 CSkinLibrary& CSkinLibrary::Instance() {
@@ -153,7 +154,7 @@ HBITMAP CSkinLibrary::GetBitmapRes(const char* name) {
   char file[MAX_PATH] = {};
   GetPrivateProfileString("BitmapResource", name, "", file, sizeof file, ini);
   if (!*file) return nullptr;
-  return afx::LoadImageFile(ResolveFilePath(FolderOfPath(ini) + file));
+  return LoadPictureFile((FolderOfPath(ini) + file).GetString());
 }
 
 COLORREF CSkinLibrary::GetBackgroundColor() {

@@ -12,8 +12,9 @@ constexpr char kSoundResourceType[] = "sound";
 
 void PlaySoundResourceId(UINT resource_id, DWORD flags) {
   auto bytes = media::FindResourceBytes(nullptr, MAKEINTRESOURCE(resource_id), kSoundResourceType);
-  if (!bytes || bytes->empty()) return;
-  sndPlaySound(reinterpret_cast<LPCSTR>(bytes->data()), flags | SND_NODEFAULT | SND_MEMORY);
+  // A missing resource is a null sound, which stops the one playing.
+  const bool found = bytes && !bytes->empty();
+  sndPlaySound(found ? reinterpret_cast<LPCSTR>(bytes->data()) : nullptr, flags | SND_NODEFAULT | SND_MEMORY);
 }
 
 void PlaySoundResource(UINT resource_id) {

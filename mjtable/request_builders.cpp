@@ -276,3 +276,16 @@ DWORD CMJRequestBuilders::SendChiRequestEx(int32_t a, int32_t b, MJMeldRecord& r
   if (c) c->SendChi(error, record.Bytes(), code);
   return code;
 }
+
+BOOL CMJRequestBuilders::SendChiRequest(int32_t a, int32_t b, MJMeldRecord& record_out) {
+  return SendChiRequestEx(a, b, record_out) == kReplyOk;
+}
+
+BOOL CMJRequestBuilders::SendGangOnDiscardQuery(MJMeldRecord& record_out, MJTileAnswer& answer) {
+  return SendGangOnDiscardQueryEx(record_out, answer) == kReplyOk;
+}
+
+BOOL CMJRequestBuilders::SendAddedGangQuery(int32_t a, int32_t b, int32_t c, MJMeldRecord& record_out,
+                                            MJTileAnswer& answer) {
+  return SendAddedGangQueryEx(a, b, c, record_out, answer) == kReplyOk;
+}

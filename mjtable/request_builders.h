@@ -40,6 +40,11 @@ class CMJRequestBuilders {
   virtual DWORD SendAddedGangQueryEx(int32_t a, int32_t b, int32_t c, MJMeldRecord& record_out,
                                      MJTileAnswer& answer);
   virtual DWORD SendChiRequestEx(int32_t a, int32_t b, MJMeldRecord& record_out);
+  // The GDI table's forms of the three: the same records, answering 1 only
+  // when the server took the move (reply 10), so nothing is ever held.
+  virtual BOOL SendChiRequest(int32_t a, int32_t b, MJMeldRecord& record_out);
+  virtual BOOL SendGangOnDiscardQuery(MJMeldRecord& record_out, MJTileAnswer& answer);
+  virtual BOOL SendAddedGangQuery(int32_t a, int32_t b, int32_t c, MJMeldRecord& record_out, MJTileAnswer& answer);
 
   // The other three copies of a tile code, ascending; false for a code
   // that is no suit or honour tile.

@@ -162,6 +162,13 @@ bool ApplyScheduler::IsSequenceRunning(uint32_t sequence) const {
   return false;
 }
 
+bool ApplyScheduler::IsStepping() const {
+  if (!pending_.empty()) return true;
+  for (const Apply& record : active_)
+    if (record.id && !record.held) return true;
+  return false;
+}
+
 bool ApplyScheduler::HasApplyForTarget(uint32_t entityId) const {
   for (const Apply& record : active_)
     if (record.id && record.target == entityId) return true;

@@ -48,6 +48,7 @@ class ApplyScheduler : public TimedActions {
 
   // TimedActions.
   bool HasWork() const override { return !active_.empty() || !pending_.empty(); }
+  bool IsStepping() const override;
   void Update(uint32_t now) override { UpdateApplies(now); }
   void CancelForTarget(uint32_t entityId, int level, int mode) override {
     CancelAppliesOfTarget(entityId, level, mode);

@@ -149,8 +149,11 @@ int FrameAnimStep(Entity* target, ApplyTiming& timing, EntityManager& manager, u
     case 1:
       if (w[kFrameCount] <= 0) return 1;
       --w[kFrameCount];
-      image->NextFrame();
-      w[timing_word::kInterval] = int32_t(image->FrameDuration(image->GetFrameIndex()));
+      // A frame without a duration of its own lasts one frame interval.
+      if (const uint32_t duration = image->NextFrame())
+        w[timing_word::kInterval] = int32_t(duration);
+      else
+        w[timing_word::kInterval] = int32_t(manager.GetFrameInterval());
       image->Commit();
       return w[kFrameCount] == 0 ? 1 : 0;
     case 2:

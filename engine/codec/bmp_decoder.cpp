@@ -139,7 +139,7 @@ bool DecodeDib(std::span<const uint8_t> bytes, DecodedImageData& out, bool iconM
   if (runLength && uint64_t(w) * h > std::max<uint64_t>(kSmallImagePixels, data.size() * kMostRunLengthPixelsPerByte))
     return false;
   if (!out.Allocate(w, h)) return false;
-  ImageFrame& f = out.frames[0];
+  DecodedFrame& f = out.frames[0];
 
   if (runLength) {
     if (!DecodeRle(data, compression == kRle4, w, h, f.index)) return false;

@@ -11,8 +11,8 @@ bool DecodedImageData::Allocate(uint32_t w, uint32_t h, size_t count) {
   width = w;
   height = h;
   const size_t n = size_t(w) * h;
-  frames.assign(count, ImageFrame{});
-  for (ImageFrame& f : frames) {
+  frames.assign(count, DecodedFrame{});
+  for (DecodedFrame& f : frames) {
     if (Paletted()) f.index.assign(n, 0);
     else f.bgr.assign(n * 3, 0);
     if (alphaValid) f.alpha.assign(n, 255);
@@ -32,7 +32,7 @@ namespace {
 bool Consistent(const DecodedImageData& d) {
   if (d.frames.empty() || d.width == 0 || d.height == 0 || d.palette.size() > 256 * 3) return false;
   const size_t n = size_t(d.width) * d.height;
-  for (const ImageFrame& f : d.frames) {
+  for (const DecodedFrame& f : d.frames) {
     if (d.Paletted() ? f.index.size() != n : f.bgr.size() != n * 3) return false;
     if (d.alphaValid && f.alpha.size() != n) return false;
   }

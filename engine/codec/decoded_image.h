@@ -20,7 +20,7 @@ constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
 // images up to this size are accepted whatever their data.
 constexpr uint64_t kSmallImagePixels = 256 * 256;
 
-struct ImageFrame {
+struct DecodedFrame {
   std::vector<uint8_t> index;  // paletted images: one index per pixel
   std::vector<uint8_t> bgr;    // colour images: blue, green, red per pixel
   std::vector<uint8_t> alpha;  // with a valid alpha channel
@@ -36,7 +36,7 @@ struct DecodedImageData {
   bool hasTransparentColour = false;
   COLORREF transparentColour = 0;
   uint32_t reportedFrames = 0;  // 0 for formats without frames
-  std::vector<ImageFrame> frames;
+  std::vector<DecodedFrame> frames;
 
   bool Paletted() const { return !palette.empty(); }
   // Sets the size and makes `count` frames of it; false past the limits.
@@ -70,7 +70,7 @@ class DecodedImage {
   const DecodedImageData& Data() const { return data_; }
 
  private:
-  const ImageFrame& Current() const { return data_.frames[frame_]; }
+  const DecodedFrame& Current() const { return data_.frames[frame_]; }
   DecodedImageData data_;
   uint32_t frame_ = 0;
 };

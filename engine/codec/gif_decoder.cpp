@@ -206,7 +206,7 @@ bool DecodeGif(std::span<const uint8_t> bytes, DecodedImageData& out) {
         }
       }
     }
-    ImageFrame& f = out.frames[size_t(k)];
+    DecodedFrame& f = out.frames[size_t(k)];
     if (paletted) f.index = canvas.index;
     else {
       f.bgr = canvas.bgr;

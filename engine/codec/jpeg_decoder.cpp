@@ -56,7 +56,7 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedImageData& out) {
   const int components = d.info.output_components;
   if (w != out.width || d.info.output_height != out.height || components != (grey ? 1 : cmyk ? 4 : 3)) return false;
   row.assign(size_t(w) * components, 0);
-  ImageFrame& f = out.frames[0];
+  DecodedFrame& f = out.frames[0];
   while (d.info.output_scanline < d.info.output_height) {
     const uint32_t y = d.info.output_scanline;
     JSAMPROW rows[1] = {row.data()};

@@ -98,7 +98,7 @@ bool DecodePcx(std::span<const uint8_t> bytes, DecodedImageData& out) {
   if (!out.Allocate(w, h)) return false;
 
   std::vector<uint8_t> line(scan);
-  ImageFrame& f = out.frames[0];
+  DecodedFrame& f = out.frames[0];
   for (uint32_t y = 0; y < h; ++y) {
     if (!runs.Fill(line)) return false;
     for (uint32_t x = 0; x < w; ++x) {

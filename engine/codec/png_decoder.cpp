@@ -119,7 +119,7 @@ bool DecodePng(std::span<const uint8_t> bytes, DecodedImageData& out) {
   rows.assign(h, nullptr);
   for (uint32_t y = 0; y < h; ++y) rows[y] = rowBuffer.data() + size_t(y) * w * unit;
   png_read_image(r.png, rows.data());
-  ImageFrame& f = out.frames[0];
+  DecodedFrame& f = out.frames[0];
   const size_t n = size_t(w) * h;
   if (unit == 1) {
     f.index.assign(rowBuffer.begin(), rowBuffer.end());

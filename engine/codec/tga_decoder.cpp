@@ -99,7 +99,7 @@ bool DecodeTga(std::span<const uint8_t> bytes, DecodedImageData& out) {
     raw = unpacked;
   }
   const bool topFirst = descriptor & 0x20, rightFirst = descriptor & 0x10;
-  ImageFrame& f = out.frames[0];
+  DecodedFrame& f = out.frames[0];
   bool anyAlpha = false;
   for (uint32_t row = 0; row < h; ++row) {
     const uint32_t y = topFirst ? row : h - 1 - row;

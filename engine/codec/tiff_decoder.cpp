@@ -87,7 +87,7 @@ bool DecodeTiff(std::span<const uint8_t> bytes, DecodedImageData& out) {
   if (!out.Allocate(w, height)) return false;
   std::vector<uint32_t> raster(size_t(w) * height);
   if (!TIFFReadRGBAImageOriented(h.tiff, w, height, raster.data(), ORIENTATION_TOPLEFT, 0)) return false;
-  ImageFrame& f = out.frames[0];
+  DecodedFrame& f = out.frames[0];
   for (size_t i = 0; i < raster.size(); ++i) {
     const uint32_t p = raster[i];
     f.bgr[i * 3] = static_cast<uint8_t>(TIFFGetB(p));

@@ -25,7 +25,7 @@ bool DecodeWbmp(std::span<const uint8_t> bytes, DecodedImageData& out) {
   const size_t stride = (size_t(w) + 7) / 8;
   if (bytes.size() - pos < stride * h) return false;  // before anything is allocated
   if (!out.Allocate(w, h)) return false;
-  ImageFrame& f = out.frames[0];
+  DecodedFrame& f = out.frames[0];
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x)
       f.index[size_t(y) * w + x] = (bytes[pos + stride * y + x / 8] >> (7 - x % 8)) & 1;

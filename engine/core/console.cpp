@@ -138,11 +138,11 @@ void GameBase::ShowMessageBox(PopupTextBlock* block) {
   plane->FitToText(block->text);
   const int32_t h = GetFontHeight();
   const bool buttons = block->flags & (popup_flag::kOkButton | popup_flag::kCancelButton);
-  // Room for a line below the text, and for the buttons under it.
+  // The pixels keep room for the buttons under the text; the entity is one
+  // line taller still, so the box is drawn stretched over it.
   const int32_t width = plane->Payload()->Width();
-  const int32_t height = plane->Payload()->Height() + h + (buttons ? 2 * h : 0);
-  plane->Resize(width, height);
-  plane->SetSize(width, height);
+  if (buttons) plane->Resize(width, plane->Payload()->Height() + 2 * h);
+  plane->SetSize(width, plane->Payload()->Height() + h);
   plane->SetBackColor(kBoxBack);
   plane->SetTextAttr(kBoxText);
   plane->DrawText(0, 0, block->text);

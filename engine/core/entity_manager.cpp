@@ -303,6 +303,13 @@ EngineObject* EntityManager::FindObject(uint32_t objectId) const {
   return it == objects_.end() ? nullptr : it->second.get();
 }
 
+EngineObject* EntityManager::FindObjectAt(const void* address) const {
+  if (!address) return nullptr;
+  for (const auto& [id, object] : objects_)
+    if (object.get() == address) return object.get();
+  return nullptr;
+}
+
 size_t EntityManager::UnregisterObject(EngineObject* object) {
   if (!object) return objects_.size();
   for (auto& [id, control] : controls_)

@@ -44,6 +44,13 @@ class EntityManager {
   uint32_t LinkChild(Entity* parent, Entity* child, uint32_t flags);
   void RemoveChildEntity(uint32_t parentId, uint32_t childId);
   size_t EntityCount() const { return entities_.size(); }
+  // Every entity in id order; ids only grow, so an id at or below an earlier
+  // LastEntityId() was made before that moment.
+  template <class Visit>
+  void ForEachEntity(Visit&& visit) const {
+    for (const auto& [id, entity] : entities_) visit(*entity);
+  }
+  uint32_t LastEntityId() const { return entityCounter_; }
 
   uint32_t NewEntityId() { return ++entityCounter_; }
   uint32_t NewApplyId();
@@ -68,6 +75,9 @@ class EntityManager {
   // Releases and deletes a listed object (deletes an unlisted one too).
   size_t UnregisterObject(EngineObject* object);
   EngineObject* FindObject(uint32_t objectId) const;
+  // The registered object at `address`, or null: a param that names an
+  // object by its address is checked here before it is used.
+  EngineObject* FindObjectAt(const void* address) const;
   size_t ObjectCount() const { return objects_.size(); }
   // The registration protocol: register, attach, own control, attached.
   EngineObject* AdoptObject(EngineObject* object);
@@ -100,6 +110,7 @@ class EntityManager {
   void SetTimedActions(std::unique_ptr<TimedActions> actions) { actions_ = std::move(actions); }
   TimedActions* GetTimedActions() const { return actions_.get(); }
   bool HasWork() const { return actions_ && actions_->HasWork(); }
+  bool IsStepping() const { return actions_ && actions_->IsStepping(); }
   void UpdateApplies();
   bool HasApplyForTarget(uint32_t entityId) const { return actions_ && actions_->HasApplyForTarget(entityId); }
   uint32_t ApplyCount() const { return actions_ ? actions_->Count() : 0; }

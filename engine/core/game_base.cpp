@@ -179,6 +179,7 @@ int GameBase::OnSize(CDC* dc, int32_t cx, int32_t cy) {
 void GameBase::ProcessEvents() {
   // Events posted by the handlers below are handled in this same pass.
   for (EngineEvent event = entities_.PopEvent(); event.id != 0; event = entities_.PopEvent()) {
+    eventsSinceFrame_ = true;
     if (event.target) {
       entities_.PostEventRecord(&event, kPostNow);
     } else if (event.id >= engine_event::kSystemFirst && event.id <= engine_event::kSystemLast) {
@@ -192,15 +193,29 @@ void GameBase::ProcessEvents() {
 
 bool GameBase::MainWindowVisible() const { return host_ ? host_->IsMainWindowVisible() : IsMainWindowVisible(); }
 
-void GameBase::Present() {
-  if (!MainWindowVisible()) return;
-  if (entities_.Render(&frameDc_) < 0) return;
+bool GameBase::Present() {
+  if (!MainWindowVisible()) return false;
+  if (entities_.Render(&frameDc_) < 0) return false;
   currentOutput_ = &frameDc_;
   if (DrawDebugOverlay()) currentOutput_ = &overlayDc_;
   if (logicalWidth_ != deviceWidth_ || logicalHeight_ != deviceHeight_) {
     deviceDc_.StretchBlt(0, 0, deviceWidth_, deviceHeight_, currentOutput_, 0, 0, logicalWidth_, logicalHeight_,
                          SRCCOPY);
     currentOutput_ = &deviceDc_;
+  }
+  return true;
+}
+
+void GameBase::InvalidateDrawnArea() {
+  // The overlay and the stretched frame are remade whole: the window too.
+  if (currentOutput_ != &frameDc_) {
+    host_->InvalidateDevice(GetDeviceRect());
+    return;
+  }
+  const RECT device = GetDeviceRect();
+  for (const RECT& r : Surface()->DirtyRects()) {
+    RECT part;
+    if (::IntersectRect(&part, &r, &device)) host_->InvalidateDevice(part);
   }
 }
 
@@ -209,11 +224,16 @@ void GameBase::Tick() {
   if (!IsFrameDue()) return;
   const uint32_t t0 = EngineClock::NowMs();
   OnFrame();
+  const bool stepping = entities_.IsStepping();
   if (entities_.HasWork()) entities_.UpdateApplies();
-  Present();
+  const bool drawn = Present();
   TestAndClearRedraw();
+  idleFrames_ = drawn || stepping || eventsSinceFrame_ ? 0 : idleFrames_ + 1;
+  eventsSinceFrame_ = false;
   if (host_) {
-    host_->InvalidateDevice(GetDeviceRect());
+    // Only what the frame drew goes to the window; an idle frame costs the
+    // display nothing.
+    if (drawn) InvalidateDrawnArea();
     meanFrameCost_ = host_->AverageFrameTime(int32_t(EngineClock::NowMs() - t0));
   }
 }

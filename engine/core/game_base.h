@@ -140,9 +140,14 @@ class GameBase : public EngineObject {
   void ProcessEvents();
   int DispatchSystemCallback(EngineEvent event);
   bool IsFrameDue() { return entities_.IsFrameDue() > 0; }
-  void Present();
+  // Draws what changed into the frame buffer; false when nothing was drawn.
+  bool Present();
   // One engine tick: events, and a frame when one is due.
   void Tick();
+  // Due frames in a row that had nothing to do: no event, no timed action,
+  // nothing drawn. The host may tick less often while it grows.
+  int32_t IdleFrames() const { return idleFrames_; }
+  uint32_t GetFrameInterval() const { return frameInterval_; }
   void BlitToScreen(CDC* windowDc);
   void Cleanup();
   void SetFrameInterval(uint32_t ms);
@@ -313,7 +318,10 @@ class GameBase : public EngineObject {
   static void ReleaseResources(const uint32_t* ids, int32_t from, int32_t to);
   static uint32_t LoadImageResource(const char* source, int relative, const char* name, COLORREF colourKey);
   static uint32_t FindImageResource(const char* path, const char* name, int relative);
-  static void LoadResourceFile(std::string_view name) { SetResourceDirectory(name); }
+  // A path under the program folder: a file is loaded as a resource of its
+  // extension's category, anything else becomes the resource folder (the
+  // script's 设置资源目录 names folders).
+  static void LoadResourceFile(std::string_view path);
   static void CreateFont(int32_t size, int32_t weight, std::string_view face);
   static void SetFontColor(COLORREF colour);
   static int32_t GetFontHeight();
@@ -332,6 +340,8 @@ class GameBase : public EngineObject {
   POINT ToLogical(int32_t x, int32_t y) const;
   int DefaultAction(const EngineEvent& event);
   bool MainWindowVisible() const;
+  // Invalidates the host's parts of the window the last frame drew.
+  void InvalidateDrawnArea();
 
   EntityManager entities_;
   CDC frameDc_;
@@ -347,6 +357,8 @@ class GameBase : public EngineObject {
   CBitmap* previousDeviceBitmap_ = nullptr;
   CDC* currentOutput_ = nullptr;
   uint32_t frameInterval_ = 0;
+  int32_t idleFrames_ = 0;
+  bool eventsSinceFrame_ = false;
   int showFps_ = 0;
   bool screenReady_ = false;
   int showInvalidateArea_ = 0;

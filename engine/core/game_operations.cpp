@@ -21,6 +21,8 @@
 #include "engine/transform/pixel_transform.h"
 #include "engine/util/path_split.h"
 #include "engine/util/program_files.h"
+#include "engine/util/text.h"
+#include "platform/core/files.h"
 #include "engine/widgets/widget.h"
 
 namespace {
@@ -367,6 +369,19 @@ void GameBase::SetResourceDirectory(std::string_view name) {
   folder.append(name);
   folder += '\\';
   ResourceManager::GetInstance().SetBaseDirectory(folder.c_str());
+}
+
+void GameBase::LoadResourceFile(std::string_view path) {
+  std::string full = GetProgramFolder();
+  full.append(path);
+  const DWORD attributes = GetFileAttributes(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetResourceDirectory(path);
+    return;
+  }
+  std::string extension = SplitPathExtension(path);
+  ToLowerAscii(extension);
+  ResourceManager::GetInstance().AddResource(full.c_str(), nullptr, CategoryForExtension(extension), 1, 0);
 }
 
 void GameBase::ReleaseResources(const uint32_t* ids, int32_t from, int32_t to) {

@@ -56,7 +56,9 @@ int GameBase::DispatchSystemCallback(EngineEvent event) {
   if (event.id >= kDefaultActionBase && event.id <= kDefaultLast) return DefaultAction(event);
   switch (event.id) {
     case kResetButtonFrame:
-      if (auto* frame = dynamic_cast<BUTTONFRAME*>(m.FindObject(ParamId(event.param)))) frame->ResetButtons();
+      // The param names the frame by its address: one that is gone (or was
+      // never a frame) is not touched.
+      if (auto* frame = dynamic_cast<BUTTONFRAME*>(m.FindObjectAt(event.param))) frame->ResetButtons();
       return 0;
     case kButtonFrameCallback:
     case kButtonFrameCallback2:

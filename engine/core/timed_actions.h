@@ -10,6 +10,8 @@ class TimedActions {
  public:
   virtual ~TimedActions() = default;
   virtual bool HasWork() const = 0;
+  // Some apply steps on: active and not held, or about to start.
+  virtual bool IsStepping() const = 0;
   virtual void Update(uint32_t now) = 0;
   // Applies on `entityId` complete on the next update and post their events.
   virtual void CancelForTarget(uint32_t entityId, int level, int mode) = 0;

@@ -1,5 +1,7 @@
 #include "engine/host/engine_host_view.h"
 
+#include <algorithm>
+
 #include "engine/core/game_base.h"
 #include "engine/core/input_controller.h"
 #include "engine/resource/resource_manager.h"
@@ -87,6 +89,7 @@ LRESULT CQVGameTableView::OnGameReady(WPARAM, LPARAM) {
   if (!engine_) return 0;
   if (initScreenOnUpdate_ == 0) InitEngineScreen();
   SetTimer(frameTimer_, kFrameTimerMs);
+  frameTimerMs_ = kFrameTimerMs;
   hoverTimer_ = ResourceManager::GetInstance().NewTimerId();
   SetTimer(hoverTimer_, kHoverTimerMs);
   engine_->OnStart();
@@ -98,9 +101,26 @@ LRESULT CQVGameTableView::OnGameReady(WPARAM, LPARAM) {
 
 void CQVGameTableView::OnTimer(UINT_PTR id) {
   if (!engine_) return;
-  if (id == frameTimer_) engine_->Tick();
-  else if (hoverTimer_ && id == hoverTimer_) HoverTick();
+  if (id == frameTimer_) {
+    engine_->Tick();
+    PaceFrameTimer();
+  } else if (hoverTimer_ && id == hoverTimer_) HoverTick();
   else engine_->OnTimer(uint32_t(id));
+}
+
+UINT CQVGameTableView::FrameTimerMsFor(const GameBase& engine) {
+  // An idle engine is ticked once a frame: a frame is never later than
+  // it would have been, and the thread sleeps between frames. The first
+  // frame with something to do brings the short tick back.
+  const bool idle = engine.IdleFrames() >= kIdleFramesBeforeFrameTicks;
+  return idle ? std::max<UINT>(engine.GetFrameInterval(), kFrameTimerMs) : kFrameTimerMs;
+}
+
+void CQVGameTableView::PaceFrameTimer() {
+  const UINT wanted = FrameTimerMsFor(*engine_);
+  if (wanted == frameTimerMs_) return;
+  frameTimerMs_ = wanted;
+  SetTimer(frameTimer_, wanted);
 }
 
 void CQVGameTableView::HoverTick() {

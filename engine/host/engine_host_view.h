@@ -1,6 +1,7 @@
 // The table view the engine runs in: it forwards the window's paint, size,
 // mouse, wheel, key, cursor and destroy messages to the attached scene,
-// ticks the engine from a 1 ms timer, tells it from a 100 ms hover timer
+// ticks the engine from a 1 ms timer (once a frame while the engine is
+// idle), tells it from a 100 ms hover timer
 // when the cursor enters and leaves the window, and keeps the mean of the
 // last 100 frame costs. The scene belongs to the application.
 #pragma once
@@ -20,6 +21,8 @@ class CQVGameTableView : public CGameTableView, public EngineHost {
   static constexpr UINT_PTR kFrameTimer = 0;
   static constexpr UINT kFrameTimerMs = 1;
   static constexpr UINT kHoverTimerMs = 100;
+  // Idle frames after which the frame timer ticks once a frame.
+  static constexpr int32_t kIdleFramesBeforeFrameTicks = 10;
   static constexpr int kCostSlots = 100;
 
   explicit CQVGameTableView(UINT templateId = kTemplate);
@@ -32,6 +35,11 @@ class CQVGameTableView : public CGameTableView, public EngineHost {
   GameBase* GetGame() const { return engine_; }
   UINT_PTR GetHoverTimerId() const { return hoverTimer_; }
   bool IsStarted() const { return started_; }
+  // The frame timer's interval now: kFrameTimerMs, or the frame interval
+  // while the engine is idle.
+  UINT FrameTimerMs() const { return frameTimerMs_; }
+  // The frame timer's interval for the engine as its last tick left it.
+  static UINT FrameTimerMsFor(const GameBase& engine);
 
   // EngineHost.
   bool IsMainWindowVisible() override;
@@ -66,12 +74,14 @@ class CQVGameTableView : public CGameTableView, public EngineHost {
   bool ScreenReady() const;
   void TakeWindowOrigin();
   void HoverTick();
+  void PaceFrameTimer();
 
   GameBase* engine_ = nullptr;
   int32_t costs_[kCostSlots] = {};
   int position_ = 0;
   bool cursorInside_ = false;
   UINT_PTR frameTimer_ = kFrameTimer;
+  UINT frameTimerMs_ = kFrameTimerMs;
   UINT_PTR hoverTimer_ = 0;
   bool started_ = false;
   int initScreenOnUpdate_ = 0;

@@ -104,7 +104,7 @@ int DecodeInto(std::span<const uint8_t> bytes, std::string_view extension, Image
   bool anyTransparent = false;
   uint8_t* out = image.pixels.data();
   for (uint32_t k = 0; k < frames; ++k) {
-    const ImageFrame& frame = data.frames[std::min<size_t>(k, data.frames.size() - 1)];
+    const DecodedFrame& frame = data.frames[std::min<size_t>(k, data.frames.size() - 1)];
     for (size_t i = 0; i < n; ++i, out += unit) {
       if (paletted) {
         out[0] = frame.index[i];

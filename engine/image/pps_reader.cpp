@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint64_t kMostUnitsPerPacket = 255 * 64 + 63;
-
 struct FrameHead {
   uint32_t flags;
   uint32_t duration;
@@ -82,19 +80,6 @@ bool DecodeFrame(uint8_t encoding, const FrameHead& head, std::span<const uint8_
   return PackPixelPlanes(colour, alpha, out, n, 24);
 }
 
-// The most output bytes a frame's blocks can decode to: run-length packets
-// repeat a unit up to 16383 times for 2 + unit bytes, zlib stays below
-// 1032:1, raw data is copied as it stands; blocks that are not decoded
-// count as raw data.
-uint64_t FillableBytes(uint8_t encoding, const FrameHead& head) {
-  const uint64_t blocks = uint64_t(head.sizeA) + head.sizeB;
-  switch (FirstBlockCodec(encoding, head.flags)) {
-    case PlaneCodec::Raw:
-    case PlaneCodec::None: return blocks;
-    default: return blocks * kMostUnitsPerPacket * 4;
-  }
-}
-
 FrameHead ReadFrameHead(LeReader& in) {
   FrameHead head{};
   head.flags = in.U32() & 0xFFFF;
@@ -106,19 +91,16 @@ FrameHead ReadFrameHead(LeReader& in) {
 }
 
 // Walks the frame heads without decoding: true when every frame's blocks lie
-// inside the file and all frames together can fill `pixelBytes`, so that the
-// pixel buffer is never larger than the file can account for.
-bool FramesCanFill(std::span<const uint8_t> bytes, size_t pos, uint8_t encoding, uint32_t frameCount,
-                   uint32_t pixelBytes) {
+// inside the file. What the frames do not fill (a frame that is not
+// decoded, pixel bytes beyond the frames) stays zero.
+bool FramesLieInFile(std::span<const uint8_t> bytes, size_t pos, uint32_t frameCount) {
   LeReader in(bytes, pos);
-  uint64_t fillable = 0;
   for (uint32_t frame = 0; frame < frameCount; ++frame) {
     const FrameHead head = ReadFrameHead(in);
     if (!in.Ok() || uint64_t(head.sizeA) + head.sizeB > in.Remaining()) return false;
-    fillable += std::min<uint64_t>(head.outputBytes, FillableBytes(encoding, head));
     in.Skip(size_t(head.sizeA) + head.sizeB);
   }
-  return fillable >= pixelBytes;
+  return true;
 }
 
 uint32_t ParsePps(std::span<const uint8_t> bytes, ImageRecord& image, std::string& globalPaletteName) {
@@ -151,7 +133,7 @@ uint32_t ParsePps(std::span<const uint8_t> bytes, ImageRecord& image, std::strin
     std::copy(entries.begin(), entries.end(), image.ownPalette.begin());
     image.palette = image.ownPalette.data();
   }
-  if (!FramesCanFill(bytes, in.Position(), encoding, image.frameCount, pixelBytes)) return 0;
+  if (!FramesLieInFile(bytes, in.Position(), image.frameCount)) return 0;
   if (image.flags & kImageDurations) image.durations.assign(image.frameCount, 0);
 
   image.pixels.assign(pixelBytes, 0);

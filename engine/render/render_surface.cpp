@@ -175,6 +175,14 @@ void RenderSurface::RefreshBackground() {
   DrawBackground(cache, {0, 0, frame_.width, frame_.height});
 }
 
+std::vector<uint32_t> RenderSurface::BackgroundPixels() {
+  if (frame_.width <= 0 || frame_.height <= 0) return {};
+  std::vector<uint32_t> pixels(size_t(frame_.width) * size_t(frame_.height));
+  PixelTarget target{pixels.data(), frame_.width, frame_.height, 4, kNoColourKey};
+  DrawBackground(target, {0, 0, frame_.width, frame_.height});
+  return pixels;
+}
+
 void RenderSurface::FillBox(PixelTarget& target, const RECT& box, uint32_t pixel) {
   const RECT r = Cut(box, {0, 0, target.width, target.height});
   if (Empty(r)) return;

@@ -55,6 +55,9 @@ class RenderSurface {
   void SetWorldSize(int32_t width, int32_t height);
   ViewState GetViewState() const { return view_; }
   void RefreshBackground();
+  // The background alone at the frame's size, as it stands behind every
+  // item (row by row, one pixel a word); empty before the surface is made.
+  std::vector<uint32_t> BackgroundPixels();
   void AddDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void InvalidateAll();
   uint32_t HitTest(int32_t x, int32_t y) const;

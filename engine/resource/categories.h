@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string_view>
 
 constexpr const char* kCategoryImage = ".imge";
 constexpr const char* kCategoryScript = ".script";
@@ -22,3 +23,6 @@ const CategoryIds& KnownCategories();
 using ExtensionTable = std::map<uint32_t, uint32_t>;
 void RegisterExtension(ExtensionTable& table, const char* extension, const char* category);
 void FillExtensionTable(ExtensionTable& table);
+// The category a file of this extension (lower case, with its dot) is
+// stored under; the unknown category for any other.
+const char* CategoryForExtension(std::string_view extension);

@@ -1,6 +1,5 @@
 // The facade's widget factories and the button-frame reset (system
-// callback 67), which carries the frame's registration id so that a frame
-// gone meanwhile is not touched.
+// callback 67, run at once with the frame as its param).
 #include "engine/core/control.h"
 #include "engine/core/game_base.h"
 #include "engine/kinds/image_entity.h"
@@ -21,7 +20,7 @@ MessageBoxButton* GameBase::CreateAdvancedButton(uint32_t eventId, uint32_t targ
 }
 
 void GameBase::ResetButtonFrame(BUTTONFRAME* frame) {
-  if (frame) entities_.PostSystemEvent(engine_event::kResetButtonFrame, IdParam(frame->GetObjectId()));
+  if (frame) DispatchSystemCallback(EngineEvent{engine_event::kResetButtonFrame, frame, 0, nullptr});
 }
 
 void BUTTONFRAME::ResetButtons() {

@@ -49,7 +49,7 @@ class CGameChatView : public CGameFormView, public CGameChatPane {
   virtual void SendText();
   virtual void SendFace(int face);
   // Notices and longer texts: taller characters and links allowed for the one text.
-  virtual void AppendText(const char* markup);
+  void AppendText(const char* markup) override;
   virtual void ShowWatcherEnter(const PlayerRecord& record);
   void ShowWatcherLeave(const PlayerRecord& record) override;
   void ShowChat(std::span<const uint8_t> record) override;

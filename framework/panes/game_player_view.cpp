@@ -3,10 +3,12 @@
 #include "framework/draw_utils.h"
 #include "framework/game_channel.h"
 #include "framework/panes/pane_messages.h"
+#include "framework/sound_utils.h"
 #include "framework/uikit/bitmap_btn_dlg.h"
 #include "platform/gdi/screen.h"
 #include "platform/afx/common_controls.h"
 #include "platform/core/le_bytes.h"
+#include "platform/win/input.h"
 
 namespace {
 
@@ -335,7 +337,8 @@ void CGamePlayerView::OnCallCommand() {
 void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
   CGamePaneApp* app = GetApp();
   if (!app) return;
-  app->PlaySoundEffect(kSeeHandSound, 0);
+  // Started, not waited for, and heard whatever the game's Silence says.
+  ::PlaySoundResource(kSeeHandSound);
   CRect main{};
   if (HWND frame = FrameWindow()) ::GetWindowRect(frame, &main);
   RECT work{};
@@ -348,7 +351,8 @@ void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
   popup->SetLeft(main.right - ScaleByDpiX(kSeeHandWidth) - ScaleByDpiX(kSeeHandMargin));
   popup->RaiseBottom(ScaleByDpiY(kSeeHandMargin) + (work.bottom - main.bottom));
   popup->SetHoldSeconds(kSeeHandSeconds);
-  popup->Popup(CBitmapBtnDlg::kTemplateId);
+  // The window the player works in stays in front of the popup.
+  popup->Popup(CBitmapBtnDlg::kTemplateId, CWnd::FromHandle(::GetForegroundWindow()));
 }
 
 CString CGamePlayerView::KitApplication::GetNameByUserId(DWORD user) {
@@ -366,6 +370,4 @@ int CGamePlayerView::KitApplication::GetPortraitId(DWORD user) {
   return app ? int(app->GetTableState().GetPortraitId(user)) : 0;
 }
 
-void CGamePlayerView::KitApplication::PlaySoundResource(UINT id) {
-  if (CGamePaneApp* app = view_.GetApp()) app->PlaySoundEffect(id, 0);
-}
+void CGamePlayerView::KitApplication::PlaySoundResource(UINT id) { ::PlaySoundResource(id); }

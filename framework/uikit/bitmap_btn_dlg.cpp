@@ -2,7 +2,7 @@
 
 #include "platform/afx/resources.h"
 #include "platform/core/files.h"
-#include "platform/gdi/bmp_file.h"
+#include "platform/gdi/picture_file.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void CBitmapBtnDlg::ShowPortrait() {
     CString path;
     path.Format("%s%d_0.bmp", LPCSTR(application_->GetPortraitDir()), application_->GetPortraitId(requester_));
     const DWORD attributes = ::GetFileAttributes(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) picture = LoadBmpFile(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) picture = LoadPictureFile(path.GetString());
   }
   HBITMAP shown = picture ? picture : HBITMAP(default_picture_);
   ::SendMessage(::GetDlgItem(m_hWnd, kPortraitId), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown));

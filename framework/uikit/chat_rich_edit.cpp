@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 #include "framework/uikit/chat_markup.h"
-#include "platform/afx/resources.h"
+#include "platform/core/files.h"
+#include "platform/gdi/picture_file.h"
 
 namespace {
 
@@ -70,10 +70,11 @@ void CChatRichEdit::AppendChunk(std::string_view tag, std::string_view text) {
 
 void CChatRichEdit::InsertFace(int face) {
   if (face < 0) return;
+  // A program path: the folder is the hall's, written the Windows way.
   std::string path = face_folder_ + std::to_string(face) + ".bmp";
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return;
-  HBITMAP bitmap = afx::LoadImageFile(path);
+  const DWORD attributes = ::GetFileAttributes(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  HBITMAP bitmap = LoadPictureFile(path);
   if (!bitmap) return;
   InsertPicture(bitmap);
   DeleteObject(bitmap);  // the control keeps its own copy

@@ -1,7 +1,6 @@
 // The chat and notice window: a rich-edit control the client only appends
 // to, every line a chat markup string (chat_markup.h). Face pictures are
-// read from "<face folder><n>.bmp" (our pictures are PNG data under that
-// name).
+// read from "<face folder><n>.bmp", a BMP or PNG picture (picture_file.h).
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include "platform/core/find_file.h"
 #include "platform/core/profile.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/picture_file.h"
 #include "platform/win/input.h"
 
 namespace {
@@ -54,7 +55,7 @@ void CFacePickerWnd::LoadFaces() {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) continue;
     CString path;
     path.Format("%s%s", LPCSTR(folder_), found.cFileName);
-    HBITMAP bitmap = LoadBmpFile(path);
+    HBITMAP bitmap = LoadPictureFile(path.GetString());
     if (!bitmap) continue;
     const int face = std::atoi(found.cFileName);
     if (face <= 0) {

@@ -7,6 +7,7 @@
 
 #include "platform/afx/resources.h"
 #include "platform/core/gbk.h"
+#include "platform/core/paths.h"
 #include "platform/gdi/gdi.h"
 
 static_assert(sizeof(wchar_t) == 4, "wide text is UTF-32 here");
@@ -207,7 +208,7 @@ std::unique_ptr<MenuItemData> COwnerDrawMenu::NewRecord(const wchar_t* text, UIN
   auto button = std::find(bar->buttons.begin(), bar->buttons.end(), id);
   if (button == bar->buttons.end()) return record;
   int slot = int(std::count_if(bar->buttons.begin(), button, [](UINT b) { return b != 0; }));
-  HBITMAP strip = afx::LoadImageFile(bar->image, image_background_);
+  HBITMAP strip = LoadPictureFile(ToProgramPath(bar->image), image_background_);
   if (!strip) return record;
   HDC source = CreateCompatibleDC(nullptr);
   HDC cell_dc = CreateCompatibleDC(nullptr);

@@ -235,8 +235,8 @@ void CSkinButton::DrawTheIcon(CDC* dc, BOOL has_caption, const CRect& item, CRec
             item.top + (item.Height() - icon.height) / 2);
   if (has_caption) caption.left += icon.width + image_origin_.x;
   if (pressed_ && !check_box_) at += pressed_offset_;
-  // Our icons have no disabled look of their own; a disabled button shows them as they are.
-  DrawIconEx(dc->m_hDC, at.x, at.y, icon.handle, icon.width, icon.height);
+  ::DrawState(dc->m_hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(icon.handle), 0, at.x, at.y, icon.width,
+              icon.height, DST_ICON | (disabled_ ? DSS_DISABLED : DSS_NORMAL));
 }
 
 void CSkinButton::DrawTheText(CDC* dc, LPCSTR caption, CRect& rect) {

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "game/app/qorv_app.h"
+#include "game/app/shot_report.h"
+#include "game/dialogs/result_dlg.h"
 #include "framework/game_frame.h"
 #include "game/frame/main_frame.h"
 #include "game/rules/game_records.h"
@@ -63,6 +65,7 @@ void CUnattendedRun::PressStart() {
 }
 
 void CUnattendedRun::OnTableEntered() {
+  if (m_pApp) m_nOwnEntityMark = m_pApp->Scene().Entities().LastEntityId();
   // Back in a running hand: no start until it ends.
   if (!ReportRejoined()) PressStart();
 }
@@ -121,6 +124,7 @@ void CUnattendedRun::AfterResultShown() {
   // A hand that ended before a throw after its deal has the deal's picture now.
   SaveDealShot();
   SaveShot("result", m_nResults);
+  SaveResultDialogShot(m_nResults);
   if (!m_pending.empty()) {
     // The tally has its column for the hand by now: the router adds it with
     // the result, before the result is on the screen.
@@ -140,9 +144,27 @@ void CUnattendedRun::AfterResultShown() {
   m_pApp->PostCloseToMainWindow();
 }
 
+namespace {
+
+// Written aside and renamed, so that a watcher never reads half a file.
+bool WriteWhole(const std::string& path, const std::string& text) {
+  const std::string part = path + ".part";
+  FILE* file = std::fopen(part.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written && std::rename(part.c_str(), path.c_str()) == 0;
+}
+
+bool SavePicture(HWND window, const std::string& path) {
+  const std::string part = path + ".part";
+  return display::SavePng(window, part) && std::rename(part.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
 void CUnattendedRun::SaveShot(const char* kind, int number) {
   if (m_shots.empty() || !m_pApp || !m_pApp->m_pMainWnd) return;
-  const std::string path = m_shots + "/" + kind + "-" + std::to_string(number) + ".png";
+  const std::string stem = m_shots + "/" + kind + "-" + std::to_string(number);
   // The table's last changes may not have reached an engine frame yet (the
   // server's messages can come faster than frames), and what is still to
   // be painted is painted first: a hand may end before the first paint.
@@ -154,8 +176,18 @@ void CUnattendedRun::SaveShot(const char* kind, int number) {
     table->Invalidate(FALSE);
   }
   m_pApp->m_pMainWnd->UpdateWindow();
-  // Written aside and renamed, so that a watcher never reads half a picture.
-  const std::string part = path + ".part";
-  if (!display::SavePng(m_pApp->m_pMainWnd->GetSafeHwnd(), part) || std::rename(part.c_str(), path.c_str()) != 0)
-    OzlLog("screenshot %s not saved", path.c_str());
+  if (!SavePicture(m_pApp->m_pMainWnd->GetSafeHwnd(), stem + ".png") ||
+      !WriteWhole(stem + ".json", shot_report::DescribeMainWindow(*m_pApp, m_nOwnEntityMark)))
+    OzlLog("screenshot %s not saved", (stem + ".png").c_str());
+  if (!m_bClothSaved) m_bClothSaved = shot_report::SaveTableCloth(*m_pApp, m_shots + "/cloth.png");
+}
+
+void CUnattendedRun::SaveResultDialogShot(int number) {
+  CResultDlg* dialog = m_shots.empty() || !m_pApp ? nullptr : m_pApp->Scene().GetResultDlg();
+  if (!dialog || !dialog->GetSafeHwnd() || !::IsWindowVisible(dialog->GetSafeHwnd())) return;
+  const std::string stem = m_shots + "/result-" + std::to_string(number) + "-dialog";
+  dialog->UpdateWindow();
+  if (!SavePicture(dialog->GetSafeHwnd(), stem + ".png") ||
+      !WriteWhole(stem + ".json", shot_report::DescribeResultDialog(*dialog)))
+    OzlLog("screenshot %s not saved", (stem + ".png").c_str());
 }

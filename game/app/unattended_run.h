@@ -5,7 +5,10 @@
 // line as it is shown (every seat's points and silver, so that a caller can
 // check that each hand sums to zero, and the tally's column count).
 // QORV_SHOTS=DIR saves the main window as DIR/deal-K.png at the first throw
-// after hand K's deal was shown and as DIR/result-K.png after its result.
+// after hand K's deal was shown and as DIR/result-K.png after its result,
+// the result dialog beside it as DIR/result-K-dialog.png, each picture with
+// a description of what it shows (the same name ending in .json, see
+// shot_report.h), and the table's bare cloth once as DIR/cloth.png.
 // A watcher in such a run asks to see the watched hand once its deal's
 // picture is taken, prints what it sees ("watched hand K: ...") and saves
 // DIR/seen-K.png at the first throw after the tiles came. QORV_SEE_HAND=allow|forbid answers a
@@ -36,6 +39,8 @@ class CUnattendedRun : public CQorvRunHooks {
   void Configure(CQorvApp* app, int hands, std::string shots_folder,
                  SeeHandAnswer see_hand = SeeHandAnswer::kAsk);
   bool IsActive() const { return m_nHands > 0 || !m_shots.empty(); }
+  // Playing its hands by itself: nobody is there to answer a dialog.
+  bool IsPlayingAlone() const { return m_nHands > 0; }
 
   // The table is entered: the own seat is ready for the first hand.
   void OnTableEntered();
@@ -56,6 +61,7 @@ class CUnattendedRun : public CQorvRunHooks {
 
  private:
   void SaveShot(const char* kind, int number);
+  void SaveResultDialogShot(int number);
   void SaveDealShot();
   void PressStart();
   void AskToSeeHand();
@@ -79,6 +85,10 @@ class CUnattendedRun : public CQorvRunHooks {
   bool m_bRejoinShotDue = false;
   int m_nResults = 0;
   bool m_bDone = false;
+  // The engine's last entity id once the table was set up: the table's own
+  // entities are those up to it.
+  uint32_t m_nOwnEntityMark = 0;
+  bool m_bClothSaved = false;
   // The line of the hand whose result is still to be shown.
   std::string m_pending;
   std::vector<std::string> m_lines;

@@ -6,7 +6,7 @@
 #include "platform/afx/resources.h"
 #include "platform/core/files.h"
 #include "platform/core/gbk.h"
-#include "platform/gdi/bmp_file.h"
+#include "platform/gdi/picture_file.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ void CExitVoteDlg::ShowPortrait() {
     CString path;
     path.Format("%s%d_0.bmp", LPCSTR(application_->GetPortraitDir()), application_->GetPortraitId(m_dwRequester));
     const DWORD attributes = ::GetFileAttributes(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) picture = LoadBmpFile(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) picture = LoadPictureFile(path.GetString());
   }
   HBITMAP shown = picture ? picture : HBITMAP(m_bmpPortrait);
   ::SendMessage(::GetDlgItem(m_hWnd, kPortraitId), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown));

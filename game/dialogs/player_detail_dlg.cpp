@@ -8,7 +8,7 @@
 #include "messaging/ozl_log.h"
 #include "platform/afx/resources.h"
 #include "platform/core/files.h"
-#include "platform/gdi/bmp_file.h"
+#include "platform/gdi/picture_file.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ void CPlayerDetailDlg::LoadPortrait(int portrait_id) {
   path.Format("%s%d_0.bmp", LPCSTR(site_.GetPortraitDir()), portrait_id);
   const DWORD attributes = ::GetFileAttributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    if (HBITMAP picture = LoadBmpFile(path)) {
+    if (HBITMAP picture = LoadPictureFile(path.GetString())) {
       ImageList_AddMasked(m_imgPortrait, picture, kPortraitMask);
       ::DeleteObject(picture);
       return;

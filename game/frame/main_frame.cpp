@@ -115,8 +115,10 @@ int CMainFrame::OwnExitRequests() {
 int CMainFrame::ConfirmExit() {
   CQorvApp* app = QorvApp();
   if (!app) return TRUE;
-  // An unattended run has nobody to answer the request dialog: it leaves as a forced exit.
-  if (app->Unattended().IsActive() && OwnExitRequests() < CExitRequestDlg::kMaxRequests) return TRUE;
+  // A run that plays its hands alone has nobody to answer the request
+  // dialog: it leaves as a forced exit. Taking screenshots alone is no
+  // reason to skip the player's dialog.
+  if (app->Unattended().IsPlayingAlone() && OwnExitRequests() < CExitRequestDlg::kMaxRequests) return TRUE;
   return app->RunExitCheck(this);
 }
 

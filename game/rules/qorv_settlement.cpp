@@ -10,6 +10,8 @@ constexpr int32_t kHandResultWords = kHandResultBytes / 4;
 // Word offsets of the hand result that this game writes.
 constexpr int32_t kHandCounts = 208;
 constexpr int32_t kHandIds = 212;
+// Each chair's ready flag (听牌) in a drawn hand, which the result dialog shows.
+constexpr int32_t kReadyFlags = 176;
 constexpr int32_t kBreakdownAt = 405;
 constexpr int32_t kBreakdownEnd = kBreakdownAt + kBreakdownWords - 1;  // word 549
 constexpr int32_t kWinnerMeldsAt = 550;
@@ -33,6 +35,7 @@ int32_t CQorvTableRule::FillEndInfo(Record record, int32_t a, int32_t chair) {
   }
   if (nRoundEndFlags & kEndDraw) {
     record[kBreakdownEnd] = -1;
+    for (int32_t c = 0; c < kMJChairs; ++c) record[kReadyFlags + c] = InChairs(c) && IsReadyHand(c) ? 1 : 0;
   } else if (InChairs(nWinner)) {
     auto breakdown = record.subspan<kBreakdownAt, kBreakdownWords>();
     BuildScoreBreakdown(breakdown);
@@ -40,6 +43,22 @@ int32_t CQorvTableRule::FillEndInfo(Record record, int32_t a, int32_t chair) {
     FillWinnerMelds(nWinner, record.subspan(kWinnerMeldsAt, kWinnerMeldsWords));
   }
   return CMJTableEx::FillEndInfo(record, a, chair);
+}
+
+bool CQorvTableRule::IsReadyHand(int32_t chair) {
+  if (!InChairs(chair)) return false;
+  // The first copy of each face: suits 1-9 of the three shapes, then the honours.
+  constexpr int32_t kSuitTiles = 36, kSuitValues = 9, kHonourFirst = 108, kHonourValues = 7;
+  auto wins_with = [&](int32_t tile) {
+    MJHuDetail scratch{};
+    return !IsWildTile(tile) && CanWinOnTile(chair, tile, &scratch, kHuOnDiscard) > 0;
+  };
+  for (int32_t shape = 0; shape < 3; ++shape)
+    for (int32_t v = 0; v < kSuitValues; ++v)
+      if (wins_with(shape * kSuitTiles + v)) return true;
+  for (int32_t v = 0; v < kHonourValues; ++v)
+    if (wins_with(kHonourFirst + v)) return true;
+  return false;
 }
 
 int32_t CQorvTableRule::IsDiceBonus(int32_t die1, int32_t die2) {

@@ -145,6 +145,9 @@ class CQorvTableRule : public CMJTableEx {
   int32_t AfterMnGang(const MJClaimRequest& request) override;
   virtual int32_t BuildScoreBreakdown(std::span<int32_t, kBreakdownWords> breakdown) const;
   virtual int32_t FillWinnerMelds(int32_t winner, std::span<int32_t> block) const;
+  // One tile from a win (听牌): some tile other than the wild one would
+  // complete the chair's standing hand.
+  virtual bool IsReadyHand(int32_t chair);
   virtual int32_t MultiplierProduct(int32_t chair) const;
   static int32_t IsDiceBonus(int32_t die1, int32_t die2);
   virtual int32_t CountWeighted(int32_t chair) const;

@@ -141,8 +141,8 @@ class CQorvTableScene : public CMJScene {
   // A file of the program's sound folder; nothing while the game is silent.
   virtual void PlaySoundFile(const char* fileName);
   void ConfirmSettlement();
-  // The table view's timers of the game (2010, 2011) end here.
-  virtual void StopTableTimer(uint32_t) {}
+  // Stops one of the game's table-view timers (2010, 2011) when it fires.
+  virtual void StopTableTimer(uint32_t id) { KillTableTimer(id); }
   // The player's voice choice of the game settings (1 the dialect voices).
   virtual int GetSoundType() { return m_nSoundType; }
   void SetSoundType(int type) { m_nSoundType = type; }

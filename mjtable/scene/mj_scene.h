@@ -292,7 +292,9 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void SetPlayerCount(int count) override { CMJSeatMap::SetPlayerCount(count); }
   void SetSeatCount(int count) override { CMJSeatMap::SetSeatCount(count); }
   void SetTableMode(int mode) override { CMJSeatMap::SetTableMode(mode); }
-  void RecordMove(DWORD, std::span<const uint8_t>) override {}
+  void RecordMove(DWORD move_id, std::span<const uint8_t> record) override {
+    CMJSceneBase::RecordMove(move_id, record);
+  }
 
   // Server game events. Every body is checked before it indexes anything:
   // a body too short for the fields an event reads, or a chair, view,

@@ -467,6 +467,7 @@ int CMJScene::ExecuteFlower(int index) {
 
 void CMJScene::StartOperationTimer() {
   MJTileRecord& drawn = *GetTileRecord(kAreaHandStanding, kMJViewOwn, 0);
+  drawn.bNewTile = 1;
   if (auto* e = static_cast<ImageEntity*>(Entities().GetEntity(TileEntityId(drawn.nObject)))) {
     e->SetImage(GetImageId(kImageJoker), 0, 0, Metrics().nOwnWidth, Metrics().nOwnHeight, kNoColourKey);
     e->Commit();

@@ -10,8 +10,10 @@
 // record array: a bad one is logged and dropped.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/core/game_base.h"
 #include "mjtable/game_info.h"
@@ -19,6 +21,15 @@
 #include "mjtable/scene/tile_metrics.h"
 #include "mjtable/scene/tile_record.h"
 #include "mjtable/seat_map.h"
+
+// One entry of the hand's move history: its number in the hand (from 1),
+// the move id and the first bytes of the request that made the move.
+struct MJMoveRecord {
+  static constexpr size_t kRecordBytes = 64;
+  uint32_t nSequence = 0;
+  uint32_t nMoveId = 0;
+  std::array<uint8_t, kRecordBytes> record{};
+};
 
 class CMJSceneBase : public GameBase, public CMJSeatMap {
  public:
@@ -235,6 +246,15 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   // A line of the engine log (pool exhaustion, bad data).
   virtual void LogLine(const char* text) { Log(text); }
 
+  // --- Move history ---
+  // A successful move: the throws, laid pongs and chows, kongs and wins are
+  // kept in order; any other id goes to OnOtherMove.
+  virtual void RecordMove(DWORD move_id, std::span<const uint8_t> record);
+  virtual void OnOtherMove(DWORD, std::span<const uint8_t>) {}
+  // A new hand starts the history and its numbering again.
+  void ClearMoveHistory();
+  const std::vector<MJMoveRecord>& MoveHistory() const { return m_moves; }
+
  protected:
   // Hand block of a view; the caller has checked the view.
   MJTileRecord* Hand(int view) { return m_hands[view]; }
@@ -268,4 +288,6 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   int32_t m_nScreenWidth = 1024;
   int32_t m_nScreenHeight = 768;
   int32_t m_nSystemBarHeight = 0;
+  std::vector<MJMoveRecord> m_moves;
+  uint32_t m_nMoveCounter = 0;
 };

@@ -198,6 +198,7 @@ void CMJScene::OnHandResult(std::span<const uint8_t> bytes) {
 
 void CMJScene::OnNewHandData() {
   ShowStartControl(0);
+  ClearMoveHistory();
   ResetTable();
   RebuildFlowersFromInfo();
   RefillHandsFromInfo(1);

@@ -1,14 +1,16 @@
 // mj_gameserver: the stand-in game server as a program.
 //
-//   mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K]
-//                 [--script FILE] [--claim-seconds N] [--throw-seconds N]
-//                 [--deal-ms N] [--quiet] [--help]
+//   mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--chair C] [--seed S]
+//                 [--hands K] [--script FILE] [--claim-seconds N]
+//                 [--throw-seconds N] [--deal-ms N] [--quiet] [--help]
 //
 // Listens on 127.0.0.1:21394 unless told otherwise and logs every hello,
 // request and notification on standard output. With --bots 4 a table of
 // four bots plays K hands (dealt from seed S, the clock's when not given)
 // and logs one line per hand result; with fewer bots clients take the
-// other chairs (their start request names the chair) and play with them.
+// other chairs (their start request names the chair) and play with them:
+// the clients' chairs are C (0 unless --chair says, as the hall's --chair
+// does for its client) and those after it, the bots sit in the rest.
 // --script FILE deals the first hands as the file says and sends its
 // notifications (the format is in table/table_script.h and --help).
 // --claim-seconds and --throw-seconds set the room's seconds for a claim
@@ -48,10 +50,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--seed S] [--hands K]\n"
+    "usage: mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--chair C] [--seed S] [--hands K]\n"
     "                     [--script FILE] [--claim-seconds N] [--throw-seconds N] [--deal-ms N]\n"
     "                     [--quiet] [--help]\n"
-    "  --bots N       chairs played by bots (0-4), the highest first; clients take the others\n"
+    "  --bots N       chairs played by bots (0-4); clients take the others and play with them\n"
+    "  --chair C      the clients' first chair (0-3, default 0): with --bots 3 the one client's\n"
+    "                 chair, as the hall's --chair names it; the bots take the chairs after\n"
+    "                 the clients'\n"
     "  --seed S       deals repeat for the same seed\n"
     "  --hands K      end after K hands\n"
     "  --script FILE  scripted hands, one directive a line ('#' starts a comment):\n"
@@ -146,7 +151,7 @@ int main(int argc, char** argv) {
   int port = gameserver::kDefaultPort;
   std::string address = "127.0.0.1";
   bool quiet = false;
-  long long bots = 0, seed = -1, hands = -1;
+  long long bots = 0, seed = -1, hands = -1, client_chair = 0;
   long long claim_seconds = kQorvClaimSeconds, throw_seconds = kQorvThrowSeconds;
   // The client's dice and deal take a little over four seconds to show.
   constexpr long long kDealShowMs = 4500;
@@ -162,6 +167,8 @@ int main(int argc, char** argv) {
       quiet = true;
     } else if (!std::strcmp(argv[i], "--bots") && i + 1 < argc && ParseNumber(argv[++i], bots) && bots >= 0 &&
                bots <= 4) {
+    } else if (!std::strcmp(argv[i], "--chair") && i + 1 < argc && ParseNumber(argv[++i], client_chair) &&
+               client_chair >= 0 && client_chair < kQorvChairs) {
     } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc && ParseNumber(argv[++i], seed) && seed >= 0) {
     } else if (!std::strcmp(argv[i], "--hands") && i + 1 < argc && ParseNumber(argv[++i], hands) && hands >= 0) {
     } else if (!std::strcmp(argv[i], "--claim-seconds") && i + 1 < argc && ParseNumber(argv[++i], claim_seconds) &&
@@ -203,10 +210,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   gameserver::GameServer server(quiet ? gameserver::Session::Logger{} : PrintLine);
-  if (bots > 0 || !script.hands.empty()) {
+  {
     // Clients take the chairs the bots leave; hands start when they all have.
     gameserver::SeatTable::Settings settings;
     settings.bots = int32_t(bots);
+    settings.clientChair = int32_t(client_chair);
     settings.seed = seed >= 0 ? uint32_t(seed) : uint32_t(GetTickCount());
     settings.hands = hands;
     settings.log = PrintLine;

@@ -18,9 +18,11 @@
 
 #include "peers/hall/session/game_hall.h"
 #include "peers/hall/session/hall_commands.h"
+#include "peers/hall/session/hall_web.h"
 #include "peers/stamped_line.h"
 #include "platform/core/folders.h"
 #include "platform/core/gbk.h"
+#include "platform/core/paths.h"
 #include "platform/core/profile.h"
 #include "platform/core/time.h"
 
@@ -56,11 +58,21 @@ Options:
   --advert-host HOST     web host of the advert page (127.0.0.1)
   --notice-host HOST     host of the notice texts (127.0.0.1)
   --notice-interval S    seconds between notice downloads (0)
+  --notice TEXT          the notice text the hall serves (markup, "<notify>" first)
+  --no-web               serve no notice and advert page on loopback: the room
+                         names the advert and notice hosts as given
   --no-table             do not send the table information by itself
   --once                 end when the client ends, with the client's exit code
   --register             name this program as the platform's hall ([SYSTEM] ExePath
                          of qmhd.ini in the platform's system folder), so that a
                          client started without a launch record can start it
+The hall's folder holds the chat faces and portraits (Share/Image/face and
+Share/Image/portrait). The client finds that folder through the platform
+settings file: unless MJ_SYSTEM_DIR names a system folder, the hall gives
+its client one of its own beside the hall's program, naming this program.
+Unless --no-web, the hall serves the notice text (/notify/game/<game>.txt)
+and the advert page (/advert/window/<n>/qv.htm) on a free loopback port and
+names that host in the room record.
   --help                 this text
 Texts are UTF-8.
 
@@ -102,6 +114,8 @@ struct Options {
   bool once = false;
   bool help = false;
   bool register_hall = false;
+  bool web = true;
+  std::optional<std::string> notice;
   // Room fields given on the command line, applied after the table is made.
   std::optional<int32_t> roomFlags, noticeInterval;
   std::optional<std::string> area, roomName, advertHost, noticeHost;
@@ -163,6 +177,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     else if (arg == "--room-name") ok = optional_text(o.roomName);
     else if (arg == "--advert-host") ok = optional_text(o.advertHost);
     else if (arg == "--notice-host") ok = optional_text(o.noticeHost);
+    else if (arg == "--notice") ok = optional_text(o.notice);
+    else if (arg == "--no-web") o.web = false;
     else if (arg == "--no-table") o.setup.sendTableOnGameWindow = false;
     else if (arg == "--once") o.once = true;
     else if (arg == "--register") o.register_hall = true;
@@ -183,18 +199,32 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   return true;
 }
 
-// Where a client looks for the hall's program.
+// This program's file, as program text; empty when it does not fit.
+std::string ProgramFile() {
+  char program[MAX_PATH] = {};
+  const DWORD length = GetModuleFileName(nullptr, program, sizeof program);
+  return length == 0 || length >= sizeof program ? std::string() : std::string(program);
+}
+
+// Where a client looks for the hall's program, and through it for the
+// hall's folder.
 bool RegisterHall(std::string* where) {
   char folder[MAX_PATH] = {};
-  char program[MAX_PATH] = {};
   const UINT folder_length = GetSystemDirectory(folder, sizeof folder);
-  const DWORD program_length = GetModuleFileName(nullptr, program, sizeof program);
-  if (folder_length == 0 || folder_length >= sizeof folder || program_length == 0 ||
-      program_length >= sizeof program) {
-    return false;
-  }
+  const std::string program = ProgramFile();
+  if (folder_length == 0 || folder_length >= sizeof folder || program.empty()) return false;
   *where = std::string(folder) + "/qmhd.ini";
-  return WritePrivateProfileString("SYSTEM", "ExePath", program, where->c_str());
+  // Written only when it changes: halls of one build start side by side.
+  char named[MAX_PATH] = {};
+  GetPrivateProfileString("SYSTEM", "ExePath", "", named, sizeof named, where->c_str());
+  return program == named || WritePrivateProfileString("SYSTEM", "ExePath", program.c_str(), where->c_str());
+}
+
+// The folder of this program, with its separator.
+std::string HallFolder() {
+  const std::string program = ProgramFile();
+  const size_t slash = program.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -210,22 +240,46 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGPIPE, SIG_IGN);
 
-  const bool launch = !options.setup.clientProgram.empty();
-  auto hall = std::make_shared<hall::GameHall>(std::move(options.setup), PrintLine);
-  std::string error;
-  if (!hall->Open(&error)) {
-    std::fprintf(stderr, "mj_hall: %s\n", error.c_str());
-    return 1;
-  }
-  PrintLine("hall window " + std::to_string(hall->Window()));
+  std::string ini;
   if (options.register_hall) {
-    std::string ini;
     if (!RegisterHall(&ini)) {
       std::fprintf(stderr, "mj_hall: cannot name this program in the platform settings\n");
       return 1;
     }
     PrintLine("registered in " + ini);
   }
+  // The client reaches the hall's folder through the settings of the system
+  // folder it is given; halls of other builds keep theirs apart.
+  const std::string folder = HallFolder();
+  if (!std::getenv("MJ_SYSTEM_DIR") && !folder.empty()) setenv("MJ_SYSTEM_DIR", (folder + "system").c_str(), 1);
+  if (!RegisterHall(&ini)) {
+    std::fprintf(stderr, "mj_hall: cannot name this program in the client's platform settings\n");
+    return 1;
+  }
+  PrintLine("hall folder " + GbkToUtf8(folder) + ", named in " + GbkToUtf8(ini));
+
+  std::string error;
+  std::unique_ptr<hall::HallWeb> web;
+  if (options.web) {
+    web = std::make_unique<hall::HallWeb>(options.setup.launch.gameId, ResolveFilePath(folder + "Share/Image/face/"));
+    if (!web->Start(&error)) {
+      std::fprintf(stderr, "mj_hall: %s\n", error.c_str());
+      return 1;
+    }
+    if (options.notice) web->SetNotice(*options.notice);
+    hall_link::RoomFields& room = options.setup.table.room;
+    if (!options.advertHost) room.advertHost = web->Host();
+    if (!options.noticeHost) room.noticeHost = web->Host();
+    PrintLine("web host " + web->Host());
+  }
+
+  const bool launch = !options.setup.clientProgram.empty();
+  auto hall = std::make_shared<hall::GameHall>(std::move(options.setup), PrintLine);
+  if (!hall->Open(&error)) {
+    std::fprintf(stderr, "mj_hall: %s\n", error.c_str());
+    return 1;
+  }
+  PrintLine("hall window " + std::to_string(hall->Window()));
   PrintLine("launch record: " + GbkToUtf8(hall_link::FormatLaunchRecord(hall->Launch())));
   if (launch && !hall->LaunchClient(&error)) {
     std::fprintf(stderr, "mj_hall: client not started: %s\n", error.c_str());
@@ -267,6 +321,11 @@ int main(int argc, char** argv) {
     }
   }
   hall->CloseWindow();
+  if (web) {
+    std::string asked;
+    for (const std::string& path : web->Requests()) asked += " " + path;
+    PrintLine("web pages asked for:" + (asked.empty() ? std::string(" none") : asked));
+  }
   PrintLine("hall closed");
   return code;
 }

@@ -1,7 +1,5 @@
 #include "platform/afx/resources.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "platform/afx/log_line.h"
+#include "platform/core/paths.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/surface.h"
 
@@ -28,34 +27,6 @@ std::mutex& Lock() {
 ResourceSet& Set() {
   static ResourceSet* set = new ResourceSet;  // read by threads that may outlive main
   return *set;
-}
-
-// RGBA rows of a PNG file; empty on failure.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
-};
-
-Picture ReadPng(const std::string& path) {
-  Picture picture;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGBA;
-  if (image.width == 0 || image.height == 0 || image.width > 8192 || image.height > 8192) {
-    png_image_free(&image);
-    return picture;
-  }
-  picture.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    picture.rgba.clear();
-    return picture;
-  }
-  picture.width = int(image.width);
-  picture.height = int(image.height);
-  return picture;
 }
 
 HBITMAP MakeBitmap(int width, int height, void** bits) {
@@ -134,25 +105,6 @@ const ToolbarTemplate* FindToolbarTemplate(int id) {
   return it == Set().toolbars.end() ? nullptr : &it->second;
 }
 
-HBITMAP LoadImageFile(const std::string& path, COLORREF background) {
-  Picture picture = ReadPng(path);
-  if (picture.rgba.empty()) return nullptr;
-  void* bits = nullptr;
-  HBITMAP bitmap = MakeBitmap(picture.width, picture.height, &bits);
-  if (!bitmap) return nullptr;
-  auto* out = static_cast<uint32_t*>(bits);
-  uint32_t br = GetRValue(background), bg = GetGValue(background), bb = GetBValue(background);
-  for (size_t i = 0; i < size_t(picture.width) * size_t(picture.height); ++i) {
-    const uint8_t* p = &picture.rgba[i * 4];
-    uint32_t a = p[3];
-    uint32_t r = (p[0] * a + br * (255 - a)) / 255;
-    uint32_t g = (p[1] * a + bg * (255 - a)) / 255;
-    uint32_t b = (p[2] * a + bb * (255 - a)) / 255;
-    out[i] = (r << 16) | (g << 8) | b;
-  }
-  return bitmap;
-}
-
 }  // namespace afx
 
 HBITMAP AfxLoadBitmap(UINT id) {
@@ -163,8 +115,9 @@ HBITMAP AfxLoadBitmap(UINT id) {
     if (it == afx::Set().bitmaps.end()) return nullptr;
     path = it->second;
   }
-  HBITMAP bitmap = afx::LoadImageFile(path);
-  if (!bitmap) afx::LogLine("bitmap %u: %s cannot be read", id, path.c_str());
+  std::string error;
+  HBITMAP bitmap = LoadPictureFile(ToProgramPath(path), kPictureBackground, &error);
+  if (!bitmap) afx::LogLine("bitmap %u: %s: %s", id, path.c_str(), error.c_str());
   return bitmap;
 }
 
@@ -245,17 +198,13 @@ HICON LoadSystemIcon(int idi) {
   return reinterpret_cast<HICON>(slot);
 }
 
-HICON AfxLoadIconFile(const std::string& path) {
-  afx::Picture picture = afx::ReadPng(path);
-  if (picture.rgba.empty()) return nullptr;
+HICON AfxLoadIconFile(const std::string& path, std::string* error) {
+  std::optional<gdi::Picture> picture = gdi::ReadPictureFile(ToProgramPath(path), error);
+  if (!picture) return nullptr;
   auto* icon = new IconObject;
-  icon->width = picture.width;
-  icon->height = picture.height;
-  icon->argb.resize(size_t(picture.width) * size_t(picture.height));
-  for (size_t i = 0; i < icon->argb.size(); ++i) {
-    const uint8_t* p = &picture.rgba[i * 4];
-    icon->argb[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-  }
+  icon->width = picture->width;
+  icon->height = picture->height;
+  icon->argb = std::move(picture->argb);
   return reinterpret_cast<HICON>(icon);
 }
 
@@ -267,8 +216,9 @@ HICON AfxLoadIcon(UINT id) {
     if (it == afx::Set().icons.end()) return nullptr;
     path = it->second;
   }
-  HICON icon = AfxLoadIconFile(path);
-  if (!icon) afx::LogLine("icon %u: %s cannot be read", id, path.c_str());
+  std::string error;
+  HICON icon = AfxLoadIconFile(path, &error);
+  if (!icon) afx::LogLine("icon %u: %s: %s", id, path.c_str(), error.c_str());
   return icon;
 }
 
@@ -308,6 +258,33 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height) {
       }
       SetPixelV(dc, x + i, y + j, src);
     }
+  }
+  return TRUE;
+}
+
+BOOL DrawState(HDC dc, HBRUSH, void*, LPARAM data, WPARAM, int x, int y, int cx, int cy, UINT flags) {
+  constexpr UINT kTypeMask = 0x000F;
+  HICON icon = reinterpret_cast<HICON>(data);
+  IconObject* object = IconOf(icon);
+  if ((flags & kTypeMask) != DST_ICON || !object || object->width <= 0) return FALSE;
+  if (!(flags & DSS_DISABLED)) return DrawIconEx(dc, x, y, icon, cx, cy);
+  if (cx <= 0 || cy <= 0) {
+    cx = object->width;
+    cy = object->height;
+  }
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  constexpr uint32_t kHalfOpaque = 0x80;
+  auto in_shape = [&](int i, int j) {
+    const uint32_t p = object->argb[size_t(j * object->height / cy) * size_t(object->width) +
+                                    size_t(i * object->width / cx)];
+    return (p >> 24) >= kHalfOpaque && (p & kWhite) != kWhite;
+  };
+  const COLORREF light = GetSysColor(COLOR_3DHILIGHT), shadow = GetSysColor(COLOR_3DSHADOW);
+  for (int pass = 0; pass < 2; ++pass) {
+    const int shift = pass == 0 ? 1 : 0;
+    for (int j = 0; j < cy; ++j)
+      for (int i = 0; i < cx; ++i)
+        if (in_shape(i, j)) SetPixelV(dc, x + i + shift, y + j + shift, pass == 0 ? light : shadow);
   }
   return TRUE;
 }

@@ -1,7 +1,7 @@
 // The program's resources: what the resource files under the program
 // folder's res/ describe, loaded once at start-up (before other threads
 // look), and the calls that fetch them by id as Windows' resource functions
-// do. Bitmaps and icons are PNG files.
+// do. Bitmaps and icons are picture files (BMP or PNG, picture_file.h).
 #pragma once
 
 #include <string>
@@ -24,10 +24,6 @@ const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate* FindMenuTemplate(int id);
 const ToolbarTemplate* FindToolbarTemplate(int id);
 
-// A 32-bit bitmap of a PNG file (alpha dropped: transparent pixels take
-// `background`); null when the file is missing or not a PNG.
-HBITMAP LoadImageFile(const std::string& path, COLORREF background = 0x00C0C0C0);
-
 }  // namespace afx
 
 // The bitmap resource `id`; null when there is none.
@@ -36,8 +32,10 @@ BOOL AfxLoadString(UINT id, CString& text);
 
 // ---- Icons: a picture with per-pixel transparency ----
 HICON AfxLoadIcon(UINT id);
-// An icon from a PNG file; null when it cannot be read.
-HICON AfxLoadIconFile(const std::string& path);
+// An icon from a picture file (a file path, not a program path: the
+// resource files name them so); null, with the reason in `error` when
+// given, when it cannot be read.
+HICON AfxLoadIconFile(const std::string& path, std::string* error = nullptr);
 // The system icons IDI_* (drawn by this layer).
 constexpr int IDI_APPLICATION = 32512;
 constexpr int IDI_HAND = 32513;
@@ -54,6 +52,16 @@ BOOL DestroyIcon(HICON icon);
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height);
 inline BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0); }
 SIZE IconSize(HICON icon);
+// DrawState for icons (DST_ICON, its handle in `data`), at the icon's size
+// or scaled to cx x cy. DSS_DISABLED draws the disabled look: the icon's
+// shape (its opaque pixels that are not white) embossed, once in
+// COLOR_3DHILIGHT one pixel right and down and once in COLOR_3DSHADOW in
+// place.
+constexpr UINT DST_ICON = 0x0003;
+constexpr UINT DSS_NORMAL = 0x0000;
+constexpr UINT DSS_DISABLED = 0x0020;
+BOOL DrawState(HDC dc, HBRUSH brush, void* proc, LPARAM data, WPARAM wparam, int x, int y, int cx, int cy,
+               UINT flags);
 // A copy of the icon's picture on `background`, for image lists and menus.
 HBITMAP IconToBitmap(HICON icon, COLORREF background);
 // An icon from a 32-bit bitmap; pixels of `transparent` become clear

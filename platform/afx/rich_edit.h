@@ -3,7 +3,9 @@
 // link) and embedded pictures, laid out in wrapped lines. Positions count
 // characters (a GBK double-byte character is one; a picture is one).
 // A click on a link sends EN_LINK with the link's range when the event mask
-// asks for ENM_LINK.
+// asks for ENM_LINK. With EM_AUTOURLDETECT on, web addresses (http://,
+// https://, ftp://, file://, mailto: and www. up to a blank, a quote, an
+// angle bracket or text that is not ASCII) become links as they are written.
 #pragma once
 
 #include "platform/afx/controls.h"

@@ -1,12 +1,17 @@
 #include "platform/display/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/core/gbk.h"
+#include "platform/display/connection_watch.h"
 #include "platform/core/threads.h"
 #include "platform/gdi/screen.h"
 #include "platform/win/input.h"
@@ -69,7 +74,7 @@ SDL_SystemCursor SystemCursor(int id) {
 // thread that started it, so changes are noted and applied in the pump.
 class SdlBackend : public win::MessagePump, public win::WindowObserver {
  public:
-  explicit SdlBackend(DWORD thread) : thread_(thread) {}
+  explicit SdlBackend(DWORD thread) : thread_(thread) { SDL_AddEventWatch(&SdlBackend::OnEventAdded, this); }
 
   void OnWindowChanged(HWND w, win::WindowChange change) override {
     std::lock_guard<std::mutex> hold(lock_);
@@ -81,14 +86,29 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   DWORD Pump(DWORD thread) override {
     if (thread != thread_) return INFINITE;
     ApplyChanges();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e);
-    for (HWND top : win::TakeDrawnTopLevels()) Show(top);
+    for (const win::DrawnArea& drawn : win::TakeDrawnAreas()) Show(drawn.window, &drawn.rects);
     UpdateCursor();
-    return 10;  // SDL does not wake the queue: look again soon
+    // Talking to the display waits for its replies, and events that come
+    // with them wait in the client library, not on the connection: after
+    // talking, read them too.
+    const bool readable = watch_ && watch_->TakeReadable();
+    const bool pushed = pushed_.exchange(false, std::memory_order_acq_rel);
+    if (!watch_ || readable || spoke_ || pushed) {
+      spoke_ = false;
+      draining_ = true;
+      SDL_PumpEvents();
+      SDL_Event e;
+      while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Translate(e);
+      draining_ = false;
+      if (readable) watch_->Read();
+    }
+    if (!watch_) return 10;  // nothing wakes the queue: look again soon
+    return spoke_ ? 0 : INFINITE;
   }
 
   ~SdlBackend() override {
+    SDL_DelEventWatch(&SdlBackend::OnEventAdded, this);
+    watch_.reset();
     for (auto& [hwnd, window] : windows_) SDL_DestroyWindow(window);
     for (auto& [id, cursor] : cursors_) SDL_FreeCursor(cursor);
   }
@@ -107,6 +127,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       destroyed.swap(destroyed_);
     }
     for (HWND w : changed) {
+      spoke_ = true;
       auto it = windows_.find(w);
       if (destroyed.count(w) || !IsTopLevelShown(w)) {
         if (it != windows_.end()) {
@@ -124,6 +145,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
                                            std::max<int>(1, r.bottom - r.top), SDL_WINDOW_SHOWN);
         if (!sdl) continue;
         windows_[w] = sdl;
+        if (!watch_) WatchConnection(sdl);
       } else {
         SDL_SetWindowPosition(it->second, r.left, r.top);
         SDL_SetWindowSize(it->second, std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top));
@@ -132,7 +154,9 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     }
   }
 
-  void Show(HWND w) {
+  // Copies the given rectangles of the window's picture (all of it without
+  // any) to its SDL window and shows just those.
+  void Show(HWND w, const std::vector<RECT>* rects = nullptr) {
     auto it = windows_.find(w);
     if (it == windows_.end()) return;
     auto picture = win::TopLevelSurface(w);
@@ -142,9 +166,42 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
         const_cast<uint32_t*>(picture->Row(0)), picture->width(), picture->height(), 32,
         int(picture->stride() * 4), SDL_PIXELFORMAT_XRGB8888);
     if (!source) return;
-    SDL_BlitSurface(source, nullptr, target, nullptr);
+    const SDL_Rect bounds{0, 0, std::min(picture->width(), target->w), std::min(picture->height(), target->h)};
+    parts_.clear();
+    if (!rects) parts_.push_back(bounds);
+    for (const RECT& r : rects ? *rects : std::vector<RECT>{}) {
+      const SDL_Rect a{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+      SDL_Rect part;
+      if (SDL_IntersectRect(&a, &bounds, &part)) parts_.push_back(part);
+    }
+    for (SDL_Rect part : parts_) {
+      SDL_Rect to = part;
+      SDL_BlitSurface(source, &part, target, &to);
+    }
     SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(it->second);
+    if (parts_.empty()) return;
+    SDL_UpdateWindowSurfaceRects(it->second, parts_.data(), int(parts_.size()));
+    spoke_ = true;
+  }
+
+  // An event put on SDL's queue by anyone but the pump itself (SDL_PushEvent)
+  // is read at the next pump; from another thread it wakes the queue.
+  static int OnEventAdded(void* self, SDL_Event*) {
+    auto* backend = static_cast<SdlBackend*>(self);
+    const bool own_thread = GetCurrentThreadId() == backend->thread_;
+    if (own_thread && backend->draining_) return 0;
+    backend->pushed_.store(true, std::memory_order_release);
+    if (!own_thread) win::WakeQueue(backend->thread_, QS_INPUT);
+    return 0;
+  }
+
+  // From the first window on, the X connection wakes the pump.
+  void WatchConnection(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    auto watch = std::make_unique<ConnectionWatch>(ConnectionNumber(info.info.x11.display), thread_);
+    if (watch->Running()) watch_ = std::move(watch);
   }
 
   HWND WindowOf(Uint32 sdl_id) {
@@ -216,6 +273,11 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   std::map<int, SDL_Cursor*> cursors_;
   int shown_cursor_ = -1;
   POINT pointer_{};
+  std::vector<SDL_Rect> parts_;
+  bool spoke_ = false;  // the display was asked something since events were last read
+  std::unique_ptr<ConnectionWatch> watch_;  // null: the pump polls
+  std::atomic<bool> pushed_{false};  // an event was put on SDL's queue
+  bool draining_ = false;  // the pump reads SDL's queue  // the rectangles being shown, kept to save allocations
 };
 
 SdlBackend* g_backend = nullptr;
@@ -224,6 +286,11 @@ SdlBackend* g_backend = nullptr;
 
 bool StartSdlBackend() {
   if (g_backend) return true;
+  // Window pictures go to the display as plain shared-memory images: a GL
+  // texture path (software GL where there is no GPU) costs threads, memory
+  // and a whole-window upload per change. SDL_FRAMEBUFFER_ACCELERATION in
+  // the environment still decides.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_Rect bounds{};
   if (SDL_GetDisplayBounds(0, &bounds) == 0) gdi::SetScreenSize(bounds.w, bounds.h);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
-#include <set>
+#include <map>
 #include <unordered_map>
 
 #include "platform/gdi/gdi.h"
@@ -25,7 +25,7 @@ struct PaintTables {
   std::mutex lock;
   std::unordered_map<HWND, UpdateState> states;
   std::unordered_map<HWND, std::shared_ptr<Surface>> surfaces;  // top-level windows
-  std::set<HWND> drawn;
+  std::map<HWND, RegionData> drawn;  // top-level window -> area drawn on its surface
 };
 
 PaintTables& Tables() {
@@ -194,12 +194,25 @@ int Depth(HWND w) {
   return d;
 }
 
-void MarkDrawn(HWND w) {
+// Notes that `area` (top-level surface coordinates) of w's top-level
+// window was drawn on; no area: the whole window.
+void MarkDrawn(HWND w, const RegionData* area = nullptr) {
   HWND top = TopOf(w);
   if (!top) return;
+  const RECT r = ScreenRect(top);
+  const RegionData all = area ? RegionData() : RegionData::FromRect(RECT{0, 0, r.right - r.left, r.bottom - r.top});
   PaintTables& t = Tables();
   std::lock_guard<std::mutex> hold(t.lock);
-  t.drawn.insert(top);
+  RegionData& drawn = t.drawn[top];
+  drawn = RegionData::Combine(drawn, area ? *area : all, RegionOp::Or);
+}
+
+// Notes what a window DC could draw on, as it ends.
+void MarkDrawnByDc(HDC dc) {
+  HWND owner = gdi::WindowOfDc(dc);
+  if (!owner) return;
+  const RegionData area = gdi::DrawableRegionOfDc(dc);
+  MarkDrawn(owner, &area);
 }
 
 HDC WindowDc(HWND w, const RegionData* limit) {
@@ -432,10 +445,10 @@ HDC BeginPaint(HWND w, LPPAINTSTRUCT paint) {
   return dc;
 }
 
-BOOL EndPaint(HWND w, const PAINTSTRUCT* paint) {
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
   if (!paint) return FALSE;
+  MarkDrawnByDc(paint->hdc);
   DeleteDC(paint->hdc);
-  MarkDrawn(w);
   return TRUE;
 }
 
@@ -451,12 +464,10 @@ HDC GetDC(HWND w) {
 
 HDC GetWindowDC(HWND w) { return GetDC(w); }
 
-int ReleaseDC(HWND w, HDC dc) {
-  HWND owner = gdi::WindowOfDc(dc);
-  if (!DeleteDC(dc)) return 0;
-  if (owner) MarkDrawn(owner);
-  (void)w;
-  return 1;
+int ReleaseDC(HWND, HDC dc) {
+  if (!gdi::WindowOfDc(dc)) return DeleteDC(dc) ? 1 : 0;
+  MarkDrawnByDc(dc);
+  return DeleteDC(dc) ? 1 : 0;
 }
 
 HWND GetDesktopWindow() { return nullptr; }
@@ -470,11 +481,21 @@ std::shared_ptr<const Surface> TopLevelSurface(HWND w) {
   return it == t.surfaces.end() ? nullptr : it->second;
 }
 
-std::vector<HWND> TakeDrawnTopLevels() {
+std::vector<DrawnArea> TakeDrawnAreas() {
   PaintTables& t = Tables();
-  std::lock_guard<std::mutex> hold(t.lock);
-  std::vector<HWND> out(t.drawn.begin(), t.drawn.end());
-  t.drawn.clear();
+  std::map<HWND, RegionData> drawn;
+  {
+    std::lock_guard<std::mutex> hold(t.lock);
+    drawn.swap(t.drawn);
+  }
+  std::vector<DrawnArea> out;
+  for (auto& [top, area] : drawn) {
+    if (area.Empty()) continue;
+    DrawnArea d{top, area.Rects()};
+    // A scattered area is shown as its bounds: one copy beats hundreds.
+    if (d.rects.size() > kMostDrawnRects) d.rects.assign(1, area.Bounds());
+    out.push_back(std::move(d));
+  }
   return out;
 }
 

@@ -58,8 +58,14 @@ namespace win {
 
 // The picture of a top-level window (null before it was first drawn).
 std::shared_ptr<const gdi::Surface> TopLevelSurface(HWND window);
-// Top-level windows drawn on since the last call, for the display to show.
-std::vector<HWND> TakeDrawnTopLevels();
+// What was drawn on a top-level window's picture since the last call, for
+// the display to show: rectangles of the picture, at most kMostDrawnRects.
+struct DrawnArea {
+  HWND window = nullptr;
+  std::vector<RECT> rects;
+};
+inline constexpr size_t kMostDrawnRects = 64;
+std::vector<DrawnArea> TakeDrawnAreas();
 // The screen as composed from the visible top-level windows, back to front.
 std::shared_ptr<gdi::Surface> ComposeScreen();
 

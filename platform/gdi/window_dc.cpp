@@ -21,6 +21,12 @@ HWND WindowOfDc(HDC dc) {
   return d ? d->window : nullptr;
 }
 
+RegionData DrawableRegionOfDc(HDC dc) {
+  auto d = LookupDc(dc);
+  if (!d || !d->window_surface) return RegionData();
+  return d->visible ? *d->visible : RegionData::FromRect(d->window_surface->bounds());
+}
+
 bool DestroyWindowDc(HDC dc) { return ::DeleteDC(dc) != FALSE; }
 
 }  // namespace gdi

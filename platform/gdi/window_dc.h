@@ -14,6 +14,8 @@ namespace gdi {
 HDC CreateWindowDc(std::shared_ptr<Surface> surface, POINT origin, RegionData visible, HWND window);
 // The window a DC was made for; null for other DCs.
 HWND WindowOfDc(HDC dc);
+// What a window DC can draw on (surface coordinates); empty for other DCs.
+RegionData DrawableRegionOfDc(HDC dc);
 // Ends a window DC (DeleteDC does the same).
 bool DestroyWindowDc(HDC dc);
 

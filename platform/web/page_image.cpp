@@ -1,6 +1,7 @@
 #include "platform/web/page_image.h"
 
-#include <png.h>
+// Before jpeglib.h, which defines TRUE and FALSE as macros.
+#include "platform/gdi/picture_file.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -15,31 +16,21 @@ uint32_t OverWhite(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   return mix(r) << 16 | mix(g) << 8 | mix(b);
 }
 
-std::optional<PageImage> DecodePng(std::span<const uint8_t> bytes, std::string* error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    *error = image.message;
-    return std::nullopt;
-  }
-  if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide || image.height > kMaxImageSide) {
-    png_image_free(&image);
+// BMP and PNG through the platform's one picture reader.
+std::optional<PageImage> DecodePicture(std::span<const uint8_t> bytes, std::string* error) {
+  std::optional<gdi::Picture> picture = gdi::DecodePicture(bytes, error);
+  if (!picture) return std::nullopt;
+  if (picture->width > kMaxImageSide || picture->height > kMaxImageSide) {
     *error = "image too large";
     return std::nullopt;
   }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    *error = image.message;
-    png_image_free(&image);
-    return std::nullopt;
-  }
   PageImage out;
-  out.width = int(image.width);
-  out.height = int(image.height);
-  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  out.width = picture->width;
+  out.height = picture->height;
+  out.pixels.resize(picture->argb.size());
   for (size_t i = 0; i < out.pixels.size(); ++i) {
-    out.pixels[i] = OverWhite(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]);
+    const uint32_t p = picture->argb[i];
+    out.pixels[i] = OverWhite(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24));
   }
   return out;
 }
@@ -96,8 +87,6 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, PageImage* out, std::vector<
 }  // namespace
 
 std::optional<PageImage> DecodePageImage(std::span<const uint8_t> bytes, std::string* error) {
-  static const uint8_t kPng[] = {0x89, 'P', 'N', 'G'};
-  if (bytes.size() >= 4 && std::equal(kPng, kPng + 4, bytes.begin())) return DecodePng(bytes, error);
   if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
     PageImage out;
     std::vector<uint8_t> row;
@@ -106,7 +95,8 @@ std::optional<PageImage> DecodePageImage(std::span<const uint8_t> bytes, std::st
     *error = jpeg_error.message;
     return std::nullopt;
   }
-  *error = "not a PNG or JPEG image";
+  if (std::optional<PageImage> picture = DecodePicture(bytes, error)) return picture;
+  if (error->rfind("not a BMP", 0) == 0) *error = "not a PNG, JPEG or BMP image";
   return std::nullopt;
 }
 

@@ -66,8 +66,10 @@ LONG GetMessageTime();
 // Window timers (window non-null: WM_TIMER with wParam = id to that window;
 // id 0 is a valid id, the result is then 1) and thread timers (window null:
 // a fresh id is returned unless `id` names an existing thread timer of this
-// thread). Setting an existing timer again restarts it. The interval is
-// honoured down to 1 ms (Windows would raise it to 10 ms).
+// thread). Setting an existing timer again restarts it. Intervals below the
+// system timer's resolution are raised to it, as on Windows: a 1 ms timer
+// ticks every 10 ms and does not keep the thread awake.
+constexpr UINT USER_TIMER_MINIMUM = 10;
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC proc);
 BOOL KillTimer(HWND window, UINT_PTR id);
 

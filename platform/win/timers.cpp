@@ -63,7 +63,7 @@ using namespace win::detail;
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
   auto q = TimerQueue(window);
   if (!q) return 0;
-  UINT interval = std::max<UINT>(elapse_ms, 1);
+  UINT interval = std::max<UINT>(elapse_ms, USER_TIMER_MINIMUM);
   UINT_PTR result;
   {
     std::lock_guard<AdaptiveMutex> lock(q->mutex);

@@ -94,7 +94,7 @@ TEST(GameArt, TheConfirmButtonsStatesLookDifferentWithSeeThroughCorners) {
   EXPECT_EQ(disabled[middle + 1], disabled[middle + 2]);
 }
 
-TEST(GameArt, ThePortraitPicturesLieWhereTheResourcesNameThem) {
+TEST(GameArt, TheProgramsPicturesLieWhereTheResourcesNameThem) {
   const std::vector<uint8_t> text = ReadFile((ResourceFolder() / "pictures.rsrc").string());
   ASSERT_FALSE(text.empty());
   std::istringstream lines(std::string(text.begin(), text.end()));
@@ -109,10 +109,11 @@ TEST(GameArt, ThePortraitPicturesLieWhereTheResourcesNameThem) {
     ASSERT_GE(quoted.size(), 2u);
     ImageRecord image;
     if (!Load("res/" + quoted.substr(1, quoted.size() - 2), image)) continue;
-    EXPECT_EQ(image.width, 32);
-    EXPECT_EQ(image.height, 32);
+    const int side = id == "152" ? 16 : 32;  // the face button's icon; the portraits
+    EXPECT_EQ(image.width, side);
+    EXPECT_EQ(image.height, side);
   }
-  EXPECT_EQ(ids, (std::vector<std::string>{"162", "151"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"162", "151", "152"}));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ SeatTable::SeatTable(GameServer& server, int32_t bots, uint32_t seed, int64_t ha
     : SeatTable(server, Settings{bots, seed, hands, std::move(log), {}, {}}) {}
 
 SeatTable::SeatTable(GameServer& server, Settings settings)
-    : server_(server), bots_(std::clamp(settings.bots, 0, kQorvChairs)), max_hands_(settings.hands),
+    : server_(server), bots_(std::clamp(settings.bots, 0, kQorvChairs)),
+      client_chair_(std::clamp(settings.clientChair, 0, kQorvChairs - 1)), max_hands_(settings.hands),
       log_(std::move(settings.log)), clock_(std::move(settings.clock)), script_(std::move(settings.script)),
       table_(std::clamp(settings.throwSeconds, 1, kMaxSeconds), std::clamp(settings.claimSeconds, 1, kMaxSeconds)),
       turn_ms_(1000 * int64_t(std::clamp(settings.throwSeconds, 1, kMaxSeconds))),

@@ -48,7 +48,7 @@ class SeatTable : public GameModule {
   using MsClock = std::function<int64_t()>;
 
   struct Settings {
-    int32_t bots = 3;   // chairs played by bots, from the highest down
+    int32_t bots = 3;   // chairs played by bots: those after the clients' chairs
     uint32_t seed = 0;
     int64_t hands = -1;  // < 0: no end
     HandLogger log;
@@ -58,6 +58,9 @@ class SeatTable : public GameModule {
     // clients in the hand data and set the table's own waits.
     int32_t throwSeconds = kQorvThrowSeconds;
     int32_t claimSeconds = kQorvClaimSeconds;
+    // The first chair left to clients; the clients' chairs follow it round
+    // the table, and the bots take the rest.
+    int32_t clientChair = 0;
     // How long a client takes to show a new hand's deal: the first move
     // waits that long, so that nobody's first claim window runs unseen.
     int32_t dealShowMs = 0;
@@ -81,7 +84,10 @@ class SeatTable : public GameModule {
   // An all-bot table deals its next hand (it does on every tick too).
   void PlayOn();
 
-  bool IsBot(int32_t chair) const { return chair >= kQorvChairs - bots_; }
+  bool IsBot(int32_t chair) const {
+    return chair >= 0 && chair < kQorvChairs &&
+           (chair - client_chair_ + kQorvChairs) % kQorvChairs >= kQorvChairs - bots_;
+  }
   const CQorvTableRule& rules() const { return table_; }
   int64_t turnMs() const { return turn_ms_; }
   int64_t dealShowMs() const { return deal_show_ms_; }
@@ -163,6 +169,7 @@ class SeatTable : public GameModule {
 
   GameServer& server_;
   int32_t bots_;
+  int32_t client_chair_ = 0;
   int64_t max_hands_;
   HandLogger log_;
   MsClock clock_;

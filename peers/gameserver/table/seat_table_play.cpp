@@ -116,8 +116,9 @@ void SeatTable::DrawFor(int32_t chair, Session* client, const Request* request) 
   const int32_t position = table_.DrawTile(chair);
   table_.CloseClaims();
   if (position < 0) {
+    // The draw's answer says the wall is empty; everyone learns it from
+    // the drawn hand's result.
     if (client) client->Reply(*request, game_code::kWallExhausted);
-    TellAll(game_code::kWallExhausted, {}, client ? chair : -1);
     table_.SetRoundDraw(chair);
     EndHand();
     return;

@@ -83,6 +83,10 @@ class RichState final : public ControlState {
   HFONT FontOf(size_t format);
   void Replace(const std::u32string& text, size_t format);
   void ApplyFormat(size_t from, size_t to, const CHARFORMAT& cf);
+  // While automatic link detection is on: web addresses around [from, to)
+  // take the link effect, whatever format was set on them.
+  void DetectUrls(size_t from, size_t to);
+  size_t UrlLengthAt(size_t at, size_t end) const;
   void ReadFormat(const Format& f, CHARFORMAT& cf) const;
   int Advance(HDC dc, const Element& e, int* height, int* ascent);
   std::vector<Line> Layout();
@@ -153,6 +157,7 @@ void RichState::Replace(const std::u32string& text, size_t format) {
   text_.erase(text_.begin() + std::ptrdiff_t(a), text_.begin() + std::ptrdiff_t(b));
   text_.insert(text_.begin() + std::ptrdiff_t(a), inserted.begin(), inserted.end());
   sel_start_ = sel_end_ = a + inserted.size();
+  DetectUrls(a, sel_end_);
   Redraw();
   if (event_mask_ & ENM_CHANGE) Notify(EN_CHANGE);
 }
@@ -180,7 +185,61 @@ void RichState::ApplyFormat(size_t from, size_t to, const CHARFORMAT& cf) {
     return FormatIndex(f);
   };
   for (size_t i = from; i < to && i < text_.size(); ++i) text_[i].format = change(formats_[text_[i].format]);
+  DetectUrls(from, to);
   Redraw();
+}
+
+namespace {
+
+// What ends a detected address: blanks, controls, quotes and angle
+// brackets, pictures and text that is not ASCII.
+bool EndsUrl(char32_t c) {
+  return c <= U' ' || c >= 0x7F || c == U'<' || c == U'>' || c == U'"' || c == U'\'' || c == kPicture;
+}
+
+constexpr std::u32string_view kUrlStarts[] = {U"http://", U"https://", U"ftp://", U"file://", U"mailto:", U"www."};
+
+}  // namespace
+
+size_t RichState::UrlLengthAt(size_t at, size_t end) const {
+  if (at > 0 && !EndsUrl(text_[at - 1].ch)) return 0;  // only where a word starts
+  for (std::u32string_view start : kUrlStarts) {
+    if (end - at <= start.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < start.size() && same; ++k) {
+      char32_t c = text_[at + k].ch;
+      if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
+      same = c == start[k];
+    }
+    if (!same) continue;
+    size_t length = start.size();
+    while (at + length < end && !EndsUrl(text_[at + length].ch)) ++length;
+    // Closing punctuation belongs to the sentence, not the address.
+    while (length > start.size() && std::u32string_view(U".,;:!?)").find(text_[at + length - 1].ch) != std::u32string_view::npos)
+      --length;
+    return length > start.size() ? length : 0;
+  }
+  return 0;
+}
+
+void RichState::DetectUrls(size_t from, size_t to) {
+  if (!auto_url_) return;
+  to = std::min(to, text_.size());
+  while (from > 0 && !EndsUrl(text_[from - 1].ch)) --from;
+  while (to < text_.size() && !EndsUrl(text_[to].ch)) ++to;
+  for (size_t i = from; i < to;) {
+    const size_t length = UrlLengthAt(i, to);
+    if (!length) {
+      ++i;
+      continue;
+    }
+    for (size_t k = i; k < i + length; ++k) {
+      Format linked = formats_[text_[k].format];
+      linked.effects |= CFE_LINK;
+      text_[k].format = FormatIndex(linked);
+    }
+    i += length;
+  }
 }
 
 int RichState::Advance(HDC dc, const Element& e, int* height, int* ascent) {
@@ -493,7 +552,11 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case EM_GETEVENTMASK:
       return LRESULT(event_mask_);
     case EM_AUTOURLDETECT:
+      // Switching it on marks the addresses already there; switching it off
+      // leaves the links it made.
       auto_url_ = wparam != 0;
+      DetectUrls(0, text_.size());
+      Redraw();
       return 0;
     case EM_SETBKGNDCOLOR: {
       COLORREF old = back_;

@@ -194,6 +194,25 @@ TEST_F(Applies, AFrameAnimationShowsItsCountOfFramesEachForItsDuration) {
   EXPECT_EQ(scene.events, (Events{{kDone, 1270}}));
 }
 
+TEST_F(Applies, AFrameWithoutADurationLastsOneFrameInterval) {
+  // Four frames and no duration table: the start frame keeps the default
+  // duration, every later one the manager's frame interval (30 ms).
+  const uint32_t imageId =
+      ResourceManager::GetInstance().AddImage("apply_test_plain_frames", SolidImage(4, 4, 0xFFFF0000, 0, 4));
+  auto* e = static_cast<ImageEntity*>(M().CreateEntity(entity_type::kImage, 0, 50, 50, 4, 4, 0, 1, 1, 1.0));
+  e->SetImage(imageId, 0, 0, 4, 4, kNoColourKey);
+  e->AttachToRenderer(M().GetRenderSurface(), 1);
+  ASSERT_NE(scene.AddFrameAnimApply(e, 1, 3, 0, 0, kDone, nullptr, 0), 0u);
+  std::vector<std::pair<uint32_t, uint16_t>> seen;
+  uint16_t last = 0;
+  while (FakeClock::now < 1400 && scene.events.empty()) {
+    host.Frame(clock);
+    if (e->GetFrameIndex() != last) seen.push_back({FakeClock::now, last = e->GetFrameIndex()});
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint16_t>>{{1120, 1}, {1150, 2}, {1180, 3}}));
+  EXPECT_EQ(scene.events, (Events{{kDone, 1180}}));
+}
+
 TEST_F(Applies, AParticleRunEndsOnceItsLastParticleIsGone) {
   const uint32_t imageId = ResourceManager::GetInstance().AddImage("apply_test_particle", SolidImage(8, 8, 0xFFFFFFFF));
   auto* p = static_cast<ParticleEntity*>(M().CreateEntity(entity_type::kParticle, 0, 100, 75, 10, 10, 0, 1, 1, 1.0));

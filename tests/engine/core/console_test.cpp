@@ -134,6 +134,30 @@ TEST_F(ConsoleTest, ABoxWithOkStaysUntilItsButtonIsClicked) {
   EXPECT_EQ(M().GetEntity(plane), nullptr);
 }
 
+TEST_F(ConsoleTest, ABoxKeepsRoomForItsButtonsAndItsEntityIsOneLineTaller) {
+  // The text's own measure, with the default font the box writes in.
+  int32_t text_w = 0, text_h = 0;
+  ResourceManager::GetInstance().GetDefaultFont().MeasureText(0, 0, "请确认", text_w, text_h);
+  ASSERT_GT(text_h, 0);
+  const int32_t h = scene.GetFontHeight();
+  struct Case {
+    uint32_t flags;
+    int32_t pixel_height;  // beyond the text's
+  };
+  for (const Case& c : {Case{0, 0}, Case{popup_flag::kOkButton, 2 * h},
+                        Case{popup_flag::kOkButton | popup_flag::kCancelButton, 2 * h}}) {
+    const uint32_t id = NextEntityId();
+    scene.ShowPopupText("请确认", c.flags, 1000, 120, 70, 100, 80, kOk, kCancel, 0);
+    auto* box = static_cast<PlaneEntity*>(M().GetEntity(id));
+    ASSERT_NE(box, nullptr) << c.flags;
+    ASSERT_NE(box->Payload(), nullptr);
+    EXPECT_EQ(box->Payload()->Height(), text_h + c.pixel_height) << c.flags;
+    EXPECT_EQ(box->GetHeight(), box->Payload()->Height() + h) << c.flags;
+    EXPECT_EQ(box->GetWidth(), box->Payload()->Width()) << c.flags;
+    M().DeleteEntity(id);
+  }
+}
+
 TEST_F(ConsoleTest, ABoxWithOkAndCancelPostsTheButtonsEventAndGoes) {
   const uint32_t plane = NextEntityId();
   scene.ShowPopupText("确认还是取消", popup_flag::kOkButton | popup_flag::kCancelButton, 1000, 120, 70, 100, 80, kOk,

@@ -92,7 +92,40 @@ TEST_F(FrameLoopTest, FramesComeEveryIntervalAndOnlyWhileTheWindowShows) {
   host.Frame(clock, 20);
   EXPECT_EQ(counting.frames, 2);
   EXPECT_EQ(host.Pixel(20, 20), kRed);
-  EXPECT_GE(host.invalidations, 2);
+  // The hidden frame drew nothing and invalidated nothing; the shown one
+  // invalidated the entity's box.
+  ASSERT_EQ(host.invalidated.size(), 1u);
+  EXPECT_LE(host.invalidated[0].left, 15);
+  EXPECT_LE(host.invalidated[0].top, 15);
+  EXPECT_GE(host.invalidated[0].right, 25);
+  EXPECT_GE(host.invalidated[0].bottom, 25);
+}
+
+TEST_F(FrameLoopTest, AFrameInvalidatesWhatItDrewAndAnIdleFrameNothing) {
+  Open(200, 150);
+  ImageEntity* e = Place(AddImage(SolidImage(10, 10, kRed)), 1, 40, 40, 10, 10);
+  host.Frame(clock);
+  for (int i = 0; i < 5; ++i) host.Frame(clock);
+  host.invalidated.clear();
+  for (int i = 0; i < 5; ++i) host.Frame(clock);
+  EXPECT_TRUE(host.invalidated.empty()) << "an idle frame sends nothing to the window";
+
+  e->MoveBy(50, 0);
+  e->Commit();
+  host.Frame(clock);
+  ASSERT_FALSE(host.invalidated.empty());
+  int64_t area = 0;
+  RECT bounds = host.invalidated[0];
+  for (const RECT& r : host.invalidated) {
+    area += int64_t(r.right - r.left) * (r.bottom - r.top);
+    ::UnionRect(&bounds, &bounds, &r);
+  }
+  // The old and the new place, not the whole window.
+  EXPECT_LT(area, 200 * 150 / 10);
+  EXPECT_LE(bounds.left, 35);
+  EXPECT_GE(bounds.right, 95);
+  EXPECT_EQ(host.Pixel(90, 40), kRed);
+  EXPECT_NE(host.Pixel(40, 40), kRed);
 }
 
 TEST_F(FrameLoopTest, AResizeRemakesTheBuffersAtTheNewSize) {

@@ -83,6 +83,32 @@ TEST_F(HostViewTest, FramesAreDrawnEveryThirtyMillisecondsAndPainted) {
   EXPECT_EQ(centre, RGB(0, 0, 219));
 }
 
+TEST_F(HostViewTest, AnIdleEngineIsTickedOnceAFrameAndAFrameWithWorkBringsTheShortTickBack) {
+  // Ticks as the frame timer gives them: after some idle frames, one a frame.
+  auto tick = [&] {
+    clock.Advance(std::max<UINT>(setup.view->FrameTimerMs(), USER_TIMER_MINIMUM));
+    setup.Tick();
+  };
+  EXPECT_EQ(setup.view->FrameTimerMs(), CQVGameTableView::kFrameTimerMs);
+  for (int i = 0; i < 3 * CQVGameTableView::kIdleFramesBeforeFrameTicks + 6; ++i) tick();
+  EXPECT_EQ(setup.view->FrameTimerMs(), scene.GetFrameInterval());
+  // Slow ticks still draw a frame each: nothing that changes waits longer.
+  const int before = scene.frames;
+  for (int i = 0; i < 10; ++i) tick();
+  EXPECT_EQ(scene.frames - before, 10);
+
+  Target(100, 75);
+  tick();
+  EXPECT_EQ(setup.view->FrameTimerMs(), CQVGameTableView::kFrameTimerMs);
+  // An event posted for the engine counts as work too.
+  for (int i = 0; i < 3 * CQVGameTableView::kIdleFramesBeforeFrameTicks + 6; ++i) tick();
+  ASSERT_EQ(setup.view->FrameTimerMs(), scene.GetFrameInterval());
+  scene.PostEvent(kBase, nullptr, 0, kPostQueued);
+  tick();
+  EXPECT_EQ(setup.view->FrameTimerMs(), CQVGameTableView::kFrameTimerMs);
+  EXPECT_EQ(Take(), (Ids{kBase}));
+}
+
 TEST_F(HostViewTest, PointerInputReachesTheEntityUnderItWithTheEventIds) {
   Target(60, 60);
   setup.Tick();

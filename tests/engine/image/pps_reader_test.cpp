@@ -230,22 +230,32 @@ TEST(PpsReader, IndexPastALocalPaletteReadsBlack) {
   EXPECT_EQ(record.pixels, (std::vector<uint8_t>{3, 255, 4}));
 }
 
-// The pixel buffer is made only as large as the frames can fill: a header
-// claiming 200 MiB over one 16-byte frame is refused before it is allocated.
-TEST(PpsReader, PixelBytesBeyondWhatTheFramesFillAreRefused) {
-  ppsfixture::Image image;
-  image.encoding = 3;
-  image.width = 2;
-  image.height = 2;
-  image.frames.push_back({std::vector<uint8_t>(16, 9), 0, 0});
-  auto bytes = ppsfixture::Encode(image);
-  const uint32_t claimed = 200u << 20;
-  for (int i = 0; i < 4; ++i) bytes[20 + i] = uint8_t(claimed >> (8 * i));
-  ImageRecord record;
-  std::string name;
-  AllocationCap cap(size_t(1) << 20);
-  EXPECT_EQ(ParsePpsHeader(bytes, record, name), 0u);
-  EXPECT_LT(AllocationCap::Largest(), size_t(1) << 10);
+// What the format allows is read: frames of encoding 2 or of an encoding
+// it does not know decode nothing, and pixel bytes beyond what the frames
+// fill stay zero after them.
+TEST(PpsReader, FramesThatDecodeNothingAndPixelBytesBeyondTheFramesAreRead) {
+  struct Case {
+    const char* what;
+    uint8_t encoding;
+    uint32_t pixelBytes;  // 0: the frames' own
+  } cases[] = {{"encoding 2", 2, 0}, {"encoding 7", 7, 0}, {"pixel bytes beyond the frames", 1, 64}};
+  for (const Case& c : cases) {
+    ppsfixture::Image image;
+    image.encoding = c.encoding;
+    image.width = 2;
+    image.height = 2;
+    image.frames.push_back({std::vector<uint8_t>(16, 9), 0, 0});
+    auto bytes = ppsfixture::Encode(image);
+    if (c.pixelBytes)
+      for (int i = 0; i < 4; ++i) bytes[20 + i] = uint8_t(c.pixelBytes >> (8 * i));
+    ImageRecord record;
+    std::string name;
+    const uint32_t size = c.pixelBytes ? c.pixelBytes : 16;
+    ASSERT_EQ(ParsePpsHeader(bytes, record, name), size) << c.what;
+    ASSERT_EQ(record.pixels.size(), size) << c.what;
+    const uint8_t decoded = c.encoding == 1 ? 9 : 0;
+    for (size_t i = 0; i < size; ++i) ASSERT_EQ(record.pixels[i], i < 16 ? decoded : 0) << c.what << " byte " << i;
+  }
 }
 
 // A file whose pixels memory cannot hold is refused, not an abort.

@@ -34,7 +34,7 @@ struct FakeClock {
 class HeadlessHost : public EngineHost {
  public:
   bool visible = true;
-  int invalidations = 0;
+  std::vector<RECT> invalidated;  // what the ticks invalidated, in order
   bool timersKilled = false;
   POINT cursor{-1, -1};
 
@@ -43,7 +43,7 @@ class HeadlessHost : public EngineHost {
   }
 
   bool IsMainWindowVisible() override { return visible; }
-  void InvalidateDevice(const RECT&) override { ++invalidations; }
+  void InvalidateDevice(const RECT& rect) override { invalidated.push_back(rect); }
   void KillEngineTimers() override { timersKilled = true; }
   int32_t AverageFrameTime(int32_t cost) override {
     position_ %= 100;

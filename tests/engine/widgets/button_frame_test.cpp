@@ -147,10 +147,23 @@ TEST_F(ButtonFrameTest, AResetPutsImageButtonsBackToTheirFirstFrame) {
   f->OnButton(0, c);
   image->SelectFrame(2);
   c->SetEnabled(0);
+  // The reset takes effect at once, not on the next tick.
   scene.ResetButtonFrame(f);
-  scene.ProcessEvents();
   EXPECT_EQ(image->GetFrameIndex(), 0);
   EXPECT_TRUE(c->IsEnabled());
+
+  // Callback 67 posted as an event carries the frame itself.
+  image->SelectFrame(2);
+  scene.PostEvent(engine_event::kResetButtonFrame, f, 0, kPostQueued);
+  scene.ProcessEvents();
+  EXPECT_EQ(image->GetFrameIndex(), 0);
+
+  // A frame that is gone by the time its event comes is not touched.
+  image->SelectFrame(2);
+  scene.PostEvent(engine_event::kResetButtonFrame, f, 0, kPostQueued);
+  M().UnregisterObject(f);
+  scene.ProcessEvents();
+  EXPECT_EQ(image->GetFrameIndex(), 2);
 }
 
 }  // namespace

@@ -41,11 +41,13 @@ class ChatWindow : public CWnd, public CGameChatPane {
   void ShowChat(std::span<const uint8_t>) override {}
   void ShowCall(std::span<const uint8_t>) override {}
   void ShowWatcherLeave(const PlayerRecord&) override {}
+  void AppendText(const char* markup) override { notices.emplace_back(markup); }
   LRESULT WindowProc(UINT message, WPARAM wp, LPARAM lp) override {
     if (message == WM_CHAT_APPEND) lines.emplace_back(reinterpret_cast<const char*>(wp));
     return CWnd::WindowProc(message, wp, lp);
   }
   std::vector<std::string> lines;
+  std::vector<std::string> notices;
 };
 
 class TestFrame : public CGameFrameWnd {
@@ -292,13 +294,15 @@ TEST_F(GameFrameTest, NoticesReachTheChatOnlyWithTheirMark) {
 
   frame->StartNoticeDownload();
   ASSERT_TRUE(PumpMessagesUntil([&] { return frame->notices == 1; }, 5000));
-  EXPECT_EQ(frame->chat.lines, (std::vector<std::string>{"<NOTIFY>今晚维护"}));
+  // As a notice (taller text, links), not as a chat line.
+  EXPECT_EQ(frame->chat.notices, (std::vector<std::string>{"<NOTIFY>今晚维护"}));
+  EXPECT_TRUE(frame->chat.lines.empty());
   EXPECT_FALSE(folder.Exists("temp/77_36.txt"));
 
   web.Serve("/notify/game/36.txt", "404 page");
   frame->StartNoticeDownload();
   ASSERT_TRUE(PumpMessagesUntil([&] { return frame->notices == 2; }, 5000));
-  EXPECT_EQ(frame->chat.lines.size(), 1u);
+  EXPECT_EQ(frame->chat.notices.size(), 1u);
   EXPECT_FALSE(folder.Exists("temp/77_36.txt"));
   EXPECT_EQ(web.Targets(), (std::vector<std::string>{"/notify/game/36.txt", "/notify/game/36.txt"}));
 }

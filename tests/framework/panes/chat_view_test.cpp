@@ -46,15 +46,17 @@ class ChatPane : public fw_test::PaneScreen {
     view->InputBox().GetWindowText(text);
     return text.str();
   }
-  CHARFORMAT FormatOf(const std::string& piece) {
-    CString all;
-    view->ChatText().GetWindowText(all);
-    // The rich edit counts characters; find the piece by characters.
-    std::string text = all.str();
+  // The rich edit counts characters; the piece's first, by characters.
+  long CharIndexOf(const std::string& piece) {
+    std::string text = ChatText();
     size_t byte = text.find(piece);
     EXPECT_NE(byte, std::string::npos) << piece;
     long at = 0;
     for (size_t i = 0; i < byte; i += GbkCharLength(text, i)) ++at;
+    return at;
+  }
+  CHARFORMAT FormatOf(const std::string& piece) {
+    const long at = CharIndexOf(piece);
     view->ChatText().SetSel(at, at + 1);
     CHARFORMAT cf;
     view->ChatText().GetSelectionCharFormat(cf);
@@ -230,6 +232,24 @@ TEST_F(ChatPane, AClickOnANoticeLinkOpensItsAddress) {
   view->ChatText().GetSel(start, end);
   EXPECT_EQ(start, 1);  // the selection is as it was
   EXPECT_EQ(end, 3);
+}
+
+TEST_F(ChatPane, ANoticesPlainAddressesBecomeLinksAndLaterLinesStayPlain) {
+  view->AppendText("<s=200>详情见 http://news.example/b。\n");
+  view->SendMessage(WM_CHAT_APPEND, reinterpret_cast<WPARAM>("聊天 http://chat.example/c\n"));
+  CHARFORMAT format = FormatOf("news.example/b");
+  EXPECT_TRUE(format.dwEffects & CFE_LINK) << "the notice's address is a link";
+  EXPECT_EQ(format.yHeight, 200) << "and keeps the notice's size";
+  EXPECT_FALSE(FormatOf("。").dwEffects & CFE_LINK) << "the sentence's end is not part of it";
+  EXPECT_FALSE(FormatOf("chat.example").dwEffects & CFE_LINK) << "a chat line's address is not";
+  view->ChatText().UpdateWindow();
+  const long at = CharIndexOf("news");
+  POINT point{};
+  ASSERT_TRUE(view->ChatText().SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), LPARAM(at)));
+  view->ChatText().ClientToScreen(&point);
+  afx_test::ClickAt(CPoint(point.x + 2, point.y + 4));
+  Pump();
+  EXPECT_EQ(app.urls, std::vector<std::string>{"http://news.example/b"});
 }
 
 TEST_F(ChatPane, TheLayoutPutsTheFaceButtonBesideTheInputOnlyInMode1) {

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/panes/game_chat_view.h"
@@ -18,6 +23,9 @@
 #include "platform/afx/common_controls.h"
 #include "platform/core/gbk.h"
 #include "platform/core/le_bytes.h"
+#include "platform/media/sound_fixture.h"
+#include "platform/media/sound_resources.h"
+#include "platform/win/input.h"
 
 namespace {
 
@@ -346,25 +354,103 @@ TEST_F(PlayerPane, ClicksAndCommandsReachTheChatTheHallAndTheServer) {
   EXPECT_EQ(hall.shown.size(), 2u);
 }
 
-TEST_F(PlayerPane, ASeeHandRequestRisesAtTheMainWindowsBottomRight) {
+// The popup's sounds never end by themselves here: a popup that waited for
+// one would stop its own message loop, and the watchdog's rescue shows it.
+class SoundsThatNeverEnd {
+ public:
+  SoundsThatNeverEnd() {
+    media::SetAudioBackend(backend);
+    media::SetResourceFinder([this](HMODULE, LPCSTR name, LPCSTR) -> std::optional<std::span<const uint8_t>> {
+      auto found = waves_.find(reinterpret_cast<uintptr_t>(name));
+      if (found == waves_.end()) return std::nullopt;
+      return std::span<const uint8_t>(found->second);
+    });
+    watchdog_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!done_cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) {
+        rescued = true;
+        backend->FinishAll();
+      }
+    });
+  }
+  ~SoundsThatNeverEnd() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    watchdog_.join();
+    PlaySound(nullptr, nullptr, SND_PURGE);
+    media::SetResourceFinder(nullptr);
+    media::SetAudioBackend(nullptr);
+  }
+  // The clip the sound resource `id` holds.
+  std::vector<uint8_t> Started(size_t i) const {
+    auto starts = backend->Starts();
+    return i < starts.size() ? starts[i].bytes : std::vector<uint8_t>{};
+  }
+
+  std::shared_ptr<media::RecordingBackend> backend = std::make_shared<media::RecordingBackend>(false);
+  std::atomic<bool> rescued{false};
+  const std::vector<uint8_t>& Wave(UINT id) const { return waves_.at(id); }
+
+ private:
+  std::map<uintptr_t, std::vector<uint8_t>> waves_ = {{CGamePlayerView::kSeeHandSound, Tone(280, 500)},
+                                                       {CBitmapBtnDlg::kAnswerSound, Tone(280, 700)}};
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread watchdog_;
+};
+
+// Runs the thread's messages until `done` holds, at most `ms`.
+template <class Done>
+bool PumpUntil(Done done, DWORD ms = 5000) {
+  const DWORD end = GetTickCount() + ms;
+  while (!done()) {
+    if (int32_t(GetTickCount() - end) > 0) return false;
+    MSG msg;
+    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+    else ::Sleep(1);
+  }
+  return true;
+}
+
+TEST_F(PlayerPane, ASeeHandRequestRisesAtTheMainWindowsBottomRightWhileItsSoundsPlay) {
   MakeViews();
+  SoundsThatNeverEnd sounds;
   RECT screen_work{};
   ::SystemParametersInfo(SPI_GETWORKAREA, 0, &screen_work, 0);
   gdi::SetWorkArea(RECT{0, 0, 1024, 740});
   view->ShowSeeHandRequest(601);
-  ASSERT_FALSE(app.sounds.empty());
-  EXPECT_EQ(app.sounds.back().first, CGamePlayerView::kSeeHandSound);
+  ASSERT_FALSE(sounds.rescued) << "the request waited for its sound";
+  EXPECT_TRUE(app.sounds.empty()) << "not the game's effects, which Silence quiets";
+  ASSERT_EQ(sounds.Started(0), sounds.Wave(CGamePlayerView::kSeeHandSound));
   auto* popup = dynamic_cast<CBitmapBtnDlg*>(CWnd::FromHandlePermanent(::FindWindow(kDialogClass, nullptr)));
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->GetRequester(), 601u);
   CString name;
   popup->GetDlgItemText(CBitmapBtnDlg::kNameId, name);
   EXPECT_EQ(name, "看客");  // the popup asks the application through the pane
+  // The popup rises on its timer while the request's sound still plays.
+  ASSERT_TRUE(PumpUntil([&] { return popup->Current().Height() >= 160 / 2; }));
+  EXPECT_EQ(sounds.backend->Playing().size(), 1u);
   CRect at = popup->Current();
   EXPECT_EQ(at.left, 640 - 160 - 10);  // the main window's right edge, less the popup and a margin
   EXPECT_EQ(at.Width(), 160);
   EXPECT_EQ(at.bottom, 480 - 10);  // above the main window's bottom, not the work area's
-  popup->DestroyWindow();
+  EXPECT_EQ(::GetForegroundWindow(), host.m_hWnd) << "the window in front stays in front";
+
+  // The answer's sound starts once the first has ended, and the popup sinks
+  // and goes while it plays.
+  sounds.backend->FinishAll();
+  const HWND popup_window = popup->m_hWnd;
+  popup->SendMessage(WM_COMMAND, MAKEWPARAM(CBitmapBtnDlg::kAgreeId, STN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(popup_window, CBitmapBtnDlg::kAgreeId)));
+  ASSERT_FALSE(sounds.rescued) << "the answer waited for its sound";
+  EXPECT_EQ(sounds.Started(1), sounds.Wave(CBitmapBtnDlg::kAnswerSound));
+  EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(popup_window); }));
+  EXPECT_EQ(sounds.backend->Playing().size(), 1u);
   gdi::SetWorkArea(screen_work);
 }
 

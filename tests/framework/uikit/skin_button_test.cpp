@@ -118,6 +118,31 @@ TEST_F(SkinButton, AnIconPushesTheCaptionRight) {
   EXPECT_EQ(with_icon.At(3 + 8, 20), RGB(0, 0, 0));  // the icon at x 3, centred vertically
 }
 
+TEST_F(SkinButton, ADisabledButtonEmbossesItsIcon) {
+  // A red square on white, the rest of its cell see-through.
+  constexpr COLORREF kIconRed = RGB(220, 0, 0);
+  HBITMAP picture = CreateCompatibleBitmap(nullptr, 16, 16);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, picture);
+  FillRect(dc, CRect(0, 0, 16, 16), static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HBRUSH red = CreateSolidBrush(kIconRed);
+  FillRect(dc, CRect(4, 4, 12, 12), red);
+  DeleteObject(red);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ASSERT_EQ(button.SetIcon(IconFromBitmap(picture, CLR_INVALID)), CSkinButton::kOk);
+  DeleteObject(picture);
+  const CRect icon_cell(3, 12, 19, 28);
+  Canvas enabled(100, 40), disabled(100, 40);
+  CornerWhenDrawn(0, enabled);
+  CornerWhenDrawn(ODS_DISABLED, disabled);
+  EXPECT_EQ(enabled.Count(icon_cell, kIconRed), 64);
+  EXPECT_EQ(disabled.Count(icon_cell, kIconRed), 0) << "a disabled icon is not drawn as it is";
+  EXPECT_EQ(disabled.Count(icon_cell, GetSysColor(COLOR_3DSHADOW)), 64) << "the square's shape in shadow";
+  EXPECT_EQ(disabled.Count(icon_cell + CPoint(1, 1), GetSysColor(COLOR_3DHILIGHT)), 15) << "lit below and right";
+  EXPECT_EQ(disabled.Count(CRect(3, 12, 7, 16), RGB(255, 255, 255)), 0) << "white is not part of the shape";
+}
+
 TEST_F(SkinButton, HoverComesAndGoesWithTheMouse) {
   win::InjectMouseMove(afx_test::CentreOf(button.m_hWnd));
   Pump();

@@ -138,6 +138,14 @@ class ProgramObjects : public ::testing::Test {
     win::InjectMouseButton(win::MouseButton::kLeft, false, at);
     afx_test::Pump();
     Frames(3);
+    // The pointer leaves for the table's middle, and no tip stays up.
+    RECT client{};
+    ::GetClientRect(table, &client);
+    POINT away{client.right / 2, client.bottom / 2};
+    ::ClientToScreen(table, &away);
+    win::InjectMouseMove(away);
+    afx_test::Pump();
+    Frames(3);
   }
   void ClickTool(int slot) {
     const Control* tool = app.Scene().Entities().GetControl(app.Scene().ToolControlId(slot));

@@ -48,8 +48,13 @@ class EventScene : public CQorvTableScene {
     flowers.push_back(index);
     return 1;
   }
+  void KillTableTimer(uint32_t id) override {
+    killed_timers.push_back(id);
+    CQorvTableScene::KillTableTimer(id);
+  }
   int32_t flower_code = -2;
   std::vector<int> flowers;
+  std::vector<uint32_t> killed_timers;
 
   std::vector<std::string> log, chat, files, voices;
   int start_presses = 0;

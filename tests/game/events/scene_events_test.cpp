@@ -284,6 +284,8 @@ TEST_F(SceneEvents, FlowerTimerReplacesTheFirstFlowerOfTheOwnHand) {
   scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, 9)->nCode = 16;
   scene.OnTimer(CQorvTableScene::kFlowerTimer);
   EXPECT_EQ(scene.flowers, (std::vector<int>{6}));
+  // Each firing stops the timer: it does not come back every second.
+  EXPECT_EQ(scene.killed_timers, (std::vector<uint32_t>{CQorvTableScene::kFlowerTimer, CQorvTableScene::kFlowerTimer}));
 }
 
 TEST_F(SceneEvents, EngineEventsOfTheGameAreAllHandled) {

@@ -284,6 +284,25 @@ TEST_F(ExitAtTable, ClosingDuringAGameAsksTheOthersWhoseAnswerComesBack) {
   ASSERT_TRUE(DeliverToOwn(400007));
 }
 
+TEST_F(ExitAtTable, OnlyARunThatPlaysAloneLeavesWithoutTheDialog) {
+  ASSERT_NO_FATAL_FAILURE(SitDown());
+  // Screenshots alone: the player is there, and is asked.
+  app.Unattended().Configure(&app, 0, shots.path());
+  g_request = {};
+  g_request.press = IDCANCEL;
+  g_request.shot = ShotPath(shots, "exit_request_with_shots.png");
+  SetTimer(nullptr, 0, 1, &AskToLeave);
+  EXPECT_FALSE(frame->ConfirmExit());
+  EXPECT_EQ(g_request.shown, 1);
+
+  // Playing its hands alone: it leaves at once.
+  app.Unattended().Configure(&app, 1, "");
+  g_request = {};
+  EXPECT_TRUE(frame->ConfirmExit());
+  EXPECT_EQ(g_request.shown, 0);
+  app.Unattended().Configure(&app, 0, "");
+}
+
 TEST_F(ExitAtTable, AnotherPlayersRequestOpensTheVoteWhoseAnswerReachesHim) {
   ASSERT_NO_FATAL_FAILURE(SitDown());
   EXPECT_TRUE(other.connection.SendExitRequest("我先走了"));

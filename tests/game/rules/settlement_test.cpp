@@ -119,6 +119,21 @@ TEST_F(Settlement, DrawnHandSettlesNothingAndKeepsTheBanker) {
   EXPECT_EQ(At(r, 676), -1);
 }
 
+TEST_F(Settlement, ADrawnHandMarksTheChairsOneTileFromAWin) {
+  t_ = MakeRule();
+  // Chair 1 waits on the third suit's 1; the others hold lone tiles.
+  const std::vector<int32_t> lone = Ids({1, 4, 7, 12, 15, 18, 23, 26, 29, 31, 33, 35, 37});
+  std::vector<int32_t> banker = Ids({1, 4, 7, 12, 15, 18, 23, 26, 29, 31, 33, 35, 37}, 1);
+  banker.push_back(IdOf(32));
+  DealRule(t_, {2, 3}, 0, {banker, Ids({1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 21}, 2), lone,
+                           Ids({1, 4, 7, 12, 15, 18, 23, 26, 29, 31, 33, 35, 37}, 3)});
+  ASSERT_FALSE(t_->IsJokerTile(IdOf(21))) << "the wait must not be the wild tile";
+  t_->SetRoundDraw(0);
+  t_->SetStatusBits(kStatusRoundOver);
+  const HandResultRecord r = t_->SettleHand(0);
+  for (int32_t c = 0; c < 4; ++c) EXPECT_EQ(r.ReadyFlag(c), c == 1 ? 1 : 0) << "chair " << c;
+}
+
 TEST_F(Settlement, BonusItemsFromDiceHistoryAndRuns) {
   const struct {
     const char* name;

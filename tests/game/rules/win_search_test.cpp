@@ -5,6 +5,7 @@
 #include <random>
 
 #include "rule_fixture.h"
+#include "tests/mjrules/deal_generator.h"
 
 namespace {
 
@@ -162,6 +163,51 @@ TEST(WinSearch, AgreesWithAPlainTestAndKeepsItsOrderWhenPruning) {
     }
   }
   EXPECT_GT(wins, 100);
+}
+
+// The decomposition a win keeps and the answer, over thousands of
+// generated hands (wins, near-misses, random deals; 0 to 3 wild tiles;
+// self-drawn and on a discard; with and without the model's own wild
+// face), folded into one digest. The rules' own checks read the kept
+// decomposition, so a faster search must keep the same one: the digest is
+// that of the plain search (a copy of the decomposition at every meld, no
+// pruning but the wild-tile bound), taken before the search was sped up.
+TEST(WinSearch, KeepsTheSameAnswerAndDecompositionOnGeneratedHands) {
+  uint64_t digest = 1469598103934665603ull;
+  auto fold = [&](const void* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      digest ^= static_cast<const uint8_t*>(bytes)[i];
+      digest *= 1099511628211ull;
+    }
+  };
+  mjdeal::Rng rng(37);
+  int wins = 0;
+  for (int modelWild = 0; modelWild < 2; ++modelWild)
+    for (int cls = 0; cls < 3; ++cls)
+      for (int wilds = 0; wilds <= 3; ++wilds)
+        for (int k = 0; k < 120; ++k) {
+          mjdeal::Deal d;
+          do {
+            d = cls == 0 ? mjdeal::ConstructedWin(rng, wilds)
+                         : cls == 1 ? mjdeal::NearMiss(rng, wilds) : mjdeal::RandomDeal(rng, wilds);
+          } while (mjdeal::Total(d) != 14);
+          CQorvTableRule::Counters counts{};
+          int32_t tile = 0;
+          bool tileIsWild = false;
+          mjdeal::SplitDeal(d, rng, counts.data(), &tile, &tileIsWild);
+          RuleProbe rule;
+          if (modelWild) rule.SetWild(mjdeal::JokerOf(d));
+          for (int32_t kind : {kHuSelfDrawn, kHuOnDiscard}) {
+            MJHuDetail detail{};
+            const int32_t result = rule.CanWin(counts.data(), tile, mjdeal::JokerOf(d), -1, kQorvRuleFlags,
+                                               kQorvHuCheckFlags, &detail, kind, 0);
+            wins += result > 0;
+            fold(&result, sizeof result);
+            fold(&detail, sizeof detail);
+          }
+        }
+  EXPECT_GT(wins, 1000);
+  EXPECT_EQ(digest, 0x86f05c050be11576ull) << std::hex << digest;
 }
 
 }  // namespace

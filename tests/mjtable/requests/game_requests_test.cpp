@@ -146,6 +146,13 @@ TEST_F(GameRequests, EveryRequestReachesTheServerByteForByte) {
        Expected(64, {{16, 2}, {20, 50}, {24, 41}, {28, 42}, {32, 43}})},
       {"chow", [&] { scene.SendChiRequestEx(11, 12, meld); }, kChi, true,
        Expected(64, {{16, 1}, {20, 10}, {24, 11}, {28, 12}, {32, -1}})},
+      // The GDI table's forms send the same records.
+      {"kong on a discard (GDI)", [&] { scene.SendGangOnDiscardQuery(meld, tile_answer); }, kGangOnDiscard, true,
+       Expected(64, {{16, 1}, {20, 50}, {24, 51}, {28, 52}, {32, 53}})},
+      {"added kong (GDI)", [&] { scene.SendAddedGangQuery(41, 42, 43, meld, tile_answer); }, kAddedGang, true,
+       Expected(64, {{16, 2}, {20, 50}, {24, 41}, {28, 42}, {32, 43}})},
+      {"chow (GDI)", [&] { scene.SendChiRequest(11, 12, meld); }, kChi, true,
+       Expected(64, {{16, 1}, {20, 10}, {24, 11}, {28, 12}, {32, -1}})},
       {"see-hand ask", [&] { connection.SendSeeHandAsk(); }, kSeeHandAsk, false, Expected(32, {})},
       {"see-hand reply", [&] { connection.SendSeeHandReply(777, 1); }, kSeeHandReply, false,
        Expected(40, {{16, 777}, {20, 1}})},
@@ -214,6 +221,13 @@ TEST_F(GameRequests, ReplyCodesFollowTheConventions) {
   EXPECT_EQ(scene.SendPengRequest(meld), kReplyHeld);
   game->Set(kChi, {229200, {}});
   EXPECT_EQ(scene.SendChiRequestEx(11, 12, meld), 229200u);
+  // The GDI forms answer yes or no: a held move is not taken.
+  game->Set(kChi, {kReplyHeld, {}});
+  EXPECT_FALSE(scene.SendChiRequest(11, 12, meld));
+  game->Set(kGangOnDiscard, {kReplyHeld, answer});
+  EXPECT_FALSE(scene.SendGangOnDiscardQuery(meld, tile_answer));
+  game->Set(kAddedGang, {kReplyOk, answer});
+  EXPECT_TRUE(scene.SendAddedGangQuery(41, 42, 43, meld, tile_answer));
   game->Set(kGangClaim, {kReplyHeld, std::vector<uint8_t>(48, 0x22)});
   claim_answer.fill(0);
   EXPECT_FALSE(scene.SendGangClaim(claim_answer));

@@ -320,6 +320,18 @@ TEST_F(OwnActions, DrawMovesTheLeftThrowToItsDiscardsAndOffersTheWin) {
   EXPECT_EQ(scene.Offer(kOfferHu).nTile, 33);
 }
 
+TEST_F(OwnActions, ADrawnWildTileFlashesWithItsNewTileMark) {
+  info.SetWord(34, 33);  // the wild tile
+  Deal({0, 9, 40});
+  Thrown(kMJViewLeft, 5);
+  OwnTurn();
+  Reply(kDrawTile, kReplyOk, TileAnswer(33, 60, 0));
+  ASSERT_EQ(scene.ExecuteDraw(), 1);
+  Frames(20);  // the tile flies in, then flashes
+  EXPECT_EQ(Own(0).nCode, 33);
+  EXPECT_EQ(Own(0).bNewTile, 1);
+}
+
 TEST_F(OwnActions, DrawAnswersThatNameNoTileChangeNothing) {
   for (auto [code, body] : std::vector<std::pair<uint32_t, std::vector<uint8_t>>>{
            {kReplyDrawRefused, {}},

@@ -64,6 +64,7 @@ class SeatClient : public gameserver_test::TableClient {
 
 struct HandSeen {
   int draws = 0, throws = 0, othersThrows = 0, othersDraws = 0, pongs = 0, othersPongs = 0, othersKongs = 0;
+  int wallEmptyAnswers = 0;
   bool won = false;
   std::optional<Reply> result;
 };
@@ -121,7 +122,8 @@ void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker) {
       ++seen.othersDraws;
       continue;
     }
-    if (m->code == gameserver::game_code::kWallExhausted) continue;
+    // 229101 answers a draw; it is no message of its own.
+    ASSERT_NE(m->code, gameserver::game_code::kWallExhausted) << "229101 sent as a message";
     // The table says the own draw is due; it is made on the throw before.
     if (m->code == gameserver::game_code::kActionTimeout) continue;
     if (m->code == gameserver::game_code::kGangClaimed) {
@@ -217,7 +219,10 @@ void PlayHandFromDeal(SeatClient& c, HandSeen& seen, bool banker) {
     // the bots' moves arrive before its answer.
     auto d = c.Draw();
     ASSERT_TRUE(d);
-    if (d->code == gameserver::game_code::kWallExhausted) continue;
+    if (d->code == gameserver::game_code::kWallExhausted) {
+      ++seen.wallEmptyAnswers;
+      continue;
+    }
     if (d->code != 10u) continue;  // a bot won on that discard: the result follows
     ASSERT_EQ(d->body.size(), 32u);
     const int32_t drawn = Word(d->body, mj_request::kAnswerTile);
@@ -272,6 +277,26 @@ TEST_F(SeatTableOverTheWire, OneClientPlaysWholeHandsAgainstThreeBots) {
   // The seed deals hands in which both the client and the bots pong.
   EXPECT_GT(pongs, 0);
   EXPECT_GT(othersPongs, 0);
+}
+
+// A hand whose wall runs out ends with its result alone: the draw that
+// found the wall empty is answered 229101, and no message of that code
+// goes to anyone.
+TEST_F(SeatTableOverTheWire, AWallThatRunsOutEndsTheHandWithItsResult) {
+  SeatClient c(server.port());
+  ASSERT_TRUE(c.raw().connected());
+  c.Enter();
+  constexpr int kMostHands = 40;
+  int drawn = 0;
+  for (int hand = 0; hand < kMostHands && !drawn; ++hand) {
+    HandSeen seen;
+    ASSERT_NO_FATAL_FAILURE(PlayHand(c, seen));
+    HandResultRecord result;
+    ASSERT_TRUE(result.Assign(seen.result->body));
+    if (result.RoundFlags() & HandResultRecord::kRoundDrawn) ++drawn;
+    c.Start();
+  }
+  EXPECT_EQ(drawn, 1) << "no hand of the seed ran out of tiles";
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(SourceFixture, RetrievalFollowsWindowsPriority) {
   HWND window = MakeWindow(&recorder);
   DWORD me = GetCurrentThreadId();
   SetTimer(window, 1, 1, nullptr);
-  Sleep(5);
+  Sleep(2 * USER_TIMER_MINIMUM);
   source.Add(win::MessageBand::kPaint, Make(window, WM_PAINT), me);
   PostQuitMessage(0);
   source.Add(win::MessageBand::kInput, Make(window, WM_LBUTTONDOWN), me);

@@ -35,9 +35,11 @@ TEST(Timers, FastAndSlowTimersFireAtTheirRatesAndStopWhenKilled) {
     }
     recorder.seen.clear();
   }
-  // Wide bounds: the point is the order of magnitude, not the jitter.
-  EXPECT_GE(fast, 200u);
-  EXPECT_LE(fast, 2300u);
+  // Wide bounds below: the point is the order of magnitude, not the jitter.
+  // Above, the 1 ms timer ticks no faster than the system timer's
+  // resolution, so an idle thread is not woken a thousand times a second.
+  EXPECT_GE(fast, 50u);
+  EXPECT_LE(fast, 2300u / USER_TIMER_MINIMUM + 1);
   EXPECT_GE(slow, 1u);
   EXPECT_LE(slow, 3u);
 
@@ -67,7 +69,7 @@ TEST(Timers, TimerComesAfterPostedMessages) {
   Recorder recorder;
   HWND window = MakeWindow(&recorder);
   SetTimer(window, 1, 1, nullptr);
-  Sleep(10);
+  Sleep(2 * USER_TIMER_MINIMUM);
   PostMessage(window, WM_USER, 0, 0);
   MSG msg;
   ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
@@ -100,7 +102,7 @@ TEST(Timers, DestroyingTheWindowEndsItsTimers) {
   HWND window = MakeWindow(&recorder);
   SetTimer(window, 3, 1, nullptr);
   DestroyWindow(window);
-  Sleep(5);
+  Sleep(2 * USER_TIMER_MINIMUM);
   MSG msg;
   EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
 }

@@ -3,6 +3,16 @@
 
 #include "builtin_fixture.h"
 #include "engine/util/path_split.h"
+#include "engine/util/program_files.h"
+#include "engine/image/palette_record.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace scripttest {
 namespace {
@@ -21,6 +31,26 @@ TEST_F(ResourceFunctions, SetResourceFolderIsUnderTheProgramFolder) {
   const std::string folder = ResourceManager::GetInstance().GetBaseDirectory();
   EXPECT_NE(folder.find("脚本图库"), std::string::npos) << folder;
   EXPECT_EQ(Records(), std::vector<std::string>{"on"});
+}
+
+TEST_F(ResourceFunctions, APathToAFileLoadsThatFileAndLeavesTheFolder) {
+  // A palette file under the program folder: its name, one entry.
+  const std::string folder = "resource_file_" + std::to_string(getpid());
+  const std::filesystem::path dir = std::filesystem::path(GetProgramFolder()) / folder;
+  std::filesystem::create_directories(dir);
+  std::vector<char> quad(32 + 2 + 3, 0);
+  std::memcpy(quad.data(), "script_palette", 14);
+  quad[32] = 1;
+  quad[34] = char(0xFF);
+  std::ofstream(dir / "one.quad", std::ios::binary).write(quad.data(), std::streamsize(quad.size()));
+  const std::string before = ResourceManager::GetInstance().GetBaseDirectory();
+
+  ASSERT_EQ(Run("设置资源目录(\"" + folder + "/one.quad\");"), kScriptEnded);
+  const PaletteRecord* palette = ResourceManager::GetInstance().FindPalette("script_palette");
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(palette->entries[0], 0xFF);
+  EXPECT_EQ(ResourceManager::GetInstance().GetBaseDirectory(), before);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ResourceFunctions, LoadOnDemandRegistersEachImageByItsFileName) {

@@ -1,0 +1,319 @@
+#include "game/app/shot_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <vector>
+
+// The web pane's page library first: the socket headers define a macro it uses as a name.
+#include "game/frame/ad_combat_info_view.h"
+
+#include "engine/core/entity.h"
+#include "engine/render/render_layer.h"
+#include "engine/render/render_surface.h"
+#include "game/app/qorv_app.h"
+#include "game/dialogs/result_dlg.h"
+#include "game/frame/main_frame.h"
+#include "mjtable/panes/mj_operate_view.h"
+#include "mjtable/panes/mj_player_view.h"
+#include "mjtable/seat_painter.h"
+#include "platform/core/gbk.h"
+#include "platform/display/png_writer.h"
+#include "platform/gdi/text.h"
+
+namespace shot_report {
+namespace {
+
+constexpr int kViews = 4;
+constexpr double kPi = 3.14159265358979323846;
+
+// A small JSON writer: enough for objects, lists, numbers and texts.
+class Json {
+ public:
+  const std::string& text() const { return out_; }
+  void Key(const char* key) {
+    Comma();
+    Quoted(key);
+    out_ += ':';
+  }
+  void Open(char bracket) {
+    Comma();
+    out_ += bracket;
+  }
+  void Close(char bracket) { out_ += bracket; }
+  void Number(long long value) {
+    Comma();
+    out_ += std::to_string(value);
+  }
+  void Null() {
+    Comma();
+    out_ += "null";
+  }
+  void Text(std::string_view utf8) {
+    Comma();
+    Quoted(utf8);
+  }
+  void Gbk(const CString& gbk) { Text(GbkToUtf8(std::string_view(gbk.GetString(), size_t(gbk.GetLength())))); }
+  void Rect(const RECT& r) {
+    Open('[');
+    for (LONG v : {r.left, r.top, r.right, r.bottom}) Number(v);
+    Close(']');
+  }
+
+ private:
+  // A value follows another one in its list or object.
+  void Comma() {
+    if (!out_.empty() && out_.back() != '[' && out_.back() != '{' && out_.back() != ':') out_ += ',';
+  }
+  void Quoted(std::string_view utf8) {
+    out_ += '"';
+    for (const char c : utf8) {
+      if (c == '"' || c == '\\') {
+        out_ += '\\';
+        out_ += c;
+      } else if (static_cast<unsigned char>(c) < 0x20) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+        out_ += escaped;
+      } else {
+        out_ += c;
+      }
+    }
+    out_ += '"';
+  }
+  std::string out_;
+};
+
+// A rectangle of `from`'s client area in the client area of `to`.
+RECT Mapped(HWND from, HWND to, RECT r) {
+  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  ::MapWindowPoints(from, to, corners, 2);
+  return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+// What a drawn item covers on the screen: its box turned by its angle.
+RECT ItemRect(const RenderLayer& layer, const RenderItem& item) {
+  EntityGeometry g = item.copy;
+  if (g.angle == 0) return layer.DirtyRectOf(g);
+  const double a = g.angle * kPi / 180.0;
+  const double w = g.width, h = g.height;
+  const LONG half_w = LONG(std::ceil((std::abs(w * std::cos(a)) + std::abs(h * std::sin(a))) / 2));
+  const LONG half_h = LONG(std::ceil((std::abs(w * std::sin(a)) + std::abs(h * std::cos(a))) / 2));
+  return {g.x - half_w, g.y - half_h, g.x + half_w, g.y + half_h};
+}
+
+// An entity's place on the screen, turned by its angle.
+RECT EntityRect(const Entity& e) {
+  const double a = e.GetAngle() * kPi / 180.0;
+  const double w = e.GetWidth(), h = e.GetHeight();
+  const LONG half_w = LONG(std::ceil((std::abs(w * std::cos(a)) + std::abs(h * std::sin(a))) / 2));
+  const LONG half_h = LONG(std::ceil((std::abs(w * std::sin(a)) + std::abs(h * std::cos(a))) / 2));
+  RECT r{e.GetX() - half_w, e.GetY() - half_h, e.GetX() + half_w, e.GetY() + half_h};
+  if (RenderSurface* surface = e.GetRenderer()) surface->LayerRectToScreen(e.GetLayer(), r);
+  return r;
+}
+
+int TextWidth(HWND window, const CString& text) {
+  HDC dc = ::GetDC(window);
+  if (!dc) return 0;
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessage(window, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+  SIZE size{};
+  ::GetTextExtentPoint32(dc, text.GetString(), text.GetLength(), &size);
+  if (old) ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  return int(size.cx);
+}
+
+// Each cell of a list's column: its text, the room the text needs, the
+// cell and the list's visible area, in `picture`'s pixels.
+void ListFigures(Json& json, const char* what, CListCtrl& list, int column, HWND picture) {
+  HWND window = list.GetSafeHwnd();
+  if (!window || !::IsWindowVisible(window) || column < 0) return;
+  RECT client{};
+  ::GetClientRect(window, &client);
+  int left = 0;
+  for (int c = 0; c < column; ++c) left += list.GetColumnWidth(c);
+  const int width = list.GetColumnWidth(column);
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    RECT bounds{};
+    if (!list.GetItemRect(row, &bounds, LVIR_BOUNDS)) continue;
+    const RECT cell{bounds.left + left, bounds.top, bounds.left + left + width, bounds.bottom};
+    const CString text = list.GetItemText(row, column);
+    json.Open('{');
+    json.Key("what");
+    json.Text(what);
+    json.Key("text");
+    json.Gbk(text);
+    json.Key("width");
+    json.Number(TextWidth(window, text));
+    json.Key("cell");
+    json.Rect(Mapped(window, picture, cell));
+    json.Key("client");
+    json.Rect(Mapped(window, picture, client));
+    json.Close('}');
+  }
+}
+
+int ColumnTitled(CListCtrl& list, const char* title) {
+  const int count = list.GetHeaderCtrl() ? list.GetHeaderCtrl()->GetItemCount() : 0;
+  for (int c = 0; c < count; ++c) {
+    char text[64] = {};
+    LVCOLUMN info{};
+    info.mask = LVCF_TEXT;
+    info.pszText = text;
+    info.cchTextMax = sizeof text;
+    if (list.GetColumn(c, &info) && std::strcmp(text, title) == 0) return c;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
+  auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+  CWnd* pane = frame ? frame->GetTablePane() : nullptr;
+  if (!pane || !pane->GetSafeHwnd()) return {};
+  HWND picture = frame->GetSafeHwnd(), table = pane->GetSafeHwnd();
+  CQorvTableScene& scene = app.Scene();
+  Json json;
+  json.Open('{');
+  RECT window{};
+  ::GetClientRect(picture, &window);
+  json.Key("picture");
+  json.Open('[');
+  json.Number(window.right);
+  json.Number(window.bottom);
+  json.Close(']');
+  RECT table_area{};
+  ::GetClientRect(table, &table_area);
+  json.Key("table");
+  json.Rect(Mapped(table, picture, table_area));
+  json.Key("watching");
+  json.Number(app.IsWatching() ? 1 : 0);
+
+  // What the table set up shows; anything else on it is left over.
+  // As the renderer draws them: every shown item of every layer.
+  for (const bool own : {true, false}) {
+    // The others are told too, so that a check can name what is left over.
+    json.Key(own ? "own" : "others");
+    json.Open('[');
+    RenderSurface* surface = scene.Surface();
+    for (int32_t layer = 0; surface && layer < kLayerCount; ++layer) {
+      const RenderLayer* items = surface->GetLayer(layer);
+      if (!items) continue;
+      for (const RenderItem* item : items->ZList())
+        if (item && item->shown && (item->entityId <= own_entity_mark) == own)
+          json.Rect(Mapped(table, picture, ItemRect(*items, *item)));
+    }
+    json.Close(']');
+  }
+
+  json.Key("hands");
+  json.Open('[');
+  for (int v = 0; v < kViews; ++v) json.Rect(Mapped(table, picture, scene.GetHandAreaRect(v)));
+  json.Close(']');
+  auto shown_entity = [&](const char* key, uint32_t id) {
+    json.Key(key);
+    const Entity* e = scene.Entities().GetEntity(id);
+    if (e && e->IsVisible())
+      json.Rect(Mapped(table, picture, EntityRect(*e)));
+    else
+      json.Null();
+  };
+  shown_entity("wild", scene.WildTilePlaneEntity());
+  shown_entity("clock", scene.ClockFaceEntity());
+  shown_entity("stake", scene.LabelPlaneEntity());
+
+  // Each name as the plate writes it: the name's width from its bytes, a
+  // line of the engine font high, along the plate.
+  json.Key("names");
+  json.Open('[');
+  CMJSeatPainter* painter = app.GetPlayerTable();
+  for (int v = 0; painter && v < kViews; ++v) {
+    const Entity* plate = scene.Entities().GetEntity(scene.SeatPlate(v).nPlate);
+    const std::string& name = painter->Block(v).strName;
+    if (!plate || !plate->IsVisible() || name.empty()) continue;
+    const int32_t h = scene.GetFontHeight(), w = h * int32_t(name.size()) / 2;
+    const bool along_y = std::lround(plate->GetAngle()) % 180 != 0;
+    const int32_t half_x = (along_y ? h : w) / 2 + 1, half_y = (along_y ? w : h) / 2 + 1;
+    RECT band{plate->GetX() - half_x, plate->GetY() - half_y, plate->GetX() + half_x, plate->GetY() + half_y};
+    if (RenderSurface* surface = plate->GetRenderer()) surface->LayerRectToScreen(plate->GetLayer(), band);
+    json.Open('{');
+    json.Key("text");
+    json.Text(GbkToUtf8(name));
+    json.Key("band");
+    json.Rect(Mapped(table, picture, band));
+    json.Close('}');
+  }
+  json.Close(']');
+
+  json.Key("buttons");
+  json.Open('[');
+  if (CMJOperateView* operate = frame->GetOperateView())
+    for (UINT id : {CMJOperateView::kRulesButton, CMJOperateView::kSettingsButton, CMJOperateView::kSpareButton,
+                    CMJOperateView::kCloseButton}) {
+      HWND button = operate->Button(id).GetSafeHwnd();
+      RECT r{};
+      if (!button || !::IsWindowVisible(button) || !::GetClientRect(button, &r)) continue;
+      const RECT at = Mapped(button, picture, r);
+      if (at.left >= window.right || at.right <= 0) continue;  // laid past the pane's edge
+      json.Rect(at);
+    }
+  json.Close(']');
+
+  json.Key("figures");
+  json.Open('[');
+  if (CMJGamePlayerView* players = frame->GetMJPlayerView()) {
+    CListCtrl& list = players->List();
+    ListFigures(json, "silver", list, ColumnTitled(list, CGamePlayerView::kColSilver), picture);
+    ListFigures(json, "level", list, ColumnTitled(list, CGamePlayerView::kColLevel), picture);
+  }
+  if (CAdCombatInfoView* tally = frame->GetCombatInfoView()) {
+    CListCtrl& list = tally->TallyList();
+    const int columns = list.GetHeaderCtrl() ? list.GetHeaderCtrl()->GetItemCount() : 0;
+    for (int c = 1; c < columns; ++c) ListFigures(json, "silver", list, c, picture);
+  }
+  json.Close(']');
+  json.Close('}');
+  return json.text();
+}
+
+std::string DescribeResultDialog(CResultDlg& dialog) {
+  HWND picture = dialog.GetSafeHwnd();
+  if (!picture) return {};
+  Json json;
+  json.Open('{');
+  RECT window{};
+  ::GetClientRect(picture, &window);
+  json.Key("picture");
+  json.Open('[');
+  json.Number(window.right);
+  json.Number(window.bottom);
+  json.Close(']');
+  json.Key("figures");
+  json.Open('[');
+  ListFigures(json, "silver", dialog.m_listPlayers, 1, picture);
+  json.Close(']');
+  json.Key("items");
+  json.Open('[');
+  for (int row = 0; row < dialog.m_listFans.GetItemCount(); ++row) json.Gbk(dialog.m_listFans.GetItemText(row, 0));
+  json.Close(']');
+  json.Close('}');
+  return json.text();
+}
+
+bool SaveTableCloth(CQorvApp& app, const std::string& path) {
+  RenderSurface* surface = app.Scene().Surface();
+  if (!surface) return false;
+  const std::vector<uint32_t> cloth = surface->BackgroundPixels();
+  const PixelTarget& frame = surface->Frame();
+  auto picture = gdi::Surface::Create(frame.width, frame.height);
+  if (cloth.empty() || !picture) return false;
+  for (int y = 0; y < frame.height; ++y)
+    std::copy_n(cloth.data() + size_t(y) * size_t(frame.width), size_t(frame.width), picture->Row(y));
+  return display::WritePng(*picture, path);
+}
+
+}  // namespace shot_report

@@ -1,0 +1,27 @@
+// What an unattended run's pictures show, told from the program's own
+// rectangles so that a check can judge each picture as a player would: the
+// table pane, the entities the table made when it was set up (whatever
+// else shows is a leftover), the hands, the wild tile, the clock, the
+// stake, the name plates' text, the operation pane's buttons and every
+// silver and level figure with the room its text needs. Rectangles are
+// [left, top, right, bottom] in the picture's pixels; texts are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CQorvApp;
+class CResultDlg;
+
+namespace shot_report {
+
+// The main window's picture; `own_entity_mark` is the engine's last entity
+// id once the table was set up.
+std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark);
+// The result dialog's picture: its silver figures and scoring items.
+std::string DescribeResultDialog(CResultDlg& dialog);
+// The table's cloth alone, as it lies behind everything the table draws, at
+// the table pane's size.
+bool SaveTableCloth(CQorvApp& app, const std::string& path);
+
+}  // namespace shot_report

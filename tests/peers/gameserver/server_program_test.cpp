@@ -1,0 +1,91 @@
+// The server program's table options: with three bots the one client may
+// sit in any chair (--chair, as the hall names it), and without bots four
+// clients are dealt their hands.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/rules/game_records.h"
+#include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/table/table_messages.h"
+#include "platform/core/time.h"
+#include "support/piped_program.h"
+#include "table_client.h"
+
+namespace {
+
+using gameserver_test::TableClient;
+
+// A loopback port nobody listens on now.
+int FreePort() {
+  gameserver::GameServer probe;
+  if (!probe.Start(0)) return 0;
+  const int port = probe.port();
+  probe.Stop();
+  return port;
+}
+
+struct ServerProgram : testsupport::PipedProgram {
+  ServerProgram(int port, std::vector<std::string> args)
+      : PipedProgram(MJ_GAMESERVER_PROGRAM, Join({"--port", std::to_string(port), "--quiet"}, std::move(args))) {}
+  static std::vector<std::string> Join(std::vector<std::string> a, std::vector<std::string> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+};
+
+// A client at `chair` of the program's table, once the program listens.
+std::unique_ptr<TableClient> Seat(int port, int32_t chair) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    auto c = std::make_unique<TableClient>(port, chair, 5000 + uint32_t(chair));
+    if (c->raw().connected()) {
+      c->Enter();
+      return c;
+    }
+    if (GetTickCount() - start > 5000) return nullptr;
+    Sleep(20);
+  }
+}
+
+// The client's hand as the new hand deals it: 13 tiles, 14 for the banker.
+void ExpectDealt(TableClient& c) {
+  auto dealt = c.Next(5000);
+  ASSERT_TRUE(dealt) << "chair " << c.chair() << " was dealt nothing";
+  ASSERT_EQ(dealt->code, gameserver::game_code::kNewHand);
+  HandDataRecord data;
+  ASSERT_TRUE(data.Assign(dealt->body));
+  const int32_t n = data.HandCount(c.chair());
+  EXPECT_TRUE(n == 13 || n == 14) << "chair " << c.chair() << ": " << n;
+}
+
+TEST(ServerProgram, TheClientSitsInTheChairItIsGivenBesideThreeBots) {
+  const int port = FreePort();
+  ServerProgram server(port, {"--bots", "3", "--chair", "2"});
+  ASSERT_TRUE(server.Started());
+  auto client = Seat(port, 2);
+  ASSERT_TRUE(client);
+  ASSERT_NO_FATAL_FAILURE(ExpectDealt(*client));
+}
+
+TEST(ServerProgram, WithoutBotsFourClientsPlay) {
+  const int port = FreePort();
+  ServerProgram server(port, {"--bots", "0"});
+  ASSERT_TRUE(server.Started());
+  std::vector<std::unique_ptr<TableClient>> clients;
+  for (int32_t chair = 0; chair < 4; ++chair) {
+    clients.push_back(Seat(port, chair));
+    ASSERT_TRUE(clients.back());
+  }
+  for (auto& c : clients) ASSERT_NO_FATAL_FAILURE(ExpectDealt(*c));
+}
+
+TEST(ServerProgram, AChairOffTheTableIsRefused) {
+  ServerProgram server(FreePort(), {"--bots", "3", "--chair", "4"});
+  ASSERT_TRUE(server.Started());
+  EXPECT_EQ(server.ExitCode(), 2);
+}
+
+}  // namespace
