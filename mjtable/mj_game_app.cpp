@@ -42,7 +42,10 @@ void CMJGameApp::SetTableViewType(UINT type) {
 
 void CMJGameApp::PlaySoundEffect(UINT resource_id, DWORD flags) {
   if (IsSilent()) return;
-  PlaySoundResourceId(resource_id, flags | kSoundFromMemory | kSoundNoDefault);
+  // Started, never waited for: a sound that plays to its end on the
+  // interface thread makes a flood of throws or results hold the window
+  // for the sum of their sounds.
+  PlaySoundResourceId(resource_id, flags | kSoundStartOnly | kSoundFromMemory | kSoundNoDefault);
 }
 
 BOOL CMJGameApp::InitInstance() {

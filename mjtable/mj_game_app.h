@@ -33,6 +33,7 @@ inline constexpr UINT kSoundDraw = 29104;
 inline constexpr UINT kSoundResult = 29106;
 
 // sndPlaySound flags the effects add: sound data in memory, no default sound.
+inline constexpr DWORD kSoundStartOnly = 0x1;  // SND_ASYNC
 inline constexpr DWORD kSoundFromMemory = 0x4;
 inline constexpr DWORD kSoundNoDefault = 0x2;
 inline constexpr DWORD kSoundAsync = 0x1;

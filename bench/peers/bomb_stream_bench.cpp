@@ -5,7 +5,8 @@
 // milliseconds, and how many bombs went out whole.
 //   build/bench/peers/bench_peers_bomb_stream_bench
 // The baseline is the same program built against the code before the
-// server inflated against its cap.
+// server inflated against its cap; BOMBS=N in the environment sends N
+// bombs instead (the baseline takes about a tenth of a second per bomb).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -30,7 +32,10 @@
 
 namespace {
 
-constexpr int kBombs = 1000;
+int Bombs() {
+  const char* set = std::getenv("BOMBS");
+  return set && std::atoi(set) > 0 ? std::atoi(set) : 1000;
+}
 constexpr uint32_t kVersionCheck = 201001;
 constexpr uint32_t kChat = 201210;
 
@@ -120,11 +125,12 @@ void BM_VersionCheckDuringABombStream(benchmark::State& state) {
   for (auto _ : state) {
     std::atomic<bool> streaming{true};
     std::atomic<int> sent{0};
+    const int bombs = Bombs();
     std::thread attacker([&] {
-      while (sent < kBombs) {
+      while (sent < bombs) {
         const int fd = Connect(server.port());
         if (fd < 0 || !SendAll(fd, Hello())) break;
-        while (sent < kBombs && SendAll(fd, bomb)) ++sent;
+        while (sent < bombs && SendAll(fd, bomb)) ++sent;
         close(fd);
       }
       streaming = false;

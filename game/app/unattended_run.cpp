@@ -152,12 +152,16 @@ bool WriteWhole(const std::string& path, const std::string& text) {
   FILE* file = std::fopen(part.c_str(), "wb");
   if (!file) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written && std::rename(part.c_str(), path.c_str()) == 0;
+  if (std::fclose(file) == 0 && written && std::rename(part.c_str(), path.c_str()) == 0) return true;
+  std::remove(part.c_str());  // no half file left for a watcher to find
+  return false;
 }
 
 bool SavePicture(HWND window, const std::string& path) {
   const std::string part = path + ".part";
-  return display::SavePng(window, part) && std::rename(part.c_str(), path.c_str()) == 0;
+  if (display::SavePng(window, part) && std::rename(part.c_str(), path.c_str()) == 0) return true;
+  std::remove(part.c_str());
+  return false;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 // clang-format on
 #include <memory>
+#include <string>
 
 namespace mj_jpeg {
 
@@ -110,9 +111,17 @@ bool Compress(FILE* file, const uint8_t* rgb, int width, int height, int quality
 bool WriteRgbJpeg(const char* path, std::span<const uint8_t> rgb, int width, int height, int quality) {
   if (rgb.empty() || width <= 0 || height <= 0 || rgb.size() < size_t(width) * size_t(height) * kChannels)
     return false;
-  std::unique_ptr<FILE, FileCloser> file(fopen(path, "wb"));
+  // Written aside and renamed: a write that fails (a full disk) leaves no
+  // half picture and no part file behind.
+  const std::string part = std::string(path) + ".part";
+  FILE* file = fopen(part.c_str(), "wb");
   if (!file) return false;
-  return Compress(file.get(), rgb.data(), width, height, quality);
+  const bool compressed = Compress(file, rgb.data(), width, height, quality);
+  const bool flushed = fflush(file) == 0 && !ferror(file);
+  const bool closed = fclose(file) == 0;
+  if (compressed && flushed && closed && std::rename(part.c_str(), path) == 0) return true;
+  std::remove(part.c_str());
+  return false;
 }
 
 }  // namespace mj_jpeg

@@ -134,9 +134,10 @@ int CMJScene::CaptureDesktopToJpeg(const char* path, int quality) {
   const std::vector<uint8_t> rgb = mj_jpeg::DibToRgb(bits, header.bmWidth, header.bmHeight, depth, stride);
   if (rgb.empty()) return 0;
   if (!mj_jpeg::WriteRgbJpeg(ResolveFilePath(path).c_str(), rgb, header.bmWidth, header.bmHeight, quality)) {
-    char text[kPathBytes + 32];
-    snprintf(text, sizeof text, "JpegFile :\nCan't open %s\n", path);
-    MessageBox(nullptr, text, "", MB_OK);
+    // Told in the chat, not in a box that stops the game.
+    char line[kPathBytes + 128];
+    snprintf(line, sizeof line, "<c=255>[系统]：<c=%d>游戏截图无法保存到%s\r\n", int(kShotColour), path);
+    AppendChat(line);
     return 0;
   }
   return 1;

@@ -665,7 +665,8 @@ TEST_F(GdiTableTest, AWatcherAsksToSeeTheHandOnceUntilTheLockEnds) {
   view->SendMessage(WM_COMMAND, CMJGameTableView::kSeeHandButton, 0);
   EXPECT_FALSE(ask->IsWindowEnabled());
   int clicks = 0;
-  for (const Call& c : app.log.calls) clicks += c.what == "Sound" && c.value == long(kSoundClick) * 100 + 6;
+  const long started_click = long(kSoundClick) * 100 + long(kSoundStartOnly | kSoundFromMemory | kSoundNoDefault);
+  for (const Call& c : app.log.calls) clicks += c.what == "Sound" && c.value == started_click;
   EXPECT_EQ(clicks, 1);
   view->SendMessage(WM_TIMER, CMJGameTableView::kSeeHandLockTimer, 0);
   EXPECT_TRUE(ask->IsWindowEnabled());

@@ -174,7 +174,7 @@ TEST_F(Toolbar, SavedFileDecodesToTheTableAtTheScreenSize) {
   EXPECT_NE(png_image_write_to_file(&image, ShotPath(folder, "screenshot_jpeg.png").c_str(), 0, rgb.data(), 0, nullptr), 0);
 }
 
-TEST_F(Toolbar, AFolderThatIsMissingGivesTheBoxAndNoChatLine) {
+TEST_F(Toolbar, AScreenshotThatCannotBeWrittenIsToldInTheChatAndLeavesNoFile) {
   std::vector<std::string> boxes;
   auto previous = win::SetMessageBoxPresenter([&](HWND, const char* text, const char*, UINT) {
     boxes.emplace_back(text);
@@ -183,9 +183,9 @@ TEST_F(Toolbar, AFolderThatIsMissingGivesTheBoxAndNoChatLine) {
   scene.chat.clear();
   scene.SaveScreenshot();  // the program folder has no temp folder
   win::SetMessageBoxPresenter(previous);
-  EXPECT_TRUE(scene.chat.empty());
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("JpegFile :\nCan't open C:\\game\\temp\\Qorv_1000_", 0), 0u) << boxes[0];
+  EXPECT_TRUE(boxes.empty()) << "a box would stop the game";
+  ASSERT_EQ(scene.chat.size(), 1u);
+  EXPECT_NE(scene.chat[0].find("游戏截图无法保存到C:\\game\\temp\\Qorv_1000_"), std::string::npos) << scene.chat[0];
 }
 
 TEST_F(Toolbar, AutoPlaySwitchesOnAndOffWithTheMouseControl) {

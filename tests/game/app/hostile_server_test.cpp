@@ -1,0 +1,150 @@
+// The qorv program, started by the hall, seated and dealt at the stand-in
+// server's table, then fed what a hostile server may send: every message
+// the client reads with short and empty bodies, out-of-range chairs, tiles,
+// positions and counts, garbage of several lengths, and a flood of each.
+// Throughout, the interface answers a probe within a second; afterwards the
+// program holds no more than 50 MB beyond what it held at the start, and
+// leaves cleanly when the hall goes. Loopback only, bounded in count.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/server/table_relay.h"
+#include "peers/gameserver/table/seat_table.h"
+#include "platform/core/le_bytes.h"
+#include "platform/core/window_link.h"
+#include "support/piped_program.h"
+#include "support/seat_table_server.h"
+#include "tests/game/app/program_table.h"
+
+namespace {
+
+namespace link = plat::window_link;
+
+constexpr uint32_t kProbeMessage = 0;  // WM_NULL: answered by any window
+constexpr uint32_t kProbeWaitMs = 1000;
+constexpr long kRssSlackKb = 50 * 1024;
+constexpr int kFlood = 100;
+
+// What the client reads, with the bytes its reader needs (a guess of 64
+// where the record has no fixed size). Messages that end the session by
+// design (the session closed, too little silver or score) are left out.
+struct Kind {
+  uint32_t code;
+  size_t bytes;
+};
+constexpr Kind kKinds[] = {
+    {211040, 948},  {211080, 3224}, {201160, 16}, {221170, 88}, {229160, 12}, {221050, 24}, {221160, 24},
+    {221200, 140},  {229165, 16},   {229170, 16}, {229185, 32}, {229175, 16}, {229190, 32}, {229180, 32},
+    {229195, 48},   {229197, 48},   {229199, 48}, {229210, 28}, {229405, 16}, {229500, 20}, {211030, 320},
+    {201210, 128},  {201200, 40},   {211025, 64}, {211020, 320}, {400006, 80}, {400007, 40}, {123456, 64},
+};
+
+std::vector<uint8_t> Words(size_t bytes, uint32_t word) {
+  std::vector<uint8_t> body(bytes, 0);
+  for (size_t at = 0; at + 4 <= bytes; at += 4) StoreLe32(body.data() + at, word);
+  return body;
+}
+
+// The bodies one kind of message gets: cut short, out of range, garbage.
+std::vector<std::vector<uint8_t>> Hostile(const Kind& kind, std::mt19937& random) {
+  std::vector<std::vector<uint8_t>> bodies;
+  bodies.push_back({});
+  bodies.push_back(std::vector<uint8_t>(3, 0xFF));
+  if (kind.bytes > 0) bodies.push_back(Words(kind.bytes - 1, 1));
+  // Chairs, tiles, positions and counts past their ranges, and negative.
+  for (uint32_t word : {4u, 136u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u}) bodies.push_back(Words(kind.bytes, word));
+  for (size_t length : {kind.bytes, 3 * kind.bytes + 1, size_t(4096), size_t(61 * 1024)}) {
+    std::vector<uint8_t> garbage(length);
+    for (uint8_t& b : garbage) b = uint8_t(random());
+    bodies.push_back(std::move(garbage));
+  }
+  return bodies;
+}
+
+// A body a reader takes as a real message: small words, chair 1, tile 5.
+std::vector<uint8_t> Plausible(const Kind& kind) {
+  std::vector<uint8_t> body = Words(kind.bytes, 1);
+  if (kind.bytes >= 88) StoreLe32(body.data() + 84, 5);
+  return body;
+}
+
+long RssKb(uint32_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+class HostileServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shots_dir = qorv_test::ProgramShotFolder(shots);
+    gameserver::SeatTable::Settings settings;
+    settings.seed = 7;
+    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, qorv_test::kOwnTurnHand));
+    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
+    ASSERT_TRUE(server.Start(0));
+  }
+  void TearDown() override { server.Stop(); }
+
+  // The interface answers a message sent to its main window in time.
+  ::testing::AssertionResult Probe(const std::string& after) {
+    link::Request probe;
+    probe.kind = link::Kind::kSend;
+    probe.window = window;
+    probe.message = kProbeMessage;
+    probe.timeout_ms = kProbeWaitMs;
+    const link::CallResult result = link::Call(window, probe, kProbeWaitMs);
+    if (result.error != link::CallError::kNone || result.reply.status != link::Status::kOk)
+      return ::testing::AssertionFailure() << "no answer within " << kProbeWaitMs << " ms after " << after;
+    pid = result.reply.process_id;
+    return ::testing::AssertionSuccess();
+  }
+
+  gameserver::GameServer server;
+  TempFolder shots;
+  std::string shots_dir;
+  uint32_t window = 0;
+  uint32_t pid = 0;
+};
+
+TEST_F(HostileServer, NoMessageCrashesStallsOrBloatsTheClient) {
+  testsupport::PipedProgram hall(MJ_HALL_PROGRAM, qorv_test::HallArgs(server.port(), 1001, 0),
+                                 {"QORV_SHOTS=" + shots_dir, "QORV_AUTOPLAY_HANDS=3"}, 30000);
+  ASSERT_TRUE(hall.Started());
+  ASSERT_TRUE(hall.WaitForLine("sent table information")) << hall.Seen();
+  ASSERT_TRUE(server.WaitForRequest(qorv_test::kStartRequest, 30000)) << hall.Seen();
+  // The hall names the client's main window once it is up.
+  const std::string seen = hall.Seen();
+  const size_t at = seen.find("game window ");
+  ASSERT_NE(at, std::string::npos) << seen;
+  window = uint32_t(std::stoul(seen.substr(at + 12)));
+  ASSERT_TRUE(Probe("the deal"));
+  const long start_kb = RssKb(pid);
+  ASSERT_GT(start_kb, 0);
+
+  std::mt19937 random(39);
+  long peak_kb = start_kb;
+  for (const Kind& kind : kKinds) {
+    for (const auto& body : Hostile(kind, random)) server.Notify(kind.code, body);
+    ASSERT_TRUE(Probe("hostile " + std::to_string(kind.code) + " messages"));
+    const std::vector<uint8_t> plausible = Plausible(kind);
+    for (int i = 0; i < kFlood; ++i) server.Notify(kind.code, plausible);
+    ASSERT_TRUE(Probe("a flood of " + std::to_string(kind.code)));
+    peak_kb = std::max(peak_kb, RssKb(pid));
+  }
+  EXPECT_LE(peak_kb, start_kb + kRssSlackKb) << "started at " << start_kb << " kB";
+
+  // The hall goes: the client follows at once, whatever it was sent.
+  ASSERT_TRUE(hall.Say("close"));
+  ASSERT_TRUE(hall.WaitForLine("client exited with code 0")) << hall.Seen();
+}
+
+}  // namespace
