@@ -393,6 +393,7 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
       table_.AfterThrowStatus();
       table_.PassTurn();
       answer(game_code::kOk);
+      if (log_throws_ && log_) log_("chair " + std::to_string(chair) + " throws tile " + std::to_string(q.tiles[0]));
       Thrown(chair, q.tiles[0]);
       return;
     }
