@@ -131,13 +131,15 @@ BOOL CGameApp::InitInstance() {
 int CGameApp::ExitInstance() {
   // A download still running logs and writes its file: wait for it first.
   m_workers.JoinAll();
+  // The connection ends here, not with the process: left open, its worker
+  // thread would post into message queues that the static destructors have
+  // taken away. Closed first, it posts nothing more to the communication
+  // thread, which frees what it still holds when it stops.
+  CloseConnection();
   if (CGameSkin* skin = GetSkin()) skin->Unload();
   OzlLogTerm();
   UnregisterSocketWindowClass();
   StopCommThread();
-  // The socket would otherwise close in the application's static
-  // destructor, after this thread's message queue is gone.
-  CloseConnection();
   // A start-up that failed never reached the message loop's idle time.
   CWnd::DeleteTempMap();
   return CWinApp::ExitInstance();

@@ -75,7 +75,10 @@ void FontObject::SelectFont(int32_t size, int32_t weight, std::string_view face,
   a.underline = underline;
   const std::string faceCopy(face);
   a.SetFace(faceCopy);
-  font_ = CreateFontA(-size, 0, 0, 0, weight, DWORD(italic), DWORD(underline), 0, kGb2312Charset, 0, 0,
+  // The size is a glyph's whole cell, descent included: only that many rows
+  // are drawn, and a face whose cell is taller than its characters would
+  // lose the feet of "p" and "y" at a character height of the size.
+  font_ = CreateFontA(size, 0, 0, 0, weight, DWORD(italic), DWORD(underline), 0, kGb2312Charset, 0, 0,
                       kProofQuality, kVariablePitch, a.face);
   if (font_ && dc_) previousFont_ = SelectObject(dc_, font_);
   singleAdvance_ = (size + 1) / 2;
@@ -116,13 +119,18 @@ void FontObject::DrawChar(int32_t& penX, int32_t top, const char* text, int byte
     return;
   }
   TextOut(dc_, 0, 0, text, byteCount);
-  const int32_t rows = std::min(a.size, kGlyphSide), cols = std::min(w, kGlyphSide);
+  // A glyph narrower than its advance stands in its middle, as in a
+  // fixed-pitch face, so that "l" leaves no gap after it.
+  int32_t inset = 0;
+  SIZE glyph{};
+  if (GetTextExtentPoint32(dc_, text, byteCount, &glyph) && glyph.cx < w) inset = (w - glyph.cx) / 2;
+  const int32_t rows = std::min(a.size, kGlyphSide), cols = std::min(w - inset, kGlyphSide);
   for (int32_t r = 0; r < rows && top + r < targetHeight_; ++r) {
     const uint32_t* glyphRow = glyphs_ + size_t(r) * kGlyphSide;
-    uint32_t* row = target_ + size_t(top + r) * size_t(targetWidth_);
+    uint32_t* row = target_ + size_t(top + r) * size_t(targetWidth_) + inset;
     for (int32_t c = 0; c < cols; ++c) {
       const uint32_t g = glyphRow[c];
-      if (!(g & 0x00FFFFFF) || penX + c < 0) continue;
+      if (!(g & 0x00FFFFFF) || penX + inset + c < 0) continue;
       const uint32_t coverage = (g >> 16) & 255;
       uint32_t& p = row[penX + c];
       const uint32_t alpha = p >> 24;

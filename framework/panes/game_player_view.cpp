@@ -1,5 +1,8 @@
 #include "framework/panes/game_player_view.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "framework/draw_utils.h"
 #include "framework/game_channel.h"
 #include "framework/panes/pane_messages.h"
@@ -14,6 +17,10 @@ namespace {
 
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS;
 constexpr LONG kBoldWeight = 700;
+// The list writes a cell's text 4 pixels in from each side, and a
+// portrait 2 pixels in with 4 to its text.
+constexpr int kCellPadding = 8;
+constexpr int kIconGap = 6;
 
 // The player-data notification: a count, then 52-byte entries from byte 20
 // whose first word is the user id.
@@ -86,6 +93,70 @@ BOOL CGamePlayerView::CreateChildren() {
 void CGamePlayerView::OnSize(UINT type, int cx, int cy) {
   OnSizeChanged(type, cx, cy);
   if (list_.m_hWnd) list_.MoveWindow(0, 0, cx, cy);
+  FitColumns();
+}
+
+void CGamePlayerView::FitColumns() {
+  CHeaderCtrl* header = list_.m_hWnd ? list_.GetHeaderCtrl() : nullptr;
+  const int columns = header ? header->GetItemCount() : 0;
+  if (columns <= 0) return;
+  HDC dc = ::GetDC(list_.m_hWnd);
+  if (!dc) return;
+  auto extent = [&](HGDIOBJ font, const CString& text) {
+    HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+    SIZE size{};
+    ::GetTextExtentPoint32(dc, text.GetString(), text.GetLength(), &size);
+    if (old) ::SelectObject(dc, old);
+    return int(size.cx);
+  };
+  // The own row is bold: a cell's text is measured in both faces.
+  auto cell = [&](const CString& text) {
+    return std::max(extent(normal_font_.m_hObject, text), extent(bold_font_.m_hObject, text)) + kCellPadding;
+  };
+  // The header writes a title two spaces in from each side, in its own face.
+  const auto header_font = reinterpret_cast<HGDIOBJ>(header->SendMessage(WM_GETFONT));
+  const int title_padding = 4 * extent(header_font, " ");
+  std::vector<int> width(size_t(columns), 0), least(size_t(columns), 0);
+  std::vector<bool> blank(size_t(columns), true);
+  for (int c = 0; c < columns; ++c) {
+    char title[64] = {};
+    LVCOLUMN info{};
+    info.mask = LVCF_TEXT;
+    info.pszText = title;
+    info.cchTextMax = sizeof title;
+    list_.GetColumn(c, &info);
+    least[size_t(c)] = width[size_t(c)] = extent(header_font, title) + title_padding;
+    for (int row = 0; row < list_.GetItemCount(); ++row) {
+      const CString text = list_.GetItemText(row, c);
+      if (!text.IsEmpty()) blank[size_t(c)] = false;
+      width[size_t(c)] = std::max(width[size_t(c)], cell(text));
+    }
+  }
+  ::ReleaseDC(list_.m_hWnd, dc);
+  // The names' column holds the portraits too; a name may shrink to half.
+  int icon_cx = 0, icon_cy = 0;
+  if (auto icons = reinterpret_cast<HIMAGELIST>(list_.SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL)))
+    ImageList_GetIconSize(icons, &icon_cx, &icon_cy);
+  width[0] += icon_cx + kIconGap;
+  least[0] = icon_cx + kIconGap + least[0] / 2;
+  // The figures that must stay in view end with the later of silver and level.
+  int last = 0;
+  for (const char* title : {kColSilver, kColLevel}) last = std::max(last, list_.FindColumn(title));
+  RECT client{};
+  list_.GetClientRect(&client);
+  int over = -int(client.right - client.left);
+  for (int c = 0; c <= last && c < columns; ++c) over += width[size_t(c)];
+  // The nicknames give way first, and a column nobody has a nickname in
+  // leaves the room entirely; then the names.
+  for (const char* title : {kColNickname, kColName}) {
+    const int c = list_.FindColumn(title);
+    if (over <= 0 || c < 0) continue;
+    const bool out_of_the_way = c != 0 && blank[size_t(c)];
+    const int give = out_of_the_way ? width[size_t(c)] : std::min(over, width[size_t(c)] - least[size_t(c)]);
+    width[size_t(c)] -= give;
+    over -= give;
+  }
+  for (int c = 0; c < columns; ++c) list_.SetColumnWidth(c, width[size_t(c)]);
 }
 
 HWND CGamePlayerView::FrameWindow() {
@@ -118,6 +189,7 @@ LRESULT CGamePlayerView::OnGameReady(WPARAM, LPARAM) {
   TableState& table = app->GetTableState();
   for (int chair = 0; chair < TableState::kPlayerSlots; ++chair) InsertUser(table.Player(chair));
   for (int slot = 0; slot < TableState::kWatcherSlots; ++slot) InsertUser(table.Watcher(slot));
+  FitColumns();
   return 0;
 }
 
@@ -135,7 +207,10 @@ void CGamePlayerView::InsertUser(const PlayerRecord& record) {
   if (record.Watching() && app) SetCell(row, kColWatching, app->GetTableState().GetPlayerNameByChair(record.Chair()));
 }
 
-void CGamePlayerView::AddWatcher(const PlayerRecord& record) { InsertUser(record); }
+void CGamePlayerView::AddWatcher(const PlayerRecord& record) {
+  InsertUser(record);
+  FitColumns();
+}
 
 void CGamePlayerView::RemoveUser(PlayerRecord& record) {
   int row = RowOf(record.UserId());
@@ -149,6 +224,7 @@ void CGamePlayerView::ShowValues(const PlayerRecord& record) {
   SetCell(row, kColLevel, record.LevelTitle());
   SetCell(row, kColScore, Number(record.Score()));
   SetCell(row, kColSilver, Number(record.Silver()));
+  FitColumns();
 }
 
 void CGamePlayerView::UpdateUserData(std::span<const uint8_t> body) {

@@ -115,6 +115,10 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   BOOL CreateChildren();
   // Refreshes a row's level, score and silver from the user's record.
   void ShowValues(const PlayerRecord& record);
+  // Each column as wide as its widest text; where the pane cannot show the
+  // columns up to silver and level so, the nicknames and then the names
+  // give way, so that every silver and level figure stays whole in view.
+  void FitColumns();
 
   CFont normal_font_;
   CFont bold_font_;

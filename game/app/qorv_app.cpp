@@ -38,9 +38,6 @@ BOOL CQorvApp::InitInstance() {
 
 int CQorvApp::ExitInstance() {
   SaveGameSettings();
-  // The connection first: its worker then posts nothing more to the
-  // communication thread, which frees what it still holds when it stops.
-  CloseConnection();
   const int code = CGameApp::ExitInstance();
   // The communication thread has stopped: what it posted last is still queued.
   DropQueuedServerMessages();

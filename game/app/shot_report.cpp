@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 // The web pane's page library first: the socket headers define a macro it uses as a name.
 #include "game/frame/ad_combat_info_view.h"
 
 #include "engine/core/entity.h"
+#include "engine/kinds/particle_entity.h"
 #include "engine/render/render_layer.h"
 #include "engine/render/render_surface.h"
 #include "game/app/qorv_app.h"
@@ -114,6 +116,23 @@ RECT EntityRect(const Entity& e) {
   return r;
 }
 
+// What a particle emitter covers: its particles, each a cut-out about its
+// place, rather than the emitter's own small box.
+bool SprayRect(const Entity* e, RECT& r) {
+  const auto* emitter = dynamic_cast<const ParticleEntity*>(e);
+  const ParticlePayload* p = emitter ? emitter->Payload() : nullptr;
+  if (!p || p->particles.empty()) return false;
+  const LONG hw = (p->cutout.width + 1) / 2, hh = (p->cutout.height + 1) / 2;
+  constexpr LONG kFar = std::numeric_limits<LONG>::max();
+  r = {kFar, kFar, -kFar, -kFar};
+  for (const Particle& particle : p->particles) {
+    const LONG x = particle.baseX + particle.xOffset, y = particle.baseY + particle.yOffset;
+    r = {std::min(r.left, x - hw), std::min(r.top, y - hh), std::max(r.right, x + hw), std::max(r.bottom, y + hh)};
+  }
+  if (RenderSurface* surface = e->GetRenderer()) surface->LayerRectToScreen(e->GetLayer(), r);
+  return true;
+}
+
 int TextWidth(HWND window, const CString& text) {
   HDC dc = ::GetDC(window);
   if (!dc) return 0;
@@ -203,9 +222,12 @@ std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
     for (int32_t layer = 0; surface && layer < kLayerCount; ++layer) {
       const RenderLayer* items = surface->GetLayer(layer);
       if (!items) continue;
-      for (const RenderItem* item : items->ZList())
-        if (item && item->shown && (item->entityId <= own_entity_mark) == own)
-          json.Rect(Mapped(table, picture, ItemRect(*items, *item)));
+      for (const RenderItem* item : items->ZList()) {
+        if (!item || !item->shown || (item->entityId <= own_entity_mark) != own) continue;
+        RECT at = ItemRect(*items, *item);
+        SprayRect(scene.Entities().GetEntity(item->entityId), at);
+        json.Rect(Mapped(table, picture, at));
+      }
     }
     json.Close(']');
   }

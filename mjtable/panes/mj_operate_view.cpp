@@ -1,5 +1,7 @@
 #include "mjtable/panes/mj_operate_view.h"
 
+#include <algorithm>
+
 #include "framework/game_app.h"
 #include "framework/game_skin.h"
 #include "framework/panes/game_table_view.h"
@@ -28,6 +30,11 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr char kBackgroundName[] = "OperateBK";
+// The buttons' own face where no skin paints them: warm, lit from above.
+constexpr int kFaceTop[3] = {236, 214, 168};
+constexpr int kFaceFall = 56;
+constexpr COLORREF kFaceLight = RGB(252, 240, 210), kFaceDark = RGB(120, 92, 48);
+constexpr COLORREF kCaption = RGB(80, 30, 10), kCaptionDisabled = RGB(160, 140, 110);
 
 CMJGameApp* MJApp() { return dynamic_cast<CMJGameApp*>(GetGameApp()); }
 
@@ -113,9 +120,25 @@ void CMJOperateView::OnDrawItem(int, LPDRAWITEMSTRUCT item) {
   CDC* dc = CDC::FromHandle(item->hDC);
   const RECT& r = item->rcItem;
   const bool pressed = (item->itemState & ODS_SELECTED) != 0;
-  dc->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
-  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
-  dc->Draw3dRect(&r, pressed ? dark : light, pressed ? light : dark);
+  const bool disabled = (item->itemState & ODS_DISABLED) != 0;
+  // A raised face that darkens toward its foot, and the button's caption.
+  const int height = std::max<int>(1, r.bottom - r.top);
+  for (int y = r.top; y < r.bottom; ++y) {
+    const int shade = (y - r.top) * kFaceFall / height;
+    const RECT line{r.left, y, r.right, y + 1};
+    dc->FillSolidRect(&line, RGB(kFaceTop[0] - shade, kFaceTop[1] - shade, kFaceTop[2] - shade));
+  }
+  dc->Draw3dRect(&r, pressed ? kFaceDark : kFaceLight, pressed ? kFaceLight : kFaceDark);
+  char caption[32] = {};
+  ::GetWindowText(item->hwndItem, caption, int(sizeof caption));
+  RECT text = r;
+  if (pressed) ::OffsetRect(&text, 1, 1);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessage(item->hwndItem, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font ? ::SelectObject(item->hDC, font) : nullptr;
+  ::SetBkMode(item->hDC, TRANSPARENT);
+  ::SetTextColor(item->hDC, disabled ? kCaptionDisabled : kCaption);
+  ::DrawText(item->hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (old) ::SelectObject(item->hDC, old);
 }
 
 void CMJOperateView::OnSize(UINT type, int cx, int cy) {

@@ -36,8 +36,8 @@ class CMJOperateView : public CGameFormView {
 
  protected:
   BOOL OnEraseBkgnd(CDC* dc);
-  // The skin paints the buttons' faces; without one a plain raised face
-  // shows where each button is.
+  // Each button's face with its caption; the spare command, which does
+  // nothing, shows greyed.
   void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
   void OnSize(UINT type, int cx, int cy);
   LRESULT OnGameReady(WPARAM, LPARAM) { return 0; }

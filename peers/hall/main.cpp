@@ -261,7 +261,8 @@ int main(int argc, char** argv) {
   std::string error;
   std::unique_ptr<hall::HallWeb> web;
   if (options.web) {
-    web = std::make_unique<hall::HallWeb>(options.setup.launch.gameId, ResolveFilePath(folder + "Share/Image/face/"));
+    web = std::make_unique<hall::HallWeb>(options.setup.launch.gameId, ResolveFilePath(folder + "Share/Image/face/"),
+                                          PrintLine);
     if (!web->Start(&error)) {
       std::fprintf(stderr, "mj_hall: %s\n", error.c_str());
       return 1;
@@ -321,11 +322,6 @@ int main(int argc, char** argv) {
     }
   }
   hall->CloseWindow();
-  if (web) {
-    std::string asked;
-    for (const std::string& path : web->Requests()) asked += " " + path;
-    PrintLine("web pages asked for:" + (asked.empty() ? std::string(" none") : asked));
-  }
   PrintLine("hall closed");
   return code;
 }

@@ -85,8 +85,20 @@ void TableRelay::RelayExitAnswer(int id, const Seat& seat, const Request& reques
   TellTable(id, seat.table, code::kExitAnswer, WithOwnHead(seat, request.body));
 }
 
+void TableRelay::RelayChat(int id, const Request& request) {
+  // Players and watchers alike: whoever entered may talk to the table.
+  const auto found = seats_.find(id);
+  if (found == seats_.end()) return;
+  std::vector<uint8_t> line(kChatBytes, 0);
+  std::copy_n(request.body.begin(), std::min(request.body.size(), kChatBytes), line.begin());
+  line.back() = 0;  // the text ends inside its record
+  TellTable(id, found->second.table, code::kChat, WithOwnHead(found->second, line));
+}
+
 void TableRelay::Observe(Session& session, const Request& request) {
   if (request.code == code::kEnterGame) Enter(session, request.body);
+  // Watched, not taken: the platform's module still logs the line.
+  if (request.code == code::kChat) RelayChat(session.id(), request);
 }
 
 bool TableRelay::OnRequest(Session& session, const Request& request) {

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,8 +18,8 @@ namespace hall {
 
 namespace {
 
-constexpr size_t kKeptRequests = 256;
 constexpr size_t kMaxFaceBytes = 64 * 1024;
+constexpr size_t kMaxLoggedBytes = 200;
 constexpr size_t kMaxNumberDigits = 6;
 constexpr uint32_t kTitleColour = 0x0000C0;  // COLORREF: dark red
 constexpr uint32_t kLinkColour = 0xC00000;   // COLORREF: blue
@@ -68,7 +69,8 @@ const char* StatusText(int status) { return status == 200 ? "OK" : status == 405
 
 }  // namespace
 
-HallWeb::HallWeb(int32_t game_id, std::string face_folder) : game_id_(game_id), face_folder_(std::move(face_folder)) {}
+HallWeb::HallWeb(int32_t game_id, std::string face_folder, Logger log)
+    : game_id_(game_id), face_folder_(std::move(face_folder)), log_(std::move(log)) {}
 
 HallWeb::~HallWeb() {
   if (thread_.joinable()) {
@@ -114,11 +116,6 @@ std::string HallWeb::Notice() const {
   return notice_;
 }
 
-std::vector<std::string> HallWeb::Requests() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return requests_;
-}
-
 std::string HallWeb::DefaultNotice(const std::string& host) {
   return "<notify><s=400,c=" + std::to_string(kTitleColour) + ",e=b>【公告】<>\r\n" +
          "<s=200,c=0>本周末大厅举行麻将大赛，详情请看：<>\r\n" + "<s=200,c=" + std::to_string(kLinkColour) +
@@ -159,11 +156,6 @@ void HallWeb::Handle(int fd) {
   if (sp1 == std::string::npos || sp2 == std::string::npos) return;
   const std::string method = first.substr(0, sp1);
   const std::string path = PathOf(first.substr(sp1 + 1, sp2 - sp1 - 1));
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (requests_.size() == kKeptRequests) requests_.erase(requests_.begin());
-    requests_.push_back(path);
-  }
   Reply reply;
   if (method == "GET" || method == "HEAD") {
     reply = Answer(path);
@@ -175,7 +167,13 @@ void HallWeb::Handle(int fd) {
                       "\r\nContent-Type: " + reply.type + "\r\nContent-Length: " + std::to_string(reply.body.size()) +
                       "\r\nConnection: close\r\n\r\n";
   if (method != "HEAD") bytes += reply.body;
-  SendAll(fd, bytes);
+  const bool sent = SendAll(fd, bytes);
+  // What was asked is named only when it is short printable text.
+  const std::string asked = method + " " + path;
+  const bool plain = asked.size() <= kMaxLoggedBytes &&
+                     std::all_of(asked.begin(), asked.end(), [](char c) { return c >= ' ' && c <= '~'; });
+  if (log_) log_("web " + (plain ? asked : std::string("request")) + ": " + std::to_string(reply.status) +
+                 (sent ? "" : ", not delivered"));
 }
 
 HallWeb::Reply HallWeb::Answer(const std::string& path) const {

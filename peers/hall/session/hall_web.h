@@ -8,10 +8,12 @@
 //   /news.htm                       the page the default notice links to
 //
 // Anything else is 404. Bounded: one connection at a time, a request head
-// of at most kMaxHeadBytes read within kRequestMs, GET and HEAD only.
+// of at most kMaxHeadBytes read within kRequestMs, GET and HEAD only. Each
+// request is logged with its answer.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,9 +27,12 @@ class HallWeb {
   static constexpr size_t kMaxHeadBytes = 8192;
   static constexpr int kRequestMs = 2000;
 
+  using Logger = std::function<void(const std::string&)>;
+
   // `game_id` names the notice; `face_folder` (a Linux path ending in '/')
-  // holds the faces the advert page shows.
-  HallWeb(int32_t game_id, std::string face_folder);
+  // holds the faces the advert page shows. `log` is called on the web's
+  // thread.
+  HallWeb(int32_t game_id, std::string face_folder, Logger log);
   ~HallWeb();
   HallWeb(const HallWeb&) = delete;
   HallWeb& operator=(const HallWeb&) = delete;
@@ -41,8 +46,6 @@ class HallWeb {
   // The notice text, GBK markup that starts with "<notify>".
   void SetNotice(std::string gbk_text);
   std::string Notice() const;
-  // Paths asked for, in order (for the hall's log and tests).
-  std::vector<std::string> Requests() const;
 
   // The notice the hall serves unless told otherwise: a welcome in large
   // bold text and a link to this host's news page.
@@ -61,13 +64,13 @@ class HallWeb {
 
   const int32_t game_id_;
   const std::string face_folder_;
+  const Logger log_;
   int listener_ = -1;
   int stop_[2] = {-1, -1};
   uint16_t port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;
   std::string notice_;
-  std::vector<std::string> requests_;
 };
 
 }  // namespace hall

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,27 @@ TEST_F(FontTest, GbkTextIsDrawnInsideItsMeasuredBox) {
   // The attributes are back as they were.
   EXPECT_EQ(font.Attributes().size, 20);
   EXPECT_EQ(font.Attributes().colour, RGB(0, 0, 255));
+}
+
+// A name such as "player" reads whole: the feet of p and y are not cut at
+// the row's size, and a narrow letter leaves no gap in its fixed advance.
+TEST_F(FontTest, LettersKeepTheirFeetAndStandInTheMiddleOfTheirAdvance) {
+  for (const int32_t size : {12, 14, 20}) {
+    FontAttributes a = font.Attributes();
+    a.size = size;
+    font.SetAttributes(a);
+    Canvas p, x, l;
+    font.DrawText(p.pixels.data(), kW, kH, 0, 10, "p");
+    font.DrawText(x.pixels.data(), kW, kH, 0, 10, "x");
+    font.DrawText(l.pixels.data(), kW, kH, 0, 10, "l");
+    const RECT pi = p.Ink(), xi = x.Ink(), li = l.Ink();
+    ASSERT_LT(pi.top, pi.bottom);
+    // Below the line a p's stem makes a fifth of its height or more.
+    EXPECT_GE((pi.bottom - xi.bottom) * 5, pi.bottom - pi.top) << "size " << size;
+    EXPECT_LE(pi.bottom, 10 + size) << "size " << size;
+    const int32_t advance = (size + 1) / 2;
+    EXPECT_LE(std::abs(int(li.left + li.right) - int(advance)), 2) << "size " << size;
+  }
 }
 
 TEST_F(FontTest, ColourTagsColourOnlyTheirPart) {

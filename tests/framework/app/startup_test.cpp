@@ -53,6 +53,18 @@ TEST_F(StartupTest, ConnectsPassesTheVersionCheckAndHidesTheWaitText) {
   EXPECT_TRUE(server.WaitForRequest(201001, 3000));
 }
 
+// The socket's worker thread must not outlive the exit: left to the
+// process's static destructors it would post into message queues that are
+// already gone. The server sees the client leave when ExitInstance returns.
+TEST_F(StartupTest, ExitEndsTheGameConnectionBeforeTheProgramEnds) {
+  app.command_line = Record(server.port());
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_TRUE(server.WaitForSessions(1, 3000));
+  app.ExitInstance();
+  EXPECT_FALSE(app.channel.IsConnected());
+  EXPECT_TRUE(server.WaitForSessions(0, 3000)) << "the client's connection outlived its exit";
+}
+
 TEST_F(StartupTest, NoServerShowsItsTextPausesAndTellsTheHall) {
   gameserver::GameServer gone;
   ASSERT_TRUE(gone.Start(0));

@@ -1,7 +1,7 @@
 // The program's own objects in this process, made as game/main.cpp and the
 // framework's start make them: the game's application with its launch
 // record, its platform start (the sound library, the program's sounds and
-// its script interpreter), its resources, its main window with every pane,
+// its script interpreter), the framework's skin, its resources, its main window with every pane,
 // and its table scene started by the ready message. None of the program's
 // paths is replaced: the program's folder is a folder of the test
 // (MJ_MODULE_DIR, the generated art and sounds linked into it), so the
@@ -59,6 +59,7 @@ class ProgramObjects : public ::testing::Test {
 
   void TearDown() override {
     Close();
+    if (CGameSkin* skin = app.GetSkin()) skin->Unload();
     afx::SetCurrentThread(nullptr);
     display::Stop();
   }
@@ -68,8 +69,10 @@ class ProgramObjects : public ::testing::Test {
   void Start(const char* ini) {
     if (ini) WriteIni(ini);
     app.m_lpCmdLine = const_cast<LPSTR>(kLaunchRecord);
-    ASSERT_TRUE(app.ParseLaunchRecord());
     app.StartPlatform();
+    // The framework wears its skin (the ini's [SKIN] Path, else skins\skin1).
+    if (CGameSkin* skin = app.GetSkin()) skin->Load();
+    ASSERT_TRUE(app.ParseLaunchRecord());
     ASSERT_TRUE(afx::LoadResourceFolder(program + "/res"));
     afx::SetCurrentThread(&app);
     for (int c = 0; c < 4; ++c) {

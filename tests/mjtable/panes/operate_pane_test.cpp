@@ -74,7 +74,9 @@ TEST_F(OperatePane, ClicksReachTheRulesTheSettingsAndTheClose) {
     op->Button(id).GetWindowRect(&in_frame);
     frame->ScreenToClient(&in_frame);
     in_frame.DeflateRect(3, 3);
-    EXPECT_GT(shot.Share(in_frame, [](Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }), 0.9) << id;
+    // A lit face with its caption written on it, not a flat box.
+    EXPECT_GT(shot.Share(in_frame, [](Rgb c) { return c.r > 150 && c.g > 120; }), 0.8) << id;
+    EXPECT_GT(shot.Share(in_frame, [](Rgb c) { return c.r < 120 && c.g < 80; }), 0.02) << id;
   }
 
   afx_test::Click(op->Button(CMJOperateView::kRulesButton).m_hWnd);

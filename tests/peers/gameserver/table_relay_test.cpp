@@ -1,5 +1,5 @@
-// Exit votes go on to the other clients of the sender's table and to no
-// other table, once while a vote is open; a started player who leaves makes
+// Chat lines and exit votes go on to the other clients of the sender's
+// table and to no other table, votes once while a vote is open; a started player who leaves makes
 // the server tell the rest of his table that the game ended. Who speaks is
 // who entered: a session that never entered, or a forged head, changes
 // nothing at the table.
@@ -97,6 +97,32 @@ TEST_F(TableRelayTest, ExitVotesReachTheTableUnchangedAndNoOtherTable) {
   server.Notify(kMarker);
   EXPECT_EQ(NextCode(*b), kMarker);
   EXPECT_EQ(NextCode(*stranger), kMarker);
+}
+
+TEST_F(TableRelayTest, AChatLineReachesTheRestOfTheTableUnderItsSendersName) {
+  // A forged head and a text that runs to the record's end.
+  std::vector<uint8_t> line = Head(7002, 6, 3, 128);
+  std::memcpy(line.data() + 48, "<><z=7>", 7);
+  std::vector<uint8_t> overlong(300, uint8_t('x'));
+  std::memcpy(overlong.data(), line.data(), 48);
+  a->Request(201210, line, false);
+  a->Request(201210, overlong, false);
+  ASSERT_TRUE(server.WaitForRequest(201210, 3000));
+  ASSERT_TRUE(server.WaitForRequest(201210, 3000));
+  server.Notify(kMarker);
+  auto relayed = b->Read();
+  ASSERT_TRUE(relayed);
+  EXPECT_EQ(relayed->code, 201210u);
+  std::vector<uint8_t> expected = Head(7001, 5, 0, 128);
+  std::memcpy(expected.data() + 48, "<><z=7>", 7);
+  EXPECT_EQ(relayed->body, expected) << "the sender is who entered";
+  auto cut = b->Read();
+  ASSERT_TRUE(cut);
+  ASSERT_EQ(cut->body.size(), 128u);
+  EXPECT_EQ(cut->body.back(), 0) << "the text ends inside its record";
+  EXPECT_EQ(NextCode(*b), kMarker);
+  EXPECT_EQ(NextCode(*a), kMarker) << "the sender shows its own line itself";
+  EXPECT_EQ(NextCode(*stranger), kMarker) << "another table hears nothing";
 }
 
 TEST_F(TableRelayTest, ARequestIsRelayedOnceWhileItsVoteIsOpenAndTheHeadIsTheSenders) {

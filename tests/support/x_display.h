@@ -1,0 +1,108 @@
+// A virtual X display of the test's own (Xvfb on a free display number) for
+// whole-program tests: a program started with its DISPLAY shows its real
+// SDL window there, the test clicks it through xdotool and takes pictures
+// of the screen with Pillow, as a player's eyes and mouse would. The server
+// ends with the object.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace testsupport {
+
+class XDisplay {
+ public:
+  static constexpr const char* kServer = "/usr/bin/Xvfb";
+  static constexpr const char* kPointer = "/usr/bin/xdotool";
+  static constexpr const char* kPython = "/usr/bin/python3";
+
+  // Whether the three programs are there (scripts/setup installs them).
+  static bool Available() { return access(kServer, X_OK) == 0 && access(kPointer, X_OK) == 0 && HasPillow(); }
+
+  XDisplay(int width, int height) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);  // Xvfb writes its display number there
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> args = {kServer, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, kServer, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ > 0 && poll(&wait, 1, kStartMs) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(ready[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~XDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  XDisplay(const XDisplay&) = delete;
+  XDisplay& operator=(const XDisplay&) = delete;
+
+  bool Started() const { return !name_.empty(); }
+  // ":N", the DISPLAY of programs that show their windows here.
+  const std::string& Name() const { return name_; }
+
+  bool Click(int x, int y) const {
+    return Run(kPointer, {"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  }
+  // The whole screen as a PNG file.
+  bool Shot(const std::string& path) const {
+    return Run(kPython, {"-c", "import sys\nfrom PIL import ImageGrab\nImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])",
+                         name_, path});
+  }
+
+ private:
+  static constexpr int kStartMs = 10000;
+
+  static bool HasPillow() {
+    return access(kPython, X_OK) == 0 && RunWith(kPython, {"-c", "import PIL.ImageGrab"}, {});
+  }
+  bool Run(const char* program, std::vector<std::string> args) const {
+    return RunWith(program, std::move(args), "DISPLAY=" + name_);
+  }
+  // Runs the program to its end; true when it ended with 0.
+  static bool RunWith(const char* program, std::vector<std::string> args, const std::string& display) {
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> own;
+    if (!display.empty()) own.push_back(display);
+    for (char** e = environ; *e; ++e)
+      if (display.empty() || std::string(*e).rfind("DISPLAY=", 0) != 0) own.emplace_back(*e);
+    std::vector<char*> env;
+    for (auto& e : own) env.push_back(e.data());
+    env.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv.data(), env.data()) != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+}  // namespace testsupport
