@@ -181,6 +181,9 @@ class SeatTable : public GameModule {
   int64_t turn_ms_ = kTurnMs, claim_ms_ = kClaimMs, grace_ms_ = kGraceMs;
   int64_t deal_show_ms_ = 0;
   bool log_throws_ = false;
+  // The chair whose draw request is being answered while its claim offer
+  // closes: it needs no prompt to draw.
+  int32_t drawing_ = -1;
   // No bot moves before this time: the clients still show the deal.
   int64_t dealt_until_ = 0;
   ManualTableClock* rules_clock_ = nullptr;
