@@ -1,8 +1,9 @@
 // What the program reaches on its own objects: the framework's skin on the
-// panes, the skins its Qorv.ini names and the skin button's turn through them, the keys it saves when it
-// ends, the sound library that plays effects and voices side by side, the
-// skin's music and a music file that cannot be played, the script
-// interpreter in its engine, and the dealer mark on the dealer's plate.
+// panes, the skins its Qorv.ini names and the skin button's turn through
+// them, the keys it saves when it ends, the sound library that plays
+// effects and voices side by side, the skin's music and a music file that
+// cannot be played, the script interpreter in its engine, and the dealer
+// mark on the dealer's plate.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_mixer.h>
@@ -18,6 +19,7 @@
 #include "engine/resource/resource_manager.h"
 #include "engine/sound/sound_player.h"
 #include "engine/util/program_files.h"
+#include "game/dialogs/result_dlg.h"
 #include "mjtable/panes/mj_frame_wnd.h"
 #include "mjtable/panes/mj_operate_view.h"
 #include "platform/core/le_bytes.h"
@@ -308,7 +310,8 @@ TEST_F(ProgramParts, TheDealersPlateCarriesTheDealerMark) {
 
 // A watcher's table goes on as soon as the players press start: the next
 // hand can come before the result's pictures were due. They are taken as
-// it comes, of the result and its dialog, and not again of the new hand.
+// it comes, of the result and its dialog (owned by the main window), and
+// not again of the new hand.
 TEST_F(ProgramParts, TheResultsPicturesShowTheResultWhenTheNextHandComesFirst) {
   ASSERT_NO_FATAL_FAILURE(Start(nullptr));
   const std::string shots = folder.path() + "/run";
@@ -320,6 +323,9 @@ TEST_F(ProgramParts, TheResultsPicturesShowTheResultWhenTheNextHandComesFirst) {
   StoreLe32(drawn.bytes().data() + 8, 4);
   StoreLe32(drawn.bytes().data() + 2196, uint32_t(-1));
   app.Router().Dispatch(mj_message::kHandResult, drawn.bytes());
+  // The dialog belongs to the main window: a window manager keeps it above.
+  ASSERT_NE(app.Scene().GetResultDlg(), nullptr);
+  EXPECT_EQ(::GetWindow(app.Scene().GetResultDlg()->GetSafeHwnd(), GW_OWNER), frame);
   QorvHand next;
   next.hand_number = 2;
   app.Router().Dispatch(mj_message::kHandData, next.Record().bytes());
