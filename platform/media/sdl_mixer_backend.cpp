@@ -125,7 +125,8 @@ SdlMixerBackend::~SdlMixerBackend() {
   }
   idle_signal_.notify_all();
   idle_watch_.join();
-  Mix_HaltChannel(-1);
+  // A device closed for idleness took the mixer's channels with it.
+  if (device_open_) Mix_HaltChannel(-1);
   voices_.clear();
   clips_.clear();
   if (device_open_) Mix_CloseAudio();

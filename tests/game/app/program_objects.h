@@ -1,12 +1,13 @@
 // The program's own objects in this process, made as game/main.cpp and the
 // framework's start make them: the game's application with its launch
 // record, its platform start (the sound library, the program's sounds and
-// its script interpreter), the framework's skin, its resources, its main window with every pane,
-// and its table scene started by the ready message. None of the program's
-// paths is replaced: the program's folder is a folder of the test
-// (MJ_MODULE_DIR, the generated art and sounds linked into it), so the
-// Qorv.ini it reads and writes is the test's. Only the engine's clock is
-// the test's, and the server's messages reach the program's own router.
+// its script interpreter), the framework's skin, its resources, its main
+// window with every pane, and its table scene started by the ready
+// message. None of the program's paths is replaced: the program's folder
+// is a folder of the test (MJ_MODULE_DIR, the generated art and sounds
+// linked into it), so the Qorv.ini it reads and writes is the test's. Only
+// the engine's clock is the test's, and the server's messages reach the
+// program's own router.
 #pragma once
 
 #include <gtest/gtest.h>

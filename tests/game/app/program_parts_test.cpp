@@ -1,8 +1,9 @@
 // What the program reaches on its own objects: the framework's skin on the
-// panes, the skins its Qorv.ini names and the skin button's turn through them, the keys it saves when it
-// ends, the sound library that plays effects and voices side by side, the
-// skin's music and a music file that cannot be played, the script
-// interpreter in its engine, and the dealer mark on the dealer's plate.
+// panes, the skins its Qorv.ini names and the skin button's turn through
+// them, the keys it saves when it ends, the sound library that plays
+// effects and voices side by side, the skin's music and a music file that
+// cannot be played, the script interpreter in its engine, and the dealer
+// mark on the dealer's plate.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_mixer.h>

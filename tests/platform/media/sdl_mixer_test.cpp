@@ -118,4 +118,20 @@ TEST(SdlMixerIdle, TheDeviceClosesWhileNothingPlaysAndOpensForTheNextSound) {
   EXPECT_TRUE(backend->Wait(held, 10000));
 }
 
+// The mixer's channels are gone with the closed device: closing the
+// backend then must not halt them.
+TEST(SdlMixerIdle, ABackendWhoseDeviceClosedForIdlenessClosesCleanly) {
+  auto backend = media::SdlMixerBackend::Open("dummy", 50);
+  ASSERT_TRUE(backend);
+  const media::ClipId clip = backend->Load(Tone(50, 440, 44100));
+  ASSERT_TRUE(clip);
+  const media::VoiceId voice = backend->Start(clip, {});
+  ASSERT_TRUE(voice);
+  ASSERT_TRUE(backend->Wait(voice, 10000));
+  ASSERT_TRUE(backend->WaitDeviceClosed(10000));
+  backend.reset();
+  // A new backend opens the device afresh.
+  EXPECT_TRUE(media::SdlMixerBackend::Open("dummy", 50));
+}
+
 }  // namespace
