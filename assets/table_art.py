@@ -543,7 +543,7 @@ FRAMEWORK_SKIN = dict(title="默认", cloth=(62, 72, 88), edge=(214, 200, 160), 
 def framework_pictures(fonts, skin):
     """What the framework and the table's panes ask the skin library for by
     name: the splitter bars, the operation pane's ground and the dealer
-    mark of the table drawn without the engine (one 20 x 20 cell per seat)."""
+    mark of the table drawn without the engine (one 24 x 24 cell per seat)."""
     light, dark, ground = shade(skin["cloth"], 1.5), shade(skin["cloth"], 0.5), skin["cloth"]
     vertical = Image.new("RGB", (8, 32), ground)
     d = ImageDraw.Draw(vertical)
@@ -556,17 +556,54 @@ def framework_pictures(fonts, skin):
     d = ImageDraw.Draw(operate)
     for x in range(0, 48, 12):
         d.line((x, 0, x + 47, 47), fill=shade(ground, 0.95))
-    mark = Image.new("RGB", (80, 20), ground)
+    # One cell per seat, as tall as the seat's name box (24).
+    mark = Image.new("RGB", (96, 24), MAGENTA)
     d = ImageDraw.Draw(mark)
     for view in range(4):
-        d.rounded_rectangle((view * 20, 0, view * 20 + 19, 19), radius=5, fill=(150, 30, 34),
+        d.rounded_rectangle((view * 24, 0, view * 24 + 23, 23), radius=5, fill=(150, 30, 34),
                             outline=(236, 200, 90))
-        centred_text(d, (view * 20, 0, view * 20 + 20, 20), "庄", fonts.get(14), (250, 230, 150))
+        centred_text(d, (view * 24, 0, view * 24 + 24, 24), "庄", fonts.get(16), (250, 230, 150))
     return {"splitter_ver.bmp": vertical, "splitter_hor.bmp": horizontal, "operate_bk.bmp": operate,
             "zhuang.bmp": mark}
 
 
-def skin_ini(skin):
+def gdi_pictures(fonts, face_list, skin):
+    """What the table drawn without the engine takes from a table skin
+    beside the engine's pictures: the raised own tile (edged in gold), the
+    wild tile's frame and the win stamp, 42 x 60 each, the last two on pure
+    blue, which that table leaves out."""
+    def lit(face):
+        img = framed(face, (42, 60), skin, edge_below=5)
+        ImageDraw.Draw(img).rectangle((0, 0, 41, 59), outline=(255, 196, 40), width=2)
+        return img
+    frame = Image.new("RGB", (42, 60), DICE_KEY)
+    d = ImageDraw.Draw(frame)
+    d.rounded_rectangle((0, 0, 41, 54), radius=5, outline=(200, 30, 36), width=3)
+    d.rectangle((2, 41, 39, 53), fill=(200, 30, 36))
+    centred_text(d, (0, 41, 42, 54), "财神", fonts.get(11), (255, 230, 140))
+    stamp = Image.new("RGB", (42, 60), DICE_KEY)
+    d = ImageDraw.Draw(stamp)
+    d.ellipse((1, 9, 40, 48), fill=(250, 236, 200), outline=(200, 20, 30), width=4)
+    centred_text(d, (0, 9, 42, 49), "胡", fonts.get(26), (200, 20, 30))
+    return {"mj_large2.bmp": strip([lit(f) for f in face_list]),
+            "mj_jokerframe.bmp": frame, "mj_hu.bmp": stamp}
+
+
+# The pictures of the table drawn without the engine, by the names it asks
+# the skin library for, and their files in a table skin's folder.
+GDI_BITMAPS = [
+    ("TableCloth", "TableCloth0.bmp"), ("CLOCK", "clock.bmp"), ("CLOCK_HAND", "clock_hand.bmp"),
+    ("CLOCK_DIGIT", "../Common/clock_digit.bmp"), ("MJ_SMALLBACK0", "mj_smallback0.bmp"),
+    ("MJ_SMALLBACK1", "mj_smallback1.bmp"), ("MJ_BACK0", "mj_back0.bmp"), ("MJ_BACK1", "mj_back1.bmp"),
+    ("MJ_LARGE1", "mj_large800.bmp"), ("MJ_LARGE2", "mj_large2.bmp"), ("MJ_MIDDLE0", "mj_middle0.bmp"),
+    ("MJ_MIDDLE1", "mj_middle1.bmp"), ("MJ_MIDDLE2", "mj_middle2.bmp"), ("MJ_MIDDLE3", "mj_middle3.bmp"),
+    ("MJ_SIDE0", "mj_side0.bmp"), ("MJ_SIDE1", "mj_side1.bmp"), ("MJ_SIDE2", "mj_side2.bmp"),
+    ("MJ_SMALL0", "mj_small0.bmp"), ("MJ_SMALL1", "mj_small1.bmp"), ("MJ_JOKER", "mj_jokerframe.bmp"),
+    ("MJ_HU", "mj_hu.bmp"),
+] + [(f"DICE{k}", f"../Common/dice{k}.bmp") for k in range(1, 13)]
+
+
+def skin_ini(skin, table_folder=""):
     """skin.ini: the skin's name in the skin menu, the pictures above by the
     names they are asked for, the frame colours and the bars' sizes."""
     def rgb(colour):
@@ -575,6 +612,7 @@ def skin_ini(skin):
         "[SKIN]", "Name=" + skin["title"],
         "[BitmapResource]", "SplitterVerBK=splitter_ver.bmp", "SplitterHorBK=splitter_hor.bmp",
         "OperateBK=operate_bk.bmp", "MJ_ZHUANG=zhuang.bmp",
+    ] + [f"{name}={table_folder}{file}" for name, file in GDI_BITMAPS] + [
         "[FRAMECOLOR]", "LeftIn=" + rgb(shade(skin["cloth"], 0.5)), "LeftOut=" + rgb(shade(skin["cloth"], 1.5)),
         "RightIn=" + rgb(skin["cloth"]), "RightOut=" + rgb(skin["edge"]),
         "[CommColors]", "TableColor=" + rgb(skin["cloth"]),
@@ -606,12 +644,14 @@ def main():
         folder = os.path.join(out_dir, "skins", name)
         save(skin_pictures(fonts, face_list, skin), folder)
         save(framework_pictures(fonts, skin), folder)
+        save(gdi_pictures(fonts, face_list, skin), folder)
         with open(os.path.join(folder, "skin.ini"), "wb") as ini:
             ini.write(skin_ini(skin))
     folder = os.path.join(out_dir, "skins", "skin1")
     save(framework_pictures(fonts, FRAMEWORK_SKIN), folder)
     with open(os.path.join(folder, "skin.ini"), "wb") as ini:
-        ini.write(skin_ini(FRAMEWORK_SKIN))
+        # The framework's skin draws the table with the classic tiles.
+        ini.write(skin_ini(FRAMEWORK_SKIN, "../Classic/"))
 
 
 if __name__ == "__main__":

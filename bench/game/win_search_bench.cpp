@@ -1,11 +1,16 @@
-// The rules model's win search beside a plain dynamic-programming win test
-// (four melds and a pair with wild tiles, written here) on the same hands:
+// The rules model's win search beside two dynamic-programming win tests
+// written here (four melds and a pair with wild tiles): a plain one, and
+// one memoised by suit layout, the fair baseline. The same hands for all:
 // constructed wins, near-misses and random deals with 0 to 3 wild tiles,
-// mixed; and the best-wait evaluation of a 13-tile hand over all faces.
+// mixed or by wild count; the model knows the hand's wild face, as in
+// play. Also the slowest single hand, and the best-wait evaluation of a
+// 13-tile hand over all faces.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "game/rules/qorv_table_rule.h"
@@ -19,6 +24,7 @@ struct Hand {
   std::array<int32_t, 64> counts;  // without the winning tile
   int32_t tile;
   int32_t joker;
+  int32_t wilds;  // wild tiles among the fourteen
 };
 
 // --- The baseline: a plain dynamic program, suit by suit ----------------
@@ -76,15 +82,22 @@ SuitNeeds SuitNeed(const int32_t* c) {
   return out;
 }
 
-bool PlainWin(const Hand& h) {
+// The hand's counters with the winning tile, the wild tiles taken out.
+std::array<int32_t, 64> WinCounters(const Hand& h, int32_t* wilds) {
   std::array<int32_t, 64> c = h.counts;
   ++c[size_t(MJ_CalcIndex(h.tile, 0))];
   const int32_t jokerIndex = MJ_CalcIndex(h.joker, 0);
-  const int32_t wilds = c[size_t(jokerIndex)];
+  *wilds = c[size_t(jokerIndex)];
   c[size_t(jokerIndex)] = 0;
+  return c;
+}
+
+// Four melds and a pair from the suits' needs and the honours.
+template <typename SuitNeedOf>
+bool WinsWith(const std::array<int32_t, 64>& c, int32_t wilds, SuitNeedOf&& suitNeed) {
   int32_t total = 0, pairExtra = 2;  // a pair of two wild tiles
   for (int32_t s = 0; s < 3; ++s) {
-    const SuitNeeds n = SuitNeed(&c[size_t(10 * s + 1)]);
+    const SuitNeeds n = suitNeed(&c[size_t(10 * s + 1)]);
     total += n.melds;
     pairExtra = std::min(pairExtra, n.withPair - n.melds);
   }
@@ -95,6 +108,34 @@ bool PlainWin(const Hand& h) {
   }
   const int32_t need = total + pairExtra;
   return need <= wilds && (wilds - need) % 3 == 0;
+}
+
+bool PlainWin(const Hand& h) {
+  int32_t wilds = 0;
+  const std::array<int32_t, 64> c = WinCounters(h, &wilds);
+  return WinsWith(c, wilds, SuitNeed);
+}
+
+// The same dynamic program, each suit layout solved once: the memo is
+// keyed by the suit's nine counters as base-5 digits.
+bool MemoWin(const Hand& h) {
+  static std::unordered_map<int32_t, SuitNeeds> memo;
+  int32_t wilds = 0;
+  const std::array<int32_t, 64> counters = WinCounters(h, &wilds);
+  return WinsWith(counters, wilds, [](const int32_t* c) {
+    int32_t key = 0;
+    for (int32_t v = 8; v >= 0; --v) key = key * 5 + c[v];
+    const auto found = memo.find(key);
+    if (found != memo.end()) return found->second;
+    return memo.emplace(key, SuitNeed(c)).first->second;
+  });
+}
+
+// <chrono> does not build with a GBK execution character set.
+double NowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
 }
 
 // --- The hands -------------------------------------------------------------
@@ -115,30 +156,50 @@ const std::vector<Hand>& MixedHands() {
         mjdeal::SplitDeal(d, rng, h.counts.data(), &h.tile, &tileIsWild);
         if (tileIsWild) continue;  // no win on a discarded wild tile
         h.joker = mjdeal::IdOf(mjdeal::FaceIndex(d.jokerFace), 0);
+        h.wilds = wilds;
         hands.push_back(h);
       }
   return hands;
 }
 
-// The model with a hand set by hand, for the best-wait evaluation.
-class WaitProbe : public CQorvTableRule {
+// The hands with a given number of wild tiles; all of them for -1.
+std::vector<Hand> HandsWith(int64_t wilds) {
+  std::vector<Hand> out;
+  for (const Hand& h : MixedHands())
+    if (wilds < 0 || h.wilds == wilds) out.push_back(h);
+  return out;
+}
+
+// The model with its wild face and a hand set by hand, as in play.
+class Probe : public CQorvTableRule {
  public:
+  void SetWild(const Hand& h) { nJokerId = h.joker; }
   void Set(const Hand& h) {
     nTileCounters[1] = h.counts;
     nJokerId = h.joker;
   }
 };
 
-CQorvTableRule& Model() {
-  static CQorvTableRule model;
+Probe& Model() {
+  static Probe model;
   return model;
 }
 
-void BM_PlainDpWinTest(benchmark::State& state) {
-  const auto& hands = MixedHands();
+int32_t Search(const Hand& h, int32_t kind) {
+  Probe& model = Model();
+  model.SetWild(h);
+  MJHuDetail detail{};
+  return model.CanWin(h.counts.data(), h.tile, h.joker, -1, kQorvRuleFlags, kQorvHuCheckFlags, &detail, kind,
+                      0);
+}
+
+template <bool (*Test)(const Hand&)>
+void DpWinTest(benchmark::State& state) {
+  const std::vector<Hand> hands = HandsWith(state.range(0));
+  for (const Hand& h : hands) Test(h);  // a warm memo
   size_t i = 0, wins = 0;
   for (auto _ : state) {
-    wins += PlainWin(hands[i]);
+    wins += Test(hands[i]);
     if (++i == hands.size()) i = 0;
   }
   benchmark::DoNotOptimize(wins);
@@ -146,37 +207,58 @@ void BM_PlainDpWinTest(benchmark::State& state) {
 }
 
 void CanWinOn(benchmark::State& state, int32_t kind) {
-  const auto& hands = MixedHands();
-  CQorvTableRule& model = Model();
-  // The same hands win by both tests.
+  const std::vector<Hand> hands = HandsWith(state.range(0));
+  // The same hands win by every test.
   for (const Hand& h : hands) {
-    MJHuDetail detail{};
-    const bool win = model.CanWin(h.counts.data(), h.tile, h.joker, -1, kQorvRuleFlags, kQorvHuCheckFlags,
-                                  &detail, kind, 0) > 0;
-    if (win != PlainWin(h)) {
-      state.SkipWithError("the search and the plain test disagree");
+    const bool win = Search(h, kind) > 0;
+    if (win != PlainWin(h) || win != MemoWin(h)) {
+      state.SkipWithError("the search and the dynamic programs disagree");
       return;
     }
   }
   size_t i = 0;
   int64_t wins = 0;
   for (auto _ : state) {
-    MJHuDetail detail{};
-    const Hand& h = hands[i];
-    wins += model.CanWin(h.counts.data(), h.tile, h.joker, -1, kQorvRuleFlags, kQorvHuCheckFlags, &detail,
-                         kind, 0);
+    wins += Search(hands[i], kind);
     if (++i == hands.size()) i = 0;
   }
   benchmark::DoNotOptimize(wins);
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_PlainDpWinTest(benchmark::State& state) { DpWinTest<PlainWin>(state); }
+void BM_MemoDpWinTest(benchmark::State& state) { DpWinTest<MemoWin>(state); }
 void BM_CanWinOnDiscard(benchmark::State& state) { CanWinOn(state, kHuOnDiscard); }
 void BM_CanWinSelfDrawn(benchmark::State& state) { CanWinOn(state, kHuSelfDrawn); }
 
+// The slowest hand: each hand's search timed in batches, the fastest batch
+// kept (the least disturbed by other work), the slowest hand reported
+// (worst_ns, per search, whichever way it was won).
+void BM_CanWinSlowestHand(benchmark::State& state) {
+  const std::vector<Hand>& hands = MixedHands();
+  constexpr int kBatch = 16, kTries = 5;
+  double worst = 0;
+  for (auto _ : state) {
+    worst = 0;
+    for (const Hand& h : hands)
+      for (int32_t kind : {kHuSelfDrawn, kHuOnDiscard}) {
+        double fastest = 1e18;
+        for (int t = 0; t < kTries; ++t) {
+          const double start = NowNs();
+          int64_t sum = 0;
+          for (int k = 0; k < kBatch; ++k) sum += Search(h, kind);
+          benchmark::DoNotOptimize(sum);
+          fastest = std::min(fastest, (NowNs() - start) / kBatch);
+        }
+        worst = std::max(worst, fastest);
+      }
+  }
+  state.counters["worst_ns"] = worst;
+}
+
 void BM_EvaluateBestWait(benchmark::State& state) {
   const auto& hands = MixedHands();
-  static WaitProbe probe;
+  Probe& probe = Model();
   size_t i = 0;
   int64_t best = 0;
   for (auto _ : state) {
@@ -189,9 +271,16 @@ void BM_EvaluateBestWait(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_PlainDpWinTest);
-BENCHMARK(BM_CanWinOnDiscard);
-BENCHMARK(BM_CanWinSelfDrawn);
+// -1: all hands mixed; 0..3: the hands with that many wild tiles.
+void WildCounts(benchmark::internal::Benchmark* b) {
+  for (int wilds = -1; wilds <= 3; ++wilds) b->Arg(wilds);
+}
+
+BENCHMARK(BM_PlainDpWinTest)->Arg(-1);
+BENCHMARK(BM_MemoDpWinTest)->Apply(WildCounts);
+BENCHMARK(BM_CanWinOnDiscard)->Apply(WildCounts);
+BENCHMARK(BM_CanWinSelfDrawn)->Apply(WildCounts);
+BENCHMARK(BM_CanWinSlowestHand)->Iterations(1);
 BENCHMARK(BM_EvaluateBestWait);
 
 }  // namespace

@@ -86,6 +86,7 @@ void CQorvMsgRouter::OnSessionClosed(std::span<const uint8_t> body) {
 }
 
 void CQorvMsgRouter::OnHandData(std::span<const uint8_t> body) {
+  if (m_pHooks) m_pHooks->BeforeNewHand();
   CMJMsgRouter::OnHandData(body);
   if (m_pHooks) m_pHooks->OnNewHand();
 }

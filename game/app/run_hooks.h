@@ -9,6 +9,9 @@
 class CQorvRunHooks {
  public:
   virtual ~CQorvRunHooks() = default;
+  // A new hand came, before the table takes it: what the last hand left on
+  // the screen is still there.
+  virtual void BeforeNewHand() {}
   virtual void OnNewHand() {}
   virtual void OnTileThrown() {}
   virtual void OnHandResult(std::span<const uint8_t>) {}

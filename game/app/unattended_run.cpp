@@ -70,6 +70,12 @@ void CUnattendedRun::OnTableEntered() {
   if (!ReportRejoined()) PressStart();
 }
 
+void CUnattendedRun::BeforeNewHand() {
+  if (!m_bResultShotDue) return;
+  TakeResultPictures();
+  m_bNextHandCame = true;
+}
+
 void CUnattendedRun::OnNewHand() {
   ++m_nDeals;
   m_bDealShotDue = true;
@@ -115,12 +121,15 @@ void CUnattendedRun::OnHandResult(std::span<const uint8_t> hand_result) {
   ++m_nResults;
   if (!IsActive() || !m_pApp) return;
   m_pending = FormatHand(m_nResults, m_pApp->GetMyChair(), hand_result);
+  m_bResultShotDue = true;
+  m_bNextHandCame = false;
   // The picture and the end wait until the result is on the screen.
   if (m_pApp->m_pMainWnd) m_pApp->m_pMainWnd->PostMessage(WM_QORV_RESULT_SHOWN, 0, 0);
 }
 
-void CUnattendedRun::AfterResultShown() {
-  if (!m_pApp || m_bDone) return;
+void CUnattendedRun::TakeResultPictures() {
+  if (!m_bResultShotDue) return;
+  m_bResultShotDue = false;
   // A hand that ended before a throw after its deal has the deal's picture now.
   SaveDealShot();
   SaveShot("result", m_nResults);
@@ -133,8 +142,15 @@ void CUnattendedRun::AfterResultShown() {
     m_pending.clear();
     PrintLine(m_lines.back());
   }
+}
+
+void CUnattendedRun::AfterResultShown() {
+  if (!m_pApp || m_bDone) return;
+  TakeResultPictures();
   if (m_nHands <= 0) return;
   if (m_nResults < m_nHands) {
+    // A table already in its next hand needs neither.
+    if (m_bNextHandCame) return;
     // The next hand: the table cleared as a confirmed result clears it, then ready.
     m_pApp->Scene().RestartTable();
     PressStart();

@@ -44,6 +44,9 @@ class CUnattendedRun : public CQorvRunHooks {
 
   // The table is entered: the own seat is ready for the first hand.
   void OnTableEntered();
+  // The last result's pictures are taken now if its time has not come yet:
+  // a watcher's table may deal the next hand first.
+  void BeforeNewHand() override;
   void OnNewHand() override;
   // Throws may come while the deal is still being shown: the deal's
   // picture waits for the first throw after it.
@@ -63,6 +66,8 @@ class CUnattendedRun : public CQorvRunHooks {
   void SaveShot(const char* kind, int number);
   void SaveResultDialogShot(int number);
   void SaveDealShot();
+  // The result's pictures and its line, once per result.
+  void TakeResultPictures();
   void PressStart();
   void AskToSeeHand();
   // True when the table was entered into a running hand of the own seat.
@@ -91,5 +96,9 @@ class CUnattendedRun : public CQorvRunHooks {
   bool m_bClothSaved = false;
   // The line of the hand whose result is still to be shown.
   std::string m_pending;
+  // A result came whose pictures are not taken yet.
+  bool m_bResultShotDue = false;
+  // The next hand came before the result's time: no restart and no start.
+  bool m_bNextHandCame = false;
   std::vector<std::string> m_lines;
 };

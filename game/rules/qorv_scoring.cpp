@@ -81,6 +81,8 @@ int32_t CQorvTableRule::GetHuResult(int32_t chair, int32_t tile, MJHuDetail* det
   return EvaluateHu(chair, tile, detail, kind);
 }
 
+// The win search counts on this: only a self-drawn win whose pair is the
+// wild pair scores above 1, and only the item values are written.
 int32_t CQorvTableRule::ScoreHuTypes(int32_t chair, int32_t tile, MJHuDetail* detail, int32_t kind) {
   if (!detail) return 0;
   detail->nValues[kItemBasic] = Multiplier(kItemBasic);
@@ -97,10 +99,7 @@ int32_t CQorvTableRule::HasWildPairWithTile(int32_t, int32_t tile, const MJHuDet
   if (!detail || wild < 0) return 0;
   const int32_t n = std::clamp(detail->nMeldCount, 0, MJ_HU_MELD_CAPACITY);
   for (int32_t m = 0; m < n; ++m) {
-    const MJHuMeld& meld = detail->melds[m];
-    if (meld.nKind != MJ_MELD_PAIR) continue;
-    const int32_t a = meld.nTiles[0], b = meld.nTiles[1];
-    if ((a == index && std::abs(b) == wild) || (b == index && std::abs(a) == wild)) return kWin;
+    if (IsWildPairMeld(detail->melds[m], index, wild)) return kWin;
   }
   return 0;
 }

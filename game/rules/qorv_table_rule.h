@@ -112,6 +112,13 @@ class CQorvTableRule : public CMJTableEx {
   virtual int32_t CanWinOnTile(int32_t chair, int32_t tile, MJHuDetail* detail, int32_t kind);
   virtual int32_t SetHuDetailFlags(int32_t chair, int32_t tile, MJHuDetail* detail, int32_t kind);
   virtual int32_t HasWildPairWithTile(int32_t chair, int32_t tile, const MJHuDetail* detail) const;
+  // A pair entry of the winning tile's index and the wild face (either
+  // side may be a wild tile, marked negative).
+  static bool IsWildPairMeld(const MJHuMeld& meld, int32_t index, int32_t wild) {
+    if (meld.nKind != MJ_MELD_PAIR || wild < 0) return false;
+    const int32_t a = meld.nTiles[0], b = meld.nTiles[1];
+    return (a == index && (b == wild || b == -wild)) || (b == index && (a == wild || a == -wild));
+  }
   virtual int32_t IsHeavenlyHu(int32_t chair, int32_t tile, MJHuDetail* detail);
   virtual int32_t IsEarthlyHu(int32_t chair, int32_t tile, MJHuDetail* detail);
   virtual int32_t EvaluateBestWait(int32_t chair, MJHuDetail* detail);
@@ -227,7 +234,10 @@ class CQorvTableRule : public CMJTableEx {
 
  protected:
   struct SearchState;
-  int32_t SearchWin(SearchState& s, MJHuDetail& current, int32_t pairMade);
+  // No tile lies in a counter below `from`.
+  int32_t SearchWin(SearchState& s, int32_t pairMade, int32_t from);
+  static bool WildPairPossible(const SearchState& s);
+  static bool CanStillMakeWildPair(const SearchState& s, bool pairMade);
   int32_t TileIndex(int32_t id) const { return MJ_CalcIndex(id, dwRuleFlags); }
   bool IsTileId(int32_t id) const { return id >= 0 && id < nTileCount; }
   bool IsWildTile(int32_t id) const { return IsTileId(id) && IsJokerTile(id); }

@@ -3,7 +3,14 @@
 // triplets, the pair and sequences. Wins on a discard or by robbing a kong
 // keep the first decomposition found; a self-drawn win looks on for one
 // whose pair is the drawn tile and a wild tile (靠响).
+//
+// The rules' own checks read the decomposition kept, so the order above is
+// fixed; the search only skips what cannot change the answer: branches the
+// wild tiles can no longer complete, and, while it looks for the wild pair,
+// branches that can no longer make it. The decomposition being built is one
+// record whose melds are pushed and popped.
 #include <algorithm>
+#include <array>
 
 #include "game/rules/qorv_table_rule.h"
 #include "game/rules/win_feasibility.h"
@@ -13,32 +20,61 @@ constexpr int32_t kDepthGuard = 10000;
 constexpr int32_t kWin = 8;
 constexpr int32_t kFirstFlowerIndex = 40;
 
-bool IsTileIndex(int32_t index) {
+constexpr bool IsTileIndex(int32_t index) {
   return (index > 0 && index < 30 && index % 10 != 0) || (index >= 31 && index <= 37);
 }
+
+// Per counter, the bits that make a hand unmeldable: the sign for every
+// counter, all bits where no tile may lie (flowers never win, indexes no
+// tile has cannot be melded). One AND per counter, no branch.
+constexpr std::array<uint32_t, kTileCounters> kUnmeldableBits = [] {
+  std::array<uint32_t, kTileCounters> m{};
+  for (int32_t i = 0; i < kTileCounters; ++i)
+    m[size_t(i)] = i < kFirstFlowerIndex && IsTileIndex(i) ? 0x80000000u : 0xFFFFFFFFu;
+  return m;
+}();
 }  // namespace
 
 struct CQorvTableRule::SearchState {
   int32_t counts[kTileCounters];
+  LayoutKeys keys;  // the counters' layout, kept while `prune` holds
   int32_t pool1;
   int32_t pool2;
   int32_t joker1Index;
   int32_t joker2Index;
   DWORD ruleFlags;
+  MJHuDetail current;  // the decomposition being built; unused entries stay zero
   MJHuDetail* best;
   int32_t bestScore;
   int32_t chair;
   int32_t tile;
   int32_t kind;
   int32_t target;
-  // The highest score a decomposition can reach: once found, the search
-  // can stop, because a later one replaces the best only when it scores
+  // The highest score the search looks for: once found, it can stop,
+  // because a later decomposition replaces the best only when it scores
   // more.
   int32_t ceiling;
   int32_t depth;
   bool stopped;  // the ceiling was reached: unwind without searching on
-  bool prune;
+  bool prune;    // the wild-tile bound applies
   int32_t real;  // real tiles left in counts
+  // The wild pair the scoring rewards: the winning tile's index with the
+  // model's wild face, and whether the pair of this branch is one.
+  int32_t pairIndex;
+  int32_t wildFace;
+  bool wildPairMade;
+  bool wildPairOnly;  // only branches that can still make the wild pair
+
+  void Take(int32_t index) {
+    --counts[index];
+    --real;
+    if (prune) keys.Take(index);
+  }
+  void Give(int32_t index) {
+    ++counts[index];
+    ++real;
+    if (prune) keys.Give(index);
+  }
 };
 
 int32_t CQorvTableRule::CanWin(const int32_t* counters, int32_t tile, int32_t joker1, int32_t joker2,
@@ -61,34 +97,81 @@ int32_t CQorvTableRule::CanWin(const int32_t* counters, int32_t tile, int32_t jo
     if (MJ_IsCounterIndex(s.joker1Index)) std::swap(s.pool1, s.counts[s.joker1Index]);
     if (MJ_IsCounterIndex(s.joker2Index)) std::swap(s.pool2, s.counts[s.joker2Index]);
   }
-  s.real = 0;
+  uint32_t unmeldable = 0;
+  int64_t real = 0;
   for (int32_t i = 0; i < kTileCounters; ++i) {
-    if (s.counts[i] < 0) return 0;
-    if (s.counts[i] == 0) continue;
-    // Flowers never win; indexes no tile has cannot be melded.
-    if (i >= kFirstFlowerIndex || !IsTileIndex(i)) return 0;
-    s.real += s.counts[i];
+    unmeldable |= uint32_t(s.counts[i]) & kUnmeldableBits[size_t(i)];
+    real += s.counts[i];
   }
+  // Each step takes at most three real tiles: more than the depth guard
+  // allows can never be melded.
+  if (unmeldable || real > 3 * int64_t{kDepthGuard}) return 0;
+  s.real = int32_t(real);
+  // The bound holds for melds without honour sequences, while every
+  // counter a wild tile may play stays a tile's within 0..4.
+  auto facesFit = [](int32_t pool, int32_t index) { return pool == 0 || (pool <= 4 && IsTileIndex(index)); };
+  s.prune = !(ruleFlags & MJ_RULE_HONOR_SEQUENCES) && facesFit(s.pool1, s.joker1Index) &&
+            facesFit(s.pool2, s.joker2Index) && s.keys.Build(s.counts);
   s.ruleFlags = ruleFlags;
+  s.current = MJHuDetail{};
   s.best = detail;
   s.bestScore = 0;
   s.chair = chair;
   s.tile = tile;
   s.kind = kind;
   s.target = nTargetScore;
-  s.ceiling = (kind & kHuSelfDrawn) ? 2 : 1;
-  s.depth = 0;
-  s.prune = !(ruleFlags & MJ_RULE_HONOR_SEQUENCES);
-  s.stopped = false;
-  MJHuDetail current{};
-  if (SearchWin(s, current, 0) == kWin) return kWin;
+  s.pairIndex = TileIndex(tile);
+  s.wildFace = JokerIndex();
+  s.wildPairMade = false;
+  auto search = [&](int32_t ceiling, bool wildPairOnly) {
+    s.ceiling = ceiling;
+    s.wildPairOnly = wildPairOnly;
+    s.bestScore = 0;
+    s.depth = 0;
+    s.stopped = false;
+    return SearchWin(s, 0, 1);
+  };
+  // A self-drawn win keeps the first decomposition with the wild pair when
+  // there is one, else the first of all: look for the former walking only
+  // branches that can still make it, then for any win.
+  if ((kind & kHuSelfDrawn) && WildPairPossible(s) && CanStillMakeWildPair(s, false)) {
+    if (search(2, true) == kWin) return kWin;
+  }
+  if (s.bestScore < 2 && search(1, false) == kWin) return kWin;
   // The search is over: the best decomposition keeps its melds, its item
   // values are cleared, and the best score is the answer.
   std::fill(std::begin(detail->nValues), std::end(detail->nValues), 0);
   return s.bestScore;
 }
 
-int32_t CQorvTableRule::SearchWin(SearchState& s, MJHuDetail& current, int32_t pairMade) {
+// Whether any decomposition can hold the wild pair: a pair the search
+// records is the tile's index twice, that index and a named wild tile, or
+// two wild tiles.
+bool CQorvTableRule::WildPairPossible(const SearchState& s) {
+  if (s.wildFace < 0) return false;
+  if (s.pairIndex <= 0) return true;  // not a tile's index: search as is
+  return s.pairIndex == s.wildFace || s.wildFace == s.joker1Index || s.wildFace == s.joker2Index;
+}
+
+// False when this branch can no longer make the wild pair (never false
+// when it can).
+bool CQorvTableRule::CanStillMakeWildPair(const SearchState& s, bool pairMade) {
+  if (pairMade) return s.wildPairMade;
+  const int32_t p = s.pairIndex;
+  if (p <= 0 || p >= kTileCounters) return true;
+  // With no real tile left only wild tiles pair up.
+  if (s.real == 0) return false;
+  const bool playsP = (p == s.joker1Index && s.pool1 > 0) || (p == s.joker2Index && s.pool2 > 0);
+  if (s.counts[p] == 0 && !playsP) return false;
+  if (p == s.wildFace) return true;
+  // The pair takes one of the tile's index and one wild tile; the rest
+  // must become melds with the wild tiles left.
+  const int32_t wilds = s.pool1 + s.pool2;
+  if (wilds == 0) return false;
+  return !s.prune || s.counts[p] == 0 || s.keys.MinWildsWithout(p) + 1 <= wilds;
+}
+
+int32_t CQorvTableRule::SearchWin(SearchState& s, int32_t pairMade, int32_t from) {
   if (s.depth > kDepthGuard) return 0;
   ++s.depth;
   auto fail = [&]() -> int32_t {
@@ -97,9 +180,10 @@ int32_t CQorvTableRule::SearchWin(SearchState& s, MJHuDetail& current, int32_t p
   };
   const int32_t wilds = s.pool1 + s.pool2;
   if (s.prune) {
-    const int32_t need = MinWildsToWin(s.counts, pairMade != 0);
-    if (need != kWildsUnknown && need > wilds) return fail();
+    const int32_t need = s.keys.MinWildsToWin(pairMade != 0);
+    if (need > wilds) return fail();
   }
+  if (s.wildPairOnly && !CanStillMakeWildPair(s, pairMade != 0)) return fail();
 
   // Takes n wild tiles from the smaller pool first; answers how many came
   // from each pool and restores them when `Restore` runs.
@@ -107,28 +191,37 @@ int32_t CQorvTableRule::SearchWin(SearchState& s, MJHuDetail& current, int32_t p
     int32_t saved1, saved2, from1, from2;
   };
   auto take = [&](int32_t n) {
-    Taken t{};
+    Taken t{s.pool1, s.pool2, 0, 0};
+    if (n == 0) return t;
     MJ_DrawFromTwoCounts(&t.saved1, &t.saved2, &s.pool1, &s.pool2, n);
     t.from1 = t.saved1 - s.pool1;
     t.from2 = t.saved2 - s.pool2;
     return t;
   };
   auto restore = [&](const Taken& t) { MJ_SetTwoValues(t.saved1, t.saved2, &s.pool1, &s.pool2); };
-  // Records a meld in a copy of the decomposition and searches on.
+  // Records a meld on the decomposition, searches on and takes the meld
+  // back (a full list records nothing, as before).
   auto recurse = [&](auto&& addMeld, int32_t pair) {
-    MJHuDetail next = current;
-    addMeld(next);
-    return SearchWin(s, next, pair);
+    MJHuDetail& d = s.current;
+    const int32_t before = d.nMeldCount;
+    addMeld(d);
+    const bool pushed = d.nMeldCount > before;
+    const bool wildPair = pushed && pair && !pairMade && IsWildPairMeld(d.melds[before], s.pairIndex, s.wildFace);
+    if (wildPair) s.wildPairMade = true;
+    const int32_t r = SearchWin(s, pair, from);
+    if (wildPair) s.wildPairMade = false;
+    if (pushed) d.melds[--d.nMeldCount] = MJHuMeld{};
+    return r;
   };
 
   if (s.real == 0) {
     if (wilds == 0 && pairMade) {
-      const int32_t score = ScoreHuTypes(s.chair, s.tile, &current, s.kind);
+      const int32_t score = ScoreHuTypes(s.chair, s.tile, &s.current, s.kind);
       if (score > s.bestScore) {
         s.bestScore = score;
-        *s.best = current;
+        *s.best = s.current;
       }
-      std::fill(std::begin(current.nValues), std::end(current.nValues), 0);
+      std::fill(std::begin(s.current.nValues), std::end(s.current.nValues), 0);
       if (score >= s.target) return kWin;
       // Nothing later can replace a decomposition at the ceiling.
       if (score >= s.ceiling) s.stopped = true;
@@ -157,33 +250,31 @@ int32_t CQorvTableRule::SearchWin(SearchState& s, MJHuDetail& current, int32_t p
   for (int32_t* pool : {&s.pool1, &s.pool2}) {
     const int32_t index = pool == &s.pool1 ? s.joker1Index : s.joker2Index;
     if (*pool <= 0 || !MJ_IsCounterIndex(index)) continue;
-    ++s.counts[index];
+    s.Give(index);
     --*pool;
-    ++s.real;
-    const int32_t r = SearchWin(s, current, pairMade);
-    --s.real;
+    const int32_t r = SearchWin(s, pairMade, std::clamp(index, 1, from));
     ++*pool;
-    --s.counts[index];
+    s.Take(index);
     if (r || s.stopped) return r;
   }
 
-  int32_t i = 1;
+  int32_t i = from;
   while (i < kTileCounters && s.counts[i] == 0) ++i;
   if (i >= kTileCounters) return fail();
+  // Every meld below takes tiles from i up: no tile lies below it.
+  from = i;
 
   // Takes `real` tiles of the given indexes and `n` wild tiles, records the
   // meld and searches on.
   auto meld = [&](int32_t kind, std::initializer_list<int32_t> used, int32_t n, int32_t place,
                   int32_t shape, int32_t pair) {
-    for (int32_t u : used) --s.counts[u];
-    s.real -= int32_t(used.size());
+    for (int32_t u : used) s.Take(u);
     const Taken t = take(n);
     const int32_t r = recurse([&](MJHuDetail& d) {
       MJHuDetail::AddMeld(&d, kind, i, t.from1, t.from2, s.joker1Index, s.joker2Index, place, shape);
     }, pair);
     restore(t);
-    s.real += int32_t(used.size());
-    for (int32_t u : used) ++s.counts[u];
+    for (int32_t u : used) s.Give(u);
     return r;
   };
   const int32_t w = s.pool1 + s.pool2;
@@ -232,20 +323,18 @@ int32_t CQorvTableRule::SearchWin(SearchState& s, MJHuDetail& current, int32_t p
       }
       if (!holdsI || n > w) return 0;
       for (int32_t u : g)
-        if (u) --s.counts[u];
-      s.real -= 3 - n;
+        if (u) s.Take(u);
       const Taken t = take(n);
-      MJHuDetail next = current;
-      int32_t tiles[3];
-      int32_t from1 = t.from1, from2 = t.from2;
-      for (int32_t k = 0; k < 3; ++k)
-        tiles[k] = g[k] ? g[k] : -MJ_TakeFromSmaller(&from1, &from2, s.joker1Index, s.joker2Index);
-      MJHuDetail::PushMeld(&next, MJ_MELD_SEQUENCE, tiles[0], tiles[1], tiles[2], 0);
-      const int32_t result = SearchWin(s, next, pairMade);
+      const int32_t result = recurse([&](MJHuDetail& d) {
+        int32_t tiles[3];
+        int32_t from1 = t.from1, from2 = t.from2;
+        for (int32_t k = 0; k < 3; ++k)
+          tiles[k] = g[k] ? g[k] : -MJ_TakeFromSmaller(&from1, &from2, s.joker1Index, s.joker2Index);
+        MJHuDetail::PushMeld(&d, MJ_MELD_SEQUENCE, tiles[0], tiles[1], tiles[2], 0);
+      }, pairMade);
       restore(t);
-      s.real += 3 - n;
       for (int32_t u : g)
-        if (u) ++s.counts[u];
+        if (u) s.Give(u);
       return result;
     };
     for (const auto& g : kRealGroups)

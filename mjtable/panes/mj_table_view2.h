@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/host/engine_host_view.h"
-#include "mjtable/panes/mj_table_pane.h"
+#include "mjtable/mj_table_pane.h"
 #include "platform/gdi/gdi_classes.h"
 
 class CMJSceneLink;

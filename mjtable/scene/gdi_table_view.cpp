@@ -30,9 +30,6 @@ BEGIN_MESSAGE_MAP(CMJGameTableView, CGameTableView)
   ON_COMMAND(CMJGameTableView::kChiButton, OnChi)
   ON_COMMAND(CMJGameTableView::kHuButton, OnHu)
   ON_COMMAND(CMJGameTableView::kPassButton, OnPass)
-  ON_COMMAND(CMJGameTableView::kFirstExtraButton, OnExtra0)
-  ON_COMMAND(CMJGameTableView::kFirstExtraButton + 1, OnExtra1)
-  ON_COMMAND(CMJGameTableView::kFirstExtraButton + 2, OnExtra2)
 END_MESSAGE_MAP()
 
 namespace {
@@ -70,16 +67,29 @@ void CMJGameTableView::OnInitialUpdate() {
   CreateButtons();
   RECT client{};
   GetClientRect(&client);
+  if (scene_) {
+    scene_->SetViewSize(int(client.right), int(client.bottom));
+    scene_->StartTable();
+  }
   LayoutButtons(int(client.right), int(client.bottom));
 }
 
 void CMJGameTableView::CreateButtons() {
   if (start_.GetSafeHwnd()) return;
   const RECT none{0, 0, 0, 0};
-  start_.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, kStartButton);
+  start_.Create("开始", WS_CHILD | BS_PUSHBUTTON, none, this, kStartButton);
   see_hand_.Create("请求看牌", WS_CHILD | BS_PUSHBUTTON, none, this, kSeeHandButton);
   for (size_t i = 0; i < std::size(kOperationButtons); ++i)
-    operations_[i].Create(kOperationButtons[i].caption, WS_CHILD | BS_PUSHBUTTON, none, this, kOperationButtons[i].id);
+    operations_[i].Create(kOperationButtons[i].caption, WS_CHILD | BS_PUSHBUTTON | WS_DISABLED, none, this,
+                          kOperationButtons[i].id);
+}
+
+CButton* CMJGameTableView::Button(UINT id) {
+  if (id == kStartButton) return &start_;
+  if (id == kSeeHandButton) return &see_hand_;
+  for (size_t i = 0; i < std::size(kOperationButtons); ++i)
+    if (kOperationButtons[i].id == id) return &operations_[i];
+  return nullptr;
 }
 
 void CMJGameTableView::LayoutButtons(int cx, int cy) {
@@ -87,8 +97,37 @@ void CMJGameTableView::LayoutButtons(int cx, int cy) {
   CMJGameInfo* info = scene_ ? scene_->GetGameInfo() : nullptr;
   const int h = info ? info->GetLabelHeight() : 24;
   see_hand_.MoveWindow(0, cy - h, 70, h);
-  start_.MoveWindow(cx / 2 - 40, cy - 160, 80, 30);
-  if (scene_) scene_->LayoutOperationButtons(cx, cy);
+  // The start stands clear above the own thrown-tile mark, which shows the
+  // win stamp when the hand it starts after was won by the own seat.
+  const int mark_top = scene_ ? int(scene_->GetThrownMarkRect(kMJViewOwn).top) : cy - 160;
+  start_.MoveWindow(cx / 2 - kStartWidth / 2, mark_top - kStartHeight - kStartGap, kStartWidth, kStartHeight);
+  if (scene_) scene_->LayoutOperationButtons();
+}
+
+void CMJGameTableView::EnableButton(UINT id, BOOL enable) {
+  CButton* b = Button(id);
+  if (b && b->GetSafeHwnd()) b->EnableWindow(enable);
+}
+
+void CMJGameTableView::ShowButton(UINT id, BOOL show) {
+  CButton* b = Button(id);
+  if (b && b->GetSafeHwnd()) b->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+BOOL CMJGameTableView::IsButtonVisible(UINT id) {
+  CButton* b = Button(id);
+  return b && b->GetSafeHwnd() && b->IsWindowVisible();
+}
+
+void CMJGameTableView::PlaceButton(UINT id, const RECT& rect) {
+  CButton* b = Button(id);
+  if (b && b->GetSafeHwnd())
+    b->MoveWindow(int(rect.left), int(rect.top), int(rect.right - rect.left), int(rect.bottom - rect.top));
+}
+
+void CMJGameTableView::SetButtonText(UINT id, const char* text) {
+  CButton* b = Button(id);
+  if (b && b->GetSafeHwnd()) b->SetWindowText(text);
 }
 
 void CMJGameTableView::ApplySkin() {
@@ -103,7 +142,7 @@ void CMJGameTableView::ApplySkin() {
   redraw_ = true;
   if (scene_) scene_->ApplySkin();
   if (painter_) painter_->LoadDealerMark();
-  Invalidate(FALSE);
+  if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 void CMJGameTableView::FreeBackBuffer() {
@@ -157,14 +196,25 @@ void CMJGameTableView::Repaint() {
   painted_ = 1;
 }
 
-void CMJGameTableView::RepaintArea(const RECT& rect) {
-  if (!GetSafeHwnd() || !EnsureBackBuffer()) return;
-  PaintInto(back_dc_);
+void CMJGameTableView::ShowArea(const RECT& rect) {
   CDC* window = GetDC();
   if (!window) return;
   window->BitBlt(int(rect.left), int(rect.top), int(rect.right - rect.left), int(rect.bottom - rect.top),
                  &back_dc_, int(rect.left), int(rect.top), SRCCOPY);
   ReleaseDC(window);
+}
+
+void CMJGameTableView::RepaintArea(const RECT& rect) {
+  if (!GetSafeHwnd() || !EnsureBackBuffer()) return;
+  PaintInto(back_dc_);
+  ShowArea(rect);
+}
+
+void CMJGameTableView::PaintOver(const RECT& rect, const std::function<void(HDC)>& paint) {
+  if (!GetSafeHwnd() || !EnsureBackBuffer()) return;
+  PaintInto(back_dc_);
+  paint(back_dc_.GetSafeHdc());
+  ShowArea(rect);
 }
 
 void CMJGameTableView::CaptureMouse() {
@@ -187,12 +237,21 @@ void CMJGameTableView::StartTickTimer() {
   SetTickTimerId(SetTimer(kGdiTickTimer, kGdiTickMs));
 }
 
+void CMJGameTableView::RestartTickTimer() {
+  // Only a running clock starts its next second afresh.
+  if (GetTickTimerId()) StartTickTimer();
+}
+
+void CMJGameTableView::EnterTable() {
+  if (scene_) scene_->EnterTable();
+}
+
 void CMJGameTableView::OnTimer(UINT_PTR id) {
-  if (id == CMJGdiScene::kIndicatorTimer) KillTimer(id);
   if (id == kSeeHandLockTimer) {
     // The lock is over: another request may go.
     KillTimer(id);
     if (see_hand_.GetSafeHwnd()) see_hand_.EnableWindow(TRUE);
+    return;
   }
   if (scene_) scene_->OnTimer(uint32_t(id));
 }
@@ -229,8 +288,10 @@ LRESULT CMJGameTableView::OnGameReady(WPARAM, LPARAM) {
   const bool watching = scene_ && scene_->IsWatching();
   CMJGameInfo* info = scene_ ? scene_->GetGameInfo() : nullptr;
   if (scene_ && !watching && info && info->IsHandRunning()) {
-    scene_->RestoreFromInfo();
+    scene_->RebuildTable();
     if (painter_) painter_->RefreshAllSeats();
+  } else if (scene_ && !watching) {
+    scene_->ShowStartControl(1);
   }
   if (see_hand_.GetSafeHwnd()) see_hand_.ShowWindow(watching ? SW_SHOW : SW_HIDE);
   Invalidate(FALSE);
@@ -267,15 +328,6 @@ void CMJGameTableView::OnHu() {
 }
 void CMJGameTableView::OnPass() {
   if (scene_) scene_->OnPassButton();
-}
-void CMJGameTableView::OnExtra0() {
-  if (scene_) scene_->OnExtraButton(0);
-}
-void CMJGameTableView::OnExtra1() {
-  if (scene_) scene_->OnExtraButton(1);
-}
-void CMJGameTableView::OnExtra2() {
-  if (scene_) scene_->OnExtraButton(2);
 }
 
 void CMJGameTableView::OnDestroy() {

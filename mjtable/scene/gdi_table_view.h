@@ -2,37 +2,37 @@
 // It double-buffers: the table cloth, the seat names and the scene are
 // painted into a back buffer of the view's size and copied to the window
 // in one go; a partial repaint paints the same and copies only its area.
-// Mouse messages go to the scene's own-hand handlers, timers to the scene.
-// The scene belongs to the application.
+// Mouse messages go to the scene's own-hand handlers, timers to the scene,
+// and its buttons (start, see-hand, the five operations) are windows of
+// its own that the scene switches. The scene belongs to the application.
 #pragma once
 
 #include "framework/panes/game_table_view.h"
-#include "platform/afx/controls.h"
+#include "mjtable/mj_table_pane.h"
 #include "mjtable/scene/gdi_scene.h"
+#include "platform/afx/controls.h"
 
 class CMJSeatPainter;
 
-class CMJGameTableView : public CGameTableView, public CMJGdiSurface {
+class CMJGameTableView : public CGameTableView, public CMJGdiSurface, public CMJTablePane {
   DECLARE_DYNCREATE(CMJGameTableView)
 
  public:
   static constexpr UINT kTemplate = 140;
-  static constexpr UINT_PTR kGdiTickTimer = CMJGdiScene::kTickTimer;
+  static constexpr UINT_PTR kGdiTickTimer = CMJScene::kTickTimer;
   static constexpr UINT kGdiTickMs = 1000;
   static constexpr COLORREF kDefaultTableColour = 0x4000;
-  // The view's buttons.
-  static constexpr UINT kStartButton = 1800;
-  static constexpr UINT kSeeHandButton = 1801;
-  static constexpr UINT kPassButton = 1810;
-  static constexpr UINT kHuButton = 1811;
-  static constexpr UINT kGangButton = 1812;
-  static constexpr UINT kPengButton = 1813;
-  static constexpr UINT kChiButton = 1814;
-  static constexpr UINT kFirstExtraButton = 1815;
-  static constexpr int kExtraButtons = 3;
+  static constexpr UINT kStartButton = CMJGdiScene::kStartButton;
+  static constexpr UINT kSeeHandButton = CMJGdiScene::kSeeHandButton;
+  static constexpr UINT kPassButton = CMJGdiScene::kPassButton;
+  static constexpr UINT kHuButton = CMJGdiScene::kHuButton;
+  static constexpr UINT kGangButton = CMJGdiScene::kGangButton;
+  static constexpr UINT kPengButton = CMJGdiScene::kPengButton;
+  static constexpr UINT kChiButton = CMJGdiScene::kChiButton;
   // The see-hand request locks its button for 15 s.
-  static constexpr UINT_PTR kSeeHandLockTimer = 7;
+  static constexpr UINT_PTR kSeeHandLockTimer = CMJScene::kSeeHandTimer;
   static constexpr UINT kSeeHandLockMs = 15000;
+  static constexpr int kStartWidth = 80, kStartHeight = 30, kStartGap = 6;
 
   explicit CMJGameTableView(UINT template_id = kTemplate);
   ~CMJGameTableView() override;
@@ -52,12 +52,24 @@ class CMJGameTableView : public CGameTableView, public CMJGdiSurface {
   void OnGameOver() override { StopTickTimer(); }
   int IsPainted() const { return painted_; }
 
+  // CMJTablePane.
+  void RestartTickTimer() override;
+  void EnterTable() override;
+  void ReloadSkin() override { ApplySkin(); }
+
   // CMJGdiSurface.
   void RepaintArea(const RECT& rect) override;
+  void PaintOver(const RECT& rect, const std::function<void(HDC)>& paint) override;
   void CaptureMouse() override;
   void ReleaseMouse() override;
   void StartViewTimer(UINT_PTR id, UINT period_ms) override { SetTimer(id, period_ms); }
+  void KillViewTimer(UINT_PTR id) override { KillTimer(id); }
   POINT GetCursorInView() override;
+  void EnableButton(UINT id, BOOL enable) override;
+  void ShowButton(UINT id, BOOL show) override;
+  BOOL IsButtonVisible(UINT id) override;
+  void PlaceButton(UINT id, const RECT& rect) override;
+  void SetButtonText(UINT id, const char* text) override;
 
  protected:
   void OnTimer(UINT_PTR id);
@@ -77,9 +89,6 @@ class CMJGameTableView : public CGameTableView, public CMJGdiSurface {
   void OnChi();
   void OnHu();
   void OnPass();
-  void OnExtra0();
-  void OnExtra1();
-  void OnExtra2();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -89,6 +98,9 @@ class CMJGameTableView : public CGameTableView, public CMJGdiSurface {
   void LayoutButtons(int cx, int cy);
   void PaintInto(CDC& dc);
   void FreeBackBuffer();
+  // The back buffer's `rect` to the window.
+  void ShowArea(const RECT& rect);
+  CButton* Button(UINT id);
 
   CMJGdiScene* scene_ = nullptr;
   CMJSeatPainter* painter_ = nullptr;

@@ -415,6 +415,11 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void SetAutoPlayParam(int flag) { m_bThrowWithHand = flag; }
   int GetAutoPlayParam() const { return m_bThrowWithHand; }
   int IsActionPending() const { return m_bActionPending; }
+  // The chow, kong-on-a-discard and added-kong requests as the action steps
+  // send them, answering the server's reply code.
+  virtual DWORD SendChiStep(int32_t a, int32_t b, MJMeldRecord& record);
+  virtual DWORD SendGangOnDiscardStep(MJMeldRecord& record, MJTileAnswer& answer);
+  virtual DWORD SendAddedGangStep(int32_t a, int32_t b, int32_t c, MJMeldRecord& record, MJTileAnswer& answer);
   int GetAutoPlayState() const { return m_nAutoPlayState; }
   void SetAutoPlayState(int state) { m_nAutoPlayState = state; }
   // The tick counter between two auto-play steps, for a game's own step.
@@ -532,6 +537,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // --- end of the timers, flower reveal and toolbar block ---
 
  protected:
+  void SetActionPending(int pending) { m_bActionPending = pending; }
   ImageEntity* TileEntity(int binding);
   // Binds and shows the visible records of a discard or flower row.
   void UpdateTileRow(int kind, int view, const RECT& area, int count);

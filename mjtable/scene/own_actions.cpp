@@ -41,6 +41,18 @@ MJMeldFields MeldOf(const MJMeldRecord& record) {
 }
 }  // namespace
 
+DWORD CMJScene::SendChiStep(int32_t a, int32_t b, MJMeldRecord& record) {
+  return Requests().SendChiRequestEx(a, b, record);
+}
+
+DWORD CMJScene::SendGangOnDiscardStep(MJMeldRecord& record, MJTileAnswer& answer) {
+  return Requests().SendGangOnDiscardQueryEx(record, answer);
+}
+
+DWORD CMJScene::SendAddedGangStep(int32_t a, int32_t b, int32_t c, MJMeldRecord& record, MJTileAnswer& answer) {
+  return Requests().SendAddedGangQueryEx(a, b, c, record, answer);
+}
+
 CMJRequestBuilders& CMJScene::Requests() {
   if (!m_requests) m_requests = std::make_unique<MJSceneRequests>(*this);
   m_requests->SetBuilderApp(GetApp());
@@ -232,7 +244,7 @@ int CMJScene::ExecuteChi(const MJTileList& raised) {
   const int ok = CanChiOnDiscard(hand, chow.nTile, out);
   if (!ok) return 0;
   MJMeldRecord record{};
-  const DWORD code = Requests().SendChiRequestEx(pair[0], pair[1], record);
+  const DWORD code = SendChiStep(pair[0], pair[1], record);
   if (code == kReplyHeld) {
     m_bActionPending = 1;
     CMJSceneBase::SetOperationState(3);
@@ -254,7 +266,7 @@ int CMJScene::ExecuteGangOnDiscard() {
   if (Watching(GetApp())) return 0;
   MJMeldRecord record{};
   MJTileAnswer answer{};
-  const DWORD code = Requests().SendGangOnDiscardQueryEx(record, answer);
+  const DWORD code = SendGangOnDiscardStep(record, answer);
   if (code == kReplyHeld) {
     m_bActionPending = 1;
     CMJSceneBase::SetOperationState(2);
@@ -317,7 +329,7 @@ int CMJScene::ExecuteAddedGang(int32_t tile) {
   }
   MJMeldRecord record{};
   MJTileAnswer answer{};
-  const DWORD code = Requests().SendAddedGangQueryEx(copies[0], copies[1], copies[2], record, answer);
+  const DWORD code = SendAddedGangStep(copies[0], copies[1], copies[2], record, answer);
   if (code == kReplyHeld) {
     SetOperationButton(kOfferHu, 0);
     SetClockSeconds(GetGameInfo()->GetClaimSeconds());

@@ -19,6 +19,7 @@ struct SdlMixerBackend::Clip {
 // which take nothing but the voice's own lock; so the backend may call the
 // mixer while holding its own lock.
 struct SdlMixerBackend::VoiceState {
+  SdlMixerBackend* owner = nullptr;
   std::shared_ptr<Clip> clip;  // the samples stay while the voice may read them
   ClipId clip_id = 0;
   int channel = -1;
@@ -43,6 +44,7 @@ constexpr int kMixerChannels = 32;
 constexpr int kFrequency = 44100;
 constexpr int kBufferFrames = 1024;
 constexpr size_t kKeepEndedVoices = 64;
+constexpr SDL_AudioDeviceID kLastDeviceId = 32;
 std::atomic<bool> g_mixer_open{false};  // SDL2_mixer is one per process
 
 void CountPlayed(int, void*, int length, void* voice) {
@@ -51,25 +53,40 @@ void CountPlayed(int, void*, int length, void* voice) {
 
 void ChannelDone(int, void* voice) {
   auto* state = static_cast<SdlMixerBackend::VoiceState*>(voice);
-  std::lock_guard<std::mutex> lock(state->mutex);
-  state->ended = true;
-  state->ended_flag = true;
-  state->ended_signal.notify_all();
+  SdlMixerBackend* owner = state->owner;  // the voice may go once it is marked ended
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->ended = true;
+    state->ended_flag = true;
+    state->ended_signal.notify_all();
+  }
+  owner->NoteActivity();
 }
+
+// Always the one format (SDL converts for the device), so that clips
+// decoded while one device was open play on the next.
+bool OpenDevice() { return Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, kBufferFrames, nullptr, 0) == 0; }
 
 bool OpenMixer(const char* driver) {
   if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+  if (!OpenDevice()) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   return true;
 }
 
+// The mixer's device: the one this process plays on.
+SDL_AudioDeviceID PlayingDevice() {
+  for (SDL_AudioDeviceID id = 1; id <= kLastDeviceId; ++id)
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+  return 0;
+}
+
 }  // namespace
 
-std::shared_ptr<SdlMixerBackend> SdlMixerBackend::Open(const char* driver) {
+std::shared_ptr<SdlMixerBackend> SdlMixerBackend::Open(const char* driver, uint32_t idle_close_ms) {
   if (g_mixer_open.exchange(true)) {
     std::fprintf(stderr, "audio: the SDL2_mixer backend is already open\n");
     return nullptr;
@@ -94,29 +111,112 @@ std::shared_ptr<SdlMixerBackend> SdlMixerBackend::Open(const char* driver) {
   backend->channel_voice_.assign(size_t(backend->channel_count_), 0);
   const char* name = SDL_GetCurrentAudioDriver();
   backend->driver_ = name ? name : "";
+  backend->device_id_ = PlayingDevice();
+  backend->device_open_ = true;
+  backend->idle_close_ms_ = idle_close_ms;
+  backend->idle_watch_ = std::thread([raw = backend.get()] { raw->WatchIdle(); });
   return backend;
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
-  Mix_HaltChannel(-1);
+  {
+    std::lock_guard<std::mutex> lock(idle_mutex_);
+    quitting_ = true;
+  }
+  idle_signal_.notify_all();
+  idle_watch_.join();
+  // A device closed for idleness took the mixer's channels with it.
+  if (device_open_) Mix_HaltChannel(-1);
   voices_.clear();
   clips_.clear();
-  Mix_CloseAudio();
+  if (device_open_) Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   g_mixer_open = false;
 }
 
+bool SdlMixerBackend::EnsureOpenLocked() {
+  if (device_open_) return true;
+  if (!OpenDevice()) {
+    std::fprintf(stderr, "audio: the sound device cannot open again: %s\n", SDL_GetError());
+    return false;
+  }
+  channel_count_ = Mix_AllocateChannels(kMixerChannels);
+  channel_voice_.assign(size_t(channel_count_), 0);
+  device_id_ = PlayingDevice();
+  device_open_ = true;
+  if (held_ && device_id_) SDL_PauseAudioDevice(device_id_, 1);
+  return true;
+}
+
+void SdlMixerBackend::NoteActivity() {
+  {
+    std::lock_guard<std::mutex> lock(idle_mutex_);
+    ++activity_;
+  }
+  idle_signal_.notify_all();
+}
+
+void SdlMixerBackend::WatchIdle() {
+  std::unique_lock<std::mutex> lock(idle_mutex_);
+  while (!quitting_) {
+    const uint64_t seen = activity_;
+    if (!device_open_) {
+      idle_signal_.wait(lock, [&] { return quitting_ || activity_ != seen; });
+      continue;
+    }
+    if (idle_signal_.wait_for(lock, std::chrono::milliseconds(idle_close_ms_),
+                              [&] { return quitting_ || activity_ != seen; }))
+      continue;
+    lock.unlock();
+    CloseIfIdle();
+    lock.lock();
+  }
+}
+
+void SdlMixerBackend::CloseIfIdle() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!device_open_ || held_ || Mix_Playing(-1) > 0) return;
+    for (const auto& [id, voice] : voices_)
+      if (!voice->ended_flag) return;
+    Mix_CloseAudio();  // ends the device's thread; the clips stay
+    device_open_ = false;
+    device_id_ = 0;
+  }
+  // Waiters in WaitDeviceClosed check under the idle lock.
+  { std::lock_guard<std::mutex> lock(idle_mutex_); }
+  idle_signal_.notify_all();
+}
+
+bool SdlMixerBackend::WaitDeviceClosed(uint32_t timeout_ms) {
+  std::unique_lock<std::mutex> lock(idle_mutex_);
+  return idle_signal_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return !device_open_; });
+}
+
+void SdlMixerBackend::HoldOutput(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = hold;
+    if (EnsureOpenLocked() && device_id_) SDL_PauseAudioDevice(device_id_, hold ? 1 : 0);
+  }
+  NoteActivity();
+}
+
 ClipId SdlMixerBackend::Load(std::span<const uint8_t> encoded) {
   if (encoded.empty() || encoded.size() > size_t(INT32_MAX)) return 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The mixer decodes only while its device is open.
+  if (!EnsureOpenLocked()) return 0;
   SDL_RWops* source = SDL_RWFromConstMem(encoded.data(), int(encoded.size()));
   Mix_Chunk* chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
   if (!chunk) return 0;
   auto clip = std::make_shared<Clip>();
   clip->chunk = chunk;
-  std::lock_guard<std::mutex> lock(mutex_);
   ClipId id = next_clip_++;
   clips_[id] = std::move(clip);
+  lock.unlock();
+  NoteActivity();
   return id;
 }
 
@@ -144,9 +244,15 @@ void SdlMixerBackend::PruneEndedLocked() {
 }
 
 VoiceId SdlMixerBackend::Start(ClipId clip, const VoiceOptions& options) {
+  VoiceId id = StartVoice(clip, options);
+  if (id) NoteActivity();
+  return id;
+}
+
+VoiceId SdlMixerBackend::StartVoice(ClipId clip, const VoiceOptions& options) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = clips_.find(clip);
-  if (found == clips_.end()) return 0;
+  if (found == clips_.end() || !EnsureOpenLocked()) return 0;
   Mix_Chunk* whole = found->second->chunk;
   uint64_t start = uint64_t(options.start_ms) * uint64_t(frequency_) / 1000 * uint64_t(bytes_per_frame_);
   if (start >= whole->alen && start > 0) return 0;
@@ -163,6 +269,7 @@ VoiceId SdlMixerBackend::Start(ClipId clip, const VoiceOptions& options) {
   PruneEndedLocked();
 
   auto state = std::make_shared<VoiceState>();
+  state->owner = this;
   state->clip = found->second;
   state->clip_id = clip;
   state->channel = channel;

@@ -1,12 +1,13 @@
 // The program's own objects in this process, made as game/main.cpp and the
 // framework's start make them: the game's application with its launch
 // record, its platform start (the sound library, the program's sounds and
-// its script interpreter), its resources, its main window with every pane,
-// and its table scene started by the ready message. None of the program's
-// paths is replaced: the program's folder is a folder of the test
-// (MJ_MODULE_DIR, the generated art and sounds linked into it), so the
-// Qorv.ini it reads and writes is the test's. Only the engine's clock is
-// the test's, and the server's messages reach the program's own router.
+// its script interpreter), the framework's skin, its resources, its main
+// window with every pane, and its table scene started by the ready
+// message. None of the program's paths is replaced: the program's folder
+// is a folder of the test (MJ_MODULE_DIR, the generated art and sounds
+// linked into it), so the Qorv.ini it reads and writes is the test's. Only
+// the engine's clock is the test's, and the server's messages reach the
+// program's own router.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "framework/panes/game_chat_view.h"
 #include "game/app/qorv_app.h"
 #include "game/rules/game_records.h"
 #include "mjtable/msg_router.h"
@@ -59,6 +61,7 @@ class ProgramObjects : public ::testing::Test {
 
   void TearDown() override {
     Close();
+    if (CGameSkin* skin = app.GetSkin()) skin->Unload();
     afx::SetCurrentThread(nullptr);
     display::Stop();
   }
@@ -68,8 +71,10 @@ class ProgramObjects : public ::testing::Test {
   void Start(const char* ini) {
     if (ini) WriteIni(ini);
     app.m_lpCmdLine = const_cast<LPSTR>(kLaunchRecord);
-    ASSERT_TRUE(app.ParseLaunchRecord());
     app.StartPlatform();
+    // The framework wears its skin (the ini's [SKIN] Path, else skins\skin1).
+    if (CGameSkin* skin = app.GetSkin()) skin->Load();
+    ASSERT_TRUE(app.ParseLaunchRecord());
     ASSERT_TRUE(afx::LoadResourceFolder(program + "/res"));
     afx::SetCurrentThread(&app);
     for (int c = 0; c < 4; ++c) {
@@ -163,6 +168,16 @@ class ProgramObjects : public ::testing::Test {
     return picture;
   }
 
+  // What the chat pane shows.
+  std::string ChatText() {
+    CGameFrameLink* link = app.GetMainFrame();
+    auto* pane = link ? dynamic_cast<CGameChatView*>(link->GetChatView()) : nullptr;
+    HWND edit = pane ? pane->ChatText().GetSafeHwnd() : nullptr;
+    if (!edit) return std::string();
+    std::string text(size_t(::GetWindowTextLength(edit)) + 1, '\0');
+    text.resize(size_t(::GetWindowText(edit, text.data(), int(text.size()))));
+    return text;
+  }
   // A sound folder of the program without its files.
   void EmptySoundFolder(const std::string& name) {
     const std::filesystem::path link = std::filesystem::path(program) / "sound" / name;

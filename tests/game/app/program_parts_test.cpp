@@ -1,11 +1,11 @@
-// What the program reaches on its own objects: the skins its Qorv.ini
-// names and the skin button's turn through them, the keys it saves when it
-// ends, the sound library that plays effects and voices side by side, the
-// skin's music and a music file that cannot be played, the script
-// interpreter in its engine, and the dealer mark on the dealer's plate.
+// What the program reaches on its own objects: the framework's skin on the
+// panes, the skins its Qorv.ini names and the skin button's turn through
+// them, the keys it saves when it ends, the sound library that plays
+// effects and voices side by side, the skin's music and a music file that
+// cannot be played, the script interpreter in its engine, and the dealer
+// mark on the dealer's plate.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
@@ -19,9 +19,13 @@
 #include "engine/resource/resource_manager.h"
 #include "engine/sound/sound_player.h"
 #include "engine/util/program_files.h"
-#include "framework/panes/game_chat_view.h"
+#include "game/dialogs/result_dlg.h"
+#include "mjtable/panes/mj_frame_wnd.h"
+#include "mjtable/panes/mj_operate_view.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
+#include "platform/media/audio_backend.h"
+#include "platform/media/sdl_mixer_backend.h"
 #include "script/script_interpreter.h"
 #include "script/script_status.h"
 #include "tests/game/app/program_objects.h"
@@ -39,6 +43,10 @@ struct SkinColours {
 constexpr SkinColours kClassic{"Classic", 0x12603A, 0x187044, 0x1A784A};
 constexpr SkinColours kJade{"Jade", 0x164E60, 0x1E5C70, 0x289678};
 constexpr SkinColours kNight{"Night", 0x222448, 0x2C305A, 0x96282E};
+// The framework's own skin (skins/skin1): the splitter bar's ground, its
+// light and dark edges and its dots, and the operation pane's ground.
+constexpr uint32_t kBarGround = 0x3E4858, kBarLight = 0x5D6C84, kBarDark = 0x1F242C, kBarDot = 0xD6C8A0;
+constexpr uint32_t kOperateGround = 0x343D4A;
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 10) {
   for (int shift : {0, 8, 16})
@@ -67,12 +75,11 @@ std::vector<uint8_t> Words(size_t words, std::initializer_list<std::pair<size_t,
 class ProgramParts : public ProgramObjects {
  protected:
   static constexpr const char* kThreeSkins = "[SKIN]\r\nStyle0=Night\r\nStyle1=Jade\r\nStyle2=Classic\r\n";
-  static constexpr int32_t kOwnPairTile = 54;
   // The system bar's buttons: music, skin, sort, auto-play, screenshot.
-  static constexpr int kToolMusic = 0, kToolSkin = 1;  // the own hand holds 54 and 55, a pair of the second suit
+  static constexpr int kToolMusic = 0, kToolSkin = 1;
 
   // A hand that chair 1 deals and begins: the own chair (0) holds thirteen
-  // tiles with a pair of 54.
+  // tiles.
   static QorvHand SecondChairDeals() {
     QorvHand hand;
     hand.dealer = 1;
@@ -88,12 +95,10 @@ class ProgramParts : public ProgramObjects {
                           Words(22, {{kChairWord, 1}, {kOptionsWord, own_options}, {kTileWord, tile}}));
     Frames(3);
   }
-  // The table with the own pong offered: the operation buttons and the
-  // tool bar are up.
-  void OpenWithAnOffer(const char* ini) {
+  // The table in a hand: the tool bar is up for the whole of it.
+  void OpenAtAHand(const char* ini) {
     ASSERT_NO_FATAL_FAILURE(Start(ini));
     NewHand(SecondChairDeals());
-    SecondChairThrows(kOwnPairTile, CMJScene::kOptionPeng);
   }
 
   // The table view's rectangle in the main window's picture.
@@ -125,15 +130,31 @@ class ProgramParts : public ProgramObjects {
     const RECT tile = EntityRect(app.Scene().TileEntityId(r ? r->nObject : 0));
     return {tile.left + 4, tile.bottom - 4, tile.right - 4, tile.bottom - 1};
   }
-  // What the chat pane shows.
-  std::string ChatText() {
-    CGameFrameLink* link = app.GetMainFrame();
-    auto* pane = link ? dynamic_cast<CGameChatView*>(link->GetChatView()) : nullptr;
-    HWND edit = pane ? pane->ChatText().GetSafeHwnd() : nullptr;
-    if (!edit) return std::string();
-    std::string text(size_t(::GetWindowTextLength(edit)) + 1, '\0');
-    text.resize(size_t(::GetWindowText(edit, text.data(), int(text.size()))));
-    return text;
+  // A child window's place in the main window's picture.
+  RECT WindowInShot(HWND window) const {
+    RECT main{}, r{};
+    ::GetWindowRect(frame, &main);
+    ::GetWindowRect(window, &r);
+    return {r.left - main.left, r.top - main.top, r.right - main.left, r.bottom - main.top};
+  }
+  // The framework's skin on the panes around the table: the bar between the
+  // table and the right column, and the operation pane's ground between its
+  // first two buttons, are skin1's pictures.
+  void ExpectFrameworkSkin(const PngPicture& shot) {
+    auto* main = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    const RECT table_pane = WindowInShot(table), right = WindowInShot(main->RightColumn().GetSafeHwnd());
+    const RECT bar{table_pane.right, table_pane.top, right.left, table_pane.bottom};
+    ASSERT_GE(bar.right - bar.left, 2);
+    EXPECT_GT(Share(shot, bar, {kBarGround, kBarLight, kBarDark, kBarDot}), 0.95) << "the splitter bar";
+    EXPECT_GT(Share(shot, bar, {kBarGround}), 0.25) << "the splitter bar";
+    CMJOperateView* operate = main->GetOperateView();
+    ASSERT_NE(operate, nullptr);
+    const RECT first = WindowInShot(operate->Button(CMJOperateView::kRulesButton).GetSafeHwnd());
+    const RECT second = WindowInShot(operate->Button(CMJOperateView::kSettingsButton).GetSafeHwnd());
+    const RECT gap{first.right, first.top, second.left, first.bottom};
+    ASSERT_GE(gap.right - gap.left, 2);
+    EXPECT_GT(Share(shot, gap, {kOperateGround}), 0.95) << "the operation pane's ground";
   }
   void ExpectSkin(const PngPicture& shot, const SkinColours& skin) {
     SCOPED_TRACE(skin.name);
@@ -147,8 +168,10 @@ class ProgramParts : public ProgramObjects {
 };
 
 TEST_F(ProgramParts, TheIniNamesTheSkinsTheButtonTurnsThroughThemAndTheExitSavesTheLastOne) {
-  ASSERT_NO_FATAL_FAILURE(OpenWithAnOffer(kThreeSkins));
-  ExpectSkin(Shot("skin_0.png"), kNight);
+  ASSERT_NO_FATAL_FAILURE(OpenAtAHand(kThreeSkins));
+  const PngPicture first = Shot("skin_0.png");
+  ExpectSkin(first, kNight);
+  ExpectFrameworkSkin(first);
   const SkinColours turn[] = {kJade, kClassic, kNight, kJade};
   for (int press = 1; press <= 4; ++press) {
     ASSERT_NO_FATAL_FAILURE(ClickTool(kToolSkin));
@@ -168,21 +191,19 @@ TEST_F(ProgramParts, TheIniNamesTheSkinsTheButtonTurnsThroughThemAndTheExitSaves
 class HeldMixer {
  public:
   // What plays already is stopped: the count starts from silence.
-  HeldMixer() {
-    for (SDL_AudioDeviceID id = 1; id < 32 && !device_; ++id)
-      if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
-    if (!device_) return;
-    SDL_PauseAudioDevice(device_, 1);
+  HeldMixer() : backend_(std::dynamic_pointer_cast<media::SdlMixerBackend>(media::Audio())) {
+    if (!backend_) return;
+    backend_->HoldOutput(true);
     Mix_HaltChannel(-1);
   }
   ~HeldMixer() {
-    if (device_) SDL_PauseAudioDevice(device_, 0);
+    if (backend_) backend_->HoldOutput(false);
   }
-  bool Held() const { return device_ != 0; }
+  bool Held() const { return backend_ != nullptr; }
   int Voices() const { return Mix_Playing(-1); }
 
  private:
-  SDL_AudioDeviceID device_ = 0;
+  std::shared_ptr<media::SdlMixerBackend> backend_;
 };
 
 TEST_F(ProgramParts, AThrowsSoundAndItsTileNamePlayTogetherWithoutHoldingTheTable) {
@@ -202,7 +223,7 @@ TEST_F(ProgramParts, AThrowsSoundAndItsTileNamePlayTogetherWithoutHoldingTheTabl
 
 TEST_F(ProgramParts, TheMusicButtonPlaysTheSkinsMusicAndAFileThatCannotPlayIsReported) {
   EmptySoundFolder("Jade");
-  ASSERT_NO_FATAL_FAILURE(OpenWithAnOffer(kThreeSkins));
+  ASSERT_NO_FATAL_FAILURE(OpenAtAHand(kThreeSkins));
   SoundPlayer& player = app.Scene().Entities().Sound();
   {
     HeldMixer mixer;
@@ -285,6 +306,36 @@ TEST_F(ProgramParts, TheDealersPlateCarriesTheDealerMark) {
     const RECT r = EntityRect(mark->GetId());
     EXPECT_LT(Share(shot, r, {kClassic.cloth, kClassic.pattern}), 0.5) << "a mark, not bare cloth";
   }
+}
+
+// A watcher's table goes on as soon as the players press start: the next
+// hand can come before the result's pictures were due. They are taken as
+// it comes, of the result and its dialog (owned by the main window), and
+// not again of the new hand.
+TEST_F(ProgramParts, TheResultsPicturesShowTheResultWhenTheNextHandComesFirst) {
+  ASSERT_NO_FATAL_FAILURE(Start(nullptr));
+  const std::string shots = folder.path() + "/run";
+  std::filesystem::create_directories(shots);
+  app.Unattended().Configure(&app, 0, shots);
+  NewHand(QorvHand{});
+  HandResultRecord drawn;
+  StoreLe32(drawn.bytes().data(), uint32_t(HandResultRecord::kRoundDrawn));
+  StoreLe32(drawn.bytes().data() + 8, 4);
+  StoreLe32(drawn.bytes().data() + 2196, uint32_t(-1));
+  app.Router().Dispatch(mj_message::kHandResult, drawn.bytes());
+  // The dialog belongs to the main window: a window manager keeps it above.
+  ASSERT_NE(app.Scene().GetResultDlg(), nullptr);
+  EXPECT_EQ(::GetWindow(app.Scene().GetResultDlg()->GetSafeHwnd(), GW_OWNER), frame);
+  QorvHand next;
+  next.hand_number = 2;
+  app.Router().Dispatch(mj_message::kHandData, next.Record().bytes());
+  ASSERT_TRUE(std::filesystem::exists(shots + "/result-1.png"));
+  EXPECT_TRUE(std::filesystem::exists(shots + "/result-1-dialog.png")) << "the dialog was up when the hand ended";
+  const auto taken = std::filesystem::last_write_time(shots + "/result-1.png");
+  // The result's time comes during the new hand: nothing is taken again.
+  app.AfterHandResultShown();
+  EXPECT_EQ(std::filesystem::last_write_time(shots + "/result-1.png"), taken);
+  app.Unattended().Configure(&app, 0, "");
 }
 
 }  // namespace

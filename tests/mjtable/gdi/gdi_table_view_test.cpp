@@ -2,7 +2,6 @@
 // discards and the wall painted from tile strips (checked on a screenshot,
 // cell by cell), and the own hand under injected mouse input.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "platform/afx/afx.h"
 #include "platform/display/display.h"
 #include "platform/win/input.h"
+#include "tests/mjtable/gdi/gdi_shot.h"
 #include "tests/mjtable/support/record_scene.h"
 #include "tests/support/shot_path.h"
 #include "tests/support/temp_folder.h"
@@ -71,6 +71,8 @@ class StripScene : public CMJGdiScene {
       }
     if (n == "MJ_LARGE1") return MakeStrip(kCells, 42, 60, kLarge1, RGB(240, 232, 200), true);
     if (n == "MJ_LARGE2") return MakeStrip(kCells, 42, 60, kLarge2, RGB(250, 250, 160), true);
+    if (n == "MJ_SMALLBACK0") return MakeStrip(1, 22, 23, kSmallBack0, kBackColour, false);
+    if (n == "MJ_SMALLBACK1") return MakeStrip(1, 17, 26, kSmallBack1, kBackColour, false);
     if (n == "MJ_BACK0") return MakeStrip(1, 33, 32, kBack0, kBackColour, false);
     if (n == "MJ_BACK1") return MakeStrip(1, 26, 36, kBack1, kBackColour, false);
     if (n == "MJ_SIDE0" || n == "MJ_SIDE2") return MakeStrip(1, 23, 26, kSide0, kSideColour, false);
@@ -93,19 +95,36 @@ class StripScene : public CMJGdiScene {
   }
   int IsJokerTile(int32_t code) override { return code == joker; }
   int32_t joker = kMJNoTile;
-  void ExecuteThrow(int index) override { throws.push_back(index); }
+  int ExecuteThrow(int index) override {
+    throws.push_back(index);
+    return 1;
+  }
   void OnStartPressed() override { ++starts; }
   void OnPengButton() override { ++pengs; }
-  void RestoreFromInfo() override { ++restores; }
+  void RebuildTable() override { ++restores; }
   int starts = 0, pengs = 0, restores = 0;
-  void ExecuteChi(const MJTileList& tiles) override {
+  int GetFlowerCapacity() override { return flower_capacity; }
+  int flower_capacity = 0;
+  int ExecutePeng() override {
+    ++pong_steps;
+    return 1;
+  }
+  int pong_steps = 0;
+  int ExecuteChi(const MJTileList& tiles) override {
     std::vector<int32_t> chosen;
     for (int32_t t : tiles)
       if (t != kMJNoTile) chosen.push_back(t);
     chows.push_back(chosen);
+    return 1;
   }
-  void ExecuteConcealedGang(int32_t code) override { concealed.push_back(code); }
-  void ExecuteAddedGang(int32_t code) override { added.push_back(code); }
+  int ExecuteConcealedGang(int32_t code) override {
+    concealed.push_back(code);
+    return 1;
+  }
+  int ExecuteAddedGang(int32_t code) override {
+    added.push_back(code);
+    return 1;
+  }
   std::vector<int> throws;
   std::vector<std::vector<int32_t>> chows;
   std::vector<int32_t> concealed, added;
@@ -129,34 +148,6 @@ class ViewApp : public FakeMJApp {
   ViewFrame view_frame;
   int watching = 0;
 };
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  COLORREF At(int x, int y) const {
-    const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-    return RGB(p[0], p[1], p[2]);
-  }
-  int Count(const RECT& r, COLORREF c) const {
-    int n = 0;
-    for (int y = int(r.top); y < int(r.bottom); ++y)
-      for (int x = int(r.left); x < int(r.right); ++x) n += At(x, y) == c;
-    return n;
-  }
-};
-
-Picture ReadPng(const std::string& path) {
-  Picture p;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  p.width = int(image.width);
-  p.height = int(image.height);
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) p = Picture{};
-  return p;
-}
 
 class GdiTableTest : public ::testing::Test {
  protected:
@@ -307,7 +298,8 @@ TEST_F(GdiTableTest, PaintsHandsMeldsDiscardsAndTheWall) {
       const bool side = r->nDirection == 0 || r->nDirection == 2;
       const int cx = int(area.left) + r->nX + (side ? 33 : 26) / 2;
       const int cy = int(area.top) + r->nY + (side ? 32 : 36) / 2;
-      EXPECT_EQ(shot.At(cx, cy), FaceColour(CMJGdiScene::kMiddle0 + r->nDirection, scene.GetTileImageIndex(r->nCode)))
+      EXPECT_EQ(shot.At(cx, cy),
+                FaceColour(CMJGdiScene::kMiddle0 + (r->nDirection + 2) % 4, scene.GetTileImageIndex(r->nCode)))
           << view << " " << i;
       ++checked;
     }
@@ -514,15 +506,6 @@ TEST_F(GdiTableTest, LeftClickThrowsTheRaisedTileOnlyOnTheOwnTurnWithADrawnTile)
   EXPECT_EQ(scene.throws, std::vector<int>{3});
 }
 
-bool IsYellow(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) > 150 && GetBValue(c) < 100; }
-
-int Yellow(const Picture& p, const RECT& r) {
-  int n = 0;
-  for (int y = int(r.top); y < int(r.bottom); ++y)
-    for (int x = int(r.left); x < int(r.right); ++x) n += IsYellow(p.At(x, y));
-  return n;
-}
-
 TEST_F(GdiTableTest, AStartedPlayerNameTurnsYellowInPlace) {
   painter.SetAllStarted(0);
   RECT box{};
@@ -624,8 +607,8 @@ TEST_F(GdiTableTest, TheChowWaitsForTwoTilesAndTheClaimTimeWhenAnotherMayWin) {
   scene.chows.clear();
   scene.RaiseTile(kMJViewOwn, -1);
   info.SetWord(39, 10);
-  scene.ChiOffer().bOtherMayWin = 1;
-  scene.ChiOffer().nChoiceSeconds = 3;
+  scene.Offer(kOfferChi).bOtherMayWin = 1;
+  scene.Offer(kOfferChi).nChoiceSeconds = 3;
   scene.SetClockSeconds(10);  // 3 seconds spent before, none since
   click(2);
   click(3);
@@ -636,6 +619,11 @@ TEST_F(GdiTableTest, TheChowWaitsForTwoTilesAndTheClaimTimeWhenAnotherMayWin) {
 TEST_F(GdiTableTest, ButtonsReachTheSceneAndTheReadyMessageRestoresARunningHand) {
   CWnd* start = view->GetDlgItem(CMJGameTableView::kStartButton);
   ASSERT_NE(start, nullptr);
+  EXPECT_FALSE(start->IsWindowVisible());
+  // Ready with no hand running: the start button waits for the player.
+  view->SendMessage(WM_GAME_READY, 0, 0);
+  EXPECT_EQ(scene.restores, 0);
+  ASSERT_TRUE(start->IsWindowVisible());
   RECT r{};
   start->GetWindowRect(&r);
   Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
@@ -643,8 +631,6 @@ TEST_F(GdiTableTest, ButtonsReachTheSceneAndTheReadyMessageRestoresARunningHand)
   view->SendMessage(WM_COMMAND, CMJGameTableView::kPengButton, 0);
   EXPECT_EQ(scene.pengs, 1);
 
-  view->SendMessage(WM_GAME_READY, 0, 0);
-  EXPECT_EQ(scene.restores, 0);  // no hand runs
   info.SetWord(14, int32_t(CMJGameInfo::kHandRunning));
   view->SendMessage(WM_GAME_READY, 0, 0);
   EXPECT_EQ(scene.restores, 1);
@@ -670,6 +656,69 @@ TEST_F(GdiTableTest, AWatcherAsksToSeeTheHandOnceUntilTheLockEnds) {
   EXPECT_EQ(clicks, 1);
   view->SendMessage(WM_TIMER, CMJGameTableView::kSeeHandLockTimer, 0);
   EXPECT_TRUE(ask->IsWindowEnabled());
+}
+
+TEST_F(GdiTableTest, FlowersShowInTheirSeatsArea) {
+  scene.flower_capacity = 4;
+  scene.AddFlowerTile(kMJViewTop, 20);
+  scene.UpdateFlowers(kMJViewTop);
+  const Picture shot = Shot("gdi_flower.png", false);
+  const RECT area = scene.GetFlowerAreaRect(kMJViewTop);
+  const MJTileRecord* f = scene.GetTileRecord(kAreaFlowers, kMJViewTop, 0);
+  ASSERT_TRUE(f->bVisible);
+  EXPECT_EQ(shot.At(int(area.left) + f->nX + 13, int(area.top) + f->nY + 18),
+            FaceColour(CMJGdiScene::kMiddle0 + kMJViewTop, scene.GetTileImageIndex(20)));
+}
+
+TEST_F(GdiTableTest, TheViewsTimersEndTheLargeIndicatorAndTheWildTilesFlash) {
+  // The indicator's wall tile, shown large by a click, goes back on timer 3.
+  info.SetWord(33, 40);  // its wall place
+  info.SetWord(36, 12);  // its face
+  MJTileRecord* wall = scene.GetTileRecord(kAreaWall, 0, 40);
+  wall->bVisible = 1;
+  wall->nFace = kFaceUp;
+  wall->nCode = 12;
+  const RECT tile = scene.GetIndicatorTileRect();
+  ASSERT_GT(tile.right, tile.left);
+  scene.OnHandLeftButtonDown(0, int(tile.left) + 2, int(tile.top) + 2);
+  EXPECT_TRUE(scene.IsIndicatorLarge());
+  view->SendMessage(WM_TIMER, CMJGdiScene::kIndicatorTimer, 0);
+  EXPECT_FALSE(scene.IsIndicatorLarge());
+  // A drawn wild tile flashes until timer 4.
+  own[0].nCode = 7;
+  own[0].bVisible = own[0].bStanding = 1;
+  scene.StartOperationTimer();
+  EXPECT_EQ(own[0].bNewTile, 1);
+  view->SendMessage(WM_TIMER, CMJGdiScene::kFlashTimer, 0);
+  EXPECT_EQ(own[0].bNewTile, 0);
+}
+
+// A claim another seat may still win waits for the claim time: the pong
+// goes when the clock runs out, not at the click.
+TEST_F(GdiTableTest, APongThatAnotherSeatMayBeatWaitsForTheClock) {
+  scene.SetHandRunning();
+  scene.Offer(kOfferPeng).bOtherMayWin = 1;
+  scene.SetClockSeconds(5);
+  scene.CMJGdiScene::OnPengButton();
+  EXPECT_EQ(scene.pong_steps, 0);
+  EXPECT_EQ(scene.GetOperationState(), 1);
+  EXPECT_EQ(scene.GetClockSeconds(), 4);
+  scene.SetClockSeconds(0);
+  scene.OnClockTimeout();
+  EXPECT_EQ(scene.pong_steps, 1);
+  EXPECT_EQ(scene.GetOperationState(), 0);
+}
+
+TEST_F(GdiTableTest, PassAtTheOwnTurnEndsItAsTheClockWould) {
+  scene.SetHandRunning();
+  own[0].nCode = 99;
+  own[0].bVisible = own[0].bStanding = 1;
+  scene.SetPointTo(CMJGdiScene::kOwnClockPosition);
+  scene.SetClockSeconds(9);
+  view->StartTickTimer();  // the game runs
+  scene.OnPassButton();
+  EXPECT_EQ(scene.GetClockSeconds(), 0);
+  EXPECT_EQ(scene.throws, std::vector<int>{0});
 }
 
 }  // namespace

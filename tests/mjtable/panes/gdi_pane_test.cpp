@@ -10,12 +10,8 @@
 namespace mj_test {
 namespace {
 
-// The GDI scene as the program's table scene: the router's link says type 1.
-class GdiLinkScene : public CMJGdiScene, public RecordingScene {
- public:
-  UINT GetTableViewType() override { return kTableViewGdi; }
-  RECT GetHandAreaRect(int view) override { return CMJGdiScene::GetHandAreaRect(view); }
-};
+// The GDI scene is the program's table scene: its link says type 1.
+using GdiLinkScene = CMJGdiScene;
 
 class GdiPane : public FrameScreen {
  protected:

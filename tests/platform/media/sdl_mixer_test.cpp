@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "platform/media/mmsystem.h"
 #include "platform/media/sdl_mixer_backend.h"
 #include "sound_fixture.h"
@@ -65,6 +69,69 @@ TEST_F(SdlMixerTest, PlaySoundRunsThroughTheMixer) {
   media::SetAudioBackend(backend_);
   auto wave = Tone(150, 440, 22050);
   EXPECT_TRUE(sndPlaySound(reinterpret_cast<LPCSTR>(wave.data()), SND_SYNC | SND_MEMORY));
+}
+
+// SDL's device threads in this process: an open device's thread wakes for
+// every buffer, playing or not.
+int AudioThreads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    count += name.rfind("SDLAudio", 0) == 0;
+  }
+  return count;
+}
+
+TEST(SdlMixerIdle, TheDeviceClosesWhileNothingPlaysAndOpensForTheNextSound) {
+  auto backend = media::SdlMixerBackend::Open("dummy", 100);
+  ASSERT_TRUE(backend);
+  const media::ClipId clip = backend->Load(Tone(100, 440, 44100));
+  ASSERT_TRUE(clip);
+  // Music loops: the device stays however long the idle time has passed.
+  media::VoiceOptions loop;
+  loop.loop = true;
+  const media::VoiceId music = backend->Start(clip, loop);
+  ASSERT_TRUE(music);
+  EXPECT_FALSE(backend->WaitDeviceClosed(400));
+  EXPECT_EQ(AudioThreads(), 1);
+  backend->Stop(music);
+  // Silence: the device goes, and with it the thread that woke the process.
+  ASSERT_TRUE(backend->WaitDeviceClosed(10000));
+  EXPECT_EQ(AudioThreads(), 0);
+  // The next sound opens it again, and the clip plays whole.
+  const media::VoiceId again = backend->Start(clip, {});
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(backend->DeviceOpen());
+  ASSERT_TRUE(backend->Wait(again, 10000));
+  EXPECT_EQ(backend->PositionMs(again), 100u);
+  ASSERT_TRUE(backend->WaitDeviceClosed(10000));
+  // A held output keeps the device and the voice where it is, silent or not.
+  backend->HoldOutput(true);
+  const media::VoiceId held = backend->Start(clip, {});
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(backend->WaitDeviceClosed(400));
+  EXPECT_TRUE(backend->IsPlaying(held));
+  EXPECT_EQ(backend->PositionMs(held), 0u);
+  backend->HoldOutput(false);
+  EXPECT_TRUE(backend->Wait(held, 10000));
+}
+
+// The mixer's channels are gone with the closed device: closing the
+// backend then must not halt them.
+TEST(SdlMixerIdle, ABackendWhoseDeviceClosedForIdlenessClosesCleanly) {
+  auto backend = media::SdlMixerBackend::Open("dummy", 50);
+  ASSERT_TRUE(backend);
+  const media::ClipId clip = backend->Load(Tone(50, 440, 44100));
+  ASSERT_TRUE(clip);
+  const media::VoiceId voice = backend->Start(clip, {});
+  ASSERT_TRUE(voice);
+  ASSERT_TRUE(backend->Wait(voice, 10000));
+  ASSERT_TRUE(backend->WaitDeviceClosed(10000));
+  backend.reset();
+  // A new backend opens the device afresh.
+  EXPECT_TRUE(media::SdlMixerBackend::Open("dummy", 50));
 }
 
 }  // namespace
