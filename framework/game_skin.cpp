@@ -2,6 +2,7 @@
 #include "framework/game_skin.h"
 
 #include "framework/game_app.h"
+#include "framework/kept_settings.h"
 #include "framework/skin_library.h"
 #include "framework/text_utils.h"
 #include "messaging/text_path.h"
@@ -80,7 +81,7 @@ void CGameSkin::EnumerateSkins() {
 
 void CGameSkin::SaveSkinPath(const char* path) {
   m_strSkinPath = path;
-  WritePrivateProfileString("SKIN", "Path", path, GetGameIniPath());
+  WriteKeptSetting("SKIN", "Path", path, GetGameIniPath());
 }
 
 int CGameSkin::HasSkinPath() { return m_strSkinPath.IsEmpty() ? 0 : 1; }

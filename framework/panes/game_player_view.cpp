@@ -146,16 +146,19 @@ void CGamePlayerView::FitColumns() {
   list_.GetClientRect(&client);
   int over = -int(client.right - client.left);
   for (int c = 0; c <= last && c < columns; ++c) over += width[size_t(c)];
-  // The nicknames give way first, and a column nobody has a nickname in
-  // leaves the room entirely; then the names.
+  // The nicknames give way first, all of their room if need be; then the
+  // names.
   for (const char* title : {kColNickname, kColName}) {
     const int c = list_.FindColumn(title);
     if (over <= 0 || c < 0) continue;
+    if (c != 0) least[size_t(c)] = 0;
     const bool out_of_the_way = c != 0 && blank[size_t(c)];
     const int give = out_of_the_way ? width[size_t(c)] : std::min(over, width[size_t(c)] - least[size_t(c)]);
     width[size_t(c)] -= give;
     over -= give;
   }
+  // A pane too narrow even then keeps the portraits and the figures whole.
+  if (over > 0) width[0] -= std::min(over, width[0] - icon_cx - kIconGap);
   for (int c = 0; c < columns; ++c) list_.SetColumnWidth(c, width[size_t(c)]);
 }
 

@@ -12,7 +12,9 @@ void CQorvApp::ShowPlayerDetail(const PlayerRecord& player) {
 void CQorvApp::DoSettingsDialog() {
   // The dialog works on a copy: Cancel leaves the application's values alone.
   GameSettings edited = m_settings;
-  ::DoSettingsDialog(m_dialogSite, edited);
+  // Kept at once: a file that cannot take them is told while the player
+  // is still at the table, not only in the log at exit.
+  if (::DoSettingsDialog(m_dialogSite, edited) == IDOK) SaveGameSettings();
 }
 
 void CQorvApp::ApplySettings(const GameSettings& settings) {

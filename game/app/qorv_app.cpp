@@ -1,5 +1,6 @@
 #include "game/app/qorv_app.h"
 
+#include "framework/kept_settings.h"
 #include "game/frame/main_frame.h"
 #include "messaging/ozl_log.h"
 #include "platform/core/le_bytes.h"
@@ -47,7 +48,7 @@ void CQorvApp::LoadGameSettings() { SetSettings(::LoadGameSettings(GetGameIniPat
 
 void CQorvApp::SaveGameSettings() {
   const CString ini = GetGameIniPath();
-  if (!::SaveGameSettings(ini, m_settings)) OzlLog("settings: cannot write all of [GAMESET] to %s", ini.GetString());
+  if (!::SaveGameSettings(ini, m_settings)) TellSettingsNotSaved(ini);
 }
 
 void CQorvApp::SetSettings(const GameSettings& settings) {

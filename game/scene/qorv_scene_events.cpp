@@ -94,7 +94,11 @@ void CQorvTableScene::CreateResultDialog() {
   pResultDlg->SetOnConfirm([this] { RestartTable(); });
   CGameFrameLink* frame = app ? app->GetMainFrame() : nullptr;
   pResultDlg->m_pOwnerView = frame ? dynamic_cast<CWnd*>(frame->GetTableView()) : nullptr;
-  pResultDlg->Create(CResultDlg::kTemplateId, nullptr);
+  // Owned by the main window, so that a click on the table never hides it
+  // behind the window it reports on.
+  HWND main = frame ? frame->GetSafeHwnd() : nullptr;
+  CWnd* owner = main && ::IsWindow(main) ? CWnd::FromHandle(main) : nullptr;
+  pResultDlg->Create(CResultDlg::kTemplateId, owner);
 }
 
 bool CQorvTableScene::IsResultDialogOpen() const { return pResultDlg && pResultDlg->m_bClosed == 0; }

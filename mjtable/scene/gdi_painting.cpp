@@ -223,7 +223,7 @@ void CMJGdiScene::DrawClockFace(HDC dc) {
 void CMJGdiScene::DrawSeatLabels(HDC dc) {
   CMJGameInfo* info = GetGameInfo();
   CMJGameApp* app = GetApp();
-  if (!info || !app || !info->IsHandRunning()) return;
+  if (!info || !app || !info->IsHandRunning() || m_bDiceRolling) return;
   const RECT r = GetLabelAreaRect();
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, kLabelColour);

@@ -193,12 +193,15 @@ void CMJGdiScene::PlayDiceFrame(int die1, int die2) {
 void CMJGdiScene::RollDiceAnimation() {
   int32_t dice[4];
   GetGameInfo()->GetDice(dice);
+  m_bDiceRolling = 1;
   PlayDiceFrame(dice[0], dice[1]);
   Pause(kDiceShownPauseMs);
-  if (dice[2] <= 0 || dice[3] <= 0) return;
-  Pause(kSecondPairPauseMs);
-  PlayDiceFrame(dice[2], dice[3]);
-  Pause(kDiceShownPauseMs);
+  if (dice[2] > 0 && dice[3] > 0) {
+    Pause(kSecondPairPauseMs);
+    PlayDiceFrame(dice[2], dice[3]);
+    Pause(kDiceShownPauseMs);
+  }
+  m_bDiceRolling = 0;
 }
 
 void CMJGdiScene::AnimateDeal() {

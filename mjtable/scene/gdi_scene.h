@@ -236,4 +236,6 @@ class CMJGdiScene : public CMJScene {
   CMJGdiSurface* m_pSurface = nullptr;
   GdiDrag m_gdiDrag;
   int m_bIndicatorLarge = 0;
+  // The dice roll over the label box; its lines wait until they are down.
+  int m_bDiceRolling = 0;
 };

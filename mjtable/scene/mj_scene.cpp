@@ -8,6 +8,7 @@
 #include "engine/render/render_surface.h"
 #include "engine/resource/resource_manager.h"
 #include "engine/sound/sound_player.h"
+#include "framework/kept_settings.h"
 #include "mjtable/mj_connection.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/seat_painter.h"
@@ -217,8 +218,11 @@ void CMJScene::OnShutdown() {
   m_started = false;
   const std::string ini = GetGameIniPath();
   if (ini.empty()) return;
-  WritePrivateProfileString("SKIN", "Default", std::to_string(m_nSkinIndex).c_str(), ini.c_str());
-  WritePrivateProfileString("GAMESET", "Music", std::to_string(m_bMusic).c_str(), ini.c_str());
+  // Both keys are tried; a file that takes neither is told once.
+  const bool skin = WritePrivateProfileString("SKIN", "Default", std::to_string(m_nSkinIndex).c_str(), ini.c_str());
+  const bool music = WritePrivateProfileString("GAMESET", "Music", std::to_string(m_bMusic).c_str(), ini.c_str());
+  if (skin && music) return;
+  TellSettingsNotSaved(ini.c_str());
 }
 
 void CMJScene::ResetTable() {

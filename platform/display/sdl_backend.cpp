@@ -126,6 +126,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       changed.swap(changed_);
       destroyed.swap(destroyed_);
     }
+    std::vector<HWND> created;
     for (HWND w : changed) {
       spoke_ = true;
       auto it = windows_.find(w);
@@ -145,6 +146,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
                                            std::max<int>(1, r.bottom - r.top), SDL_WINDOW_SHOWN);
         if (!sdl) continue;
         windows_[w] = sdl;
+        created.push_back(w);
         if (!watch_) WatchConnection(sdl);
       } else {
         SDL_SetWindowPosition(it->second, r.left, r.top);
@@ -152,6 +154,11 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       }
       Show(w);
     }
+    // An owned window (a dialog) stays above its owner under a window
+    // manager, as it does on the desktop the program was made for.
+    for (HWND w : created)
+      if (auto owner = windows_.find(GetWindow(w, GW_OWNER)); owner != windows_.end())
+        SDL_SetWindowModalFor(windows_[w], owner->second);
   }
 
   // Copies the given rectangles of the window's picture (all of it without

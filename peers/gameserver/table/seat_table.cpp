@@ -18,8 +18,9 @@ namespace {
 // The hand data shows the receiver's own tiles, or none.
 constexpr int32_t kShowHand = 0;
 constexpr int32_t kHideHand = 1;
-// The enter-game record: user id, table, chair and the watching flag.
+// The enter-game record: user id, room, table, chair and the watching flag.
 constexpr size_t kEnterUser = 0;
+constexpr size_t kEnterRoom = 12;
 constexpr size_t kEnterTable = 16;
 constexpr size_t kEnterChair = 20;
 constexpr size_t kEnterWatching = 56;
@@ -110,32 +111,39 @@ void SeatTable::TellDraw(int32_t chair, int32_t tile, int32_t position, bool dra
       s->Notify(game_code::kTileDrawn, watcher.chair == chair && watcher.allowed ? shown : hidden);
 }
 
-bool SeatTable::TakeSeat(Session& session, const RequestHead& head) {
+int32_t SeatTable::TakeSeat(Session& session) {
+  const auto entered = players_entered_.find(session.id());
+  if (entered == players_entered_.end()) return -1;
+  const PlayerHead& head = entered->second;
   const int32_t own = ChairOf(session);
-  if (own >= 0) return own == head.chair;
-  if (head.chair < 0 || head.chair >= kQorvChairs || IsBot(head.chair) || watchers_.count(session.id()))
-    return false;
+  if (own >= 0) return own == head.chair ? own : -1;
+  if (IsBot(head.chair) || watchers_.count(session.id())) return -1;
   Seat& seat = seats_[size_t(head.chair)];
-  if (seat.session >= 0 || seat.away) return false;  // taken by another client
+  if (seat.session >= 0 || seat.away) return -1;  // taken by another client
   seat.session = session.id();
-  seat.head = PlayerHead{head.userId, head.room, head.table, head.chair};
+  seat.head = head;
   room_ = head.room;
   table_no_ = head.table;
   SeatWithPurse(table_, head.chair, head.userId);
-  return true;
+  return head.chair;
+}
+
+void SeatTable::Observe(Session& session, const Request& request) {
+  if (request.code != code::kEnterGame) return;
+  const std::span<const uint8_t> body = request.body;
+  players_entered_.erase(session.id());
+  if (body.size() < kEnterLeastBytes || LoadLe32(body.data() + kEnterWatching)) return;
+  const PlayerHead head{LoadLe32(body.data() + kEnterUser), int32_t(LoadLe32(body.data() + kEnterRoom)),
+                        int32_t(LoadLe32(body.data() + kEnterTable)), int32_t(LoadLe32(body.data() + kEnterChair))};
+  if (head.chair >= 0 && head.chair < kQorvChairs) players_entered_[session.id()] = head;
 }
 
 bool SeatTable::OnRequest(Session& session, const Request& request) {
   if (OnTableRequest(session, request)) return true;
   if (request.code == code::kStart) {
-    if (request.body.size() < kRequestHeadBytes) return false;
-    RequestHead head;
-    head.userId = LoadLe32(request.body.data());
-    head.room = int32_t(LoadLe32(request.body.data() + 4));
-    head.table = int32_t(LoadLe32(request.body.data() + 8));
-    head.chair = int32_t(LoadLe32(request.body.data() + 12));
-    if (TakeSeat(session, head) && phase_ == Phase::kIdle) {
-      seats_[size_t(head.chair)].started = true;
+    const int32_t chair = TakeSeat(session);
+    if (chair >= 0 && phase_ == Phase::kIdle) {
+      seats_[size_t(chair)].started = true;
       StartHandWhenReady();
     }
     return false;  // the platform's module and the relay still see it
@@ -204,12 +212,11 @@ bool SeatTable::OnTableRequest(Session& session, const Request& request) {
         SeeHandAnswered(chair, LoadLe32(body.data() + 16), LoadLe32(body.data() + 20) != 0);
       return true;
     case game_code::kLeftOrBack:
-      if (body.size() >= kRequestHeadBytes + 4) {
-        RequestHead head;
-        head.userId = LoadLe32(body.data());
-        head.chair = int32_t(LoadLe32(body.data() + 12));
-        if (int32_t(LoadLe32(body.data() + 16)) == kPlayerBack) PlayerBack(session, head);
-      }
+      // Only who entered as the chair's player comes back to it.
+      if (const auto entered = players_entered_.find(session.id());
+          entered != players_entered_.end() && body.size() >= kRequestHeadBytes + 4 &&
+          int32_t(LoadLe32(body.data() + 16)) == kPlayerBack)
+        PlayerBack(session, entered->second);
       return true;
     default:
       return false;
@@ -251,7 +258,7 @@ void SeatTable::SeeHandAnswered(int32_t chair, uint32_t watcherId, bool allowed)
   }
 }
 
-void SeatTable::PlayerBack(Session& session, const RequestHead& head) {
+void SeatTable::PlayerBack(Session& session, const PlayerHead& head) {
   if (head.chair < 0 || head.chair >= kQorvChairs || IsBot(head.chair)) return;
   Seat& seat = seats_[size_t(head.chair)];
   if (!seat.away || seat.head.userId != head.userId) return;
@@ -265,6 +272,7 @@ void SeatTable::PlayerBack(Session& session, const RequestHead& head) {
 
 void SeatTable::OnSessionClosed(Session& session) {
   watchers_.erase(session.id());
+  players_entered_.erase(session.id());
   const int32_t chair = ChairOf(session);
   if (chair < 0) return;
   Seat& seat = seats_[size_t(chair)];

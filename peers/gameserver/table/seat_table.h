@@ -1,6 +1,7 @@
 // A table whose chairs are taken by clients over the wire, the rest by
-// bots: each client enters its chair with its start request (the head
-// names the chair), and once every client chair has started the hand is
+// bots: each client takes the chair it entered (200110) as a player with
+// its start request (never the chair a request's head names; a session
+// that never entered takes none), and once every client chair has started the hand is
 // dealt and played on the rules model. Clients draw and throw on their
 // turns, lay concealed and added kongs, and answer each discard's claim
 // window with a pass, a pong, a chow, a kong or a win; competing claims go
@@ -77,6 +78,7 @@ class SeatTable : public GameModule {
   SeatTable(GameServer& server, int32_t bots, uint32_t seed, int64_t hands = -1, HandLogger log = {});
   ~SeatTable() override;
 
+  void Observe(Session& session, const Request& request) override;
   bool OnRequest(Session& session, const Request& request) override;
   void OnSessionClosed(Session& session) override;
   void OnTick() override;
@@ -122,7 +124,9 @@ class SeatTable : public GameModule {
   };
 
   // Seating and the hand's frame (seat_table.cpp).
-  bool TakeSeat(Session& session, const RequestHead& head);
+  // The chair the session entered as a player and now holds; -1 when it
+  // entered as none or another client holds it.
+  int32_t TakeSeat(Session& session);
   bool OnTableRequest(Session& session, const Request& request);
   void StartHandWhenReady();
   bool DealScripted();
@@ -141,7 +145,7 @@ class SeatTable : public GameModule {
   void EnterAsWatcher(Session& session, int32_t chair, uint32_t userId);
   void SeeHandAsked(Session& session, const Request& request);
   void SeeHandAnswered(int32_t chair, uint32_t watcher, bool allowed);
-  void PlayerBack(Session& session, const RequestHead& head);
+  void PlayerBack(Session& session, const PlayerHead& head);
 
   // Play (seat_table_play.cpp).
   void Play(const GameRequest& q, Session& session, const Request& request);
@@ -183,6 +187,9 @@ class SeatTable : public GameModule {
   ManualTableClock* rules_clock_ = nullptr;
   SeededTableRandom* random_ = nullptr;
   std::array<Seat, kQorvChairs> seats_{};
+  // What each session entered (200110) as, by session id: the head it
+  // speaks with whatever its requests' heads say.
+  std::unordered_map<int, PlayerHead> players_entered_;
   std::unordered_map<int, Watcher> watchers_;  // by session id
   int32_t room_ = 0, table_no_ = 0;            // from the clients' heads
   std::vector<int32_t> prev_;

@@ -221,6 +221,50 @@ TEST_F(PlayerPane, TheOwnRowIsBoldInEveryColumnAndNoOtherRow) {
   }
 }
 
+// The silver and the level stay whole in view, however narrow the column of
+// panes (800x600 leaves it 150 pixels): the nicknames give way first, then
+// the names, down to the portraits alone.
+TEST_F(PlayerPane, SilverAndLevelStayWholeInViewInANarrowPane) {
+  for (int chair = 0; chair < 3; ++chair) {
+    PlayerRecord& r = app.state.Player(chair);
+    r.SetName("a-long-player-name");
+    r.SetLevelTitle("临时工");
+    r.SetSilver(1504400);
+  }
+  app.state.Room().bytes()[16] = 0x4;  // silver before level, as the hall's rooms have it
+  app.small_screen = 1;                 // the small portraits of 800x600
+  for (const int pane_width : {600, 240, 145}) {
+    SCOPED_TRACE(pane_width);
+    chat = MakePane(new CTestChat, CRect(0, 300, 400, 460));
+    frame.chat = chat;
+    view = MakePane(new CTestPlayerView, CRect(0, 0, pane_width, 280));
+    view->SendMessage(WM_GAME_READY);
+    CRect client;
+    view->List().GetClientRect(&client);
+    const std::vector<std::string> titles = Titles();
+    int right = 0;
+    for (int c = 0; c < int(titles.size()); ++c) {
+      const int width = view->List().GetColumnWidth(c);
+      right += width;
+      if (titles[size_t(c)] != "银子" && titles[size_t(c)] != "级别") continue;
+      EXPECT_LE(right, client.right) << titles[size_t(c)] << " ends past the list's visible width";
+      HDC dc = ::GetDC(view->List().m_hWnd);
+      HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(view->List().SendMessage(WM_GETFONT)));
+      const CString text = view->List().GetItemText(0, c);
+      SIZE extent{};
+      ::GetTextExtentPoint32(dc, text.GetString(), text.GetLength(), &extent);
+      ::SelectObject(dc, old);
+      ::ReleaseDC(view->List().m_hWnd, dc);
+      EXPECT_GT(width, extent.cx) << titles[size_t(c)] << " is cut";
+    }
+    if (pane_width == 600) {
+      EXPECT_GT(view->List().GetColumnWidth(0), 100) << "a wide pane leaves the names whole";
+    }
+    view->DestroyWindow();
+    chat->DestroyWindow();
+  }
+}
+
 TEST_F(PlayerPane, RemovingAUserDropsTheRowAndAlwaysZeroesTheRecord) {
   MakeViews();
   view->SendMessage(WM_GAME_READY);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "framework/panes/game_chat_view.h"
 #include "game/app/qorv_app.h"
 #include "game/rules/game_records.h"
 #include "mjtable/msg_router.h"
@@ -166,6 +167,16 @@ class ProgramObjects : public ::testing::Test {
     return picture;
   }
 
+  // What the chat pane shows.
+  std::string ChatText() {
+    CGameFrameLink* link = app.GetMainFrame();
+    auto* pane = link ? dynamic_cast<CGameChatView*>(link->GetChatView()) : nullptr;
+    HWND edit = pane ? pane->ChatText().GetSafeHwnd() : nullptr;
+    if (!edit) return std::string();
+    std::string text(size_t(::GetWindowTextLength(edit)) + 1, '\0');
+    text.resize(size_t(::GetWindowText(edit, text.data(), int(text.size()))));
+    return text;
+  }
   // A sound folder of the program without its files.
   void EmptySoundFolder(const std::string& name) {
     const std::filesystem::path link = std::filesystem::path(program) / "sound" / name;

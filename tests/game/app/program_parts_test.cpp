@@ -18,7 +18,7 @@
 #include "engine/resource/resource_manager.h"
 #include "engine/sound/sound_player.h"
 #include "engine/util/program_files.h"
-#include "framework/panes/game_chat_view.h"
+#include "game/dialogs/result_dlg.h"
 #include "mjtable/panes/mj_frame_wnd.h"
 #include "mjtable/panes/mj_operate_view.h"
 #include "platform/core/le_bytes.h"
@@ -154,16 +154,6 @@ class ProgramParts : public ProgramObjects {
     const RECT gap{first.right, first.top, second.left, first.bottom};
     ASSERT_GE(gap.right - gap.left, 2);
     EXPECT_GT(Share(shot, gap, {kOperateGround}), 0.95) << "the operation pane's ground";
-  }
-  // What the chat pane shows.
-  std::string ChatText() {
-    CGameFrameLink* link = app.GetMainFrame();
-    auto* pane = link ? dynamic_cast<CGameChatView*>(link->GetChatView()) : nullptr;
-    HWND edit = pane ? pane->ChatText().GetSafeHwnd() : nullptr;
-    if (!edit) return std::string();
-    std::string text(size_t(::GetWindowTextLength(edit)) + 1, '\0');
-    text.resize(size_t(::GetWindowText(edit, text.data(), int(text.size()))));
-    return text;
   }
   void ExpectSkin(const PngPicture& shot, const SkinColours& skin) {
     SCOPED_TRACE(skin.name);
@@ -319,7 +309,8 @@ TEST_F(ProgramParts, TheDealersPlateCarriesTheDealerMark) {
 
 // A watcher's table goes on as soon as the players press start: the next
 // hand can come before the result's pictures were due. They are taken as
-// it comes, of the result and its dialog, and not again of the new hand.
+// it comes, of the result and its dialog (owned by the main window), and
+// not again of the new hand.
 TEST_F(ProgramParts, TheResultsPicturesShowTheResultWhenTheNextHandComesFirst) {
   ASSERT_NO_FATAL_FAILURE(Start(nullptr));
   const std::string shots = folder.path() + "/run";
@@ -331,6 +322,9 @@ TEST_F(ProgramParts, TheResultsPicturesShowTheResultWhenTheNextHandComesFirst) {
   StoreLe32(drawn.bytes().data() + 8, 4);
   StoreLe32(drawn.bytes().data() + 2196, uint32_t(-1));
   app.Router().Dispatch(mj_message::kHandResult, drawn.bytes());
+  // The dialog belongs to the main window: a window manager keeps it above.
+  ASSERT_NE(app.Scene().GetResultDlg(), nullptr);
+  EXPECT_EQ(::GetWindow(app.Scene().GetResultDlg()->GetSafeHwnd(), GW_OWNER), frame);
   QorvHand next;
   next.hand_number = 2;
   app.Router().Dispatch(mj_message::kHandData, next.Record().bytes());

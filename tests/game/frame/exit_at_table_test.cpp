@@ -26,6 +26,7 @@
 #include "platform/afx/resources.h"
 #include "platform/core/time.h"
 #include "platform/win/cross_process.h"
+#include "platform/win/hidden_window.h"
 #include "support/process_counts.h"
 #include "support/shot_path.h"
 #include "support/source_tree.h"
@@ -48,8 +49,11 @@ class TableApp : public QorvTestApp {
     vote_popup = popup;
     return vote_popup;
   }
+  // The hall's window, standing while the table is open.
+  HWND GetHallWnd() override { return hall; }
   HWND vote_popup = nullptr;
   int votes_shown = 0;
+  HWND hall = nullptr;
 };
 
 // The other client: a bare connection whose router keeps its chat lines
@@ -173,6 +177,12 @@ class ExitAtTable : public dialog_test::Screen {
     afx::SetCurrentThread(&app);
     app.chair = 0;  // user 1000; the other client is 1001 at chair 1
     app.SetPlayerCount(4);
+    // Without a hall the frame's hall-alive check would end the loops (a
+    // dialog's too) once its first second is up: a slow sit-down lost the
+    // exit dialog to it.
+    ASSERT_TRUE(win::EnsureHiddenWindowClass("ExitAtTableHall", ::DefWindowProc));
+    app.hall = ::CreateWindowEx(0, "ExitAtTableHall", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(app.hall, nullptr);
     frame = new CMainFrame;
     ASSERT_TRUE(frame->LoadFrame(0, WS_POPUP));
     frame_window = frame->m_hWnd;
@@ -190,6 +200,7 @@ class ExitAtTable : public dialog_test::Screen {
     }
     // The windows first: their paint requests would never end the drain.
     if (frame_window && ::IsWindow(frame_window)) ::DestroyWindow(frame_window);
+    if (app.hall) ::DestroyWindow(app.hall);
     app.m_pMainWnd = nullptr;
     afx_test::Pump();
     mj_test::DropQueuedServerMessages();

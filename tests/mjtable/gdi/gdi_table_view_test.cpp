@@ -2,7 +2,6 @@
 // discards and the wall painted from tile strips (checked on a screenshot,
 // cell by cell), and the own hand under injected mouse input.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "platform/afx/afx.h"
 #include "platform/display/display.h"
 #include "platform/win/input.h"
+#include "tests/mjtable/gdi/gdi_shot.h"
 #include "tests/mjtable/support/record_scene.h"
 #include "tests/support/shot_path.h"
 #include "tests/support/temp_folder.h"
@@ -148,34 +148,6 @@ class ViewApp : public FakeMJApp {
   ViewFrame view_frame;
   int watching = 0;
 };
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  COLORREF At(int x, int y) const {
-    const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-    return RGB(p[0], p[1], p[2]);
-  }
-  int Count(const RECT& r, COLORREF c) const {
-    int n = 0;
-    for (int y = int(r.top); y < int(r.bottom); ++y)
-      for (int x = int(r.left); x < int(r.right); ++x) n += At(x, y) == c;
-    return n;
-  }
-};
-
-Picture ReadPng(const std::string& path) {
-  Picture p;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  p.width = int(image.width);
-  p.height = int(image.height);
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) p = Picture{};
-  return p;
-}
 
 class GdiTableTest : public ::testing::Test {
  protected:
@@ -532,15 +504,6 @@ TEST_F(GdiTableTest, LeftClickThrowsTheRaisedTileOnlyOnTheOwnTurnWithADrawnTile)
   scene.SetPointTo(CMJGdiScene::kOwnClockPosition);
   Click(p);  // the second press within the double-click time counts too
   EXPECT_EQ(scene.throws, std::vector<int>{3});
-}
-
-bool IsYellow(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) > 150 && GetBValue(c) < 100; }
-
-int Yellow(const Picture& p, const RECT& r) {
-  int n = 0;
-  for (int y = int(r.top); y < int(r.bottom); ++y)
-    for (int x = int(r.left); x < int(r.right); ++x) n += IsYellow(p.At(x, y));
-  return n;
 }
 
 TEST_F(GdiTableTest, AStartedPlayerNameTurnsYellowInPlace) {

@@ -8,7 +8,6 @@
 // requests equal, byte for byte, those the engine-drawn table sends for
 // the same clicks; the move history holds the hand's moves in order.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,6 +28,7 @@
 #include "platform/display/display.h"
 #include "platform/gdi/picture_file.h"
 #include "platform/win/input.h"
+#include "tests/mjtable/gdi/gdi_shot.h"
 #include "tests/mjtable/support/seat_table_fixture.h"
 #include "tests/platform/afx/afx_fixture.h"
 #include "tests/support/shot_path.h"
@@ -113,31 +113,6 @@ class GdiTable : public CMJGdiScene {
   std::vector<std::string> log;
 };
 
-// A saved picture of the main window read back; points are the table
-// view's, `origin` is where the view's corner lies in the picture.
-struct Picture {
-  int width = 0, height = 0;
-  POINT origin{0, 0};
-  std::vector<uint8_t> rgb;
-  bool Load(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    width = int(image.width);
-    height = int(image.height);
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-  }
-  COLORREF At(int x, int y) const {
-    x += int(origin.x);
-    y += int(origin.y);
-    if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
-    const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-    return RGB(p[0], p[1], p[2]);
-  }
-};
-
 // One of the skin's pictures, read pixel by pixel.
 class SkinPicture {
  public:
@@ -200,38 +175,14 @@ class GdiWholeHand : public SeatTableFixture<ActionScene> {
     else if (!RouteToScene(id, body) && id == code::kHandResult) scene.OnHandResult(body);
   }
   bool EnginePump(DWORD want, int ms = 5000) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-      const bool seen = TakeQueuedServerMessages([&](const OzlMsgContext&, DWORD id, std::span<const uint8_t> body) {
-        EngineMessage(id, body);
-        return want && id == want;
-      });
-      if (seen) return true;
-      if (!want || GetTickCount() - start > DWORD(ms)) return !want;
-      host.Frame(clock, 30);
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-  }
-  void EngineClick(POINT p) {
-    scene.OnMouseMove(0, p.x, p.y);
-    host.Frame(clock, 30);
-    scene.OnLButtonDown(1, p.x, p.y);
-    host.Frame(clock, 30);
-    scene.OnLButtonUp(0, p.x, p.y);
-    host.Frame(clock, 30);
-  }
-  POINT EngineButton(int index) {
-    Control* c = scene.Entities().GetControl(scene.OperationControlId(index));
-    Entity* e = c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
-    return e ? POINT{e->GetX(), e->GetY()} : POINT{-1, -1};
+    return PumpUntil(want, ms, [&](const OzlMsgContext&, DWORD id, std::span<const uint8_t> body) {
+      EngineMessage(id, body);
+      return true;
+    });
   }
   POINT EngineTile(int32_t code) {
-    for (int i = 0; i < scene.GetHandCapacity(); ++i) {
-      const MJTileRecord& r = Own(i);
-      if (!r.bVisible || !r.bStanding || r.nCode != code) continue;
-      const RECT area = scene.GetHandAreaRect(kMJViewOwn);
-      return {area.left + r.nX + scene.Metrics().nOwnWidth / 2, area.top + r.nY + scene.Metrics().nOwnHeight / 2};
-    }
+    for (int i = 0; i < scene.GetHandCapacity(); ++i)
+      if (Own(i).bVisible && Own(i).bStanding && Own(i).nCode == code) return TileCentre(i);
     return {-1, -1};
   }
   // The hand on the engine-drawn table; its requests as they went out.
@@ -240,17 +191,17 @@ class GdiWholeHand : public SeatTableFixture<ActionScene> {
     CString error;
     ASSERT_TRUE(connection.SendStart(error));
     ASSERT_TRUE(EnginePump(code::kNewHand));
-    EngineClick(EngineTile(kEast));
+    Click(EngineTile(kEast));
     ASSERT_TRUE(EnginePump(code::kTileThrown));  // the own throw
     ASSERT_TRUE(EnginePump(code::kTileThrown));  // chair 3's south wind
     ASSERT_TRUE(scene.IsOperationButtonOn(kOfferPeng));
-    EngineClick(EngineButton(kOfferPeng));
+    Click(ButtonCentre(kOfferPeng));
     EnginePump(0);
-    EngineClick(EngineTile(kNorth));
+    Click(EngineTile(kNorth));
     for (int throws = 0; throws < 4; ++throws) ASSERT_TRUE(EnginePump(code::kTileThrown)) << throws;
     scene.OnClockTimeout();  // the own draw
     ASSERT_TRUE(scene.IsOperationButtonOn(kOfferHu));
-    EngineClick(EngineButton(kOfferHu));
+    Click(ButtonCentre(kOfferHu));
     ASSERT_TRUE(EnginePump(code::kHandResult));
     connection.Close();
     server.Stop();
@@ -292,6 +243,9 @@ class GdiWholeHand : public SeatTableFixture<ActionScene> {
     gdi_connection.trace = &gdi_trace;
     ASSERT_NO_FATAL_FAILURE(ConnectLoopback(gdi_connection, gdi_app, uint16_t(gdi_server.port())));
     gdi_connection_open = true;
+    // The table seats only who entered, as the client does at its start.
+    CString error;
+    ASSERT_TRUE(gdi_connection.EnterGame(error)) << error.GetString();
     afx::SetCurrentThread(&gdi_app);
     auto* frame = new CMJGameFrameWnd;  // deletes itself with its window
     ASSERT_TRUE(frame->LoadFrame(0, WS_POPUP));
@@ -372,9 +326,8 @@ class GdiWholeHand : public SeatTableFixture<ActionScene> {
     }
     const std::string path = ShotPath(shots, name);
     EXPECT_TRUE(display::SavePng(frame_hwnd, path));
-    Picture p;
-    EXPECT_TRUE(p.Load(path)) << path;
-    p.origin = {0, 0};
+    Picture p = ReadPng(path);
+    EXPECT_GT(p.width, 0) << path;
     MapWindowPoints(view->m_hWnd, frame_hwnd, &p.origin, 1);
     return p;
   }
@@ -442,16 +395,6 @@ class GdiWholeHand : public SeatTableFixture<ActionScene> {
           << when << ": discard " << i << " of view " << view_pos;
     }
   }
-  // Yellow text (names that started, the label's lines) in a rectangle.
-  static int Yellow(const Picture& shot, const RECT& r) {
-    int n = 0;
-    for (int y = int(r.top); y < int(r.bottom); ++y)
-      for (int x = int(r.left); x < int(r.right); ++x) {
-        const COLORREF c = shot.At(x, y);
-        n += c != CLR_INVALID && GetRValue(c) > 180 && GetGValue(c) > 180 && GetBValue(c) < 90;
-      }
-    return n;
-  }
   void ExpectTableAt(const Picture& shot, const char* when) {
     ASSERT_NO_FATAL_FAILURE(ExpectOwnHand(shot, when));
     ExpectWall(shot, when);
@@ -514,6 +457,8 @@ TEST_F(GdiWholeHand, APongAndASelfDrawnWinByMouseThroughTheView) {
     // Dice 3 and 4: the last frame of each strip, side by side.
     EXPECT_GT(CellShown(dice_shot, {dice.left, dice.top}, die3, 8, 106, 99), 0.95);
     EXPECT_GT(CellShown(dice_shot, {dice.left + 106, dice.top}, die10, 8, 106, 99), 0.95);
+    // No line of the label box shows cut between the dice.
+    EXPECT_EQ(Yellow(dice_shot, gdi.GetLabelAreaRect()), 0);
   }
   ASSERT_EQ(GdiOwn(0).nCode >= 0 && GdiOwn(0).bVisible, true) << "the banker holds a drawn tile";
   ASSERT_NO_FATAL_FAILURE(ExpectTableAt(Shoot("gdi_dealt_1024.png"), "dealt"));

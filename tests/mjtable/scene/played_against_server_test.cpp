@@ -53,46 +53,18 @@ class PlayedAgainstServer : public SeatTableFixture<ActionScene> {
   }
   // Handles the messages that have come, and waits up to `ms` for one of `id`.
   bool Pump(DWORD want = 0, int ms = 3000) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-      const bool seen = TakeQueuedServerMessages([&](const OzlMsgContext& context, DWORD id,
-                                                     std::span<const uint8_t> body) {
-        // Another client's messages on this thread are not the scene's.
-        if (other_connection && context.dwConnectionId == other_connection) return false;
-        OnMessage(id, body);
-        return want && id == want;
-      });
-      if (seen) return true;
-      if (!want || GetTickCount() - start > DWORD(ms)) return !want;
-      host.Frame(clock, 30);
-      // Waits for the next message (or a moment) without spinning.
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
+    return PumpUntil(want, ms, [&](const OzlMsgContext& context, DWORD id, std::span<const uint8_t> body) {
+      // Another client's messages on this thread are not the scene's.
+      if (other_connection && context.dwConnectionId == other_connection) return false;
+      OnMessage(id, body);
+      return true;
+    });
   }
   void Elapse(int64_t ms) {
     server.RunOnLoop([&] {
       now_ += ms;
       table_->OnTick();
     });
-  }
-  // A left click on the table at a point, as the mouse gives it.
-  void Click(POINT p) {
-    scene.OnMouseMove(0, p.x, p.y);
-    host.Frame(clock, 30);
-    scene.OnLButtonDown(1, p.x, p.y);
-    host.Frame(clock, 30);
-    scene.OnLButtonUp(0, p.x, p.y);
-    host.Frame(clock, 30);
-  }
-  POINT ButtonCentre(int index) {
-    Control* c = scene.Entities().GetControl(scene.OperationControlId(index));
-    Entity* e = c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
-    return e ? POINT{e->GetX(), e->GetY()} : POINT{-1, -1};
-  }
-  POINT TileCentre(int index) {
-    const RECT area = scene.GetHandAreaRect(kMJViewOwn);
-    return {area.left + Own(index).nX + scene.Metrics().nOwnWidth / 2,
-            area.top + Own(index).nY + scene.Metrics().nOwnHeight / 2};
   }
   int TraceAt(const std::string& line) const {
     for (size_t i = 0; i < trace.size(); ++i)
@@ -401,6 +373,7 @@ TEST_F(PlayedAgainstServer, HeldPengIsSentAgainWhenTheClockRunsOutAndThenLaid) {
   ASSERT_NO_FATAL_FAILURE(ConnectLoopback(other, other_app, uint16_t(server.port())));
   other_connection = other.GetConnectionId();
   CString error;
+  ASSERT_TRUE(other.EnterGame(error)) << error.GetString();
   ASSERT_TRUE(other.SendStart(error));
   ASSERT_TRUE(connection.SendStart(error));
   ASSERT_TRUE(Pump(code::kNewHand));

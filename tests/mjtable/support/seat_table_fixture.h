@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/control.h"
 #include "game/rules/game_records.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "peers/gameserver/table/table_messages.h"
@@ -63,6 +64,10 @@ class SeatTableFixture : public ::testing::Test {
     connection.trace = &trace;
     scene.trace = &trace;
     ASSERT_NO_FATAL_FAILURE(ConnectLoopback(connection, app, uint16_t(server.port())));
+    // The table seats only who entered, as the client does at its start.
+    CString error;
+    ASSERT_TRUE(connection.EnterGame(error)) << error.GetString();
+    trace.clear();
     scene.SetApp(&app);
     ASSERT_EQ(host.Attach(scene), 1);
     host.InitScreen(1024, 768);
@@ -88,6 +93,44 @@ class SeatTableFixture : public ::testing::Test {
     return ids;
   }
   MJTileRecord& Own(int i) { return *scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, i); }
+  // Hands the messages that have come to `handle` (which answers whether
+  // the message was the scene's), running engine frames between them, until
+  // one of id `want` has come: false when it does not within `ms`. With no
+  // `want`, handles what has come and returns.
+  template <class Handle>
+  bool PumpUntil(DWORD want, int ms, Handle&& handle) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      const bool seen = TakeQueuedServerMessages(
+          [&](const OzlMsgContext& context, DWORD id, std::span<const uint8_t> body) {
+            return handle(context, id, body) && want && id == want;
+          });
+      if (seen) return true;
+      if (!want || GetTickCount() - start > DWORD(ms)) return !want;
+      host.Frame(clock, 30);
+      // Waits for the next message (or a moment) without spinning.
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+  }
+  // A left click on the table at a point, as the mouse gives it.
+  void Click(POINT p) {
+    scene.OnMouseMove(0, p.x, p.y);
+    host.Frame(clock, 30);
+    scene.OnLButtonDown(1, p.x, p.y);
+    host.Frame(clock, 30);
+    scene.OnLButtonUp(0, p.x, p.y);
+    host.Frame(clock, 30);
+  }
+  POINT ButtonCentre(int index) {
+    Control* c = scene.Entities().GetControl(scene.OperationControlId(index));
+    Entity* e = c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
+    return e ? POINT{e->GetX(), e->GetY()} : POINT{-1, -1};
+  }
+  POINT TileCentre(int index) {
+    const RECT area = scene.GetHandAreaRect(kMJViewOwn);
+    return {area.left + Own(index).nX + scene.Metrics().nOwnWidth / 2,
+            area.top + Own(index).nY + scene.Metrics().nOwnHeight / 2};
+  }
   // The own standing tiles, sorted.
   std::vector<int32_t> OwnStanding() {
     std::vector<int32_t> codes;

@@ -18,6 +18,7 @@ namespace {
 
 using gameserver::GameServer;
 using gameserver::SeatTable;
+using gameserver_test::EnterRecord;
 using gameserver_test::Reply;
 using gameserver_test::TableClient;
 using gameserver_test::Word;
@@ -244,18 +245,6 @@ chair 1 2 13 24 35 46 57 68 79 90 109 117 125 133
 chair 2 3 14 25 36 47 58 69 81 91 110 118 126 134
 chair 3 4 15 26 45 55 65 75 85 95 111 119 127 120
 )";
-
-constexpr size_t kEnterBytes = 208;
-
-std::vector<uint8_t> EnterRecord(uint32_t user, int32_t chair, bool watching) {
-  std::vector<uint8_t> b(kEnterBytes, 0);
-  StoreLe32(b.data(), user);
-  StoreLe32(b.data() + 12, uint32_t(gameserver_test::kTestRoom));
-  StoreLe32(b.data() + 16, uint32_t(gameserver_test::kTestTable));
-  StoreLe32(b.data() + 20, uint32_t(chair));
-  StoreLe32(b.data() + 56, watching ? 1 : 0);
-  return b;
-}
 
 // Reads on, passing on every claim offered, until it is the client's turn
 // to draw and the draw is taken; the drawn tile, or -1 when the hand ended.

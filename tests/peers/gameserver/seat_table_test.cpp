@@ -1,5 +1,5 @@
 // One client plays chair 0 over the wire against three bots: it enters
-// with its start request, gets its own hand only, draws and throws on its
+// its chair and starts, gets its own hand only, draws and throws on its
 // turns, passes or wins on the windows it is offered, and every message it
 // gets must agree with what it knows of the hand.
 #include <gtest/gtest.h>
@@ -303,6 +303,24 @@ TEST_F(SeatTableOverTheWire, AWallThatRunsOutEndsTheHandWithItsResult) {
 
 namespace {
 
+// A connection that never entered speaks for no chair, whatever its start
+// request's head says: it is dealt nothing, and the chair's own player
+// still takes it.
+TEST_F(SeatTableOverTheWire, AStartFromASessionThatNeverEnteredTakesNoChair) {
+  SeatClient forger(server.port());
+  forger.raw().Hello(21, gameserver_test::kGreeting);
+  forger.Start();  // the head names chair 0 and its player
+  // Answered after the start was handled: a hand dealt to it comes first.
+  ASSERT_TRUE(forger.Ask(gameserver::code::kGameRunning, forger.Head(16)));
+  EXPECT_TRUE(forger.Quiet(0)) << "a never-entered connection was dealt a hand";
+
+  SeatClient c(server.port());
+  c.Enter();
+  auto dealt = c.NextOf(gameserver::game_code::kNewHand);
+  ASSERT_TRUE(dealt) << "the chair's own player was not seated";
+  EXPECT_TRUE(forger.Quiet(100));
+}
+
 // Moves out of turn, of tiles not held, or before a hand runs are refused
 // and change nothing: the hand then goes on as if they never came.
 TEST_F(SeatTableOverTheWire, RefusesMovesThatAreNotTheClients) {
@@ -313,6 +331,7 @@ TEST_F(SeatTableOverTheWire, RefusesMovesThatAreNotTheClients) {
   ASSERT_TRUE(early);
   EXPECT_EQ(early->code, gameserver::game_code::kRefused) << "a draw before any hand";
 
+  c.Ask(gameserver::code::kEnterGame, gameserver_test::EnterRecord(kUserId, kOwnChair, false));
   c.Start();
   auto dealt = c.Next();
   ASSERT_TRUE(dealt);

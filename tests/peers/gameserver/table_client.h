@@ -36,6 +36,18 @@ inline std::vector<uint8_t> Words(size_t bytes, std::initializer_list<int32_t> w
   return b;
 }
 
+// The enter-game record (200110) of a player or watcher at the test table.
+inline constexpr size_t kEnterBytes = 208;
+inline std::vector<uint8_t> EnterRecord(uint32_t user, int32_t chair, bool watching) {
+  std::vector<uint8_t> b(kEnterBytes, 0);
+  StoreLe32(b.data(), user);
+  StoreLe32(b.data() + 12, uint32_t(kTestRoom));
+  StoreLe32(b.data() + 16, uint32_t(kTestTable));
+  StoreLe32(b.data() + 20, uint32_t(chair));
+  StoreLe32(b.data() + 56, watching ? 1 : 0);
+  return b;
+}
+
 class TableClient {
  public:
   TableClient(int port, int32_t chair, uint32_t userId) : client_(port), chair_(chair), user_(userId) {}
@@ -52,8 +64,10 @@ class TableClient {
     return b;
   }
 
+  // Greets, enters its chair as a player and starts; the table seats it.
   void Enter() {
     client_.Hello(21, kGreeting);
+    Ask(gameserver::code::kEnterGame, EnterRecord(user_, chair_, false));
     Start();
   }
   void Start() { client_.Request(gameserver::code::kStart, Head(32), false); }

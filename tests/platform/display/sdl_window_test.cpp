@@ -1,9 +1,11 @@
 // A real SDL2 window under an X server (Xvfb in ./test): painted, clicked
 // through SDL, and read back. Skipped when no X display can be reached.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/core/time.h"
 #include "platform/display/display.h"
@@ -11,6 +13,9 @@
 #include "platform/win/input.h"
 #include "platform/gdi/paint.h"
 #include "platform/win/win.h"
+
+// Last: the X headers it brings define words such as None and Bool.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -85,6 +90,61 @@ TEST(SdlDisplay, PaintsAWindowAndTakesAClick) {
   EXPECT_EQ(g_click.y, 34);
 
   DestroyWindow(w);
+  PumpFor(50);
+  display::Stop();
+}
+
+// The X window of an SDL window with the given title, or 0.
+SDL_Window* FindSdlWindow(const char* title) {
+  for (Uint32 id = 1; id < 64; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id); w && std::string(SDL_GetWindowTitle(w)) == title) return w;
+  return nullptr;
+}
+
+// A dialog owned by the main window (the hand's result) stays above it
+// under a window manager: its X window is transient for the owner's.
+TEST(SdlDisplay, AnOwnedWindowIsTransientForItsOwner) {
+  const char* x = std::getenv("DISPLAY");
+  if (!x || !*x) GTEST_SKIP() << "no X display";
+  if (display::StartSdl() != display::Backend::kSdl) GTEST_SKIP() << "SDL cannot open the display";
+  WNDCLASS wc;
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = "SdlOwnerTest";
+  RegisterClass(&wc);
+  HWND owner = CreateWindowEx(0, "SdlOwnerTest", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr,
+                              nullptr, nullptr);
+  HWND owned = CreateWindowEx(0, "SdlOwnerTest", "owned", WS_POPUP | WS_VISIBLE, 20, 20, 80, 60, owner, nullptr,
+                              nullptr, nullptr);
+  HWND alone = CreateWindowEx(0, "SdlOwnerTest", "alone", WS_POPUP | WS_VISIBLE, 60, 60, 80, 60, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_TRUE(owner && owned && alone);
+  PumpFor(300);
+  // The X library is SDL's own, loaded already.
+  using TransientFor = int (*)(Display*, ::Window, ::Window*);
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(xlib, nullptr);
+  auto transient_for = reinterpret_cast<TransientFor>(dlsym(xlib, "XGetTransientForHint"));
+  ASSERT_NE(transient_for, nullptr);
+  auto x_window = [](SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return w && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 ? info : SDL_SysWMinfo{};
+  };
+  const SDL_SysWMinfo main = x_window(FindSdlWindow("owner")), dialog = x_window(FindSdlWindow("owned")),
+                      other = x_window(FindSdlWindow("alone"));
+  ASSERT_NE(main.info.x11.window, 0u);
+  ASSERT_NE(dialog.info.x11.window, 0u);
+  ::Window under = 0;
+  EXPECT_NE(transient_for(dialog.info.x11.display, dialog.info.x11.window, &under), 0);
+  EXPECT_EQ(under, main.info.x11.window);
+  // A window of its own is nobody's dialog (SDL may name the root).
+  under = 0;
+  transient_for(other.info.x11.display, other.info.x11.window, &under);
+  EXPECT_NE(under, main.info.x11.window);
+  dlclose(xlib);
+  DestroyWindow(alone);
+  DestroyWindow(owned);
+  DestroyWindow(owner);
   PumpFor(50);
   display::Stop();
 }
