@@ -15,7 +15,10 @@ CQorvApp::CQorvApp() : CMJGameApp(kGameCode, kDefaultPort, kVersionMajor, kVersi
   m_painter.SetApp(this);
 }
 
-CQorvApp::~CQorvApp() { m_router.SetRunHooks(nullptr); }
+CQorvApp::~CQorvApp() {
+  m_router.SetRunHooks(nullptr);
+  m_scene.SetFrameHook(nullptr);
+}
 
 void CQorvApp::StartPlatform() {
   CMJGameApp::StartPlatform();

@@ -302,6 +302,63 @@ std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
   return json.text();
 }
 
+std::string DescribePlay(CQorvApp& app) {
+  auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+  CWnd* pane = frame ? frame->GetTablePane() : nullptr;
+  if (!pane || !pane->GetSafeHwnd()) return {};
+  HWND table = pane->GetSafeHwnd();
+  CQorvTableScene& scene = app.Scene();
+  const auto on_screen = [&](const Entity* e) { return Mapped(table, nullptr, EntityRect(*e)); };
+  Json json;
+  json.Open('{');
+  json.Key("hand");
+  json.Open('[');
+  for (int i = 0; i < scene.GetHandCapacity(); ++i) {
+    const MJTileRecord* r = scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, i);
+    const Entity* e = r && r->bVisible ? scene.Entities().GetEntity(scene.TileEntityId(r->nObject)) : nullptr;
+    if (!e || !e->IsVisible()) continue;
+    json.Open('{');
+    json.Key("code");
+    json.Number(r->nCode);
+    json.Key("rect");
+    json.Rect(on_screen(e));
+    json.Close('}');
+  }
+  json.Close(']');
+  // A click on a tile throws it: the own turn, a tile to throw, no choice
+  // open, and the automatic play off.
+  json.Key("throw");
+  json.Number(scene.ZQ_GetPointTo() == 2 * kMJViewOwn && scene.HasDrawnTile(kMJViewOwn) &&
+                      scene.GetOperationState() == 0 && !scene.IsAutoPlayOn() && !app.IsWatching()
+                  ? 1
+                  : 0);
+  json.Key("clock");
+  if (scene.Clock().bVisible)
+    json.Number(scene.GetClockSeconds());
+  else
+    json.Null();
+  const auto control_entity = [&](const char* key, uint32_t control) {
+    json.Key(key);
+    const Control* c = scene.Entities().GetControl(control);
+    const Entity* e = c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
+    if (e && e->IsVisible())
+      json.Rect(on_screen(e));
+    else
+      json.Null();
+  };
+  control_entity("start", scene.StartControlId());
+  json.Key("tools");
+  json.Open('[');
+  for (int slot = 0; slot < CMJScene::kToolButtonCount; ++slot) {
+    const Control* c = scene.Entities().GetControl(scene.ToolControlId(slot));
+    const Entity* e = c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
+    if (e && e->IsVisible()) json.Rect(on_screen(e));
+  }
+  json.Close(']');
+  json.Close('}');
+  return json.text();
+}
+
 std::string DescribeResultDialog(CResultDlg& dialog) {
   HWND picture = dialog.GetSafeHwnd();
   if (!picture) return {};

@@ -20,6 +20,10 @@ namespace shot_report {
 std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark);
 // The result dialog's picture: its silver figures and scoring items.
 std::string DescribeResultDialog(CResultDlg& dialog);
+// What a player acting by the pointer meets now, in screen pixels: the own
+// standing tiles with their codes, whether a click on one throws it, the
+// start button, the clock's seconds and the tool buttons.
+std::string DescribePlay(CQorvApp& app);
 // The table's cloth alone, as it lies behind everything the table draws, at
 // the table pane's size.
 bool SaveTableCloth(CQorvApp& app, const std::string& path);

@@ -47,6 +47,7 @@ void CUnattendedRun::Configure(CQorvApp* app) {
       OzlLog("%s=%s is neither allow nor forbid: ignored", kSeeHandVariable, see_hand);
   }
   Configure(app, count, shots ? shots : "", answer);
+  if (const char* report = std::getenv(kTableReportVariable); report && *report) ReportTableTo(report);
 }
 
 void CUnattendedRun::Configure(CQorvApp* app, int hands, std::string shots_folder, SeeHandAnswer see_hand) {
@@ -181,6 +182,16 @@ bool SavePicture(HWND window, const std::string& path) {
 }
 
 }  // namespace
+
+void CUnattendedRun::ReportTableTo(std::string path) {
+  m_reportPath = std::move(path);
+  if (!m_pApp) return;
+  m_pApp->Scene().SetFrameHook([this] {
+    std::string now = shot_report::DescribePlay(*m_pApp);
+    if (now.empty() || now == m_lastReport) return;
+    if (WriteWhole(m_reportPath, now)) m_lastReport = std::move(now);
+  });
+}
 
 void CUnattendedRun::SaveShot(const char* kind, int number) {
   if (m_shots.empty() || !m_pApp || !m_pApp->m_pMainWnd) return;

@@ -15,6 +15,9 @@
 // watcher's ask for the seated player; without it the popup waits for him.
 // A player back in a running hand prints "rejoined hand: ...", plays it on
 // his own and saves DIR/rejoined-1.png at the first throw after.
+// QORV_TABLE_REPORT=FILE keeps FILE telling what a player acting by the
+// pointer meets (shot_report::DescribePlay), rewritten whole after each frame
+// that changed it, so that a driver outside can play by the real pointer.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +35,7 @@ class CUnattendedRun : public CQorvRunHooks {
   static constexpr char kEndlessHands[] = "endless";
   static constexpr char kShotsVariable[] = "QORV_SHOTS";
   static constexpr char kSeeHandVariable[] = "QORV_SEE_HAND";
+  static constexpr char kTableReportVariable[] = "QORV_TABLE_REPORT";
   enum class SeeHandAnswer { kAsk, kAllow, kForbid };
 
   // Reads the two variables; a count that is not a positive number is off.
@@ -39,6 +43,8 @@ class CUnattendedRun : public CQorvRunHooks {
   void Configure(CQorvApp* app, int hands, std::string shots_folder,
                  SeeHandAnswer see_hand = SeeHandAnswer::kAsk);
   bool IsActive() const { return m_nHands > 0 || !m_shots.empty(); }
+  // Reports the table to `path` after every frame that changed it.
+  void ReportTableTo(std::string path);
   // Playing its hands by itself: nobody is there to answer a dialog.
   bool IsPlayingAlone() const { return m_nHands > 0; }
 
@@ -101,4 +107,6 @@ class CUnattendedRun : public CQorvRunHooks {
   // The next hand came before the result's time: no restart and no start.
   bool m_bNextHandCame = false;
   std::vector<std::string> m_lines;
+  std::string m_reportPath;
+  std::string m_lastReport;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -101,6 +102,11 @@ class CQorvTableScene : public CMJScene {
   void UpdateOperationButtons() override;
   void RebuildTable() override;
   void PlaySeatSound(int view, const char* name) override;
+  // Called after each engine frame; an unattended run reports the table by it.
+  void SetFrameHook(std::function<void()> hook) { m_frameHook = std::move(hook); }
+  void OnFrame() override {
+    if (m_frameHook) m_frameHook();
+  }
 
   // Made by the common entities; the engine owns them all.
   uint32_t nReadyIcon[4] = {};
@@ -120,6 +126,7 @@ class CQorvTableScene : public CMJScene {
   uint32_t m_nWildFrameImage = 0;
   // Set while the own win is declared: its voice comes with the hand result.
   bool m_bQuietWinCall = false;
+  std::function<void()> m_frameHook;
   // --- end of tile set, resources and own actions ---
 
  public:

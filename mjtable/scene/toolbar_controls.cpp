@@ -2,10 +2,13 @@
 // system bar of tool buttons (music, skin, sort, auto-play, screenshot)
 // with its arrow, and the tip a tool button shows when the mouse rests on
 // it. Made once at start, off-screen; the layout places them.
+#include <algorithm>
+
 #include "engine/core/control.h"
 #include "engine/image/image_record.h"
 #include "engine/kinds/image_entity.h"
 #include "engine/kinds/plane_entity.h"
+#include "engine/resource/resource_manager.h"
 #include "engine/widgets/button_frame.h"
 #include "mjtable/mj_game_app.h"
 #include "mjtable/scene/mj_scene.h"
@@ -33,6 +36,7 @@ constexpr COLORREF kShotText = 0x936DF3;
 constexpr int32_t kShotTextY = 8;
 constexpr COLORREF kTipColour = 0xFF0000;
 constexpr double kTipFactor = 0.8, kTipFadeStep = 0.15;
+constexpr int32_t kTipMargin = 5;  // round the tip's text
 constexpr int kCancelMoves = 3;
 constexpr int32_t kTipRestMs = 500;
 constexpr int kArrowCursor = 32512;
@@ -185,11 +189,13 @@ void CMJScene::ShowToolbar(int show) {
     if (show) bar->Show();
     else bar->Hide();
   }
-  if (!show)
-    if (Entity* arrow = Entities().GetEntity(m_barArrow)) {
-      arrow->Hide();
-      arrow->Commit();
-    }
+  if (show) return;
+  if (Entity* arrow = Entities().GetEntity(m_barArrow)) {
+    arrow->Hide();
+    arrow->Commit();
+  }
+  // A tip over a button that went has nothing left to tell.
+  HideTooltip();
 }
 
 void CMJScene::CollapseSystemBar() {
@@ -226,18 +232,31 @@ void CMJScene::ExpandSystemBar() {
 
 void CMJScene::ShowTooltip(const char* text) {
   Entity* entity = Entities().GetEntity(m_tooltip);
-  if (!entity || entity->GetType() != entity_type::kPlane || !text) return;
+  if (!entity || entity->GetType() != entity_type::kPlane || !text || !*text) return;
   auto* tip = static_cast<PlaneEntity*>(entity);
   const ImageFrame note = GetImageFrameById(GetImageId(kImageNote), 0);
+  // The note fits its one line of text: a short word gets a small note,
+  // not the whole picture over the hand.
+  int32_t text_w = 0, text_h = 0;
+  ResourceManager::GetInstance().GetDefaultFont().MeasureText(0, 0, text, text_w, text_h);
+  const int32_t w = std::max<int32_t>(text_w, 1) + 2 * kTipMargin;
+  const int32_t h = std::max<int32_t>(text_h, GetFontHeight()) + 2 * kTipMargin;
+  tip->Resize(w, h);
+  tip->SetSize(w, h);
+  // Its bottom edge at the pointer, and all of it on the table.
   const POINT mouse = GetRootPosition();
+  const int32_t width = GetViewInfo().width;
+  const int32_t x = width > w ? std::clamp<int32_t>(mouse.x, w / 2, width - w / 2) : mouse.x;
+  const int32_t y = std::max<int32_t>(mouse.y - h / 2, h / 2);
   tip->SetDisplayFactor(0);
   tip->Show();
-  MoveEntity(tip, mouse.x, mouse.y - note.height / 2);
+  MoveEntity(tip, x, y);
   tip->Commit();
   tip->FillBackColor();
-  DrawImageOnPlaneEx(m_tooltip, 0, 0, note.width, note.height, note, 0, 1.0, kNoColourKey);
+  if (note.width > 0 && note.height > 0)
+    DrawImageOnPlaneEx(m_tooltip, 0, 0, w, h, note, 0, 1.0, kNoColourKey);
   SetFontColor(kTipColour);
-  WriteTextOnPlane(m_tooltip, note.width / 4, note.height / 4, text, nullptr);
+  WriteTextOnPlane(m_tooltip, kTipMargin, kTipMargin, text, nullptr);
   AddFactorApply(tip, kTipFadeStep, kTipFactor, 0, 0, 0, nullptr, 0, 0);
 }
 

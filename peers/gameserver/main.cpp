@@ -2,7 +2,7 @@
 //
 //   mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--chair C] [--seed S]
 //                 [--hands K] [--script FILE] [--claim-seconds N]
-//                 [--throw-seconds N] [--deal-ms N] [--quiet] [--help]
+//                 [--throw-seconds N] [--deal-ms N] [--log-throws] [--quiet] [--help]
 //
 // Listens on 127.0.0.1:21394 unless told otherwise and logs every hello,
 // request and notification on standard output. With --bots 4 a table of
@@ -52,7 +52,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--chair C] [--seed S] [--hands K]\n"
     "                     [--script FILE] [--claim-seconds N] [--throw-seconds N] [--deal-ms N]\n"
-    "                     [--quiet] [--help]\n"
+    "                     [--log-throws] [--quiet] [--help]\n"
     "  --bots N       chairs played by bots (0-4); clients take the others and play with them\n"
     "  --chair C      the clients' first chair (0-3, default 0): with --bots 3 the one client's\n"
     "                 chair, as the hall's --chair names it; the bots take the chairs after\n"
@@ -76,7 +76,8 @@ constexpr const char* kUsage =
     "  --throw-seconds N  seconds of a turn (1-3600, default 20), the same way\n"
     "  --deal-ms N    milliseconds a client takes to show a new hand's deal (default 4500):\n"
     "                 the hand's first move waits for them\n"
-    "  --quiet        log only the hand results\n";
+    "  --log-throws   log each throw a client asks for: \"chair C throws tile T\"\n"
+    "  --quiet        log only the hand results (and the throws with --log-throws)\n";
 
 std::atomic<bool> g_stop{false};
 
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   int port = gameserver::kDefaultPort;
   std::string address = "127.0.0.1";
   bool quiet = false;
+  bool log_throws = false;
   long long bots = 0, seed = -1, hands = -1, client_chair = 0;
   long long claim_seconds = kQorvClaimSeconds, throw_seconds = kQorvThrowSeconds;
   // The client's dice and deal take a little over four seconds to show.
@@ -163,6 +165,8 @@ int main(int argc, char** argv) {
       port = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--bind") && i + 1 < argc) {
       address = argv[++i];
+    } else if (!std::strcmp(argv[i], "--log-throws")) {
+      log_throws = true;
     } else if (!std::strcmp(argv[i], "--quiet")) {
       quiet = true;
     } else if (!std::strcmp(argv[i], "--bots") && i + 1 < argc && ParseNumber(argv[++i], bots) && bots >= 0 &&
@@ -222,6 +226,7 @@ int main(int argc, char** argv) {
     settings.claimSeconds = int32_t(claim_seconds);
     settings.throwSeconds = int32_t(throw_seconds);
     settings.dealShowMs = int32_t(deal_ms);
+    settings.logThrows = log_throws;
     server.AddModule(std::make_unique<gameserver::SeatTable>(server, std::move(settings)));
   }
   server.AddModule(std::make_unique<gameserver::TableRelay>(server));

@@ -139,18 +139,29 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       }
       RECT r{};
       GetWindowRect(w, &r);
+      const int width = std::max<int>(1, r.right - r.left), height = std::max<int>(1, r.bottom - r.top);
+      const DWORD style = DWORD(GetWindowLong(w, GWL_STYLE));
       if (it == windows_.end()) {
         char title[512] = {};
         GetWindowText(w, title, sizeof title);
-        SDL_Window* sdl = SDL_CreateWindow(GbkToUtf8(title).c_str(), r.left, r.top, std::max<int>(1, r.right - r.left),
-                                           std::max<int>(1, r.bottom - r.top), SDL_WINDOW_SHOWN);
+        // A window with a sizing border can be resized, and a maximised one
+        // is fitted by the window manager into the screen beside its own
+        // title bar and panels; the window follows what it is given.
+        Uint32 flags = SDL_WINDOW_SHOWN;
+        if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+        if (style & WS_MAXIMIZE) flags |= SDL_WINDOW_MAXIMIZED;
+        SDL_Window* sdl = SDL_CreateWindow(GbkToUtf8(title).c_str(), r.left, r.top, width, height, flags);
         if (!sdl) continue;
         windows_[w] = sdl;
         created.push_back(w);
         if (!watch_) WatchConnection(sdl);
       } else {
-        SDL_SetWindowPosition(it->second, r.left, r.top);
-        SDL_SetWindowSize(it->second, std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top));
+        // What the window manager gave is not asked back.
+        int x = 0, y = 0, shown_width = 0, shown_height = 0;
+        SDL_GetWindowPosition(it->second, &x, &y);
+        SDL_GetWindowSize(it->second, &shown_width, &shown_height);
+        if (x != r.left || y != r.top) SDL_SetWindowPosition(it->second, r.left, r.top);
+        if (shown_width != width || shown_height != height) SDL_SetWindowSize(it->second, width, height);
       }
       Show(w);
     }
@@ -218,6 +229,22 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     return nullptr;
   }
 
+  // The user or the window manager moved or sized the shown window: the
+  // window takes its place and size, and lays itself out for them.
+  void FollowShownWindow(Uint32 sdl_id) {
+    HWND w = WindowOf(sdl_id);
+    if (!w) return;
+    SDL_Window* sdl = windows_[w];
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    SDL_GetWindowSize(sdl, &width, &height);
+    RECT r{};
+    GetWindowRect(w, &r);
+    if (width < 1 || height < 1) return;
+    if (r.left == x && r.top == y && r.right - r.left == width && r.bottom - r.top == height) return;
+    SetWindowPos(w, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
   POINT ToScreen(Uint32 sdl_id, int x, int y) {
     HWND w = WindowOf(sdl_id);
     RECT r{};
@@ -247,11 +274,18 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       case SDL_KEYUP:
         if (UINT vk = VirtualKey(e.key.keysym.sym)) win::InjectKey(vk, e.type == SDL_KEYDOWN);
         break;
+      case SDL_TEXTINPUT:
+        // What the keyboard layout or the input method made of the keys:
+        // punctuation, shifted keys and Chinese, in the program's GBK.
+        win::InjectText(Utf8ToGbk(e.text.text));
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           if (HWND w = WindowOf(e.window.windowID)) PostMessage(w, WM_CLOSE, 0, 0);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (HWND w = WindowOf(e.window.windowID)) Show(w);
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) {
+          FollowShownWindow(e.window.windowID);
         }
         break;
       default:
@@ -300,6 +334,9 @@ bool StartSdlBackend() {
     gdi::SetWorkArea(RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h});
   }
   g_backend = new SdlBackend(GetCurrentThreadId());
+  // Typed characters come as text, so that layouts and input methods count.
+  SDL_StartTextInput();
+  win::SetTypedTextSource(true);
   win::AddWindowObserver(g_backend);
   win::SetMessagePump(g_backend);
   // Windows shown before the start appear too.
@@ -310,6 +347,8 @@ bool StartSdlBackend() {
 void StopSdlBackend() {
   if (!g_backend) return;
   win::SetMessagePump(nullptr);
+  win::SetTypedTextSource(false);
+  SDL_StopTextInput();
   win::RemoveWindowObserver(g_backend);
   delete g_backend;
   g_backend = nullptr;

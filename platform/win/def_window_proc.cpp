@@ -88,6 +88,11 @@ LRESULT CALLBACK DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM 
       return 0;
     case WM_NCHITTEST:
       return HTCLIENT;
+    case WM_IME_CHAR:
+      // A window that does not take the pair whole gets its bytes one by one.
+      if (wparam > 0xFF) SendMessage(window, WM_CHAR, (wparam >> 8) & 0xFF, lparam);
+      SendMessage(window, WM_CHAR, wparam & 0xFF, lparam);
+      return 0;
     case WM_MOUSEWHEEL:
     case WM_CONTEXTMENU:
       // Unhandled, they travel up to the parent.

@@ -1,6 +1,7 @@
 #include "platform/win/input.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -163,14 +164,17 @@ bool DefaultInput(HWND w, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* r
   return false;
 }
 
+std::atomic<bool> g_typed_text{false};
+
 BOOL TranslateKeys(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN)) return FALSE;
   UINT vk = UINT(msg->wParam);
   bool shift = GetKeyState(VK_SHIFT) < 0;
+  const bool printable = !g_typed_text;
   int ch = 0;
-  if (vk >= 'A' && vk <= 'Z') ch = shift ? int(vk) : int(vk) + 32;
-  else if (vk >= '0' && vk <= '9' && !shift) ch = int(vk);
-  else if (vk == VK_SPACE) ch = ' ';
+  if (printable && vk >= 'A' && vk <= 'Z') ch = shift ? int(vk) : int(vk) + 32;
+  else if (printable && vk >= '0' && vk <= '9' && !shift) ch = int(vk);
+  else if (printable && vk == VK_SPACE) ch = ' ';
   else if (vk == VK_RETURN) ch = '\r';
   else if (vk == VK_BACK) ch = 8;
   else if (vk == VK_TAB) ch = '\t';
@@ -455,6 +459,33 @@ void InjectKey(UINT vk, bool down) {
   m.lParam = lparam;
   m.time = GetTickCount();
   Queue(target, m);
+}
+
+void SetTypedTextSource(bool on) { g_typed_text = on; }
+
+void InjectText(std::string_view gbk) {
+  HWND target;
+  {
+    InputState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    target = s.focus ? s.focus : s.active;
+  }
+  if (!target || !IsWindow(target)) return;
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(gbk[i]);
+    MSG m{};
+    m.hwnd = target;
+    m.lParam = 1;
+    m.time = GetTickCount();
+    if (lead >= 0x81 && lead <= 0xFE && i + 1 < gbk.size()) {
+      m.message = WM_IME_CHAR;
+      m.wParam = WPARAM(lead) << 8 | static_cast<unsigned char>(gbk[++i]);
+    } else {
+      m.message = WM_CHAR;
+      m.wParam = lead;
+    }
+    Queue(target, m);
+  }
 }
 
 int CursorId(HCURSOR cursor) { return cursor ? reinterpret_cast<Cursor*>(cursor)->id : 0; }

@@ -5,6 +5,8 @@
 // A mouse message is preceded by WM_SETCURSOR sent to its window.
 #pragma once
 
+#include <string_view>
+
 #include "platform/win/window.h"
 
 // Key state bits of mouse messages.
@@ -93,6 +95,13 @@ void InjectMouseMove(POINT screen);
 void InjectMouseButton(MouseButton button, bool down, POINT screen);
 void InjectMouseWheel(int delta, POINT screen);
 void InjectKey(UINT virtual_key, bool down);
+// Typed text in GBK, as an input method or a keyboard layout gives it: each
+// one-byte character becomes WM_CHAR, each two-byte one WM_IME_CHAR, posted
+// to the focused window.
+void InjectText(std::string_view gbk);
+// While a backend gives typed text, key messages are translated to control
+// characters only (return, backspace, tab, escape): the text brings the rest.
+void SetTypedTextSource(bool on);
 
 // The system cursor id (32512 for the arrow...) of a cursor, for the display.
 int CursorId(HCURSOR cursor);

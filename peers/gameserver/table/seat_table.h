@@ -65,6 +65,8 @@ class SeatTable : public GameModule {
     // How long a client takes to show a new hand's deal: the first move
     // waits that long, so that nobody's first claim window runs unseen.
     int32_t dealShowMs = 0;
+    // Each throw a client asked for gets a log line: what its player threw.
+    bool logThrows = false;
   };
   static constexpr int32_t kMaxSeconds = 3600;
 
@@ -182,6 +184,10 @@ class SeatTable : public GameModule {
   // The waits of this table, from its seconds.
   int64_t turn_ms_ = kTurnMs, claim_ms_ = kClaimMs, grace_ms_ = kGraceMs;
   int64_t deal_show_ms_ = 0;
+  bool log_throws_ = false;
+  // The chair whose draw request is being answered while its claim offer
+  // closes: it needs no prompt to draw.
+  int32_t drawing_ = -1;
   // No bot moves before this time: the clients still show the deal.
   int64_t dealt_until_ = 0;
   ManualTableClock* rules_clock_ = nullptr;

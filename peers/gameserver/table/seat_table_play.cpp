@@ -211,7 +211,7 @@ void SeatTable::NextDraw() {
   rules_clock_->Advance(kClaimWindowMs);
   actor_ = table_.GetCurrentChair();
   Await(Phase::kAwaitDraw, turn_ms_);
-  if (!BotPlays(actor_)) Tell(actor_, game_code::kActionTimeout, ActionTimeoutMessage(actor_));
+  if (!BotPlays(actor_) && actor_ != drawing_) Tell(actor_, game_code::kActionTimeout, ActionTimeoutMessage(actor_));
 }
 
 void SeatTable::Perform(int32_t chair, const Wish& wish) {
@@ -382,6 +382,16 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
   const MJClaimRequest two = Claim(chair, q.source, q.tile, {q.own[0], q.own[1]});
   switch (q.code) {
     case game_code::kDraw:
+      if (phase_ == Phase::kAwaitClaims && warned_ && waiting_.count(chair) && table_.GetCurrentChair() == chair) {
+        // The window ran out and the next chair, told so, draws: it lets
+        // its offer go, and its draw is answered here, not prompted. (A
+        // draw that comes while the window runs was meant for an earlier
+        // turn and is refused.)
+        waiting_.erase(chair);
+        drawing_ = chair;
+        TryResolve();
+        drawing_ = -1;
+      }
       if (phase_ != Phase::kAwaitDraw || actor_ != chair) return answer(game_code::kRefused);
       DrawFor(chair, &session, &request);
       return;
@@ -393,6 +403,7 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
       table_.AfterThrowStatus();
       table_.PassTurn();
       answer(game_code::kOk);
+      if (log_throws_ && log_) log_("chair " + std::to_string(chair) + " throws tile " + std::to_string(q.tiles[0]));
       Thrown(chair, q.tiles[0]);
       return;
     }

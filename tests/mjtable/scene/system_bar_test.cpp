@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/control.h"
+#include "engine/input/pointer_input.h"
 #include "engine/widgets/advanced_button.h"
 #include "tests/mjtable/support/art_scene.h"
 #include "tests/mjtable/support/event_scene.h"
@@ -108,6 +109,37 @@ TEST_P(SystemBar, TheAutoPlayIndicatorShowsWhileAutoPlayIsOnAndChangesColour) {
   host.Frame(clock, 10);
   EXPECT_FALSE(indicator->IsVisible());
   EXPECT_EQ(scene.IsAutoPlayOn(), 0);
+}
+
+// The tip of a tool button the pointer rests on fits its short word, stands
+// wholly on the table even at the bar's left end, and goes when the pointer
+// leaves the button.
+TEST_P(SystemBar, AToolTipFitsItsWordStaysOnTheTableAndGoesWhenThePointerLeaves) {
+  scene.ShowToolbar(1);
+  if (Small()) scene.ExpandSystemBar();
+  Run(20);
+  const Entity* music = ToolEntity(0);
+  const Entity* tip = scene.Entities().GetEntity(scene.TooltipEntity());
+  ASSERT_NE(music, nullptr);
+  ASSERT_NE(tip, nullptr);
+  scene.OnMouseMove(0, music->GetX(), music->GetY());
+  Run(1);
+  ASSERT_EQ(uint32_t(scene.GetInputController()->GetState()->words[input_word::kHovered]), music->GetId());
+  for (int tick = 0; tick < 10 && !tip->IsVisible(); ++tick) {
+    scene.OnHoverTimer(0);
+    Run(1);
+  }
+  Run(3);
+  ASSERT_TRUE(tip->IsVisible()) << "no tip after a second's rest";
+  const int32_t line = scene.GetFontHeight();
+  EXPECT_LE(tip->GetHeight(), 2 * line) << "a one-line tip as tall as the whole note";
+  EXPECT_LE(tip->GetWidth(), 4 * line) << "a two-character tip as wide as the whole note";
+  EXPECT_GE(tip->GetX() - tip->GetWidth() / 2, 0) << "the tip hangs off the table's left edge";
+  EXPECT_LE(tip->GetY() + tip->GetHeight() / 2, music->GetY()) << "the tip hides the pointer";
+  // Out to the table's cloth: the tip goes.
+  scene.OnMouseMove(0, screen.cx / 2, screen.cy / 3);
+  Run(3);
+  EXPECT_FALSE(tip->IsVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SystemBar, ::testing::Values(SIZE{1024, 768}, SIZE{800, 600}),

@@ -583,6 +583,35 @@ TEST_F(ScriptedTable, ARoomsSecondsReachTheClientsAndSetTheTablesWaits) {
 
 namespace {
 
+// The client's turn clock runs out on its claim offer as the table's does,
+// and the next chair then asks to draw: that lets the offer go, and the draw
+// is answered at once, with no second prompt and no grace waited out. A
+// draw asked for while the window still runs is refused.
+TEST_F(ScriptedTable, ADrawAskedForOnTheOwnClaimOfferLetsItGoAndDrawsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(Open(0, kScript, 3, 2));
+  auto players = EnterAll();
+  TableClient &p0 = *players[0], &p2 = *players[2], &p3 = *players[3];
+  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kNewHand));
+  ASSERT_EQ(CodeOf(p0.Throw(76)), code::kOk);
+  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kTileThrown));
+  ASSERT_EQ(CodeOf(p2.Pass(0, 76)), code::kOk);
+  EXPECT_EQ(CodeOf(p3.Draw()), code::kRefused) << "a draw while the window runs";
+  Elapse(2000);
+  ExpectNext(p3, code::kActionTimeout, Words(16, {0, 0, 0, 3}));
+  auto r = p3.Draw();
+  ASSERT_EQ(CodeOf(r), code::kOk) << "the draw waited for the grace";
+  // No table time went by: whatever came is what the draw itself brought.
+  for (int i = 0; i < gameserver_test::kMaxMessages; ++i) {
+    auto m = p3.Next(200);
+    if (!m) break;
+    EXPECT_NE(m->code, code::kActionTimeout) << "prompted to draw what it has drawn";
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // Chair 0 holds lone tiles only (1, 5 and 9 of each suit, four winds): no
 // discard offers it a claim. The banker is chair 1, a bot.
 constexpr const char* kLoneScript = R"(

@@ -11,6 +11,7 @@
 #include "afx_fixture.h"
 #include "platform/display/display.h"
 #include "platform/gdi/screen.h"
+#include "platform/win/input.h"
 #include "support/shot_path.h"
 
 namespace {
@@ -107,6 +108,21 @@ TEST_F(ComboEdit, TwoByteCharactersArriveAsTwoCharsAndALoneLeadByteIsDropped) {
   Press(VK_BACK);
   Pump();
   EXPECT_EQ(Text(), ni + "1");  // the whole character goes
+}
+
+TEST_F(ComboEdit, TypedTextBringsPunctuationShiftedKeysAndChineseWhileKeysBringOnlyControls) {
+  // As the SDL backend types: the keys go down and up, and the layout's or
+  // input method's text follows them; Chinese comes as WM_IME_CHAR.
+  win::SetTypedTextSource(true);
+  const std::string typed = "ok, 1+1=2? Yes!" + std::string("你好");
+  for (UINT key : {UINT('O'), UINT('K'), UINT(VK_SPACE), UINT('1')}) Press(key);
+  win::InjectText(typed);
+  Pump();
+  EXPECT_EQ(Text(), typed) << "keys made characters of their own, or text was lost";
+  Press(VK_BACK);
+  Pump();
+  EXPECT_EQ(Text(), typed.substr(0, typed.size() - 2)) << "backspace takes the whole character";
+  win::SetTypedTextSource(false);
 }
 
 TEST_F(ComboEdit, TypingReplacesTheSelectionAtTheCaret) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/time.h"
 #include "platform/display/display.h"
@@ -21,6 +23,8 @@ namespace {
 
 int g_clicks = 0;
 POINT g_click{};
+SIZE g_sized{};
+std::vector<WPARAM> g_typed;  // WM_CHAR and WM_IME_CHAR codes, in order
 
 LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_PAINT) {
@@ -32,6 +36,11 @@ LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     FillRect(dc, &all, brush);
     DeleteObject(brush);
     EndPaint(w, &ps);
+    return 0;
+  }
+  if (message == WM_SIZE) g_sized = SIZE{LOWORD(uintptr_t(lparam)), HIWORD(uintptr_t(lparam))};
+  if (message == WM_CHAR || message == WM_IME_CHAR) {
+    g_typed.push_back(wparam);
     return 0;
   }
   if (message == WM_LBUTTONDOWN) {
@@ -49,6 +58,17 @@ void PumpFor(DWORD ms) {
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     Sleep(5);
   }
+}
+
+// Pumps until `done` holds, for at most two seconds.
+bool PumpUntil(const std::function<bool()>& done) {
+  const DWORD end = GetTickCount() + 2000;
+  MSG msg;
+  while (!done() && GetTickCount() < end) {
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    Sleep(5);
+  }
+  return done();
 }
 
 TEST(SdlDisplay, PaintsAWindowAndTakesAClick) {
@@ -145,6 +165,61 @@ TEST(SdlDisplay, AnOwnedWindowIsTransientForItsOwner) {
   DestroyWindow(alone);
   DestroyWindow(owned);
   DestroyWindow(owner);
+  PumpFor(50);
+  display::Stop();
+}
+
+// A window with a sizing border that the user or the window manager sizes
+// anew takes the new size, lays itself out for it (WM_SIZE) and paints all
+// of it; typed text, Chinese too, reaches it as WM_CHAR and WM_IME_CHAR in
+// GBK.
+TEST(SdlDisplay, ASizedWindowFollowsItsNewSizeAndTypedTextArrivesInGbk) {
+  const char* x = std::getenv("DISPLAY");
+  if (!x || !*x) GTEST_SKIP() << "no X display";
+  if (display::StartSdl() != display::Backend::kSdl) GTEST_SKIP() << "SDL cannot open the display";
+  WNDCLASS wc;
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = "SdlSizedTest";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, "SdlSizedTest", "sized", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 160, 120, nullptr,
+                          nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  SDL_Window* sdl = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    sdl = FindSdlWindow("sized");
+    return sdl != nullptr;
+  }));
+  EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE);
+
+  SDL_SetWindowSize(sdl, 300, 200);
+  ASSERT_TRUE(PumpUntil([&] {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r.right - r.left == 300 && r.bottom - r.top == 200;
+  })) << "the window kept its old size";
+  EXPECT_EQ(g_sized.cx, 300);
+  EXPECT_EQ(g_sized.cy, 200);
+  ASSERT_TRUE(PumpUntil([&] {
+    SDL_Surface* shown = SDL_GetWindowSurface(sdl);
+    if (!shown || shown->w < 300 || shown->h < 200 || SDL_LockSurface(shown) != 0) return false;
+    const uint32_t pixel = static_cast<uint32_t*>(shown->pixels)[(190 * shown->pitch) / 4 + 290];
+    SDL_UnlockSurface(shown);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, shown->format, &r, &g, &b);
+    return r == 255 && g == 128 && b == 0;
+  })) << "the grown part is not painted";
+
+  g_typed.clear();
+  SetFocus(w);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.windowID = SDL_GetWindowID(sdl);
+  SDL_strlcpy(text.text.text, "a,\xe4\xbd\xa0", sizeof text.text.text);  // "a," and 你 in UTF-8
+  SDL_PushEvent(&text);
+  ASSERT_TRUE(PumpUntil([] { return g_typed.size() >= 3; }));
+  EXPECT_EQ(g_typed, (std::vector<WPARAM>{'a', ',', 0xC4E3}));  // 你 is C4 E3 in GBK
+
+  DestroyWindow(w);
   PumpFor(50);
   display::Stop();
 }
