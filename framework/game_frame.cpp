@@ -19,6 +19,7 @@
 #include "platform/afx/wait_cursor.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
+#include "platform/core/process.h"
 #include "platform/core/time.h"
 #include "platform/gdi/screen.h"
 #include "platform/web/internet_session.h"
@@ -371,8 +372,11 @@ void CGameFrameWnd::StartNoticeDownload() {
   job->hWnd.store(m_hWnd);
   OzlStrCopy(job->szHost, app->GetTableState().GetNoticeHost(), int(NoticeJob::kHostBytes - 1));
   snprintf(job->szPath, sizeof job->szPath, "/notify/game/%u.txt", app->GetGameId());
-  snprintf(job->szTempFile, sizeof job->szTempFile, "%s%u_%u.txt", app->GetTempDir().GetString(),
-           app->GetTableState().GetNoticeKey(), app->GetGameId());
+  // The temp folder is the program folder's, which every copy of the
+  // program shares: the process and the job keep two downloads' files apart.
+  snprintf(job->szTempFile, sizeof job->szTempFile, "%s%u_%u_%u_%zu.txt", app->GetTempDir().GetString(),
+           app->GetTableState().GetNoticeKey(), app->GetGameId(), unsigned(GetCurrentProcessId()),
+           m_notices.size());
   m_notices.push_back(job);
   app->GetWorkers().Start([job] { DownloadNotice(job); });
 }

@@ -238,6 +238,12 @@ void GameBase::Tick() {
   }
 }
 
+bool GameBase::HasPendingWork() const {
+  if (eventsSinceFrame_ || entities_.QueuedEventCount() > 0 || entities_.HasWork()) return true;
+  const RenderSurface* surface = Surface();
+  return surface && (surface->GetRedraw() || surface->HasDirtyLayers());
+}
+
 int GameBase::TestAndClearRedraw() { return Surface()->TestAndClearRedraw(); }
 
 void GameBase::BlitToScreen(CDC* windowDc) {

@@ -147,6 +147,9 @@ class GameBase : public EngineObject {
   // Due frames in a row that had nothing to do: no event, no timed action,
   // nothing drawn. The host may tick less often while it grows.
   int32_t IdleFrames() const { return idleFrames_; }
+  // Something waits for the next frame: events queued or handled since the
+  // last frame, changed entities, timed actions to run.
+  bool HasPendingWork() const;
   uint32_t GetFrameInterval() const { return frameInterval_; }
   void BlitToScreen(CDC* windowDc);
   void Cleanup();

@@ -6,6 +6,7 @@
 #include "engine/core/input_controller.h"
 #include "engine/resource/resource_manager.h"
 #include "framework/panes/pane_messages.h"
+#include "platform/afx/win_thread.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/input.h"
 
@@ -14,6 +15,7 @@ IMPLEMENT_DYNAMIC(CQVGameTableView, CGameTableView)
 BEGIN_MESSAGE_MAP(CQVGameTableView, CGameTableView)
   ON_MESSAGE(WM_GAME_READY, OnGameReady)
   ON_WM_TIMER()
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
   ON_WM_SETCURSOR()
   ON_WM_SIZE()
   ON_WM_MOUSEMOVE()
@@ -92,6 +94,7 @@ LRESULT CQVGameTableView::OnGameReady(WPARAM, LPARAM) {
   frameTimerMs_ = kFrameTimerMs;
   hoverTimer_ = ResourceManager::GetInstance().NewTimerId();
   SetTimer(hoverTimer_, kHoverTimerMs);
+  AfxAddIdleUpdateWindow(m_hWnd);
   engine_->OnStart();
   engine_->OnStarted();
   started_ = true;
@@ -104,23 +107,35 @@ void CQVGameTableView::OnTimer(UINT_PTR id) {
   if (id == frameTimer_) {
     engine_->Tick();
     PaceFrameTimer();
-  } else if (hoverTimer_ && id == hoverTimer_) HoverTick();
-  else engine_->OnTimer(uint32_t(id));
+  } else if (hoverTimer_ && id == hoverTimer_) {
+    HoverTick();
+    if (Parked()) {
+      engine_->Tick();
+      PaceFrameTimer();
+    }
+  } else {
+    engine_->OnTimer(uint32_t(id));
+  }
+}
+
+LRESULT CQVGameTableView::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+  // What the messages just handled gave the engine is drawn at the frame
+  // it would have been.
+  if (engine_ && started_ && Parked()) PaceFrameTimer();
+  return 0;
 }
 
 UINT CQVGameTableView::FrameTimerMsFor(const GameBase& engine) {
-  // An idle engine is ticked once a frame: a frame is never later than
-  // it would have been, and the thread sleeps between frames. The first
-  // frame with something to do brings the short tick back.
-  const bool idle = engine.IdleFrames() >= kIdleFramesBeforeFrameTicks;
-  return idle ? std::max<UINT>(engine.GetFrameInterval(), kFrameTimerMs) : kFrameTimerMs;
+  const bool idle = engine.IdleFrames() >= kIdleFramesBeforeFrameTicks && !engine.HasPendingWork();
+  return idle ? kHoverTimerMs : kFrameTimerMs;
 }
 
 void CQVGameTableView::PaceFrameTimer() {
   const UINT wanted = FrameTimerMsFor(*engine_);
   if (wanted == frameTimerMs_) return;
   frameTimerMs_ = wanted;
-  SetTimer(frameTimer_, wanted);
+  if (Parked()) KillTimer(frameTimer_);
+  else SetTimer(frameTimer_, kFrameTimerMs);
 }
 
 void CQVGameTableView::HoverTick() {
@@ -141,6 +156,9 @@ void CQVGameTableView::HoverTick() {
 }
 
 void CQVGameTableView::KillEngineTimers() {
+  // The engine is done: no idle wake may start its frames again.
+  AfxRemoveIdleUpdateWindow(m_hWnd);
+  frameTimerMs_ = kFrameTimerMs;
   KillTimer(frameTimer_);
   if (hoverTimer_) KillTimer(hoverTimer_);
 }
@@ -224,6 +242,7 @@ void CQVGameTableView::OnKeyUp(UINT key, UINT repeat, UINT flags) {
 }
 
 void CQVGameTableView::OnDestroy() {
+  AfxRemoveIdleUpdateWindow(m_hWnd);
   if (engine_) engine_->Cleanup();
   CGameTableView::OnDestroy();
 }

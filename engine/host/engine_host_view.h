@@ -1,9 +1,14 @@
 // The table view the engine runs in: it forwards the window's paint, size,
 // mouse, wheel, key, cursor and destroy messages to the attached scene,
-// ticks the engine from a 1 ms timer (once a frame while the engine is
-// idle), tells it from a 100 ms hover timer
+// ticks the engine from a 1 ms timer, tells it from a 100 ms hover timer
 // when the cursor enters and leaves the window, and keeps the mean of the
 // last 100 frame costs. The scene belongs to the application.
+//
+// An idle engine is parked: the frame timer stops and the hover tick ticks
+// the engine, so a table where nothing moves wakes the thread ten times a
+// second. Work wakes it at once: after every burst of messages the thread
+// asks the view (WM_IDLEUPDATECMDUI), which brings the 1 ms timer back when
+// the engine has something to do.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +26,7 @@ class CQVGameTableView : public CGameTableView, public EngineHost {
   static constexpr UINT_PTR kFrameTimer = 0;
   static constexpr UINT kFrameTimerMs = 1;
   static constexpr UINT kHoverTimerMs = 100;
-  // Idle frames after which the frame timer ticks once a frame.
+  // Idle frames after which the engine is parked.
   static constexpr int32_t kIdleFramesBeforeFrameTicks = 10;
   static constexpr int kCostSlots = 100;
 
@@ -35,10 +40,12 @@ class CQVGameTableView : public CGameTableView, public EngineHost {
   GameBase* GetGame() const { return engine_; }
   UINT_PTR GetHoverTimerId() const { return hoverTimer_; }
   bool IsStarted() const { return started_; }
-  // The frame timer's interval now: kFrameTimerMs, or the frame interval
-  // while the engine is idle.
+  // How often the engine is ticked now: kFrameTimerMs, or kHoverTimerMs
+  // while it is parked.
   UINT FrameTimerMs() const { return frameTimerMs_; }
-  // The frame timer's interval for the engine as its last tick left it.
+  bool Parked() const { return frameTimerMs_ != kFrameTimerMs; }
+  // How often to tick the engine as its last tick left it: parked once it
+  // has idled kIdleFramesBeforeFrameTicks frames and nothing waits.
   static UINT FrameTimerMsFor(const GameBase& engine);
 
   // EngineHost.
@@ -54,6 +61,7 @@ class CQVGameTableView : public CGameTableView, public EngineHost {
  protected:
   LRESULT OnGameReady(WPARAM, LPARAM);
   void OnTimer(UINT_PTR id);
+  LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
   BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
   void OnSize(UINT type, int cx, int cy);
   void OnMouseMove(UINT flags, CPoint point);

@@ -2,6 +2,9 @@
 
 #include "platform/afx/wnd.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/events.h"
 #include "platform/core/threads.h"
 #include "platform/win/queue.h"
@@ -80,8 +83,28 @@ BOOL CWinThread::PreTranslateMessage(MSG* msg) {
   return AfxWalkPreTranslate(nullptr, msg);
 }
 
+namespace {
+thread_local std::vector<HWND> idle_update_windows;
+}  // namespace
+
+void AfxAddIdleUpdateWindow(HWND window) {
+  if (window && std::find(idle_update_windows.begin(), idle_update_windows.end(), window) == idle_update_windows.end())
+    idle_update_windows.push_back(window);
+}
+
+void AfxRemoveIdleUpdateWindow(HWND window) { std::erase(idle_update_windows, window); }
+
+void AfxSendIdleUpdate() {
+  // By index: a window may leave the list while it handles the message.
+  for (size_t i = 0; i < idle_update_windows.size(); ++i)
+    if (HWND window = idle_update_windows[i]; ::IsWindow(window)) ::SendMessage(window, WM_IDLEUPDATECMDUI, TRUE, 0);
+}
+
 BOOL CWinThread::OnIdle(LONG count) {
-  if (count == 0) CWnd::DeleteTempMap();
+  if (count == 0) {
+    CWnd::DeleteTempMap();
+    AfxSendIdleUpdate();
+  }
   return FALSE;
 }
 

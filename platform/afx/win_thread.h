@@ -17,6 +17,14 @@ class CWnd;
 
 using AFX_THREADPROC = UINT (*)(LPVOID parameter);
 
+// Windows of the calling thread that get WM_IDLEUPDATECMDUI once its message
+// loop has run dry, before it waits (MFC sends it to the whole window tree;
+// here only to the windows that ask, so an idle wake stays cheap).
+void AfxAddIdleUpdateWindow(HWND window);
+void AfxRemoveIdleUpdateWindow(HWND window);
+// Sends it now (CWinThread::OnIdle does, at its first call).
+void AfxSendIdleUpdate();
+
 class CWinThread : public CCmdTarget {
  public:
   CWinThread();
@@ -33,7 +41,8 @@ class CWinThread : public CCmdTarget {
 
   virtual BOOL InitInstance();
   // The message loop: idle processing (OnIdle with a growing count while
-  // the queue is empty and it answers TRUE), then one message through
+  // the queue is empty and it answers TRUE; the first call sends
+  // WM_IDLEUPDATECMDUI to the idle-update windows), then one message through
   // PreTranslateMessage, TranslateMessage and DispatchMessage; ends on
   // WM_QUIT with ExitInstance.
   virtual int Run();

@@ -1,6 +1,7 @@
 #include "platform/core/process.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -115,3 +116,5 @@ BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exit_code) {
   *exit_code = process->exit_code();
   return TRUE;
 }
+
+DWORD GetCurrentProcessId() { return DWORD(getpid()); }

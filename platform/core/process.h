@@ -20,6 +20,9 @@
 
 constexpr DWORD STARTF_USESHOWWINDOW = 0x1;
 
+// This process's id.
+DWORD GetCurrentProcessId();
+
 struct STARTUPINFO {
   DWORD cb = 0;
   LPSTR lpReserved = nullptr;

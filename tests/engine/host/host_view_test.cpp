@@ -43,6 +43,11 @@ class HostViewTest : public afx_test::Screen {
     return p;
   }
   EntityManager& M() { return scene.Entities(); }
+  // The thread's messages handled, then its idle processing, as its loop does.
+  void RunDry() {
+    afx_test::Pump();
+    AfxSendIdleUpdate();
+  }
   std::vector<uint32_t> Take() {
     afx_test::Pump();
     return scene.Take();
@@ -83,30 +88,47 @@ TEST_F(HostViewTest, FramesAreDrawnEveryThirtyMillisecondsAndPainted) {
   EXPECT_EQ(centre, RGB(0, 0, 219));
 }
 
-TEST_F(HostViewTest, AnIdleEngineIsTickedOnceAFrameAndAFrameWithWorkBringsTheShortTickBack) {
-  // Ticks as the frame timer gives them: after some idle frames, one a frame.
+TEST_F(HostViewTest, AnIdleEngineIsParkedOnTheHoverTickAndWorkBringsTheShortTickBackAtOnce) {
+  // Ticks as the view's timers give them: the frame timer, or once parked
+  // the hover timer, which then ticks the engine too.
   auto tick = [&] {
     clock.Advance(std::max<UINT>(setup.view->FrameTimerMs(), USER_TIMER_MINIMUM));
-    setup.Tick();
+    if (setup.view->Parked()) setup.view->SendMessage(WM_TIMER, setup.view->GetHoverTimerId(), 0);
+    else setup.Tick();
+  };
+  auto idle = [&] {
+    for (int i = 0; i < 3 * CQVGameTableView::kIdleFramesBeforeFrameTicks + 6; ++i) tick();
   };
   EXPECT_EQ(setup.view->FrameTimerMs(), CQVGameTableView::kFrameTimerMs);
-  for (int i = 0; i < 3 * CQVGameTableView::kIdleFramesBeforeFrameTicks + 6; ++i) tick();
-  EXPECT_EQ(setup.view->FrameTimerMs(), scene.GetFrameInterval());
-  // Slow ticks still draw a frame each: nothing that changes waits longer.
+  idle();
+  ASSERT_TRUE(setup.view->Parked());
+  EXPECT_EQ(setup.view->FrameTimerMs(), CQVGameTableView::kHoverTimerMs);
+  // Parked, the hover tick still draws a frame each.
   const int before = scene.frames;
   for (int i = 0; i < 10; ++i) tick();
   EXPECT_EQ(scene.frames - before, 10);
 
+  // What a message handler changes wakes the engine once the thread's
+  // messages are handled, before the next hover tick.
   Target(100, 75);
+  RunDry();
+  EXPECT_FALSE(setup.view->Parked());
   tick();
-  EXPECT_EQ(setup.view->FrameTimerMs(), CQVGameTableView::kFrameTimerMs);
-  // An event posted for the engine counts as work too.
-  for (int i = 0; i < 3 * CQVGameTableView::kIdleFramesBeforeFrameTicks + 6; ++i) tick();
-  ASSERT_EQ(setup.view->FrameTimerMs(), scene.GetFrameInterval());
+  EXPECT_FALSE(setup.view->Parked());
+  // So does an event posted for the engine.
+  idle();
+  ASSERT_TRUE(setup.view->Parked());
   scene.PostEvent(kBase, nullptr, 0, kPostQueued);
+  RunDry();
+  EXPECT_FALSE(setup.view->Parked());
   tick();
-  EXPECT_EQ(setup.view->FrameTimerMs(), CQVGameTableView::kFrameTimerMs);
   EXPECT_EQ(Take(), (Ids{kBase}));
+  // Nothing to do: parked again, and an idle burst of messages leaves it so.
+  idle();
+  ASSERT_TRUE(setup.view->Parked());
+  setup.view->PostMessage(WM_NULL, 0, 0);
+  RunDry();
+  EXPECT_TRUE(setup.view->Parked());
 }
 
 TEST_F(HostViewTest, PointerInputReachesTheEntityUnderItWithTheEventIds) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "framework/comm_wait_dlg.h"
 #include "framework/game_skin.h"
 #include "framework/panes/pane_messages.h"
@@ -282,6 +284,12 @@ TEST_F(GameFrameTest, ServerMessagesOfAnOldConnectionAreDropped) {
 namespace fw_test {
 namespace {
 
+// The files the notice downloads left in the program's temp folder.
+size_t TempFiles(const TempFolder& folder) {
+  std::error_code error;  // no folder: no files
+  return size_t(std::distance(std::filesystem::directory_iterator(folder.path() + "/temp", error), {}));
+}
+
 TEST_F(GameFrameTest, NoticesReachTheChatOnlyWithTheirMark) {
   NoticeServer web;
   web.Serve("/notify/game/36.txt", "<NOTIFY>今晚维护");
@@ -297,14 +305,25 @@ TEST_F(GameFrameTest, NoticesReachTheChatOnlyWithTheirMark) {
   // As a notice (taller text, links), not as a chat line.
   EXPECT_EQ(frame->chat.notices, (std::vector<std::string>{"<NOTIFY>今晚维护"}));
   EXPECT_TRUE(frame->chat.lines.empty());
-  EXPECT_FALSE(folder.Exists("temp/77_36.txt"));
+  EXPECT_EQ(TempFiles(folder), 0u);
 
   web.Serve("/notify/game/36.txt", "404 page");
   frame->StartNoticeDownload();
   ASSERT_TRUE(PumpMessagesUntil([&] { return frame->notices == 2; }, 5000));
   EXPECT_EQ(frame->chat.notices.size(), 1u);
-  EXPECT_FALSE(folder.Exists("temp/77_36.txt"));
+  EXPECT_EQ(TempFiles(folder), 0u);
   EXPECT_EQ(web.Targets(), (std::vector<std::string>{"/notify/game/36.txt", "/notify/game/36.txt"}));
+
+  // Two downloads that end before the frame reads either (two copies of the
+  // program in one folder, or a download slower than the notice interval):
+  // each keeps its own file, so neither notice is lost.
+  web.Serve("/notify/game/36.txt", "<notify>两场");
+  frame->StartNoticeDownload();
+  frame->StartNoticeDownload();
+  app.GetWorkers().JoinAll();
+  ASSERT_TRUE(PumpMessagesUntil([&] { return frame->notices == 4; }, 5000));
+  EXPECT_EQ(frame->chat.notices, (std::vector<std::string>{"<NOTIFY>今晚维护", "<notify>两场", "<notify>两场"}));
+  EXPECT_EQ(TempFiles(folder), 0u);
 }
 
 TEST_F(GameFrameTest, ANoticeFinishingAfterTheFrameIsGoneTouchesNothing) {
