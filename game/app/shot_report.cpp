@@ -188,6 +188,18 @@ int ColumnTitled(CListCtrl& list, const char* title) {
   return -1;
 }
 
+// The described picture's size: the window's client area, which it returns.
+RECT PictureSize(Json& json, HWND picture) {
+  RECT window{};
+  ::GetClientRect(picture, &window);
+  json.Key("picture");
+  json.Open('[');
+  json.Number(window.right);
+  json.Number(window.bottom);
+  json.Close(']');
+  return window;
+}
+
 }  // namespace
 
 std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
@@ -198,13 +210,7 @@ std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
   CQorvTableScene& scene = app.Scene();
   Json json;
   json.Open('{');
-  RECT window{};
-  ::GetClientRect(picture, &window);
-  json.Key("picture");
-  json.Open('[');
-  json.Number(window.right);
-  json.Number(window.bottom);
-  json.Close(']');
+  const RECT window = PictureSize(json, picture);
   RECT table_area{};
   ::GetClientRect(table, &table_area);
   json.Key("table");
@@ -364,13 +370,7 @@ std::string DescribeResultDialog(CResultDlg& dialog) {
   if (!picture) return {};
   Json json;
   json.Open('{');
-  RECT window{};
-  ::GetClientRect(picture, &window);
-  json.Key("picture");
-  json.Open('[');
-  json.Number(window.right);
-  json.Number(window.bottom);
-  json.Close(']');
+  PictureSize(json, picture);
   json.Key("figures");
   json.Open('[');
   ListFigures(json, "silver", dialog.m_listPlayers, 1, picture);

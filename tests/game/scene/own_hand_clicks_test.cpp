@@ -24,15 +24,6 @@ class OwnHandClicks : public QorvSceneTest {
     Open({1024, 768});
     ConnectServer();
   }
-  // Chair 1, the seat before the own, deals and acts first.
-  void StartWith(std::vector<int32_t> own) {
-    QorvHand hand;
-    hand.dealer = 1;
-    hand.current = 1;
-    hand.status = CMJGameInfo::kHandRunning;
-    hand.own = std::move(own);
-    StartHand(hand);
-  }
   int RecordOf(int32_t code) {
     for (int i = 0; i < scene.GetHandCapacity(); ++i)
       if (Own(i).bVisible && Own(i).bStanding && Own(i).nCode == code) return i;
@@ -71,7 +62,7 @@ class OwnHandClicks : public QorvSceneTest {
 
 TEST_F(OwnHandClicks, AChowChoiceEndsWithItsClaimWindowAndTheHandIsWholeAgain) {
   // 4m 5m 7m make a chow on the 6m three ways: the choice needs two picks.
-  StartWith({3, 4, 6, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  StartSecondChairDeals({3, 4, 6, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
   // Chair 1's 6m lies thrown at the left seat, offered to the own chow.
   MJTileRecord& mark = *scene.GetTileRecord(kAreaThrownMark, kMJViewLeft, 0);
   mark.nCode = 5;
@@ -125,7 +116,7 @@ TEST_F(OwnHandClicks, AChowChoiceEndsWithItsClaimWindowAndTheHandIsWholeAgain) {
 }
 
 TEST_F(OwnHandClicks, AClickAfterTheHandWasLaidOutAgainThrowsTheTileUnderThePointer) {
-  StartWith({3, 4, 6, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  StartSecondChairDeals({3, 4, 6, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
   scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), kOwnClock);
   // The pointer comes to rest on a tile; the own draw comes, a tile right
   // of the pointer is thrown and the next draw comes: the tiles under the

@@ -25,15 +25,6 @@ class ThrowLocks : public QorvSceneTest {
     Open({1024, 768});
     ConnectServer();
   }
-  // A hand where the seat before the own (chair 1) is the dealer and acts.
-  void StartWith(std::vector<int32_t> own) {
-    QorvHand hand;
-    hand.dealer = 1;
-    hand.current = 1;
-    hand.status = CMJGameInfo::kHandRunning;
-    hand.own = std::move(own);
-    StartHand(hand);
-  }
   int RecordOf(int32_t code) {
     for (int i = 0; i < scene.GetHandSize(); ++i)
       if (Own(i).bVisible && Own(i).bStanding && Own(i).nCode == code) return i;
@@ -75,7 +66,7 @@ class ThrowLocks : public QorvSceneTest {
 
 TEST_F(ThrowLocks, ChowDimsAndRefusesTheChowedKindUntilTheNextThrow) {
   // 3 of characters chowed with 4 and 5: the other two 3s of characters lock.
-  StartWith({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  StartSecondChairDeals({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
   ChowFromTheLeft(2, 3, 4);
   Frames(100);
   Save("chow_lock.png");
@@ -100,7 +91,7 @@ TEST_F(ThrowLocks, ChowDimsAndRefusesTheChowedKindUntilTheNextThrow) {
 }
 
 TEST_F(ThrowLocks, ARefusedThrowStillEndsTheChowLock) {
-  StartWith({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  StartSecondChairDeals({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
   ChowFromTheLeft(2, 3, 4);
   Reply(kThrowTile, kReplyDiscardRefused);
   EXPECT_EQ(scene.ExecuteThrow(RecordOf(40)), 0);
@@ -109,7 +100,7 @@ TEST_F(ThrowLocks, ARefusedThrowStillEndsTheChowLock) {
 }
 
 TEST_F(ThrowLocks, AChowLeavingTwoLooseTilesLocksNothing) {
-  StartWith({3, 4, 11, 40});
+  StartSecondChairDeals({3, 4, 11, 40});
   // Late in a hand: only these four tiles stand.
   for (int i = 5; i < scene.GetHandSize(); ++i) Own(i).bVisible = Own(i).bStanding = 0;
   ChowFromTheLeft(2, 3, 4);
@@ -118,7 +109,7 @@ TEST_F(ThrowLocks, AChowLeavingTwoLooseTilesLocksNothing) {
 }
 
 TEST_F(ThrowLocks, AChowWithAWildTileInThePairIsRefusedWithoutARequest) {
-  StartWith({3, 108, 40, 50});
+  StartSecondChairDeals({3, 108, 40, 50});
   scene.SetDiscardOffers(1, 2, kChiBit | kPassBit);
   MJTileList pair;
   scene.ClearTileList(pair);
@@ -136,7 +127,7 @@ TEST_F(ThrowLocks, AChowWithAWildTileInThePairIsRefusedWithoutARequest) {
 }
 
 TEST_F(ThrowLocks, UnderTheLockFlagOnlyTheDrawnTileMayGoAndTheClockIsCut) {
-  StartWith({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  StartSecondChairDeals({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
   info.SetThrowLockFlag(1);
   scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), kOwnClock);
   scene.SetClockSeconds(15);
@@ -157,7 +148,7 @@ TEST_F(ThrowLocks, UnderTheLockFlagOnlyTheDrawnTileMayGoAndTheClockIsCut) {
 }
 
 TEST_F(ThrowLocks, AWinOfferedWithTheDrawLeavesTheClockAlone) {
-  StartWith({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  StartSecondChairDeals({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
   info.SetThrowLockFlag(1);
   scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), kOwnClock);
   scene.SetClockSeconds(15);
@@ -169,7 +160,7 @@ TEST_F(ThrowLocks, AWinOfferedWithTheDrawLeavesTheClockAlone) {
 }
 
 TEST_F(ThrowLocks, AnArrivedTileNotInTheHandLocksNothing) {
-  StartWith({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  StartSecondChairDeals({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
   info.SetThrowLockFlag(1);
   Own(0).nCode = 66;
   Own(0).bVisible = Own(0).bStanding = 1;
@@ -180,7 +171,7 @@ TEST_F(ThrowLocks, AnArrivedTileNotInTheHandLocksNothing) {
 }
 
 TEST_F(ThrowLocks, ATimeOutThrowsTheFirstFreeTileWhenTheDrawnOneIsLocked) {
-  StartWith({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  StartSecondChairDeals({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
   // The chowed kind arrives as the drawn tile.
   info.SetChowLockTile(2);
   Own(0).nCode = 29;
@@ -199,7 +190,7 @@ TEST_F(ThrowLocks, ATimeOutThrowsTheFirstFreeTileWhenTheDrawnOneIsLocked) {
 
 TEST_F(ThrowLocks, ATimeOutThrowsNothingOnceTheTickTimerHasStopped) {
   // The hand is still noted as running, but its result stopped the clock.
-  StartWith({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  StartSecondChairDeals({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
   Own(0).nCode = 29;
   Own(0).bVisible = Own(0).bStanding = 1;
   scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), kOwnClock);
@@ -212,7 +203,7 @@ TEST_F(ThrowLocks, ATimeOutThrowsNothingOnceTheTickTimerHasStopped) {
 }
 
 TEST_F(ThrowLocks, AKongReplacementUnderTheLockFlagIsTheOnlyTileThatMayGo) {
-  StartWith({0, 9, 18, 27, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  StartSecondChairDeals({0, 9, 18, 27, 40, 50, 60, 70, 80, 90, 100, 44, 108});
   Own(0).nCode = 120;
   Own(0).bVisible = Own(0).bStanding = 1;
   info.SetThrowLockFlag(1);
@@ -228,7 +219,7 @@ TEST_F(ThrowLocks, AKongReplacementUnderTheLockFlagIsTheOnlyTileThatMayGo) {
 }
 
 TEST_F(ThrowLocks, AHeldAddedKongKeepsTheWinButtonAsItWas) {
-  StartWith({0, 9, 18, 40, 50, 60, 70, 80, 90, 100, 44, 108, 120});
+  StartSecondChairDeals({0, 9, 18, 40, 50, 60, 70, 80, 90, 100, 44, 108, 120});
   scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), kOwnClock);
   scene.SetOperationButton(kOfferHu, 1);
   Reply(kGangClaim, kReplyOk, std::vector<uint8_t>(kGangClaimAnswerBytes, 0));

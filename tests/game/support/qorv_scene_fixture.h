@@ -145,6 +145,16 @@ class QorvSceneTest : public ::testing::Test {
     Frames(kSortSweepMs);
   }
 
+  // A hand that chair 1, the seat before the own, deals and begins.
+  void StartSecondChairDeals(std::vector<int32_t> own) {
+    QorvHand hand;
+    hand.dealer = 1;
+    hand.current = 1;
+    hand.status = CMJGameInfo::kHandRunning;
+    hand.own = std::move(own);
+    StartHand(hand);
+  }
+
   void Frames(uint32_t ms) {
     for (uint32_t t = 0; t < ms; t += 50) host.Frame(clock, 50);
   }
