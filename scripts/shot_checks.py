@@ -125,6 +125,11 @@ def stake(path, image, report):
     if not box:
         return []
     area = image.crop(clip(box, image.size))
+    # The auto-play indicator lies over the label and cycles its colours.
+    cover = report.get("autoplay")
+    if cover:
+        ImageDraw.Draw(area).rectangle((cover[0] - box[0], cover[1] - box[1],
+                                        cover[2] - box[0] - 1, cover[3] - box[1] - 1), fill=(0, 0, 0))
     # The stake is written in yellow; the dice beside it are not.
     found = where(area, lambda v: v >= 200, lambda v: v >= 200, lambda v: v <= 100).getbbox()
     if not found:

@@ -253,6 +253,9 @@ std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
   shown_entity("wild", scene.WildTilePlaneEntity());
   shown_entity("clock", scene.ClockFaceEntity());
   shown_entity("stake", scene.LabelPlaneEntity());
+  // While auto-play runs its indicator lies over the centre label and
+  // changes colour, so a check of the stake must look around it.
+  shown_entity("autoplay", scene.AutoPlayIndicatorEntity());
 
   // Each name as the plate writes it: the name's width from its bytes, a
   // line of the engine font high, along the plate.
