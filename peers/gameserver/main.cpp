@@ -76,7 +76,8 @@ constexpr const char* kUsage =
     "  --throw-seconds N  seconds of a turn (1-3600, default 20), the same way\n"
     "  --deal-ms N    milliseconds a client takes to show a new hand's deal (default 4500):\n"
     "                 the hand's first move waits for them\n"
-    "  --log-throws   log each throw a client asks for: \"chair C throws tile T\"\n"
+    "  --log-throws   log each throw a client asks for: \"chair C throws tile T\", and each\n"
+    "                 chow a client makes: \"chair C chows tile T\"\n"
     "  --quiet        log only the hand results (and the throws with --log-throws)\n";
 
 std::atomic<bool> g_stop{false};

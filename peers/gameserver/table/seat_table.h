@@ -65,7 +65,8 @@ class SeatTable : public GameModule {
     // How long a client takes to show a new hand's deal: the first move
     // waits that long, so that nobody's first claim window runs unseen.
     int32_t dealShowMs = 0;
-    // Each throw a client asked for gets a log line: what its player threw.
+    // Each throw a client asked for gets a log line: what its player threw;
+    // so does each chow a client made.
     bool logThrows = false;
   };
   static constexpr int32_t kMaxSeconds = 3600;
