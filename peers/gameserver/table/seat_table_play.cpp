@@ -97,7 +97,7 @@ void SeatTable::Thrown(int32_t chair, int32_t tile) {
   TellAll(game_code::kTileThrown, TileThrownMessage(chair, options, table_.GetPiaoLock(), tile));
   discarder_ = chair;
   discard_ = tile;
-  Await(Phase::kAwaitClaims, claim_ms_);
+  Await(Phase::kAwaitClaims, claim_ms_ + claim_lag_ms_);
   TryResolve();
 }
 
