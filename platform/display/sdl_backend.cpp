@@ -14,6 +14,7 @@
 #include "platform/display/connection_watch.h"
 #include "platform/core/threads.h"
 #include "platform/gdi/screen.h"
+#include "platform/win/imm.h"
 #include "platform/win/input.h"
 #include "platform/gdi/paint.h"
 #include "platform/win/win.h"
@@ -88,6 +89,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     ApplyChanges();
     for (const win::DrawnArea& drawn : win::TakeDrawnAreas()) Show(drawn.window, &drawn.rects);
     UpdateCursor();
+    PlaceTextInput();
     // Talking to the display waits for its replies, and events that come
     // with them wait in the client library, not on the connection: after
     // talking, read them too.
@@ -300,6 +302,15 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
         // punctuation, shifted keys and Chinese, in the program's GBK.
         win::InjectText(Utf8ToGbk(e.text.text));
         break;
+      case SDL_TEXTEDITING:
+        Compose(e.edit.text, e.edit.start);
+        break;
+      case SDL_TEXTEDITING_EXT:
+        if (e.editExt.text) {
+          Compose(e.editExt.text, e.editExt.start);
+          SDL_free(e.editExt.text);
+        }
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           if (HWND w = WindowOf(e.window.windowID)) PostMessage(w, WM_CLOSE, 0, 0);
@@ -316,6 +327,41 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     }
   }
 
+  // What the input method composes (UTF-8, the caret counted in
+  // characters) reaches the focused window in GBK; an empty text ends it.
+  static void Compose(const char* utf8, int caret_characters) {
+    const std::string text = utf8 ? utf8 : "";
+    size_t before = 0;
+    for (int n = 0; before < text.size() && n < caret_characters; ++n) {
+      ++before;
+      while (before < text.size() && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80) ++before;
+    }
+    win::InjectComposition(Utf8ToGbk(text), Utf8ToGbk(text.substr(0, before)).size());
+  }
+
+  // The input method's candidate window opens at the focused control's
+  // caret: its place, in the shown window's coordinates, goes to SDL.
+  void PlaceTextInput() {
+    win::CompositionPlace place;
+    if (!win::CompositionArea(&place) || place.generation == placed_generation_) return;
+    placed_generation_ = place.generation;
+    HWND root = place.window;
+    while (root && (DWORD(GetWindowLong(root, GWL_STYLE)) & WS_CHILD)) root = GetParent(root);
+    if (windows_.find(root) == windows_.end()) return;
+    RECT r{};
+    GetWindowRect(root, &r);
+    text_input_ = RECT{place.screen.left - r.left, place.screen.top - r.top, place.screen.right - r.left,
+                       place.screen.bottom - r.top};
+    SDL_Rect rect{int(text_input_.left), int(text_input_.top), int(text_input_.right - text_input_.left),
+                  int(text_input_.bottom - text_input_.top)};
+    SDL_SetTextInputRect(&rect);
+    spoke_ = true;
+  }
+
+ public:
+  RECT TextInputRect() const { return text_input_; }
+
+ private:
   void UpdateCursor() {
     int id = win::CursorId(win::CurrentCursor());
     if (id == shown_cursor_) return;
@@ -336,6 +382,8 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   bool spoke_ = false;  // the display was asked something since events were last read
   std::unique_ptr<ConnectionWatch> watch_;  // null: the pump polls
   std::atomic<bool> pushed_{false};  // an event was put on SDL's queue
+  unsigned placed_generation_ = 0;  // the caret's place last given to SDL
+  RECT text_input_{};
   bool draining_ = false;  // the pump reads SDL's queue  // the rectangles being shown, kept to save allocations
 };
 
@@ -356,6 +404,8 @@ bool StartSdlBackend() {
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
     gdi::SetWorkArea(RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h});
   }
+  // An input method's composition comes whole, however long.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   g_backend = new SdlBackend(GetCurrentThreadId());
   // Typed characters come as text, so that layouts and input methods count.
   SDL_StartTextInput();
@@ -366,6 +416,8 @@ bool StartSdlBackend() {
   for (HWND t = GetTopWindow(nullptr); t; t = GetWindow(t, GW_HWNDNEXT)) g_backend->OnWindowChanged(t, win::WindowChange::kShown);
   return true;
 }
+
+RECT SdlTextInputRect() { return g_backend ? g_backend->TextInputRect() : RECT{}; }
 
 void StopSdlBackend() {
   if (!g_backend) return;

@@ -10,6 +10,7 @@
 
 #include "platform/core/rect.h"
 #include "platform/core/time.h"
+#include "platform/win/imm.h"
 #include "platform/win/win.h"
 
 namespace {
@@ -463,14 +464,44 @@ void InjectKey(UINT vk, bool down) {
 
 void SetTypedTextSource(bool on) { g_typed_text = on; }
 
-void InjectText(std::string_view gbk) {
-  HWND target;
-  {
-    InputState& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
-    target = s.focus ? s.focus : s.active;
-  }
+namespace {
+
+HWND TypingTarget() {
+  InputState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.focus ? s.focus : s.active;
+}
+
+void QueueImeMessage(HWND target, UINT message, LPARAM lparam) {
+  MSG m{};
+  m.hwnd = target;
+  m.message = message;
+  m.lParam = lparam;
+  m.time = GetTickCount();
+  Queue(target, m);
+}
+
+}  // namespace
+
+void InjectComposition(std::string_view gbk, size_t caret) {
+  const bool composing = !gbk.empty();
+  const bool was = detail::SetComposition(std::string(gbk), caret);
+  HWND target = TypingTarget();
   if (!target || !IsWindow(target)) return;
+  if (composing) {
+    if (!was) QueueImeMessage(target, WM_IME_STARTCOMPOSITION, 0);
+    QueueImeMessage(target, WM_IME_COMPOSITION, LPARAM(GCS_COMPSTR | GCS_CURSORPOS));
+  } else if (was) {
+    QueueImeMessage(target, WM_IME_COMPOSITION, 0);
+    QueueImeMessage(target, WM_IME_ENDCOMPOSITION, 0);
+  }
+}
+
+void InjectText(std::string_view gbk) {
+  HWND target = TypingTarget();
+  if (!target || !IsWindow(target)) return;
+  // What is committed replaces the composition it came from.
+  if (detail::SetComposition(std::string(), 0)) QueueImeMessage(target, WM_IME_ENDCOMPOSITION, 0);
   for (size_t i = 0; i < gbk.size(); ++i) {
     const auto lead = static_cast<unsigned char>(gbk[i]);
     MSG m{};

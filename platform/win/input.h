@@ -99,6 +99,14 @@ void InjectKey(UINT virtual_key, bool down);
 // one-byte character becomes WM_CHAR, each two-byte one WM_IME_CHAR, posted
 // to the focused window.
 void InjectText(std::string_view gbk);
+// An input method's composition: the text typed so far and not yet
+// committed (GBK) with the caret's byte offset in it; empty ends it. The
+// focused window hears WM_IME_STARTCOMPOSITION, then WM_IME_COMPOSITION
+// (GCS_COMPSTR | GCS_CURSORPOS; the text is read with
+// ImmGetCompositionString) for each change, and WM_IME_COMPOSITION (0) and
+// WM_IME_ENDCOMPOSITION when it ends. Committed text (InjectText) ends it
+// first.
+void InjectComposition(std::string_view gbk, size_t caret);
 // While a backend gives typed text, key messages are translated to control
 // characters only (return, backspace, tab, escape): the text brings the rest.
 void SetTypedTextSource(bool on);

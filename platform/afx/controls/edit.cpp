@@ -8,6 +8,7 @@
 #include "platform/afx/controls/control_base.h"
 #include "platform/afx/controls/scroll_bar.h"
 #include "platform/core/gbk.h"
+#include "platform/win/imm.h"
 
 namespace afx::controls {
 
@@ -50,7 +51,8 @@ class EditState final : public ControlState {
     return ScrollRange{int(Lines().size()), std::max(1, int(area.bottom - area.top) / LineHeight()), first_line_};
   }
   int LineHeight() const;
-  std::vector<Line> Lines() const;
+  std::vector<Line> Lines() const { return Lines(text_); }
+  std::vector<Line> Lines(const std::string& text) const;
   size_t LineOf(size_t position) const;
   // Replaces the selection, keeping to the limit; true when anything changed.
   bool Replace(std::string_view with, bool notify);
@@ -64,6 +66,10 @@ class EditState final : public ControlState {
   size_t HitTest(POINT p) const;
   void Paint(HDC dc) override;
   void KeyDown(UINT key);
+  // The input method's text being composed, read from the window's context.
+  void TakeComposition(LPARAM changed);
+  // The input method's window goes where the caret is drawn.
+  void PlaceComposition(const RECT& caret);
 
   std::string text_;
   size_t start_ = 0;  // selection: anchor
@@ -75,14 +81,19 @@ class EditState final : public ControlState {
   bool focused_ = false;
   bool selecting_ = false;
   int pending_lead_ = -1;  // the first byte of a two-byte character typed as two WM_CHARs
+  // What an input method composes, shown at the caret until it commits
+  // (then it comes as typed characters) or cancels; the caret's offset in it.
+  std::string composition_;
+  size_t composition_caret_ = 0;
+  RECT placed_caret_{};
 };
 
 int EditState::LineHeight() const { return std::max<int>(1, Metrics().tmHeight); }
 
-std::vector<Line> EditState::Lines() const {
+std::vector<Line> EditState::Lines(const std::string& text) const {
   std::vector<Line> lines;
   if (!Multi()) {
-    lines.push_back({0, text_.size()});
+    lines.push_back({0, text.size()});
     return lines;
   }
   bool wrap = !(style() & ES_AUTOHSCROLL);
@@ -92,19 +103,19 @@ std::vector<Line> EditState::Lines() const {
   HGDIOBJ old = SelectObject(dc, font());
   size_t at = 0;
   for (;;) {
-    size_t end = text_.find("\r\n", at);
-    size_t stop = end == std::string::npos ? text_.size() : end;
+    size_t end = text.find("\r\n", at);
+    size_t stop = end == std::string::npos ? text.size() : end;
     // Wrap the paragraph [at, stop) at the width, on character boundaries.
     size_t line_start = at;
     while (wrap && line_start < stop) {
       size_t fit = line_start;
       size_t last_space = std::string::npos;
       for (size_t i = line_start; i < stop;) {
-        size_t next = i + GbkCharLength(text_, i);
+        size_t next = i + GbkCharLength(text, i);
         SIZE s{};
-        GetTextExtentPoint32(dc, text_.data() + line_start, int(next - line_start), &s);
+        GetTextExtentPoint32(dc, text.data() + line_start, int(next - line_start), &s);
         if (s.cx > width && i > line_start) break;
-        if (text_[i] == ' ') last_space = next;
+        if (text[i] == ' ') last_space = next;
         fit = next;
         i = next;
       }
@@ -201,10 +212,19 @@ void EditState::Paint(HDC dc) {
   DeleteObject(clip);
   if (!IsWindowEnabled(window())) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   SetBkMode(dc, TRANSPARENT);
-  std::vector<Line> lines = Lines();
   int height = LineHeight();
   size_t a = std::min(start_, end_), b = std::max(start_, end_);
   std::string shown = text_;
+  size_t caret = end_;
+  // A composition stands in for the selection, underlined, its caret inside.
+  const bool composing = focused_ && !composition_.empty();
+  const size_t composed_end = a + composition_.size();
+  if (composing) {
+    shown.replace(a, b - a, composition_);
+    caret = a + composition_caret_;
+    b = a;
+  }
+  std::vector<Line> lines = composing ? Lines(shown) : Lines();
   if (style() & ES_PASSWORD) std::fill(shown.begin(), shown.end(), '*');
   int y = area.top;
   for (size_t i = size_t(std::max(0, first_line_)); i < lines.size() && y < area.bottom; ++i, y += height) {
@@ -232,17 +252,57 @@ void EditState::Paint(HDC dc) {
       TextOut(dc, x + before.cx, y, shown.data() + sa, int(sb - sa));
       SetTextColor(dc, ink);
     }
-    if (focused_ && end_ >= line.start && end_ <= line.start + line.length &&
-        (i + 1 >= lines.size() || end_ < lines[i + 1].start)) {
+    if (composing) {
+      // The composed part of the line is underlined.
+      const size_t ca = std::clamp(a, line.start, line.start + line.length);
+      const size_t cb = std::clamp(composed_end, line.start, line.start + line.length);
+      if (ca < cb) {
+        SIZE before{}, inside{};
+        GetTextExtentPoint32(dc, shown.data() + line.start, int(ca - line.start), &before);
+        GetTextExtentPoint32(dc, shown.data() + ca, int(cb - ca), &inside);
+        RECT under{x + before.cx, y + height - 1, x + before.cx + inside.cx, y + height};
+        FillRect(dc, &under, GetSysColorBrush(COLOR_WINDOWTEXT));
+      }
+    }
+    if (focused_ && caret >= line.start && caret <= line.start + line.length &&
+        (i + 1 >= lines.size() || caret < lines[i + 1].start)) {
       SIZE before{};
-      GetTextExtentPoint32(dc, shown.data() + line.start, int(end_ - line.start), &before);
-      RECT caret{x + before.cx, y, x + before.cx + 1, y + height};
-      FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+      GetTextExtentPoint32(dc, shown.data() + line.start, int(caret - line.start), &before);
+      RECT bar{x + before.cx, y, x + before.cx + 1, y + height};
+      FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
+      PlaceComposition(bar);
     }
   }
   SelectClipRgn(dc, nullptr);
   if (HasBar()) VScrollBar::Draw(dc, BarRect(), Range());
   SelectObject(dc, old_font);
+}
+
+void EditState::TakeComposition(LPARAM changed) {
+  HIMC context = ImmGetContext(window());
+  if (changed & GCS_COMPSTR) {
+    composition_.assign(size_t(std::max<LONG>(0, ImmGetCompositionString(context, GCS_COMPSTR, nullptr, 0))), '\0');
+    composition_.resize(size_t(std::max<LONG>(
+        0, ImmGetCompositionString(context, GCS_COMPSTR, composition_.data(), DWORD(composition_.size())))));
+    composition_caret_ = std::min(size_t(std::max<LONG>(0, ImmGetCompositionString(context, GCS_CURSORPOS, nullptr, 0))),
+                                  composition_.size());
+  } else {
+    composition_.clear();  // committed or cancelled
+  }
+  ImmReleaseContext(window(), context);
+  Redraw();
+}
+
+void EditState::PlaceComposition(const RECT& caret) {
+  if (EqualRect(&caret, &placed_caret_)) return;
+  placed_caret_ = caret;
+  HIMC context = ImmGetContext(window());
+  COMPOSITIONFORM form;
+  form.dwStyle = CFS_POINT | CFS_RECT;
+  form.ptCurrentPos = {caret.left, caret.top};
+  form.rcArea = caret;
+  ImmSetCompositionWindow(context, &form);
+  ImmReleaseContext(window(), context);
 }
 
 void EditState::KeyDown(UINT key) {
@@ -301,11 +361,14 @@ LRESULT EditState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return LRESULT(text_.size());
     case WM_SETFOCUS:
       focused_ = true;
+      placed_caret_ = RECT{};  // the input method hears where the caret is at the next paint
       Redraw();
       Notify(EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       focused_ = false;
+      composition_.clear();
+      placed_caret_ = RECT{};
       Redraw();
       Notify(EN_KILLFOCUS);
       return 0;
@@ -364,6 +427,15 @@ LRESULT EditState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     }
+    case WM_IME_STARTCOMPOSITION:
+      return 0;  // the control shows the composition itself
+    case WM_IME_COMPOSITION:
+      if (ReadOnly() || (style() & ES_PASSWORD)) return 0;
+      TakeComposition(lparam);
+      return 0;
+    case WM_IME_ENDCOMPOSITION:
+      if (!composition_.empty()) TakeComposition(0);
+      return 0;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
       auto* msg = reinterpret_cast<const MSG*>(lparam);
