@@ -244,6 +244,8 @@ bool GameBase::HasPendingWork() const {
   return surface && (surface->GetRedraw() || surface->HasDirtyLayers());
 }
 
+bool GameBase::NeedsIdleTicks() { return entities_.Sound().KeepsMusicLooping(); }
+
 int GameBase::TestAndClearRedraw() { return Surface()->TestAndClearRedraw(); }
 
 void GameBase::BlitToScreen(CDC* windowDc) {

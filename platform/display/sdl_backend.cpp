@@ -252,6 +252,16 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     return POINT{r.left + x, r.top + y};
   }
 
+  // The display tells of no motion outside our windows: where the pointer
+  // went is asked once, so the cursor position, the leave message of a
+  // tracked window and the hover test see it outside.
+  void PointerLeft() {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    pointer_ = POINT{x, y};
+    win::InjectMouseMove(pointer_);
+  }
+
   void Translate(const SDL_Event& e) {
     switch (e.type) {
       case SDL_MOUSEMOTION:
@@ -286,6 +296,8 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
           if (HWND w = WindowOf(e.window.windowID)) Show(w);
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) {
           FollowShownWindow(e.window.windowID);
+        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+          PointerLeft();
         }
         break;
       default:
