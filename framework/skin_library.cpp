@@ -34,12 +34,10 @@ void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
 }  // namespace
 
 CSkinLibrary& CSkinLibrary::Instance() {
-  static CSkinLibrary library;
-  return library;
-}
-
-CSkinLibrary::~CSkinLibrary() {
-  if (watching_) win::RemoveWindowObserver(&watcher_);
+  // Never destroyed: painted windows and the windows of other threads may
+  // reach it while the process ends.
+  static CSkinLibrary* library = new CSkinLibrary;
+  return *library;
 }
 
 void CSkinLibrary::LoadSkin(const char* ini_path, int) {
@@ -277,6 +275,9 @@ void CSkinLibrary::RedrawSkinnedWindows() {
     for (HWND w : windows_)
       if (IsWindow(w)) windows.push_back(w);
     windows_ = {windows.begin(), windows.end()};
+    // The bars and their buttons, which a frame's redraw does not reach.
+    for (const auto& [w, painted] : painted_)
+      if (painted.look != Look::kOwn) windows.push_back(w);
   }
   for (HWND w : windows) InvalidateRect(w, nullptr, TRUE);
 }

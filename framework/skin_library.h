@@ -26,7 +26,6 @@
 
 class CSkinLibrary {
  public:
-  ~CSkinLibrary();
 
   // The one library of the process, as a loaded library is.
   static CSkinLibrary& Instance();
