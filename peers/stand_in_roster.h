@@ -30,6 +30,10 @@ inline constexpr std::array<RosterSeat, kRosterChairs> kRoster = {{
     {1004, "玩家4", 8200, 75},
 }};
 
+// A watcher's purse: his own, not the one of the chair he watches.
+inline constexpr int32_t kWatcherSilver = 5600;
+inline constexpr int32_t kWatcherScore = 20;
+
 // A chair outside the roster (a table of more chairs) plays with the
 // roster's purse of chair % 4.
 inline const RosterSeat& SeatOf(int32_t chair) {

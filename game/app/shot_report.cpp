@@ -437,10 +437,20 @@ std::string DescribeResultDialog(CResultDlg& dialog) {
   json.Open('[');
   ListFigures(json, "silver", dialog.m_listPlayers, 1, picture);
   json.Close(']');
-  json.Key("items");
-  json.Open('[');
-  for (int row = 0; row < dialog.m_listFans.GetItemCount(); ++row) json.Gbk(dialog.m_listFans.GetItemText(row, 0));
-  json.Close(']');
+  // Every row as the dialog shows it: an item and its factor; a player's
+  // name, silver, points and mark.
+  const auto rows = [&json](const char* key, CListCtrl& list, int columns) {
+    json.Key(key);
+    json.Open('[');
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+      json.Open('[');
+      for (int c = 0; c < columns; ++c) json.Gbk(list.GetItemText(row, c));
+      json.Close(']');
+    }
+    json.Close(']');
+  };
+  rows("items", dialog.m_listFans, 2);
+  rows("players", dialog.m_listPlayers, 4);
   json.Close('}');
   return json.text();
 }

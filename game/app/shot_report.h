@@ -18,7 +18,8 @@ namespace shot_report {
 // The main window's picture; `own_entity_mark` is the engine's last entity
 // id once the table was set up.
 std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark);
-// The result dialog's picture: its silver figures and scoring items.
+// The result dialog's picture: its silver figures, its scoring items with
+// their factors and its players' rows.
 std::string DescribeResultDialog(CResultDlg& dialog);
 // What a player acting by the pointer meets now, in screen pixels: the own
 // standing tiles with their codes, whether a click on one throws it, the

@@ -89,9 +89,12 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   void SetMusic(int on) { m_bMusic = on != 0; }
   int IsRobot() const { return m_bRobot; }
   int IsHandRunningHere() const { return m_bHandRunning; }
-  void SetHandRunning() { m_bHandRunning = 1; }
-  void ClearHandRunning() { m_bHandRunning = 0; }
-  void SetHandRunningFlag(int value) { m_bHandRunning = value; }
+  void SetHandRunning() { SetHandRunningFlag(1); }
+  void ClearHandRunning() { SetHandRunningFlag(0); }
+  void SetHandRunningFlag(int value) {
+    m_bHandRunning = value;
+    UpdateSeeHandControl();
+  }
   virtual void SetSkinFolder(const char* name);
   virtual void SetSoundFolder(const char* name);
   bool PlayEffectResource(UINT resource_id) override;
@@ -440,6 +443,11 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void SaveScreenshot();
   virtual int CaptureDesktopToJpeg(const char* path, int quality);
   virtual void AskToSeeHand();
+  // The see-hand control takes clicks only while an ask can be made: a
+  // watcher, a hand running whose faces he does not see, no ask of the last
+  // 15 seconds; otherwise it stands dimmed.
+  void UpdateSeeHandControl();
+  bool IsSeeHandControlOn() const { return !m_bSeeHandDimmed; }
   virtual void ToggleMusic();
   virtual void ChangeSkin();
   virtual void OnSortButton();
@@ -522,6 +530,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_nAutoThrowTimerId = 0;
   int32_t m_flowerViews[kSeatViews] = {};
   uint32_t m_seeHandControl = 0;
+  bool m_bSeeHandDimmed = false;
+  bool m_bSeeHandLocked = false;
   uint32_t m_toolControls[kToolButtonCount] = {};
   uint32_t m_systemBar = 0;  // the bar's registration id
   uint32_t m_barArrow = 0;

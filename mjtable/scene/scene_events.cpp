@@ -228,6 +228,7 @@ void CMJScene::OnTilesDealt(std::span<const uint8_t> bytes) {
   SetHandCodes(kMJViewOwn, list);
   OnSortButton();
   UpdateHand(kMJViewOwn);
+  UpdateSeeHandControl();
   PlayAppSound(kSoundDeal, kSoundWait);
 }
 
@@ -242,6 +243,7 @@ void CMJScene::OnSeeHandAnswer(std::span<const uint8_t> bytes) {
   if (!KnowsHand(kMJViewOwn)) return;
   HideHandFaces(kMJViewOwn);
   UpdateHand(kMJViewOwn);
+  UpdateSeeHandControl();
   PlayAppSound(kSoundDeal, kSoundSeeHand);
 }
 

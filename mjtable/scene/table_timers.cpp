@@ -48,7 +48,8 @@ void CMJScene::OnTableTimer(uint32_t id) {
   switch (id) {
     case kSeeHandTimer:
       KillTableTimer(kSeeHandTimer);
-      HighlightControl(Entities().GetControl(m_seeHandControl), 1);
+      m_bSeeHandLocked = false;
+      UpdateSeeHandControl();
       return;
     case kAutoDrawTimer:
     case kAutoThrowTimer: {

@@ -145,16 +145,31 @@ int CMJScene::CaptureDesktopToJpeg(const char* path, int quality) {
 
 void CMJScene::AskToSeeHand() {
   CMJGameApp* app = GetApp();
-  if (!app || !app->IsWatching() || KnowsHand(kMJViewOwn) || !GetGameInfo()->IsHandRunning()) return;
+  // The game info still reads "running" after a result until the table
+  // restarts: the scene's own flag ends with the result.
+  if (!app || !app->IsWatching() || KnowsHand(kMJViewOwn) || !GetGameInfo()->IsHandRunning() || !m_bHandRunning)
+    return;
   PlayAppSound(kSoundClick, kClickFlags);
   // No second ask for 15 seconds: the see-hand timer gives the control back.
   StartTableTimer(kSeeHandTimer, kSeeHandLockMs);
-  HighlightControl(Entities().GetControl(m_seeHandControl), 0);
+  m_bSeeHandLocked = true;
+  UpdateSeeHandControl();
   if (CMJConnection* connection = app->GetConnection()) connection->SendSeeHandAsk();
   char line[256];
   snprintf(line, sizeof line, " <c=%d>请求%s给我看牌\r\n", int(kSeeHandColour),
            app->GetPlayerLabelByChair(app->GetMyChair()).GetString());
   AppendChat(line);
+}
+
+void CMJScene::UpdateSeeHandControl() {
+  CMJGameApp* app = GetApp();
+  const bool on = app && app->IsWatching() && m_bHandRunning && GetGameInfo()->IsHandRunning() &&
+                  !KnowsHand(kMJViewOwn) && !m_bSeeHandLocked;
+  Control* control = Entities().GetControl(m_seeHandControl);
+  // Dimming and lighting are steps of the display factor: each is taken once.
+  if (!control || on == !m_bSeeHandDimmed) return;
+  HighlightControl(control, on ? 1 : 0);
+  m_bSeeHandDimmed = !on;
 }
 
 int CMJScene::OnToolbarEvent(const EngineEvent& event) {

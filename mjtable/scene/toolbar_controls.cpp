@@ -159,6 +159,7 @@ void CMJScene::LayoutToolbar() {
   if (Control* c = Entities().GetControl(m_seeHandControl)) {
     MoveControl(c, kSeeHandX, h - kSeeHandBottom);
     ShowControl(c, Watching(app) ? 1 : 0);
+    UpdateSeeHandControl();
   }
   BUTTONFRAME* bar = SystemBar();
   if (!bar || Watching(app)) return;

@@ -55,9 +55,7 @@ bool RunHallCommand(GameHall& hall, const std::string& line, const GameHall::Log
   } else if (verb == "watcher" && numbers(0, std::min<size_t>(args.size(), 2)) && !args.empty()) {
     const int32_t chair = args.size() > 1 ? int32_t(n[1]) : 0;
     const std::string name = args.size() > 2 ? Utf8ToGbk(args[2]) : "看客" + std::to_string(n[0]);
-    hall_link::PlayerFields watcher = MakePlayer(uint32_t(n[0]), chair, name);
-    watcher.watching = 1;
-    hall.SendWatcherJoined(watcher);
+    hall.SendWatcherJoined(MakeWatcher(uint32_t(n[0]), chair, name));
   } else if (verb == "leave" && !args.empty() && numbers(0, std::min<size_t>(args.size(), 3))) {
     auto arg = [&](size_t i) { return args.size() > i ? std::optional<int32_t>(int32_t(n[i])) : std::nullopt; };
     hall.SendPlayerLeft(uint32_t(n[0]), arg(1), arg(2));

@@ -45,6 +45,15 @@ PlayerFields MakePlayer(uint32_t user, int32_t chair, const std::string& name) {
   return p;
 }
 
+PlayerFields MakeWatcher(uint32_t user, int32_t chair, const std::string& name) {
+  PlayerFields p = MakePlayer(user, chair, name);
+  p.silver = standin::kWatcherSilver;
+  p.score = standin::kWatcherScore;
+  p.levelTitle = standin::LevelTitle(standin::LevelOf(standin::kWatcherScore));
+  p.watching = 1;
+  return p;
+}
+
 HallTable MakeTable(const hall_link::LaunchRecord& launch, uint32_t players, const std::string& own_name) {
   HallTable table;
   table.room.areaName = "测试区";
@@ -62,11 +71,7 @@ HallTable MakeTable(const hall_link::LaunchRecord& launch, uint32_t players, con
     const std::string name = chair < uint32_t(standin::kRosterChairs) ? seat.name : "玩家" + std::to_string(chair + 1);
     table.players.push_back(MakePlayer(user, int32_t(chair), mine ? own_name : name));
   }
-  if (launch.watching) {
-    PlayerFields me = MakePlayer(own, launch.chair, own_name);
-    me.watching = 1;
-    table.watchers.push_back(me);
-  }
+  if (launch.watching) table.watchers.push_back(MakeWatcher(own, launch.chair, own_name));
   return table;
 }
 

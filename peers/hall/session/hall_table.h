@@ -39,4 +39,7 @@ HallTable MakeTable(const hall_link::LaunchRecord& launch, uint32_t players, con
 // table's chair.
 hall_link::PlayerFields MakePlayer(uint32_t user, int32_t chair, const std::string& name);
 
+// A watcher of `chair`, with a purse of his own.
+hall_link::PlayerFields MakeWatcher(uint32_t user, int32_t chair, const std::string& name);
+
 }  // namespace hall

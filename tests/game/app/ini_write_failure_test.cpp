@@ -17,27 +17,19 @@ namespace {
 
 int g_settings_shown = 0;
 
-// The settings dialog is confirmed from inside its modal loop.
+// The settings dialog is confirmed from inside its modal loop, once it is
+// up: until then the timer comes again.
 void CALLBACK ConfirmSettings(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = ::GetActiveWindow();
+  if (!::GetDlgItem(dialog, CGameSetDlg::kSilenceBox)) return;
   KillTimer(nullptr, id);
   ++g_settings_shown;
-  HWND dialog = ::GetActiveWindow();
   afx_test::Click(::GetDlgItem(dialog, CGameSetDlg::kSilenceBox));
   afx_test::Click(::GetDlgItem(dialog, IDOK));
 }
 
 class IniWriteFailure : public ProgramObjects {
  protected:
-  // Every log the program wrote in its folder.
-  std::string Logs() const {
-    std::string text;
-    for (const auto& entry : std::filesystem::directory_iterator(program)) {
-      if (entry.path().extension() != ".log") continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      text.append(std::istreambuf_iterator<char>(in), {});
-    }
-    return text;
-  }
   std::set<std::string> ProgramEntries() const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(program))

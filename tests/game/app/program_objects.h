@@ -6,8 +6,8 @@
 // message. None of the program's paths is replaced: the program's folder
 // is a folder of the test (MJ_MODULE_DIR, the generated art and sounds
 // linked into it), so the Qorv.ini it reads and writes is the test's. Only
-// the engine's clock is the test's, and the server's messages reach the
-// program's own router.
+// the engine's clock is the test's, the hall is a window of the test, and
+// the server's messages reach the program's own router.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include "mjtable/msg_router.h"
 #include "platform/afx/resources.h"
 #include "platform/display/display.h"
+#include "platform/win/hidden_window.h"
 #include "platform/win/input.h"
 #include "tests/engine/support/headless_host.h"
 #include "tests/game/support/png_reader.h"
@@ -41,28 +42,59 @@ class ProgramApp : public CQorvApp {
   using CQorvApp::StartPlatform;
 };
 
+// The program's folder. The program learns it once and keeps it (its log
+// and its resources are found there), so the test program has one for its
+// whole run, which each test empties first.
+class ProgramFolder {
+ public:
+  static const std::string& Path() {
+    static const ProgramFolder folder;
+    return folder.path_;
+  }
+
+ private:
+  ProgramFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qorv_program.XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~ProgramFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  std::string path_;
+};
+
 class ProgramObjects : public ::testing::Test {
  protected:
   static constexpr SIZE kScreen{1024, 768};
-  // User 1001 at chair 0 of table 3, seated.
-  static constexpr const char* kLaunchRecord = "36|127.0.0.1|7|0|9|1001|3|0|0|0|四人麻将|21394";
   static constexpr uint32_t kFrameMs = 30;
 
   // The program folder: the build's art, sounds and resources, each linked.
   void SetUp() override {
     namespace fs = std::filesystem;
+    ASSERT_FALSE(program.empty());
+    for (const auto& entry : fs::directory_iterator(program)) fs::remove_all(entry.path());
     fs::create_directories(program + "/sound");
     for (const char* entry : {"skins", "res", "bass.dll"})
       fs::create_symlink(fs::path(MJ_ASSET_DIR) / entry, fs::path(program) / entry);
     for (const auto& entry : fs::directory_iterator(fs::path(MJ_ASSET_DIR) / "sound"))
       fs::create_symlink(entry.path(), fs::path(program) / "sound" / entry.path().filename());
     display::StartHeadless(kScreen.cx, kScreen.cy);
+    // The hall that started the program stands while it runs: without it
+    // the main window's hall check would end the program's loops a second
+    // after the window was made.
+    ASSERT_TRUE(win::EnsureHiddenWindowClass("ProgramObjectsHall", ::DefWindowProc));
+    hall = ::CreateWindowEx(0, "ProgramObjectsHall", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hall, nullptr);
+    // User 1001 at chair 0 of table 3, seated.
+    launch_record = "36|127.0.0.1|7|" + std::to_string(uintptr_t(hall)) + "|9|1001|3|0|0|0|四人麻将|21394";
   }
 
   void TearDown() override {
     Close();
     if (CGameSkin* skin = app.GetSkin()) skin->Unload();
     afx::SetCurrentThread(nullptr);
+    if (hall) ::DestroyWindow(hall);
     display::Stop();
   }
 
@@ -70,7 +102,7 @@ class ProgramObjects : public ::testing::Test {
   // enters its table.
   void Start(const char* ini) {
     if (ini) WriteIni(ini);
-    app.m_lpCmdLine = const_cast<LPSTR>(kLaunchRecord);
+    app.m_lpCmdLine = launch_record.data();
     app.StartPlatform();
     // The framework wears its skin (the ini's [SKIN] Path, else skins\skin1).
     if (CGameSkin* skin = app.GetSkin()) skin->Load();
@@ -168,6 +200,17 @@ class ProgramObjects : public ::testing::Test {
     return picture;
   }
 
+  // Every log the program wrote in its folder (a day may turn meanwhile).
+  std::string Logs() const {
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(program)) {
+      if (entry.path().extension() != ".log") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      text.append(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
+  }
+
   // What the chat pane shows.
   std::string ChatText() {
     CGameFrameLink* link = app.GetMainFrame();
@@ -187,12 +230,10 @@ class ProgramObjects : public ::testing::Test {
 
   TempFolder folder;
   // The program's folder, as the program knows it from its start on.
-  struct ModuleFolder {
-    explicit ModuleFolder(std::string path) : path(std::move(path)) { setenv("MJ_MODULE_DIR", this->path.c_str(), 1); }
-    ~ModuleFolder() { unsetenv("MJ_MODULE_DIR"); }
-    std::string path;
-  } module{folder.path() + "/program"};
-  const std::string& program = module.path;
+  const std::string& program = ProgramFolder::Path();
+  EnvVar module{"MJ_MODULE_DIR", program};
+  HWND hall = nullptr;
+  std::string launch_record;
   enginetest::FakeClock clock;
   ProgramApp app;
   HWND frame = nullptr;

@@ -11,19 +11,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/kinds/image_entity.h"
 #include "engine/resource/resource_manager.h"
 #include "engine/sound/sound_player.h"
-#include "engine/util/program_files.h"
 #include "game/dialogs/result_dlg.h"
 #include "mjtable/panes/mj_frame_wnd.h"
 #include "mjtable/panes/mj_operate_view.h"
 #include "platform/core/le_bytes.h"
-#include "platform/core/time.h"
 #include "platform/media/audio_backend.h"
 #include "platform/media/sdl_mixer_backend.h"
 #include "script/script_interpreter.h"
@@ -239,12 +236,7 @@ TEST_F(ProgramParts, TheMusicButtonPlaysTheSkinsMusicAndAFileThatCannotPlayIsRep
   EXPECT_EQ(app.Scene().IsMusicOn(), 0);
   EXPECT_FALSE(player.IsMusicOpen());
   EXPECT_NE(ChatText().find("sound\\Jade\\default.mp3"), std::string::npos) << ChatText();
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  char log_name[32];
-  std::snprintf(log_name, sizeof log_name, "Game%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay);
-  std::ifstream log(program + "/" + log_name, std::ios::binary);
-  const std::string logged((std::istreambuf_iterator<char>(log)), {});
+  const std::string logged = Logs();
   EXPECT_NE(logged.find("sound\\Jade\\default.mp3"), std::string::npos) << logged;
   // The next press plays the next skin's music again.
   ASSERT_NO_FATAL_FAILURE(ClickTool(kToolSkin));

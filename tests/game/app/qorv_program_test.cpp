@@ -5,6 +5,7 @@
 // connection's text and the hall hears of it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "peers/gameserver/server/table_relay.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "peers/gameserver/table/table_script.h"
+#include "platform/core/gbk.h"
 #include "platform/core/time.h"
 #include "support/piped_program.h"
 #include "support/seat_table_server.h"
@@ -63,6 +65,23 @@ draws 119 2 3 6 7 13 14 15 17 19
 )";
 constexpr const char* kWeightsIni = "[AI]\r\nweight_Jiang=7\r\nweight_Shun=120\r\n";
 
+// Chair 2 makes a kong on chair 1's 4万 (3) and chair 3, waiting on 1万 or
+// 4万 with its 2万 3万, robs it. Chair 1 throws its odd 1条 (63), then the
+// 4万 it draws; chairs 3 and 2 throw the 9万 and 1条 they draw. The own
+// chair holds honours only, so nothing it throws is claimed. Chair 3 holds a
+// wild tile (121) and has thrown, so the robbing earns no other item.
+constexpr const char* kRobbedKongHand = R"(
+hand
+banker 1
+dice 2 5
+wild 114
+chair 1 57 58 59 91 92 93 6 15 24 80 89 62 71 63
+chair 0 108 109 110 111 112 113 115 116 117 118 119 120 129
+chair 2 12 21 30 73 74 75 77 78 79 42 51 60 17
+chair 3 1 2 36 37 38 40 41 121 72 81 90 76 85
+draws 35 26 45 3
+)";
+
 class QorvProgram : public ::testing::Test {
  protected:
   static constexpr uint32_t kThrowRequest = 221080;
@@ -109,6 +128,11 @@ class QorvProgram : public ::testing::Test {
       hands.push_back(numbers);
     }
     return hands;
+  }
+
+  static std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   // The table pane is `table_width` wide; right of it, past the splitter's
@@ -206,6 +230,40 @@ TEST_F(QorvProgram, ItsIniDressesTheTableGuidesTheAutomaticPlayAndKeepsWhatTheTa
   EXPECT_NE(ini.find("Music=1"), std::string::npos) << "the music played until the end: " << ini;
   // The framework wears its own skin, and keeps it for the next start.
   EXPECT_NE(ini.find("skins\\skin1\\skin.ini"), std::string::npos) << ini;
+}
+
+// A kong made on a discard may be robbed: the robber wins on the kong's tile,
+// the discarder pays, and the dialog lists 拉杠 with its factor (the basic
+// win is never listed) and marks the winner and the discarder.
+TEST_F(QorvProgram, AKongMadeOnADiscardIsRobbedAndTheDialogListsTheRobbing) {
+  ASSERT_NO_FATAL_FAILURE(Open(kRobbedKongHand));
+  auto hall = StartHall({"QORV_AUTOPLAY_HANDS=1"});
+  ASSERT_TRUE(hall->Started());
+  ASSERT_TRUE(hall->WaitForLine("client exited with code 0")) << hall->Seen();
+
+  const auto hands = HandLines(hall->Seen());
+  ASSERT_EQ(hands.size(), 1u) << hall->Seen();
+  ASSERT_EQ(hands[0].size(), 11u) << hall->Seen();
+  const long* points = &hands[0][2];
+  EXPECT_EQ(points[0], 0);
+  EXPECT_EQ(points[2], 0) << "the konger pays nothing";
+  EXPECT_GT(points[3], 0) << "chair 3 robbed the kong";
+  EXPECT_EQ(points[1], -points[3]) << "the discarder of the kong's tile pays";
+
+  // The report is UTF-8; these literals are the program's GBK.
+  const std::string dialog = ReadText(shots_dir + "/result-1-dialog.json");
+  const auto has = [&dialog](const std::string& gbk) { return dialog.find(GbkToUtf8(gbk)) != std::string::npos; };
+  EXPECT_TRUE(has("\"items\":[[\"拉杠\",\"*2\"],[\"总计\",\"2番\"]]")) << dialog;
+  // The rows: name, silver, points, mark; the banker is chair 1.
+  const auto figure = [](long value) {
+    char text[32];
+    snprintf(text, sizeof text, "%2ld分", value);
+    return std::string(text);
+  };
+  EXPECT_TRUE(has("[\"玩家2(庄)\",\"")) << dialog;
+  EXPECT_TRUE(has("\"" + figure(points[1]) + "\",\"放冲\"]")) << dialog;
+  EXPECT_TRUE(has("[\"玩家4\",\"")) << dialog;
+  EXPECT_TRUE(has("\"" + figure(points[3]) + "\",\"胡\"]")) << dialog;
 }
 
 TEST_F(QorvProgram, ASmallScreenLeavesTheRightColumn150Pixels) {

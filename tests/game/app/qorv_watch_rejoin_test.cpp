@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "peers/gameserver/server/protocol.h"
 #include "peers/gameserver/server/table_relay.h"
 #include "peers/gameserver/table/seat_table.h"
+#include "peers/stand_in_roster.h"
+#include "platform/core/gbk.h"
 #include "platform/core/le_bytes.h"
 #include "support/piped_program.h"
 #include "support/seat_table_server.h"
@@ -123,12 +127,33 @@ TEST_F(QorvTwoPrograms, AWatcherSeesTheHandFaceUpOnlyOnceItsPlayerAllows) {
   EXPECT_GT(after, size / 50) << "face up, " << after << " of " << size << "\n" << seen;
 }
 
+// The watcher's own row in his player list, the fifth, shows his purse and
+// level, not those of the player he watches.
 TEST_F(QorvTwoPrograms, AForbiddenWatcherKeepsSeeingTheHandFaceDown) {
   ASSERT_NO_FATAL_FAILURE(StartWatcherThenPlayer("forbid"));
   ASSERT_TRUE(watcher->WaitForLine("watched hand 1: refused,")) << watcher->Seen();
   const std::string seen = watcher->Seen();
   EXPECT_NE(seen.find("watched hand 1: refused, 13 tiles standing, face down"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("face up"), std::string::npos) << seen;
+
+  ASSERT_TRUE(testsupport::WaitForFile(shots_dir + "/1002", "deal-1.json", kWaitMs));
+  std::ifstream in(shots_dir + "/1002/deal-1.json", std::ios::binary);
+  const std::string report((std::istreambuf_iterator<char>(in)), {});
+  // The player list's figures come first, a column at a time.
+  const auto column = [&report](const std::string& what) {
+    std::vector<std::string> texts;
+    const std::regex figure("\\{\"what\":\"" + what + "\",\"text\":\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(report.begin(), report.end(), figure); it != std::sregex_iterator(); ++it)
+      texts.push_back((*it)[1]);
+    return texts;
+  };
+  const std::vector<std::string> silver = column("silver"), level = column("level");
+  ASSERT_EQ(level.size(), 5u) << report;
+  ASSERT_GE(silver.size(), 5u) << report;
+  EXPECT_EQ(silver[0], std::to_string(standin::kRoster[0].silver)) << "the watched player";
+  EXPECT_EQ(silver[4], std::to_string(standin::kWatcherSilver)) << report;
+  EXPECT_EQ(level[4], GbkToUtf8(standin::LevelTitle(standin::LevelOf(standin::kWatcherScore)))) << report;
+  EXPECT_NE(level[4], level[0]) << report;
 }
 
 TEST_F(QorvTwoPrograms, APlayerStartedAgainAfterTheServerCameBackFindsHisRunningHand) {

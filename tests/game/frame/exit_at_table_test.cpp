@@ -140,9 +140,10 @@ class ChatRouter : public CQorvMsgRouter {
   std::vector<std::string> lines;
 };
 
-// The exit dialog is answered from inside its modal loop: a reason typed,
-// the request button's caption noted, the dialog's picture saved, then a
-// button pressed.
+// The exit dialog is answered from inside its modal loop, once it is up (a
+// timer of the table that was due first may run before it): a reason
+// typed, the request button's caption noted, the dialog's picture saved,
+// then a button pressed.
 struct RequestScript {
   int press = CExitRequestDlg::kRequestButton;
   std::string reason;
@@ -153,8 +154,9 @@ struct RequestScript {
 RequestScript g_request;
 
 void CALLBACK AskToLeave(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
   HWND dialog = ::GetActiveWindow();
+  if (!::GetDlgItem(dialog, CExitRequestDlg::kReasonEdit)) return;
+  KillTimer(nullptr, id);
   ++g_request.shown;
   ::SetWindowText(::GetDlgItem(dialog, CExitRequestDlg::kReasonEdit), g_request.reason.c_str());
   g_request.caption = dialog_test::ItemText(dialog, CExitRequestDlg::kRequestButton);

@@ -9,6 +9,7 @@
 
 #include "engine/core/control.h"
 #include "engine/widgets/button_frame.h"
+#include "platform/core/le_bytes.h"
 #include "tests/mjtable/panes/frame_fixture.h"
 
 namespace mj_test {
@@ -61,6 +62,7 @@ class TableToolbar : public FrameScreen {
 TEST_F(TableToolbar, SeeHandAskLocksTheControlUntilTheViewsTimerFires) {
   app.watching = 1;
   info.SetWord(14, int32_t(CMJGameInfo::kHandRunning));
+  scene.SetHandRunning();
   scene.LayoutOperationButtons();
   Control* see = scene.Entities().GetControl(scene.SeeHandControlId());
   ASSERT_NE(see, nullptr);
@@ -76,6 +78,47 @@ TEST_F(TableToolbar, SeeHandAskLocksTheControlUntilTheViewsTimerFires) {
   ASSERT_TRUE(PumpMessagesUntil([&] { return Fired(CMJScene::kSeeHandTimer) > 0; }, 5000));
   EXPECT_NE(see->GetEventAction(control_event::kLeftClick), nullptr);
   EXPECT_FALSE(TimerAlive(CMJScene::kSeeHandTimer)) << "the lock fires once";
+}
+
+// A watcher's ask does nothing between hands or while he sees the faces:
+// then the control stands dimmed and takes no click, and it is lit again,
+// as bright as before, when an ask can be made.
+TEST_F(TableToolbar, TheSeeHandControlTakesClicksOnlyWhileAnAskCanBeMade) {
+  app.watching = 1;
+  scene.LayoutOperationButtons();
+  Control* see = scene.Entities().GetControl(scene.SeeHandControlId());
+  Entity* e = EntityOfControl(scene.SeeHandControlId());
+  ASSERT_TRUE(see && e);
+  const auto takes_clicks = [&] { return see->GetEventAction(control_event::kLeftClick) != nullptr; };
+  EXPECT_FALSE(takes_clicks()) << "come to the table between hands";
+  const double dimmed = e->GetDisplayFactor();
+
+  info.SetWord(14, int32_t(CMJGameInfo::kHandRunning));
+  scene.OnNewHandData();
+  EXPECT_TRUE(takes_clicks()) << "a hand runs";
+  const double lit = e->GetDisplayFactor();
+  EXPECT_GT(lit, dimmed);
+
+  // The player lets him see the hand, then takes it back.
+  std::vector<uint8_t> dealt(4 * 16, 0);
+  const std::vector<int32_t> tiles = {0, app.chair, 13, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48};
+  for (size_t i = 0; i < tiles.size(); ++i) StoreLe32(dealt.data() + 4 * i, uint32_t(tiles[i]));
+  scene.OnTilesDealt(dealt);
+  EXPECT_FALSE(takes_clicks()) << "the faces are seen";
+  std::vector<uint8_t> refused(4 * 6, 0);
+  StoreLe32(refused.data() + 12, uint32_t(app.chair));
+  StoreLe32(refused.data() + 16, app.GetMyUserId());
+  scene.OnSeeHandAnswer(refused);
+  EXPECT_TRUE(takes_clicks()) << "the faces are hidden again";
+
+  scene.OnHandResult(std::vector<uint8_t>(3224, 0));
+  EXPECT_FALSE(takes_clicks()) << "the hand is over";
+  scene.AskToSeeHand();
+  EXPECT_FALSE(TimerAlive(CMJScene::kSeeHandTimer)) << "nothing asked between hands";
+  EXPECT_DOUBLE_EQ(e->GetDisplayFactor(), dimmed);
+  scene.OnNewHandData();
+  EXPECT_TRUE(takes_clicks()) << "the next hand";
+  EXPECT_DOUBLE_EQ(e->GetDisplayFactor(), lit);
 }
 
 TEST_F(TableToolbar, AutomaticDrawTimerFiresOnceAndAnEventKillsAWaitingOne) {

@@ -87,8 +87,7 @@ TEST_F(GameHallTest, ClientEntersAndBothSidesTalk) {
   EXPECT_EQ(relay->wparam, hall_.ClientWindow());
 
   // A watcher joins; the client asks to be shown him and gets his detail.
-  PlayerFields watcher = hall::MakePlayer(2001, 2, "看客");
-  watcher.watching = 1;
+  const PlayerFields watcher = hall::MakeWatcher(2001, 2, "看客");
   EXPECT_EQ(hall_.SendWatcherJoined(watcher), 2001u);
   auto show = hall_.WaitForEvent(Kind::kShowUser, kWaitMs);
   ASSERT_TRUE(show);
