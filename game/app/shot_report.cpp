@@ -16,6 +16,7 @@
 #include "engine/kinds/particle_entity.h"
 #include "engine/render/render_layer.h"
 #include "engine/render/render_surface.h"
+#include "framework/panes/game_chat_view.h"
 #include "game/app/qorv_app.h"
 #include "game/dialogs/result_dlg.h"
 #include "game/frame/main_frame.h"
@@ -390,6 +391,8 @@ std::string DescribePlay(CQorvApp& app) {
     json.Number(r->nCode);
     json.Key("rect");
     json.Rect(on_screen(e));
+    json.Key("picked");
+    json.Number(r->bSelected ? 1 : 0);
     json.Close('}');
   }
   json.Close(']');
@@ -423,6 +426,39 @@ std::string DescribePlay(CQorvApp& app) {
     if (e && e->IsVisible()) json.Rect(on_screen(e));
   }
   json.Close(']');
+  json.Key("music");
+  json.Number(scene.IsMusicOn() ? 1 : 0);
+  // The claim offers shown and the choice a click on an offer opened (a
+  // chow's tiles to pick), 0 when none is open.
+  json.Key("offers");
+  json.Open('{');
+  for (int offer = kOfferPeng; offer <= kOfferPass; ++offer) {
+    const Control* c = scene.Entities().GetControl(scene.OperationControlId(offer));
+    const Entity* e = c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
+    if (!e || !e->IsVisible()) continue;
+    json.Key(std::to_string(offer).c_str());
+    json.Rect(on_screen(e));
+  }
+  json.Close('}');
+  json.Key("choice");
+  json.Number(scene.GetOperationState());
+  // The chat as this program shows it, and where its input box is.
+  auto* chat = frame ? dynamic_cast<CGameChatView*>(frame->GetChatView()) : nullptr;
+  json.Key("chat");
+  if (chat && chat->ChatText().GetSafeHwnd()) {
+    CString text;
+    chat->ChatText().GetWindowText(text);
+    json.Gbk(text);
+  } else {
+    json.Null();
+  }
+  json.Key("input");
+  RECT input{};
+  HWND box = chat ? chat->InputBox().GetSafeHwnd() : nullptr;
+  if (box && ::IsWindowVisible(box) && ::GetClientRect(box, &input))
+    json.Rect(Mapped(box, nullptr, input));
+  else
+    json.Null();
   json.Close('}');
   return json.text();
 }

@@ -2,7 +2,8 @@
 //
 //   mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--chair C] [--seed S]
 //                 [--hands K] [--script FILE] [--claim-seconds N]
-//                 [--throw-seconds N] [--deal-ms N] [--log-throws] [--quiet] [--help]
+//                 [--throw-seconds N] [--deal-ms N] [--claim-lag-ms N] [--log-throws]
+//                 [--quiet] [--help]
 //
 // Listens on 127.0.0.1:21394 unless told otherwise and logs every hello,
 // request and notification on standard output. With --bots 4 a table of
@@ -16,7 +17,9 @@
 // --claim-seconds and --throw-seconds set the room's seconds for a claim
 // window and a turn (10 and 20): the clients' clocks show them and the
 // table waits for its clients as long before it plays on. --deal-ms sets
-// how long the first move of a hand waits while the clients show the deal.
+// how long the first move of a hand waits while the clients show the deal;
+// --claim-lag-ms makes a slow table whose claim windows close that long
+// after the clients' clocks.
 // --quiet keeps only the hand lines. Commands on standard input,
 // one a line:
 //   notify CODE [HEX]          a notification with the body in hex
@@ -52,7 +55,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--chair C] [--seed S] [--hands K]\n"
     "                     [--script FILE] [--claim-seconds N] [--throw-seconds N] [--deal-ms N]\n"
-    "                     [--log-throws] [--quiet] [--help]\n"
+    "                     [--claim-lag-ms N] [--log-throws] [--quiet] [--help]\n"
     "  --bots N       chairs played by bots (0-4); clients take the others and play with them\n"
     "  --chair C      the clients' first chair (0-3, default 0): with --bots 3 the one client's\n"
     "                 chair, as the hall's --chair names it; the bots take the chairs after\n"
@@ -76,7 +79,10 @@ constexpr const char* kUsage =
     "  --throw-seconds N  seconds of a turn (1-3600, default 20), the same way\n"
     "  --deal-ms N    milliseconds a client takes to show a new hand's deal (default 4500):\n"
     "                 the hand's first move waits for them\n"
-    "  --log-throws   log each throw a client asks for: \"chair C throws tile T\"\n"
+    "  --claim-lag-ms N  a slow table: its claim windows close N ms after the clients'\n"
+    "                 clocks ran out (default 0)\n"
+    "  --log-throws   log each throw a client asks for: \"chair C throws tile T\", and each\n"
+    "                 chow a client makes: \"chair C chows tile T\"\n"
     "  --quiet        log only the hand results (and the throws with --log-throws)\n";
 
 std::atomic<bool> g_stop{false};
@@ -158,6 +164,7 @@ int main(int argc, char** argv) {
   // The client's dice and deal take a little over four seconds to show.
   constexpr long long kDealShowMs = 4500;
   long long deal_ms = kDealShowMs;
+  long long claim_lag_ms = 0;
   constexpr long long kMaxSeconds = gameserver::SeatTable::kMaxSeconds;
   gameserver::TableScript script;
   for (int i = 1; i < argc; ++i) {
@@ -181,6 +188,8 @@ int main(int argc, char** argv) {
                throw_seconds >= 1 && throw_seconds <= kMaxSeconds) {
     } else if (!std::strcmp(argv[i], "--deal-ms") && i + 1 < argc && ParseNumber(argv[++i], deal_ms) &&
                deal_ms >= 0 && deal_ms <= 1000 * kMaxSeconds) {
+    } else if (!std::strcmp(argv[i], "--claim-lag-ms") && i + 1 < argc && ParseNumber(argv[++i], claim_lag_ms) &&
+               claim_lag_ms >= 0 && claim_lag_ms <= 1000 * kMaxSeconds) {
     } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
       std::ifstream file(argv[++i], std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -226,6 +235,7 @@ int main(int argc, char** argv) {
     settings.claimSeconds = int32_t(claim_seconds);
     settings.throwSeconds = int32_t(throw_seconds);
     settings.dealShowMs = int32_t(deal_ms);
+    settings.claimLagMs = int32_t(claim_lag_ms);
     settings.logThrows = log_throws;
     server.AddModule(std::make_unique<gameserver::SeatTable>(server, std::move(settings)));
   }

@@ -41,6 +41,7 @@ SeatTable::SeatTable(GameServer& server, Settings settings)
       turn_ms_(1000 * int64_t(std::clamp(settings.throwSeconds, 1, kMaxSeconds))),
       claim_ms_(1000 * int64_t(std::clamp(settings.claimSeconds, 1, kMaxSeconds))),
       grace_ms_(claim_ms_ / 2), deal_show_ms_(std::clamp<int64_t>(settings.dealShowMs, 0, 1000 * kMaxSeconds)),
+      claim_lag_ms_(std::clamp<int64_t>(settings.claimLagMs, 0, 1000 * kMaxSeconds)),
       log_throws_(settings.logThrows) {
   auto clock = std::make_unique<ManualTableClock>();
   rules_clock_ = clock.get();

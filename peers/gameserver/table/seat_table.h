@@ -65,7 +65,11 @@ class SeatTable : public GameModule {
     // How long a client takes to show a new hand's deal: the first move
     // waits that long, so that nobody's first claim window runs unseen.
     int32_t dealShowMs = 0;
-    // Each throw a client asked for gets a log line: what its player threw.
+    // A slow table: its claim windows close this long after the clients'
+    // clocks ran out, so that a client meets the time between the two.
+    int32_t claimLagMs = 0;
+    // Each throw a client asked for gets a log line: what its player threw;
+    // so does each chow a client made.
     bool logThrows = false;
   };
   static constexpr int32_t kMaxSeconds = 3600;
@@ -184,6 +188,7 @@ class SeatTable : public GameModule {
   // The waits of this table, from its seconds.
   int64_t turn_ms_ = kTurnMs, claim_ms_ = kClaimMs, grace_ms_ = kGraceMs;
   int64_t deal_show_ms_ = 0;
+  int64_t claim_lag_ms_ = 0;
   bool log_throws_ = false;
   // The chair whose draw request is being answered while its claim offer
   // closes: it needs no prompt to draw.

@@ -97,7 +97,7 @@ void SeatTable::Thrown(int32_t chair, int32_t tile) {
   TellAll(game_code::kTileThrown, TileThrownMessage(chair, options, table_.GetPiaoLock(), tile));
   discarder_ = chair;
   discard_ = tile;
-  Await(Phase::kAwaitClaims, claim_ms_);
+  Await(Phase::kAwaitClaims, claim_ms_ + claim_lag_ms_);
   TryResolve();
 }
 
@@ -228,6 +228,8 @@ void SeatTable::Perform(int32_t chair, const Wish& wish) {
       Grant(chair, game_code::kPeng, wish.request.nTile, game_code::kOk);
       return;
     case kClaimChi:
+      if (log_throws_ && log_ && !BotPlays(chair))
+        log_("chair " + std::to_string(chair) + " chows tile " + std::to_string(wish.request.nTile));
       table_.OnChi(wish.request);
       LayMeld(wish.request, game_code::kChiClaimed, game_code::kChiMeld);
       Grant(chair, game_code::kChi, wish.request.nTile, game_code::kOk);
@@ -425,6 +427,10 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
       ClaimOnDiscard(chair, kClaimPeng, two);
       return settle(phase_ == Phase::kAwaitClaims && wishes_[size_t(chair)].option == kClaimPeng);
     case game_code::kChiClaim:
+      // The chow's announcement: the player picks its tiles after it, and
+      // only the laying names them. The window waits for that, and a
+      // window that runs out first makes no chow.
+      return answer(phase_ == Phase::kAwaitClaims && waiting_.count(chair) ? game_code::kHeld : game_code::kRefused);
     case game_code::kChi:
       ClaimOnDiscard(chair, kClaimChi, two);
       return settle(phase_ == Phase::kAwaitClaims && wishes_[size_t(chair)].option == kClaimChi);

@@ -608,6 +608,25 @@ TEST_F(ScriptedTable, ADrawAskedForOnTheOwnClaimOfferLetsItGoAndDrawsAtOnce) {
   }
 }
 
+// A chow announced while its player still picks its tiles is made only by
+// its laying: a window that runs out first makes none, and the chair draws.
+TEST_F(ScriptedTable, AChowAnnouncedButNeverLaidIsNotMadeWhenItsWindowRunsOut) {
+  ASSERT_NO_FATAL_FAILURE(Open(0, kScript, 3, 2));
+  auto players = EnterAll();
+  TableClient &p0 = *players[0], &p2 = *players[2], &p3 = *players[3];
+  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kNewHand));
+  ASSERT_EQ(CodeOf(p0.Throw(76)), code::kOk);
+  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kTileThrown));
+  ASSERT_EQ(CodeOf(p2.Pass(0, 76)), code::kOk);
+  p3.Send(code::kChiClaim, p3.Meld(0, 76, {74, 75}));
+  Elapse(2000);
+  ExpectNext(p3, code::kActionTimeout, Words(16, {0, 0, 0, 3}));
+  auto r = p3.Draw();
+  ASSERT_EQ(CodeOf(r), code::kOk) << "the announced chow was made without its laying";
+  for (TableClient* p : {&p0, &p2})
+    for (auto m = p->Next(200); m; m = p->Next(200)) EXPECT_NE(m->code, code::kChiMeld) << "chair " << p->chair();
+}
+
 }  // namespace
 
 namespace {
