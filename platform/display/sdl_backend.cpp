@@ -155,6 +155,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
         windows_[w] = sdl;
         created.push_back(w);
         if (!watch_) WatchConnection(sdl);
+        KeepMinimumSize(w, sdl, style);
       } else {
         // What the window manager gave is not asked back.
         int x = 0, y = 0, shown_width = 0, shown_height = 0;
@@ -170,6 +171,16 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     for (HWND w : created)
       if (auto owner = windows_.find(GetWindow(w, GW_OWNER)); owner != windows_.end())
         SDL_SetWindowModalFor(windows_[w], owner->second);
+  }
+
+  // The window manager is told how small a sizable window of this thread
+  // may be made (WM_GETMINMAXINFO), as Windows would keep to it.
+  void KeepMinimumSize(HWND w, SDL_Window* sdl, DWORD style) {
+    if (!(style & WS_THICKFRAME) || GetWindowThreadProcessId(w, nullptr) != thread_) return;
+    MINMAXINFO limits;
+    SendMessage(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    if (limits.ptMinTrackSize.x > 0 || limits.ptMinTrackSize.y > 0)
+      SDL_SetWindowMinimumSize(sdl, std::max<int>(1, limits.ptMinTrackSize.x), std::max<int>(1, limits.ptMinTrackSize.y));
   }
 
   // Copies the given rectangles of the window's picture (all of it without
