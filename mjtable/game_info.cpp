@@ -57,6 +57,8 @@ int CMJGameInfo::GetPaneHeight() {
   return app ? int(app->GetScreenSize().cy) / 6 : 0;
 }
 
+SIZE CMJGameInfo::GetMinTableSize() { return IsSmallScreen() ? kMinSmallTable : kMinLargeTable; }
+
 int CMJGameInfo::GetRowHeight() { return IsSmallScreen() && GetTableMode() == 2 ? 72 : 36; }
 
 int CMJGameInfo::GetListHeight() {

@@ -81,6 +81,12 @@ class CMJGameInfo : public CMJSeatMap {
   virtual int GetPaneHeight();
   virtual int GetRowHeight();
   virtual int GetListHeight();
+  // The smallest table pane the seats' geometry fits in whole: the table
+  // of the smallest screen that geometry is drawn for (large tiles from
+  // 1024 x 768 on, small ones on 800 x 600).
+  SIZE GetMinTableSize();
+  static constexpr SIZE kMinLargeTable{796, 630};
+  static constexpr SIZE kMinSmallTable{650, 520};
 
  protected:
   // Word n of the hand data, of the hand result; 0 past what is stored.

@@ -8,7 +8,8 @@ program reports beside each picture (NAME.json, see game/app/shot_report.h):
 - no button of the operation pane has a face of one flat colour;
 - the stake stands on one line inside its label, and every silver and level
   figure is there and fits its cell inside its list;
-- a watcher's deal shows four hands, the wild tile and the clock.
+- a watcher's deal shows four hands, the wild tile and the clock;
+- between hands a watcher's 看牌 takes no click (it would ask nothing).
 
 Each check returns a list of faults, each naming the figure it measured."""
 import json
@@ -182,6 +183,13 @@ def watched_table(path, image, report, cloth):
     return faults
 
 
+def idle_see_hand(path, report):
+    """Between hands a watcher's see-hand control must not look clickable."""
+    if report.get("watching") and report.get("seehand") and report.get("seehand_clicks"):
+        return [f"{path}: 看牌 at {report['seehand']} takes clicks between hands, where an ask does nothing"]
+    return []
+
+
 def judge(path, kind, cloth):
     """All faults of one picture; `kind` is deal, result, seen or dialog."""
     loaded, faults = load(path)
@@ -197,6 +205,8 @@ def judge(path, kind, cloth):
     faults += names(path, image, report)
     faults += buttons(path, image, report)
     faults += stake(path, image, report)
+    if kind == "result":
+        faults += idle_see_hand(path, report)
     if cloth is not None and kind == "deal":
         faults += leftovers(path, image, report, cloth)
         if report.get("watching"):

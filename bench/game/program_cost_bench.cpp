@@ -3,6 +3,8 @@
 // X display of its own, measured from outside through /proc:
 //   IdleAtTable     30 s at the table before the start is pressed
 //                   (goal: cpu_share < 1 % of one core, rss_mb < 100)
+//   IdleAtTableWithThePointerAway  the same with the pointer moved off
+//                   the window (xdotool) before the 30 s
 //   AutoplayedHands 60 s of hands played by the automatic play at the pace
 //                   of ./run --autoplay (goal: cpu_share < 10 %)
 // cpu_share is the client's own processor time (all its threads, user and
@@ -79,6 +81,11 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
   pid_t pid() const { return pid_; }
+  // For a program that ends by itself.
+  void Wait() {
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -160,18 +167,21 @@ Usage UsageOf(pid_t pid) {
 // One build's server, hall and client in a display of their own.
 class Table {
  public:
-  Table(const Build& build, bool autoplay) {
+  // With `roomy` the screen is larger than the window, so the pointer can
+  // leave it.
+  Table(const Build& build, bool autoplay, bool roomy = false) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) return;
     xvfb_ = std::make_unique<Program>(
-        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", roomy ? "1280x1024x24" : "1024x768x24", "-nolisten", "tcp"},
         std::vector<std::string>{}, "/dev/null", pipe_fds[1]);
     close(pipe_fds[1]);
     char number[16] = {};
     const ssize_t n = read(pipe_fds[0], number, sizeof number - 1);
     close(pipe_fds[0]);
     if (n <= 0) return;
-    const std::string display = ":" + std::string(number, size_t(n)).substr(0, std::string(number).find('\n'));
+    display_ = ":" + std::string(number, size_t(n)).substr(0, std::string(number).find('\n'));
+    const std::string& display = display_;
     const int port = FreePort();
     std::vector<std::string> server{build.server, "--port", std::to_string(port), "--bots", "3", "--quiet", "--seed", "1"};
     if (autoplay) server.insert(server.end(), {"--claim-seconds", "1", "--throw-seconds", "3", "--hands", "100"});
@@ -212,7 +222,14 @@ class Table {
   }
   pid_t client() const { return client_; }
 
+  // Moves the display's pointer to its far corner, off the window.
+  void PointerAway() {
+    Program move({"/usr/bin/xdotool", "mousemove", "1279", "1023"}, {"DISPLAY=" + display_});
+    move.Wait();
+  }
+
  private:
+  std::string display_;
   std::unique_ptr<Program> xvfb_, server_, hall_;
   pid_t client_ = -1;
   fs::path log_;
@@ -220,15 +237,20 @@ class Table {
 
 // Seats this build (and the baseline's, at the same time), then measures
 // both clients over the same `window`.
-void Measure(benchmark::State& state, bool autoplay, int window_s) {
+void Measure(benchmark::State& state, bool autoplay, int window_s, bool pointerAway = false) {
   const Build mine = ThisBuild();
   const std::unique_ptr<Build> base = Baseline();
   for (auto _ : state) {
-    Table table(mine, autoplay);
-    std::unique_ptr<Table> other = base ? std::make_unique<Table>(*base, autoplay) : nullptr;
+    Table table(mine, autoplay, pointerAway);
+    std::unique_ptr<Table> other = base ? std::make_unique<Table>(*base, autoplay, pointerAway) : nullptr;
     if (!table.Seated() || (other && !other->Seated())) {
       state.SkipWithError("the client did not reach the table");
       return;
+    }
+    if (pointerAway) {
+      table.PointerAway();
+      if (other) other->PointerAway();
+      SleepMs(1000);
     }
     const double t0 = Now();
     const Usage a0 = UsageOf(table.client()), b0 = other ? UsageOf(other->client()) : Usage{};
@@ -252,9 +274,11 @@ void Measure(benchmark::State& state, bool autoplay, int window_s) {
 }
 
 void IdleAtTable(benchmark::State& state) { Measure(state, false, 30); }
+void IdleAtTableWithThePointerAway(benchmark::State& state) { Measure(state, false, 30, true); }
 void AutoplayedHands(benchmark::State& state) { Measure(state, true, 60); }
 
 BENCHMARK(IdleAtTable)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(IdleAtTableWithThePointerAway)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(AutoplayedHands)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

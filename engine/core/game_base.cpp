@@ -173,6 +173,9 @@ int GameBase::OnSize(CDC* dc, int32_t cx, int32_t cy) {
   if (fixedLogicalSize_) return fixedLogicalSize_;
   logicalWidth_ = cx;
   logicalHeight_ = cy;
+  // The scene lays itself out for the new size right after this: the view
+  // and its world are that size already.
+  Surface()->Resize(cx, cy);
   return CreateBackBuffers(dc, cx, cy);
 }
 
@@ -243,6 +246,8 @@ bool GameBase::HasPendingWork() const {
   const RenderSurface* surface = Surface();
   return surface && (surface->GetRedraw() || surface->HasDirtyLayers());
 }
+
+bool GameBase::NeedsIdleTicks() { return entities_.Sound().KeepsMusicLooping(); }
 
 int GameBase::TestAndClearRedraw() { return Surface()->TestAndClearRedraw(); }
 

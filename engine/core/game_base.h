@@ -150,6 +150,9 @@ class GameBase : public EngineObject {
   // Something waits for the next frame: events queued or handled since the
   // last frame, changed entities, timed actions to run.
   bool HasPendingWork() const;
+  // Even a parked engine must be ticked now and then: music kept looping
+  // is checked at each pass over the events.
+  bool NeedsIdleTicks();
   uint32_t GetFrameInterval() const { return frameInterval_; }
   void BlitToScreen(CDC* windowDc);
   void Cleanup();

@@ -94,6 +94,7 @@ LRESULT CQVGameTableView::OnGameReady(WPARAM, LPARAM) {
   frameTimerMs_ = kFrameTimerMs;
   hoverTimer_ = ResourceManager::GetInstance().NewTimerId();
   SetTimer(hoverTimer_, kHoverTimerMs);
+  hoverRunning_ = true;
   AfxAddIdleUpdateWindow(m_hWnd);
   engine_->OnStart();
   engine_->OnStarted();
@@ -113,6 +114,7 @@ void CQVGameTableView::OnTimer(UINT_PTR id) {
       engine_->Tick();
       PaceFrameTimer();
     }
+    PaceHoverTimer();
   } else {
     engine_->OnTimer(uint32_t(id));
   }
@@ -121,8 +123,20 @@ void CQVGameTableView::OnTimer(UINT_PTR id) {
 LRESULT CQVGameTableView::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
   // What the messages just handled gave the engine is drawn at the frame
   // it would have been.
-  if (engine_ && started_ && Parked()) PaceFrameTimer();
+  if (!engine_ || !started_) return 0;
+  if (Parked()) PaceFrameTimer();
+  // The cursor came back over a child of the view, whose mouse messages
+  // the view does not see.
+  if (CursorOverWindow()) StartHoverTimer();
   return 0;
+}
+
+void CQVGameTableView::StartHoverTimer() {
+  // The next hover tick tells the engine of the cursor, as it would have
+  // with the timer running.
+  if (hoverRunning_ || !hoverTimer_ || timersKilled_) return;
+  hoverRunning_ = true;
+  SetTimer(hoverTimer_, kHoverTimerMs);
 }
 
 UINT CQVGameTableView::FrameTimerMsFor(const GameBase& engine) {
@@ -136,14 +150,29 @@ void CQVGameTableView::PaceFrameTimer() {
   frameTimerMs_ = wanted;
   if (Parked()) KillTimer(frameTimer_);
   else SetTimer(frameTimer_, kFrameTimerMs);
+  PaceHoverTimer();
 }
 
-void CQVGameTableView::HoverTick() {
+void CQVGameTableView::PaceHoverTimer() {
+  // Outside the window the hover tick has nothing to tell; it only stays
+  // to tick a parked engine that needs it.
+  const bool wanted = cursorInside_ || (Parked() && engine_->NeedsIdleTicks());
+  if (wanted == hoverRunning_) return;
+  hoverRunning_ = wanted;
+  if (wanted) SetTimer(hoverTimer_, kHoverTimerMs);
+  else KillTimer(hoverTimer_);
+}
+
+bool CQVGameTableView::CursorOverWindow() {
   POINT cursor{};
   ::GetCursorPos(&cursor);
   CRect window;
   GetWindowRect(&window);
-  if (::PtInRect(&window, cursor)) {
+  return ::PtInRect(&window, cursor) != FALSE;
+}
+
+void CQVGameTableView::HoverTick() {
+  if (CursorOverWindow()) {
     if (!cursorInside_) {
       cursorInside_ = true;
       engine_->OnMouseEnter();
@@ -161,6 +190,8 @@ void CQVGameTableView::KillEngineTimers() {
   frameTimerMs_ = kFrameTimerMs;
   KillTimer(frameTimer_);
   if (hoverTimer_) KillTimer(hoverTimer_);
+  hoverRunning_ = false;
+  timersKilled_ = true;
 }
 
 int32_t CQVGameTableView::AverageFrameTime(int32_t cost) {
@@ -201,6 +232,7 @@ void CQVGameTableView::OnSize(UINT type, int cx, int cy) {
 }
 
 void CQVGameTableView::OnMouseMove(UINT flags, CPoint p) {
+  if (started_) StartHoverTimer();
   if (ScreenReady()) engine_->OnMouseMove(flags, p.x, p.y);
 }
 void CQVGameTableView::OnLButtonDown(UINT flags, CPoint p) {

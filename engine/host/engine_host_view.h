@@ -6,9 +6,12 @@
 //
 // An idle engine is parked: the frame timer stops and the hover tick ticks
 // the engine, so a table where nothing moves wakes the thread ten times a
-// second. Work wakes it at once: after every burst of messages the thread
-// asks the view (WM_IDLEUPDATECMDUI), which brings the 1 ms timer back when
-// the engine has something to do.
+// second, and not at all while the cursor is elsewhere: the hover timer
+// stops once a tick has found the cursor outside. Work wakes it at once:
+// after every burst of messages the thread asks the view
+// (WM_IDLEUPDATECMDUI), which brings the 1 ms timer back when the engine
+// has something to do, and the hover timer when the cursor is back over
+// the window.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,9 @@ class CQVGameTableView : public CGameTableView, public EngineHost {
   // while it is parked.
   UINT FrameTimerMs() const { return frameTimerMs_; }
   bool Parked() const { return frameTimerMs_ != kFrameTimerMs; }
+  // The hover timer runs while the cursor is over the window (as its last
+  // tick found it), and while a parked engine needs ticks of its own.
+  bool HoverTimerRunning() const { return hoverRunning_; }
   // How often to tick the engine as its last tick left it: parked once it
   // has idled kIdleFramesBeforeFrameTicks frames and nothing waits.
   static UINT FrameTimerMsFor(const GameBase& engine);
@@ -83,6 +89,10 @@ class CQVGameTableView : public CGameTableView, public EngineHost {
   void TakeWindowOrigin();
   void HoverTick();
   void PaceFrameTimer();
+  void PaceHoverTimer();
+  void StartHoverTimer();
+  // The cursor lies over the window now, whatever the last hover tick saw.
+  bool CursorOverWindow();
 
   GameBase* engine_ = nullptr;
   int32_t costs_[kCostSlots] = {};
@@ -91,6 +101,8 @@ class CQVGameTableView : public CGameTableView, public EngineHost {
   UINT_PTR frameTimer_ = kFrameTimer;
   UINT frameTimerMs_ = kFrameTimerMs;
   UINT_PTR hoverTimer_ = 0;
+  bool hoverRunning_ = false;
+  bool timersKilled_ = false;  // the engine is done: no timer starts again
   bool started_ = false;
   int initScreenOnUpdate_ = 0;
   int clientWidth_ = 0, clientHeight_ = 0;

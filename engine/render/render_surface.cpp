@@ -73,14 +73,27 @@ void RenderSurface::CreateBuffers(int32_t width, int32_t height) {
   memoryBitmap_ = CreateTopDownBitmap(memoryDc_, std::max(width, 1), std::max(height, 1), &bits);
   if (memoryBitmap_) previousBitmap_ = SelectObject(memoryDc_, memoryBitmap_);
   frame_ = PixelTarget{bits, bits ? width : 0, bits ? height : 0, 4, kNoColourKey};
+  // A world the size of its view is the view's own: it grows and shrinks
+  // with it, so that what a scene lays out for the view's size is what the
+  // view shows. A larger world (one that scrolls) keeps its size.
+  const bool world_is_view = view_.worldWidth == view_.width && view_.worldHeight == view_.height;
   view_.halfWidth = width / 2;
   view_.halfHeight = height / 2;
   view_.width = width;
   view_.height = height;
+  if (world_is_view) {
+    view_.worldWidth = width;
+    view_.worldHeight = height;
+    for (int i = 0; i < 3; ++i) layers_[i].SetClipRect({0, 0, width, height});
+  }
   ClampView();
   for (int i = 0; i < kLayerCount; ++i) SetLayerView(i);
   cache_.reset(new uint32_t[size_t(width) * size_t(height) + 1]);
   if (backgroundFlags_ & kBackgroundCached) RefreshBackground();
+}
+
+void RenderSurface::Resize(int32_t width, int32_t height) {
+  if (EnsureSize(width, height)) InvalidateAll();
 }
 
 bool RenderSurface::EnsureSize(int32_t width, int32_t height) {

@@ -39,6 +39,9 @@ class RenderSurface {
   const ImageRecord* FindImage(uint32_t id) const;
 
   void Init(CDC* device, int32_t width, int32_t height);
+  // The frame takes a new size at once (a resized view); a world the size of
+  // the view follows it.
+  void Resize(int32_t width, int32_t height);
   // 0 after drawing; -1 when nothing is dirty (nothing drawn).
   int Render(uint32_t time, CDC* target);
   void SetFullScreenMode(int on) { fullScreen_ = on != 0; }

@@ -39,6 +39,7 @@ class SoundPlayer {
   bool IsMusicOpen() const { return open_; }
   const std::string& GetMusicPath() const { return musicPath_; }
   bool IsMusicPlaying() const { return playing_; }
+  bool KeepsMusicLooping() const { return playing_ && loop_; }
   void SetLoop(bool on) { loop_ = on; }
   void SetCheckInterval(uint32_t calls) { checkInterval_ = calls; }
 

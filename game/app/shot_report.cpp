@@ -10,6 +10,7 @@
 // The web pane's page library first: the socket headers define a macro it uses as a name.
 #include "game/frame/ad_combat_info_view.h"
 
+#include "engine/core/control.h"
 #include "engine/core/entity.h"
 #include "engine/kinds/particle_entity.h"
 #include "engine/render/render_layer.h"
@@ -257,6 +258,11 @@ std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
   // While auto-play runs its indicator lies over the centre label and
   // changes colour, so a check of the stake must look around it.
   shown_entity("autoplay", scene.AutoPlayIndicatorEntity());
+  // A watcher's see-hand control, and whether a click on it asks now.
+  const Control* see = scene.Entities().GetControl(scene.SeeHandControlId());
+  shown_entity("seehand", see ? see->GetEntityId() : 0);
+  json.Key("seehand_clicks");
+  json.Number(see && see->GetEventAction(control_event::kLeftClick) ? 1 : 0);
 
   // Each name as the plate writes it: the name's width from its bytes, a
   // line of the engine font high, along the plate.

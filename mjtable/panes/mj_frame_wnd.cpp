@@ -1,5 +1,7 @@
 #include "mjtable/panes/mj_frame_wnd.h"
 
+#include <algorithm>
+
 // The web control's headers come before the socket layer's names.
 #include "framework/panes/advert_view.h"
 
@@ -15,11 +17,13 @@
 #include "mjtable/panes/mj_player_view.h"
 #include "mjtable/panes/mj_table_view2.h"
 #include "mjtable/scene/gdi_table_view.h"
+#include "platform/gdi/screen.h"
 
 IMPLEMENT_DYNCREATE(CMJGameFrameWnd, CGameFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMJGameFrameWnd, CGameFrameWnd)
   ON_WM_CREATE()
+  ON_WM_GETMINMAXINFO()
   ON_MESSAGE(WM_GAME_READY, OnGameReady)
   ON_MESSAGE(WM_SHOW_PLAYER_DETAIL, OnShowPlayerDetail)
 END_MESSAGE_MAP()
@@ -144,6 +148,46 @@ BOOL CMJGameFrameWnd::CreateRightColumn(CCreateContext* context) {
   OzlLog("main frame: the chat pane cannot be made; an empty pane stands in");
   if (CMJGameApp* app = MJApp()) app->SetChatMissing(1);
   return m_wndRightColumn.CreateView(kChatRow, 0, RUNTIME_CLASS(CMJChatView2), SIZE{0, 0}, context);
+}
+
+void CMJGameFrameWnd::RecalcLayout(BOOL notify) {
+  CMJGameInfo* info = GetGameInfo();
+  CMJGameApp* app = MJApp();
+  if (m_wndSplitter.GetSafeHwnd() && info && app) {
+    // The column's share of a whole screen: the screen width less the
+    // table's, gap and borders included.
+    const int right = int(app->GetScreenSize().cx) - info->GetPaneWidth();
+    CRect client;
+    GetClientRect(&client);
+    int ideal = 0, min = 0;
+    m_wndSplitter.GetColumnInfo(0, ideal, min);
+    m_wndSplitter.SetColumnInfo(0, std::max(0, client.Width() - right), min);
+  }
+  CGameFrameWnd::RecalcLayout(notify);
+}
+
+SIZE CMJGameFrameWnd::GetMinimumSize() {
+  CMJGameInfo* info = GetGameInfo();
+  CMJGameApp* app = MJApp();
+  if (!info || !app) return SIZE{0, 0};
+  const SIZE table = info->GetMinTableSize();
+  const int right = int(app->GetScreenSize().cx) - info->GetPaneWidth();
+  const int bar = m_wndDialogBar.GetSafeHwnd() && m_wndDialogBar.IsWindowVisible()
+                      ? int(m_wndDialogBar.CalcFixedLayout().cy)
+                      : 0;
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  // The splitter's border runs round the table: one pixel on each side.
+  constexpr int kBorders = 2;
+  return SIZE{std::min<LONG>(table.cx + right, work.right - work.left),
+              std::min<LONG>(table.cy + bar + kBorders, work.bottom - work.top)};
+}
+
+void CMJGameFrameWnd::OnGetMinMaxInfo(MINMAXINFO* limits) {
+  CGameFrameWnd::OnGetMinMaxInfo(limits);
+  const SIZE least = GetMinimumSize();
+  limits->ptMinTrackSize.x = std::max<LONG>(limits->ptMinTrackSize.x, least.cx);
+  limits->ptMinTrackSize.y = std::max<LONG>(limits->ptMinTrackSize.y, least.cy);
 }
 
 void CMJGameFrameWnd::ApplySkin() {

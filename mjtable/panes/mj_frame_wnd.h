@@ -47,6 +47,12 @@ class CMJGameFrameWnd : public CGameFrameWnd, public CMJPanesLink {
   virtual CMJOperateView* GetOperateView();
 
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
+  // Before the panes are placed: the right column keeps the width it has
+  // on a whole screen and the table takes what the window leaves it.
+  void RecalcLayout(BOOL notify = TRUE) override;
+  // The smallest window in which the table and the column fit whole; never
+  // more than the screen's work area.
+  SIZE GetMinimumSize();
 
   // The panes by their own classes; null when missing.
   CWnd* GetTablePane() const;
@@ -75,6 +81,7 @@ class CMJGameFrameWnd : public CGameFrameWnd, public CMJPanesLink {
   virtual const CRuntimeClass* GetPlayerViewClass();
 
   int OnCreate(LPCREATESTRUCT cs);
+  void OnGetMinMaxInfo(MINMAXINFO* limits);
   LRESULT OnGameReady(WPARAM, LPARAM);
   // wParam the hall's player record, lParam its length.
   LRESULT OnShowPlayerDetail(WPARAM record, LPARAM length);

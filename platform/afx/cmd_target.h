@@ -144,6 +144,8 @@ class CCmdTarget : public CObject {
   {WM_SHOWWINDOW, 0, 0, 0, AFX_THUNK(self->OnShowWindow(BOOL(wParam), UINT(lParam)); return 0;)},
 #define ON_WM_WINDOWPOSCHANGING() \
   {WM_WINDOWPOSCHANGING, 0, 0, 0, AFX_THUNK(self->OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); return 0;)},
+#define ON_WM_GETMINMAXINFO() \
+  {WM_GETMINMAXINFO, 0, 0, 0, AFX_THUNK(self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;)},
 #define ON_WM_CTLCOLOR()                                                                        \
   {WM_CTLCOLOR, 0, 0, 0,                                                                        \
    AFX_THUNK(return reinterpret_cast<LRESULT>(self->OnCtlColor(                                 \

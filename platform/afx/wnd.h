@@ -215,6 +215,7 @@ class CWnd : public CCmdTarget {
   void OnTimer(UINT_PTR id);
   void OnShowWindow(BOOL show, UINT status);
   void OnWindowPosChanging(WINDOWPOS* pos);
+  void OnGetMinMaxInfo(MINMAXINFO* limits);
   HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
   BOOL OnSetCursor(CWnd* window, UINT hit_test, UINT message);
   void OnMouseMove(UINT flags, CPoint point);

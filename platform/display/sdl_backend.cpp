@@ -155,6 +155,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
         windows_[w] = sdl;
         created.push_back(w);
         if (!watch_) WatchConnection(sdl);
+        KeepMinimumSize(w, sdl, style);
       } else {
         // What the window manager gave is not asked back.
         int x = 0, y = 0, shown_width = 0, shown_height = 0;
@@ -170,6 +171,16 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     for (HWND w : created)
       if (auto owner = windows_.find(GetWindow(w, GW_OWNER)); owner != windows_.end())
         SDL_SetWindowModalFor(windows_[w], owner->second);
+  }
+
+  // The window manager is told how small a sizable window of this thread
+  // may be made (WM_GETMINMAXINFO), as Windows would keep to it.
+  void KeepMinimumSize(HWND w, SDL_Window* sdl, DWORD style) {
+    if (!(style & WS_THICKFRAME) || GetWindowThreadProcessId(w, nullptr) != thread_) return;
+    MINMAXINFO limits;
+    SendMessage(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    if (limits.ptMinTrackSize.x > 0 || limits.ptMinTrackSize.y > 0)
+      SDL_SetWindowMinimumSize(sdl, std::max<int>(1, limits.ptMinTrackSize.x), std::max<int>(1, limits.ptMinTrackSize.y));
   }
 
   // Copies the given rectangles of the window's picture (all of it without
@@ -252,6 +263,16 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     return POINT{r.left + x, r.top + y};
   }
 
+  // The display tells of no motion outside our windows: where the pointer
+  // went is asked once, so the cursor position, the leave message of a
+  // tracked window and the hover test see it outside.
+  void PointerLeft() {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    pointer_ = POINT{x, y};
+    win::InjectMouseMove(pointer_);
+  }
+
   void Translate(const SDL_Event& e) {
     switch (e.type) {
       case SDL_MOUSEMOTION:
@@ -286,6 +307,8 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
           if (HWND w = WindowOf(e.window.windowID)) Show(w);
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) {
           FollowShownWindow(e.window.windowID);
+        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+          PointerLeft();
         }
         break;
       default:

@@ -12,6 +12,7 @@ namespace {
 
 constexpr UINT SC_CLOSE = 0xF060;
 constexpr LRESULT HTCLIENT = 1;
+constexpr LONG kNoTrackLimit = 0x7FFF;  // no largest size unless the window names one
 
 void StoreText(HWND window, LPCSTR text, bool notify) {
   {
@@ -83,6 +84,21 @@ LRESULT CALLBACK DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) == SC_CLOSE) SendMessage(window, WM_CLOSE, 0, 0);
       return 0;
+    case WM_WINDOWPOSCHANGING: {
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lparam);
+      const auto style = DWORD(GetWindowLongPtr(window, GWL_STYLE));
+      if (!pos || (pos->flags & SWP_NOSIZE) || (style & WS_CHILD) || !(style & WS_THICKFRAME)) return 0;
+      MINMAXINFO limits;
+      limits.ptMaxTrackSize = {kNoTrackLimit, kNoTrackLimit};
+      SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+      const auto keep = [](int size, LONG least, LONG most) {
+        least = std::max<LONG>(least, 0);
+        return int(std::clamp<LONG>(size, least, std::max(least, most)));
+      };
+      pos->cx = keep(pos->cx, limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x);
+      pos->cy = keep(pos->cy, limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y);
+      return 0;
+    }
     case WM_WINDOWPOSCHANGED:
       if (lparam) SendSizeAndMove(window, *reinterpret_cast<const WINDOWPOS*>(lparam));
       return 0;

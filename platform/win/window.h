@@ -203,6 +203,18 @@ struct WINDOWPOS {
 };
 using LPWINDOWPOS = WINDOWPOS*;
 
+// WM_GETMINMAXINFO's record: a top-level window with a sizing border is
+// never sized below its minimum tracking size (SetWindowPos keeps to it, and
+// the display tells the window manager).
+struct MINMAXINFO {
+  POINT ptReserved{};
+  POINT ptMaxSize{};
+  POINT ptMaxPosition{};
+  POINT ptMinTrackSize{};
+  POINT ptMaxTrackSize{};
+};
+using LPMINMAXINFO = MINMAXINFO*;
+
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_NORMAL = 1;

@@ -217,6 +217,44 @@ TEST_F(HostViewTest, TheHoverTimerTellsOfEnterAndLeaveOnlyAtItsTicks) {
   EXPECT_EQ(scene.leaves, 1);
 }
 
+TEST_F(HostViewTest, TheHoverTimerStopsWhileTheCursorIsOutsideAndStartsAgainWhenItComesBack) {
+  auto hoverTick = [&] { setup.view->SendMessage(WM_TIMER, setup.view->GetHoverTimerId(), 0); };
+  win::InjectMouseMove(setup.Screen(30, 30));
+  RunDry();
+  hoverTick();
+  ASSERT_EQ(scene.enters, 1);
+  EXPECT_TRUE(setup.view->HoverTimerRunning());
+  // Parked with the cursor over the window, the hover tick keeps ticking.
+  for (int i = 0; i < 200 && !setup.view->Parked(); ++i) {
+    clock.Advance(USER_TIMER_MINIMUM);
+    setup.Tick();
+  }
+  ASSERT_TRUE(setup.view->Parked());
+  EXPECT_TRUE(setup.view->HoverTimerRunning());
+
+  // The tick that finds the cursor gone tells the engine and is the last.
+  win::InjectMouseMove(POINT{5, 5});
+  RunDry();
+  EXPECT_TRUE(setup.view->HoverTimerRunning());
+  hoverTick();
+  EXPECT_EQ(scene.leaves, 1);
+  EXPECT_FALSE(setup.view->HoverTimerRunning());
+  EXPECT_FALSE(::KillTimer(setup.view->m_hWnd, setup.view->GetHoverTimerId()));
+  // Messages while it is away leave it stopped.
+  setup.view->PostMessage(WM_NULL, 0, 0);
+  RunDry();
+  EXPECT_FALSE(setup.view->HoverTimerRunning());
+
+  // Back over the window: running again, and its next tick tells of it.
+  win::InjectMouseMove(setup.Screen(50, 40));
+  RunDry();
+  EXPECT_TRUE(setup.view->HoverTimerRunning());
+  EXPECT_EQ(scene.enters, 1);
+  hoverTick();
+  EXPECT_EQ(scene.enters, 2);
+  EXPECT_TRUE(::KillTimer(setup.view->m_hWnd, setup.view->GetHoverTimerId()));
+}
+
 TEST_F(HostViewTest, TheMeanFrameCostCountsEmptySlotsAsZero) {
   int32_t mean = 0;
   for (int i = 0; i < 50; ++i) mean = setup.view->AverageFrameTime(20);

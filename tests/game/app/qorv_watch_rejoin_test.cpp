@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,9 +141,11 @@ TEST_F(QorvTwoPrograms, AForbiddenWatcherKeepsSeeingTheHandFaceDown) {
   // The player list's figures come first, a column at a time.
   const auto column = [&report](const std::string& what) {
     std::vector<std::string> texts;
-    const std::regex figure("\\{\"what\":\"" + what + "\",\"text\":\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(report.begin(), report.end(), figure); it != std::sregex_iterator(); ++it)
-      texts.push_back((*it)[1]);
+    const std::string start = "{\"what\":\"" + what + "\",\"text\":\"";
+    for (size_t at = report.find(start); at != std::string::npos; at = report.find(start, at)) {
+      at += start.size();
+      texts.push_back(report.substr(at, report.find('"', at) - at));
+    }
     return texts;
   };
   const std::vector<std::string> silver = column("silver"), level = column("level");
