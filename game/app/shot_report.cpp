@@ -406,14 +406,7 @@ std::string DescribePlay(CQorvApp& app) {
     json.Rect(Mapped(box, nullptr, input));
   else
     json.Null();
-  json.Key("typed");
-  if (box) {
-    CString text;
-    chat->InputBox().GetWindowText(text);
-    json.Gbk(text);
-  } else {
-    json.Null();
-  }
+
   json.Close('}');
   return json.text();
 }

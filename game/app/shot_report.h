@@ -25,7 +25,7 @@ std::string DescribeResultDialog(CResultDlg& dialog);
 // standing tiles with their codes and chow picks, whether a click on one
 // throws it, the start button, the clock's seconds, the tool buttons and
 // the music's state, the claim offers and the choice they opened, and the
-// chat's text with its input box and what is typed there.
+// chat's text with its input box.
 std::string DescribePlay(CQorvApp& app);
 // The table's cloth alone, as it lies behind everything the table draws, at
 // the table pane's size.
