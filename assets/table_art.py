@@ -179,7 +179,7 @@ def framed(face, size, skin, edge_below=0, edge_side=0, border=1):
 
 def strip(cells):
     w, h = cells[0].size
-    out = Image.new("RGB", (w * len(cells), h), MAGENTA)
+    out = Image.new(cells[0].mode, (w * len(cells), h), MAGENTA if cells[0].mode == "RGB" else CLEAR)
     for i, c in enumerate(cells):
         out.paste(c, (i * w, 0))
     return out
@@ -341,6 +341,23 @@ def caption_cells(fonts, texts, size, fill, ink, rounded=True):
     return strip(cells)
 
 
+def recoloured_caption(fonts, text, size, fill):
+    """A caption whose text the table recolours while it shows: it replaces
+    the pixels of one exact colour, pure red, by a random colour every
+    100 ms. So the text is drawn without smoothing (a smoothed edge would
+    keep a fringe of red mixed with the ground whatever the colour), and a
+    dark outline keeps it readable in a colour close to the ground's."""
+    img = caption_cells(fonts, [""], size, fill, None)
+    d = ImageDraw.Draw(img)
+    d.fontmode = "1"
+    w, h = size
+    font = fonts.get(int(min(h, w / len(text)) * 0.7))
+    left, top, right, bottom = d.textbbox((0, 0), text, font=font, stroke_width=1)
+    at = ((w - (right - left)) / 2 - left, (h - (bottom - top)) / 2 - top)
+    d.text(at, text, font=font, fill=(255, 0, 0), stroke_width=1, stroke_fill=shade(fill, 0.3))
+    return img
+
+
 def bar_pieces(colour, height, name, slot, ground):
     """A bar's rounded caps and the middle piece each button sits on, `slot`
     wide: a lit top edge and a shadowed bottom one. The pictures have no
@@ -413,12 +430,16 @@ def tool_cells(fonts):
 
 
 def wind_marks(fonts):
+    """The seats' wind badges: a disc on a see-through ground, 39 px across
+    in its 59 x 61 cell. On a small screen a side seat's name stands 30 px
+    nearer its hand than the badge's centre, and a disc that size leaves
+    the name's line clear."""
     cells = []
     for t in WINDS:
-        img = Image.new("RGB", (59, 61), (120, 30, 30))
+        img = Image.new("RGBA", (59, 61), CLEAR)
         d = ImageDraw.Draw(img)
-        d.ellipse((2, 3, 56, 57), fill=(236, 200, 90), outline=(90, 40, 10), width=3)
-        centred_text(d, (0, 0, 59, 61), t, fonts.get(36), (120, 20, 20))
+        d.ellipse((10, 11, 48, 49), fill=(236, 200, 90, 255), outline=(90, 40, 10, 255), width=3)
+        centred_text(d, (10, 11, 49, 50), t, fonts.get(26), (120, 20, 20, 255))
         cells.append(img)
     return strip(cells)
 
@@ -455,8 +476,7 @@ def common_pictures(fonts, face_list):
     out["hu.bmp"] = win_strip(face_list, (54, 77))
     out["dnxb.png"] = wind_marks(fonts)
     out["AskKanPai.bmp"] = caption_cells(fonts, ["看牌"], (80, 30), (40, 90, 150), IVORY)
-    # Pure red text: the table recolours exactly those pixels while auto-play runs.
-    out["Autoplay.bmp"] = caption_cells(fonts, ["托管中"], (120, 32), (200, 190, 160), (255, 0, 0))
+    out["Autoplay.bmp"] = recoloured_caption(fonts, "托管中", (120, 32), (200, 190, 160))
     out["start.bmp"] = caption_cells(fonts, ["开始"], (80, 30), (170, 40, 40), IVORY)
     out["buff.bmp"] = tool_cells(fonts)
     arrow = Image.new("RGB", (16, 16), (60, 60, 90))

@@ -7,7 +7,10 @@
 // colour; a window whose background was handed over with SetBackgroundDC
 // erases to that picture. Every painted window is redrawn when the skin
 // changes. With no skin loaded windows keep their own look (a handed
-// picture excepted).
+// picture excepted). A control bar made from a dialog on a painted window
+// (the frame's dialog bar) takes the skin's bar look, and the plain push
+// buttons on it lie flat on that bar: the library hears of them as they are
+// made, as it paints every window of the program.
 #pragma once
 
 #include <map>
@@ -18,10 +21,12 @@
 
 #include "platform/core/cstring.h"
 #include "platform/gdi/gdi_types.h"
+#include "platform/win/extension.h"
 #include "platform/win/window.h"
 
 class CSkinLibrary {
  public:
+
   // The one library of the process, as a loaded library is.
   static CSkinLibrary& Instance();
 
@@ -53,11 +58,21 @@ class CSkinLibrary {
 
   CString GetSkinPath();
 
+  // The skin's bar: its ground, the lit top row and the border row at its
+  // bottom ([FRAMECOLOR] RightIn, LeftOut and LeftIn).
+  struct BarColours {
+    COLORREF ground, light, border;
+  };
+  // CLR_INVALID in each when no skin is loaded.
+  BarColours GetBarColours();
+
  private:
+  enum class Look { kOwn, kBar, kFlatButton };
   // How the library paints one window's background.
   struct Painted {
     WNDPROC own_proc = nullptr;  // the window's procedure before the library's
     bool skin_colour = false;    // erased to the skin's colour
+    Look look = Look::kOwn;
     int width = 0, height = 0;   // the handed picture, top row first
     std::vector<uint32_t> picture;
   };
@@ -68,6 +83,19 @@ class CSkinLibrary {
   // nothing to paint there.
   bool EraseBackground(HWND window, HDC dc);
   void RedrawSkinnedWindows();
+  // A window just made: a bar on a painted window, or a button on such a bar.
+  void Adopt(HWND window);
+  // Draws the bar whose client area lies at `bar` in `dc`; false with no
+  // skin loaded.
+  bool DrawBar(HDC dc, RECT bar);
+  bool PaintFlatButton(HWND button);
+
+  class Watcher : public win::WindowObserver {
+   public:
+    void OnWindowChanged(HWND window, win::WindowChange change) override;
+  };
+  Watcher watcher_;
+  bool watching_ = false;
 
   std::mutex lock_;
   std::string ini_path_;

@@ -4,7 +4,9 @@ program reports beside each picture (NAME.json, see game/app/shot_report.h):
 - no pixel of the colour key 0xFF00FF anywhere;
 - on a deal's picture the table shows its cloth and the table's own entities
   only (nothing left over from an earlier hand, such as a win effect);
-- every name plate's text lies inside the table;
+- every name plate's text lies inside the table and clear of the wind badges;
+- the dialog bar across the top wears the skin, its buttons flat on it;
+- the auto-play indicator's text has no fringe of blended red;
 - no button of the operation pane has a face of one flat colour;
 - the stake stands on one line inside its label, and every silver and level
   figure is there and fits its cell inside its list;
@@ -27,6 +29,12 @@ FLAT_SHARE = 0.97
 # The list draws its text 4 pixels in from each side of the cell.
 CELL_MARGIN = 8
 STAKE_LINE = 24  # px: the stake's 16-px font on one line
+# The face colour of an unskinned window: a dialog bar nothing painted.
+SYSTEM_GREY = (212, 208, 200)
+# Share of a dialog bar's button that may differ from the bar beside it.
+BAR_BUTTON_SHARE = 0.1
+# Reddish pixels round the auto-play indicator's text it may show.
+INDICATOR_FRINGE = 20
 
 
 def load(path):
@@ -106,6 +114,64 @@ def names(path, image, report):
             faults.append(f"{path}: the name {name['text']!r} is written at {name['band']}, "
                           f"past the table {table}")
     return faults
+
+
+def overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def names_clear_of_winds(path, report):
+    """A seat's name stands near its wind badge on a small screen: the name's
+    line must not run into what the badge's picture covers."""
+    return [f"{path}: the name {name['text']!r} written at {name['band']} runs into the wind badge "
+            f"drawn at {wind['drawn']}"
+            for name in report["names"] for wind in report.get("winds", []) if overlap(name["band"], wind["drawn"])]
+
+
+def dialog_bar(path, image, report):
+    """The bar across the top is the skin's, and a button on it lies flat on
+    it: each of the button's rows is the bar's row beside it."""
+    bar = report.get("dialog_bar")
+    if not bar:
+        return []
+    faults = []
+    r = bar["rect"]
+    area = image.crop(clip(r, image.size))
+    colours = area.getcolors(area.width * area.height)
+    if colours and max(colours)[1] == SYSTEM_GREY:
+        faults.append(f"{path}: the dialog bar at {r} is the system's grey {SYSTEM_GREY}, not the skin's")
+    for b in bar["buttons"]:
+        beside = b[2] + 1 if b[2] + 1 < r[2] else b[0] - 2
+        rows = range(max(b[1], r[1]), min(b[3], r[3], image.height))
+        odd = sum(1 for y in rows for x in range(max(0, b[0]), min(b[2], image.width))
+                  if image.getpixel((x, y)) != image.getpixel((beside, y)))
+        n = max(1, (b[2] - b[0]) * len(rows))
+        if odd > n * BAR_BUTTON_SHARE:
+            faults.append(f"{path}: the button at {b} stands out of the dialog bar at {r}: "
+                          f"{odd} of its {n} pixels differ from the bar beside it")
+    return faults
+
+
+def reddish(c):
+    return c[0] >= 120 and c[0] >= c[1] + 60 and c[0] >= c[2] + 60
+
+
+def autoplay(path, image, report):
+    """The indicator's text is red in its picture and changes colour by the
+    replacement of one exact colour: a smoothed text keeps its blended red
+    edge in every colour of the cycle. Apart from the text's own colour
+    (the most common reddish one, when the text is red now) nothing there
+    may be reddish."""
+    box = report.get("autoplay")
+    if not box:
+        return []
+    area = image.crop(clip(box, image.size))
+    colours = [(n, c) for n, c in area.getcolors(area.width * area.height) or [] if reddish(c)]
+    fringe = sum(n for n, _ in colours) - max(colours)[0] if colours else 0
+    if fringe > INDICATOR_FRINGE:
+        return [f"{path}: the auto-play indicator at {box} shows {fringe} pixels of blended red "
+                f"round its text"]
+    return []
 
 
 def buttons(path, image, report):
@@ -203,6 +269,9 @@ def judge(path, kind, cloth):
     if kind == "dialog":
         return faults
     faults += names(path, image, report)
+    faults += names_clear_of_winds(path, report)
+    faults += dialog_bar(path, image, report)
+    faults += autoplay(path, image, report)
     faults += buttons(path, image, report)
     faults += stake(path, image, report)
     if kind == "result":

@@ -1,10 +1,12 @@
 // A frame of the table: 336 tile entities (54 x 77, half with a colour key,
 // half with their own alpha) on a 1024 x 768 surface over a cached cloth.
 // Figures to compare in one run:
-//   MovingFrame / SurfaceMemcpy   (20 tiles move each frame; goal <= 3)
+//   MovingFrame / SurfaceMemcpy   (20 tiles move each frame; goal <= 3),
+//     also measured in turn by MovingFrameAgainstMemcpy (its `ratio`)
 //   IdleFrame / FullFrame         (nothing changed; goal < 0.01)
 //   TileTransfer/alpha / PlainBlendLoop, TileTransfer/key / PlainKeyLoop (goal <= 2)
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cstring>
 #include <vector>
@@ -55,6 +57,9 @@ class Table {
   void Frame() {
     clock.Advance(30);
     scene.Tick();
+    // The real view hands these to the window; the headless host would
+    // keep them all and grow with every frame.
+    host.invalidated.clear();
   }
   void Move(int step) {
     const int32_t d = step % 2 ? 7 : -7;
@@ -88,6 +93,40 @@ void MovingFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(MovingFrame);
+
+// This thread's processor time: what the frame and the copy cost, not
+// what other programs on the machine took meanwhile.
+double ThreadNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
+// The moving frame and the surface's memcpy in turn, each timed on its own:
+// apart, the two run seconds away from each other, and on a shared machine
+// the load of those seconds, not the frame, decides their ratio.
+void MovingFrameAgainstMemcpy(benchmark::State& state) {
+  Table table;
+  std::vector<uint32_t> a(size_t(kWidth) * kHeight, 1), b(a.size());
+  double frameNs = 0, copyNs = 0;
+  int step = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadNs();
+    std::memcpy(b.data(), a.data(), a.size() * 4);
+    benchmark::ClobberMemory();
+    const double t1 = ThreadNs();
+    table.Move(++step);
+    table.Frame();
+    const double t2 = ThreadNs();
+    copyNs += t1 - t0;
+    frameNs += t2 - t1;
+  }
+  const double n = double(state.iterations());
+  state.counters["frame_us"] = frameNs / n / 1000;
+  state.counters["memcpy_us"] = copyNs / n / 1000;
+  state.counters["ratio"] = copyNs > 0 ? frameNs / copyNs : 0;
+}
+BENCHMARK(MovingFrameAgainstMemcpy);
 
 void FullFrame(benchmark::State& state) {
   Table table;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/transform/pixel_transform.h"
 
 namespace transfer {
@@ -112,12 +116,35 @@ inline Pixels4 Load4(const void* p) {
 
 inline void Store4(void* p, Pixels4 v) { std::memcpy(p, &v, sizeof v); }
 
-// The alpha rule at full strength without a blend colour, as Write does it.
-inline Pixels4 AlphaOver4(Pixels4 w, Pixels4 d) {
-  const Pixels4 a = w >> 24, da = d >> 24, na = 255 - a;
+#if defined(__SSE2__)
+// (p x w + q x (255 - w)) >> 8 per channel of two pixels widened to 16 bits,
+// w each pixel's alpha in `p`: the sum stays below 65536, so the 16-bit
+// multiply serves (32-bit lanes would need one the baseline lacks).
+inline __m128i MixTwo(__m128i p, __m128i q) {
+  const __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xFF), 0xFF);
+  const __m128i nw = _mm_sub_epi16(_mm_set1_epi16(255), w);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, w), _mm_mullo_epi16(q, nw)), 8);
+}
+
+inline Pixels4 MixByOwnAlpha(Pixels4 w, Pixels4 d) {
+  const __m128i zero = _mm_setzero_si128(), pw = __m128i(w), pd = __m128i(d);
+  const __m128i low = MixTwo(_mm_unpacklo_epi8(pw, zero), _mm_unpacklo_epi8(pd, zero));
+  const __m128i high = MixTwo(_mm_unpackhi_epi8(pw, zero), _mm_unpackhi_epi8(pd, zero));
+  return Pixels4(_mm_packus_epi16(low, high)) & 0x00FFFFFFu;
+}
+#else
+inline Pixels4 MixByOwnAlpha(Pixels4 w, Pixels4 d) {
+  const Pixels4 a = w >> 24, na = 255 - a;
   const Pixels4 rb = (((w & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * na) >> 8) & 0x00FF00FFu;
   const Pixels4 g = (((((w >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * na) >> 8) & 0xFFu) << 8;
-  const Pixels4 over = rb | g | ((da > a ? da : a) << 24);
+  return rb | g;
+}
+#endif
+
+// The alpha rule at full strength without a blend colour, as Write does it.
+inline Pixels4 AlphaOver4(Pixels4 w, Pixels4 d) {
+  const Pixels4 a = w >> 24, da = d >> 24;
+  const Pixels4 over = MixByOwnAlpha(w, d) | ((da > a ? da : a) << 24);
   const Pixels4 put = da != 0 ? over : w;
   return a != 0 ? put : d;
 }

@@ -12,6 +12,8 @@
 
 #include "engine/core/control.h"
 #include "engine/core/entity.h"
+#include "engine/core/game_base.h"
+#include "engine/kinds/image_entity.h"
 #include "engine/kinds/particle_entity.h"
 #include "engine/render/render_layer.h"
 #include "engine/render/render_surface.h"
@@ -133,6 +135,24 @@ bool SprayRect(const Entity* e, RECT& r) {
   }
   if (RenderSurface* surface = e->GetRenderer()) surface->LayerRectToScreen(e->GetLayer(), r);
   return true;
+}
+
+// The part of an image entity's frame that its picture covers, relative
+// to the frame: the pixels that are not see-through.
+RECT DrawnPart(const ImagePayload& p) {
+  const ImageRecord* image = GameBase::GetImageRecord(p.imageId);
+  if (!image || image->IsPaletted() || !(image->flags & kImageOwnAlpha)) return {0, 0, p.width, p.height};
+  const int32_t w = image->width, rows = int32_t(image->pixels.size() / 4) / std::max<int32_t>(1, w);
+  RECT r{p.width, p.height, 0, 0};
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x) {
+      const int32_t sx = p.sourceX + x, sy = p.sourceY + y;
+      if (sx < 0 || sy < 0 || sx >= w || sy >= rows) continue;
+      if (image->pixels[(size_t(sy) * size_t(w) + size_t(sx)) * 4 + 3] == 0) continue;
+      r = {std::min<LONG>(r.left, x), std::min<LONG>(r.top, y), std::max<LONG>(r.right, x + 1),
+           std::max<LONG>(r.bottom, y + 1)};
+    }
+  return r.left < r.right ? r : RECT{0, 0, 0, 0};
 }
 
 int TextWidth(HWND window, const CString& text) {
@@ -286,6 +306,45 @@ std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
     json.Close('}');
   }
   json.Close(']');
+
+  // The seats' wind badges: each one's box and the part of it its picture
+  // covers (its pixels that are not see-through).
+  json.Key("winds");
+  json.Open('[');
+  for (int k = 0; k < kViews; ++k) {
+    const auto* mark = dynamic_cast<const ImageEntity*>(scene.Entities().GetEntity(scene.WindMarkEntity(k)));
+    if (!mark || !mark->IsVisible() || !mark->Payload()) continue;
+    const RECT box = EntityRect(*mark);
+    json.Open('{');
+    json.Key("rect");
+    json.Rect(Mapped(table, picture, box));
+    json.Key("drawn");
+    const RECT drawn = DrawnPart(*mark->Payload());
+    json.Rect(Mapped(table, picture, {box.left + drawn.left, box.top + drawn.top, box.left + drawn.right,
+                                      box.top + drawn.bottom}));
+    json.Close('}');
+  }
+  json.Close(']');
+
+  // The dialog bar across the top and the buttons on it.
+  json.Key("dialog_bar");
+  CWnd* bar = frame->GetDialogBar();
+  RECT bar_area{};
+  if (bar && bar->GetSafeHwnd() && ::IsWindowVisible(bar->GetSafeHwnd()) && ::GetClientRect(bar->GetSafeHwnd(), &bar_area)) {
+    json.Open('{');
+    json.Key("rect");
+    json.Rect(Mapped(bar->GetSafeHwnd(), picture, bar_area));
+    json.Key("buttons");
+    json.Open('[');
+    for (HWND c = ::GetWindow(bar->GetSafeHwnd(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+      RECT r{};
+      if (::IsWindowVisible(c) && ::GetClientRect(c, &r)) json.Rect(Mapped(c, picture, r));
+    }
+    json.Close(']');
+    json.Close('}');
+  } else {
+    json.Null();
+  }
 
   json.Key("buttons");
   json.Open('[');

@@ -11,6 +11,7 @@
 // record whose melds are pushed and popped.
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "game/rules/qorv_table_rule.h"
 #include "game/rules/win_feasibility.h"
@@ -37,7 +38,8 @@ constexpr std::array<uint32_t, kTileCounters> kUnmeldableBits = [] {
 
 struct CQorvTableRule::SearchState {
   int32_t counts[kTileCounters];
-  LayoutKeys keys;  // the counters' layout, kept while `prune` holds
+  uint64_t occupied;  // a bit per counter above zero
+  LayoutKeys keys;  // the counters' layout, read while `prune` holds
   int32_t pool1;
   int32_t pool2;
   int32_t joker1Index;
@@ -66,16 +68,19 @@ struct CQorvTableRule::SearchState {
   bool wildPairOnly;  // only branches that can still make the wild pair
 
   void Take(int32_t index) {
-    --counts[index];
+    const uint64_t bit = uint64_t{1} << index;
+    occupied = (occupied & ~bit) | (--counts[index] > 0 ? bit : 0);
     --real;
-    if (prune) keys.Take(index);
+    keys.Take(index);
   }
   void Give(int32_t index) {
     ++counts[index];
+    occupied |= uint64_t{1} << index;
     ++real;
-    if (prune) keys.Give(index);
+    keys.Give(index);
   }
 };
+static_assert(kTileCounters == 64, "one occupancy bit per counter");
 
 int32_t CQorvTableRule::CanWin(const int32_t* counters, int32_t tile, int32_t joker1, int32_t joker2,
                                DWORD ruleFlags, DWORD, MJHuDetail* detail, int32_t kind,
@@ -107,11 +112,18 @@ int32_t CQorvTableRule::CanWin(const int32_t* counters, int32_t tile, int32_t jo
   // allows can never be melded.
   if (unmeldable || real > 3 * int64_t{kDepthGuard}) return 0;
   s.real = int32_t(real);
+  // Only tile indexes can hold tiles now: the layout tells which do.
+  const bool layoutFits = s.keys.Build(s.counts, &s.occupied);
   // The bound holds for melds without honour sequences, while every
   // counter a wild tile may play stays a tile's within 0..4.
   auto facesFit = [](int32_t pool, int32_t index) { return pool == 0 || (pool <= 4 && IsTileIndex(index)); };
   s.prune = !(ruleFlags & MJ_RULE_HONOR_SEQUENCES) && facesFit(s.pool1, s.joker1Index) &&
-            facesFit(s.pool2, s.joker2Index) && s.keys.Build(s.counts);
+            facesFit(s.pool2, s.joker2Index) && layoutFits;
+  if (s.prune && s.keys.MinWildsToWin(false) > s.pool1 + s.pool2) {
+    // No decomposition at all: what the search would answer, at once.
+    std::fill(std::begin(detail->nValues), std::end(detail->nValues), 0);
+    return 0;
+  }
   s.ruleFlags = ruleFlags;
   s.current = MJHuDetail{};
   s.best = detail;
@@ -258,9 +270,9 @@ int32_t CQorvTableRule::SearchWin(SearchState& s, int32_t pairMade, int32_t from
     if (r || s.stopped) return r;
   }
 
-  int32_t i = from;
-  while (i < kTileCounters && s.counts[i] == 0) ++i;
-  if (i >= kTileCounters) return fail();
+  const uint64_t above = s.occupied & (~uint64_t{0} << from);
+  if (above == 0) return fail();
+  const int32_t i = std::countr_zero(above);
   // Every meld below takes tiles from i up: no tile lies below it.
   from = i;
 

@@ -96,37 +96,27 @@ const Tables& Table() {
 
 }  // namespace
 
-bool LayoutKeys::Build(const int32_t* counters) {
-  keys_ = {};
-  for (int32_t group = 0; group < kGroups; ++group)
-    for (int32_t v = 1; v <= (group < 3 ? kValues : kHonours); ++v) {
-      const int32_t index = group * 10 + v;
-      const int32_t n = counters[index];
-      if (n < 0 || n > 4) return false;
-      keys_[size_t(group)] += n * kWeight[size_t(index)];
-    }
-  return true;
-}
-
-int32_t LayoutKeys::Bound(const std::array<int32_t, kGroups>& keys, bool pairMade) const {
+bool LayoutKeys::Build(const int32_t* counters, uint64_t* occupied) {
   const Tables& tables = Table();
-  int32_t total = 0;
-  int32_t pairExtra = 2;  // a pair of two wild tiles
+  static_assert(sizeof(Need) == 1, "the bound reads a layout's figures as one byte");
+  const auto* suit = reinterpret_cast<const uint8_t*>(tables.suit.data());
+  tables_ = {suit, suit, suit, reinterpret_cast<const uint8_t*>(tables.honour.data())};
+  // Horner's rule from the highest value down; one test for all ranges.
+  uint32_t outside = 0;
+  uint64_t held = 0;
   for (int32_t group = 0; group < kGroups; ++group) {
-    const Need n = group < 3 ? tables.suit[size_t(keys[size_t(group)])] : tables.honour[size_t(keys[3])];
-    if (n.melds() >= kNever) return 1000;
-    total += n.melds();
-    pairExtra = std::min(pairExtra, int32_t(n.withPair()) - int32_t(n.melds()));
+    uint32_t key = 0;
+    for (int32_t v = group < 3 ? kValues : kHonours; v >= 1; --v) {
+      const int32_t index = group * 10 + v;
+      const uint32_t n = uint32_t(counters[index]);
+      outside |= n > 4;
+      held |= uint64_t(n != 0) << index;
+      key = key * 5 + n;
+    }
+    keys_[size_t(group)] = key;
   }
-  return pairMade ? total : total + pairExtra;
-}
-
-int32_t LayoutKeys::MinWildsToWin(bool pairMade) const { return Bound(keys_, pairMade); }
-
-int32_t LayoutKeys::MinWildsWithout(int32_t index) const {
-  std::array<int32_t, kGroups> keys = keys_;
-  keys[size_t(index / 10)] -= kWeight[size_t(index)];
-  return Bound(keys, true);
+  if (occupied) *occupied = held;
+  return outside == 0;
 }
 
 int32_t MinWildsToWin(const int32_t* counters, bool pairMade) {

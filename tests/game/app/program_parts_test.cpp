@@ -127,6 +127,21 @@ class ProgramParts : public ProgramObjects {
     const RECT tile = EntityRect(app.Scene().TileEntityId(r ? r->nObject : 0));
     return {tile.left + 4, tile.bottom - 4, tile.right - 4, tile.bottom - 1};
   }
+  // What stands behind the first own tile, for a failure's message: its
+  // record, the entity bound to it and that entity's size.
+  std::string OwnTileState() {
+    const MJTileRecord* r = app.Scene().GetTileRecord(kAreaHandStanding, kMJViewOwn, 1);
+    if (!r) return "no record";
+    std::string state = "record: visible " + std::to_string(r->bVisible) + ", standing " +
+                        std::to_string(r->bStanding) + ", code " + std::to_string(r->nCode) + ", binding " +
+                        std::to_string(r->nObject);
+    if (const Entity* e = app.Scene().Entities().GetEntity(app.Scene().TileEntityId(r->nObject)))
+      state += "; entity " + std::to_string(e->GetWidth()) + "x" + std::to_string(e->GetHeight()) + " at " +
+               std::to_string(e->GetX()) + "," + std::to_string(e->GetY());
+    else
+      state += "; no entity";
+    return state + "; the program's log:\n" + Logs();
+  }
   // A child window's place in the main window's picture.
   RECT WindowInShot(HWND window) const {
     RECT main{}, r{};
@@ -157,7 +172,7 @@ class ProgramParts : public ProgramObjects {
     SCOPED_TRACE(skin.name);
     EXPECT_EQ(app.Scene().GetSkinName(), skin.name);
     const RECT edge = OwnTileEdge();
-    ASSERT_GT(edge.right - edge.left, 20) << "an own tile is shown";
+    ASSERT_GT(edge.right - edge.left, 20) << "an own tile is shown: " << OwnTileState();
     EXPECT_GT(Share(shot, ClothRect(), {skin.cloth, skin.pattern}), 0.95) << "the cloth";
     EXPECT_GT(Share(shot, edge, {skin.back}), 0.8) << "the own tile's face";
 

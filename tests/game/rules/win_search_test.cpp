@@ -46,6 +46,9 @@ TEST(WinSearch, CasesInOneTable) {
       {"honours never make a sequence", {31, 32, 33, 11}, 11, 5, kHuOnDiscard, 0, {}},
       {"nothing completes", {1, 4, 7, 12, 15, 18, 21, 24, 27, 31, 32, 33, 34}, 35, 36, kHuOnDiscard, 0, {}},
       {"three wild tiles complete a hand", {5, 5, 5, 11, 12, 13, 31}, 31, 5, kHuOnDiscard, 1, {}},
+      {"five of a kind lie outside every layout and are still searched",
+       {1, 1, 1, 1, 2, 3, 4, 5, 6, 7, 31, 31, 31}, 1, 15, kHuOnDiscard, 1,
+       {{kTrip, 1, 1, 1, 0}, {kPair, 1, 1, 0, 0}, {kSeq, 2, 3, 4, 0}, {kSeq, 5, 6, 7, 0}, {kTrip, 31, 31, 31, 0}}},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.name);

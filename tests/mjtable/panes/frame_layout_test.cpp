@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/panes/advert_view.h"
+#include "framework/skin_library.h"
 #include "messaging/hall_messages.h"
 #include "tests/mjtable/panes/frame_fixture.h"
 
@@ -99,6 +100,36 @@ TEST_F(FrameWindow, StaysOnTopWithItsDialogBar) {
   EXPECT_NE(GetWindowLong(frame->m_hWnd, GWL_EXSTYLE) & LONG(WS_EX_TOPMOST), 0);
   ASSERT_NE(frame->GetDialogBar()->GetSafeHwnd(), nullptr);
   EXPECT_NE(::GetDlgItem(frame->GetDialogBar()->m_hWnd, 1046), nullptr);
+}
+
+// Under a skin the dialog bar across the top is drawn in the skin's bar
+// colours, its one button lying flat on it: no grey strip, no square.
+TEST_F(FrameWindow, TheDialogBarWearsTheSkinAndItsButtonLiesFlatOnIt) {
+  CSkinLibrary& library = CSkinLibrary::Instance();
+  library.LoadSkin((std::string(MJ_ASSET_DIR) + "/skins/skin1/skin.ini").c_str(), 1);
+  OpenTest();
+  const CSkinLibrary::BarColours skin = library.GetBarColours();
+  CWnd* bar = frame->GetDialogBar();
+  const RECT b = PaneRect(bar);
+  CRect button;
+  ::GetWindowRect(::GetDlgItem(bar->m_hWnd, 1046), &button);
+  frame->ScreenToClient(&button);
+  Shot shot;
+  ASSERT_TRUE(shot.Load(Save("dialog_bar.png")));
+  library.UnloadSkin();
+  ASSERT_GT(b.bottom - b.top, 2);
+  ASSERT_GT(button.Width(), 0);
+  const auto rgb = [](COLORREF c) { return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}; };
+  const auto same = [](Rgb a, Rgb c) { return a.r == c.r && a.g == c.g && a.b == c.b; };
+  // Each row of the bar is one colour from end to end, the button's part too.
+  for (int y = b.top; y < b.bottom; ++y) {
+    const Rgb want = y == b.top ? rgb(skin.light) : y == b.bottom - 1 ? rgb(skin.border) : rgb(skin.ground);
+    int off = 0;
+    for (int x = b.left; x < b.right; ++x) off += !same(shot.At(x, y), want);
+    EXPECT_EQ(off, 0) << "row " << y << " of the bar at " << b.left << "," << b.top << "-" << b.right << ","
+                      << b.bottom << "; the button at " << button.left << "," << button.top;
+  }
+  EXPECT_FALSE(same(rgb(skin.ground), Rgb{212, 208, 200}));
 }
 
 TEST_F(FrameWindow, ReadyReachesEveryPane) {

@@ -105,6 +105,17 @@ TEST_P(SystemBar, TheAutoPlayIndicatorShowsWhileAutoPlayIsOnAndChangesColour) {
     const Rgb c = At(p.x, p.y);
     EXPECT_TRUE(c.r == now.r && c.g == now.g && c.b == now.b) << p.x << "," << p.y;
   }
+  // Nothing else keeps a trace of the red: a smoothed edge of the text
+  // would stay a red blend round each stroke in every later colour.
+  std::vector<POINT> fringe;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const Rgb c = At(x, y);
+      const bool text = c.r == now.r && c.g == now.g && c.b == now.b;
+      if (!text && c.r >= 120 && c.r >= c.g + 60 && c.r >= c.b + 60) fringe.push_back({x, y});
+    }
+  EXPECT_TRUE(fringe.empty()) << fringe.size() << " pixels of a red fringe, the first at " << fringe[0].x << ","
+                              << fringe[0].y;
   scene.SetAutoPlay();
   host.Frame(clock, 10);
   EXPECT_FALSE(indicator->IsVisible());
