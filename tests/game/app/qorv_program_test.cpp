@@ -104,10 +104,12 @@ class QorvProgram : public ::testing::Test {
   }
   void TearDown() override { server.Stop(); }
 
-  std::unique_ptr<testsupport::PipedProgram> StartHall(std::vector<std::string> env, int chair = 0) {
+  // Each wait for the hall's output lasts at most `wait_ms`.
+  std::unique_ptr<testsupport::PipedProgram> StartHall(std::vector<std::string> env, int chair = 0,
+                                                       uint32_t wait_ms = 30000) {
     env.push_back("QORV_SHOTS=" + shots_dir);
     return std::make_unique<testsupport::PipedProgram>(
-        MJ_HALL_PROGRAM, qorv_test::HallArgs(server.port(), uint32_t(1001 + chair), chair), env, 30000);
+        MJ_HALL_PROGRAM, qorv_test::HallArgs(server.port(), uint32_t(1001 + chair), chair), env, wait_ms);
   }
 
   // The hall's copy of the program's lines: "hand K: ..." lines come from the client.
@@ -237,7 +239,9 @@ TEST_F(QorvProgram, ItsIniDressesTheTableGuidesTheAutomaticPlayAndKeepsWhatTheTa
 // win is never listed) and marks the winner and the discarder.
 TEST_F(QorvProgram, AKongMadeOnADiscardIsRobbedAndTheDialogListsTheRobbing) {
   ASSERT_NO_FATAL_FAILURE(Open(kRobbedKongHand));
-  auto hall = StartHall({"QORV_AUTOPLAY_HANDS=1"});
+  // The own seat's automatic play takes its turn at its own pace: the hand
+  // lasts some 15 seconds, twice that under the sanitizers.
+  auto hall = StartHall({"QORV_AUTOPLAY_HANDS=1"}, 0, 90000);
   ASSERT_TRUE(hall->Started());
   ASSERT_TRUE(hall->WaitForLine("client exited with code 0")) << hall->Seen();
 
