@@ -151,6 +151,12 @@ def faces(fonts):
     return [draw_face(fonts, c) for c in range(CELLS)]
 
 
+def skin_faces(face_list, skin):
+    """The faces a skin's tiles show: a tile whose face the client does not
+    know (a watched hand) shows its back, as a player would see it."""
+    return face_list[:-1] + [back_face(skin, MASTER)]
+
+
 # --- Tiles of each size ----------------------------------------------------
 
 def shade(colour, f):
@@ -662,9 +668,10 @@ def main():
     for name, skin in SKINS.items():
         save(packed_skin(fonts, skin), os.path.join(staging, name))
         folder = os.path.join(out_dir, "skins", name)
-        save(skin_pictures(fonts, face_list, skin), folder)
+        tiles = skin_faces(face_list, skin)
+        save(skin_pictures(fonts, tiles, skin), folder)
         save(framework_pictures(fonts, skin), folder)
-        save(gdi_pictures(fonts, face_list, skin), folder)
+        save(gdi_pictures(fonts, tiles, skin), folder)
         with open(os.path.join(folder, "skin.ini"), "wb") as ini:
             ini.write(skin_ini(skin))
     folder = os.path.join(out_dir, "skins", "skin1")

@@ -465,6 +465,7 @@ std::string DescribePlay(CQorvApp& app) {
     json.Rect(Mapped(box, nullptr, input));
   else
     json.Null();
+
   json.Close('}');
   return json.text();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -117,6 +118,30 @@ TEST(TableArt, NoPictureShowsMagentaAndTheFlyingOnesHaveClearGrounds) {
     ASSERT_EQ(image.pixels.size(), size_t(image.width) * size_t(image.height) * 4);
     EXPECT_EQ(image.pixels[3], 0) << path << ": the top-left corner must be see-through";
     EXPECT_EQ(image.pixels[image.pixels.size() - 1], 0) << path << ": the bottom-right corner too";
+  }
+}
+
+// A watcher's view of the watched hand shows the unknown face (cell 46) on
+// every standing tile: it must read as the tile's back, not as a face.
+TEST(TableArt, TheUnknownFaceShowsTheSkinsBack) {
+  // Scaled down from a large drawing: a few steps of each channel apart.
+  auto near = [](const ImageRecord& a, int ax, int ay, const ImageRecord& b, int bx, int by) {
+    const size_t i = (size_t(ay) * size_t(a.width) + size_t(ax)) * 4, j = (size_t(by) * size_t(b.width) + size_t(bx)) * 4;
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(int(a.pixels[i + c]) - int(b.pixels[j + c])) > 16) return false;
+    return true;
+  };
+  for (const char* skin : {"Classic", "Jade", "Night"}) {
+    const std::string folder = std::string(MJ_ASSET_DIR) + "/skins/" + skin + "/";
+    ImageRecord back, faces;
+    ASSERT_EQ(DecodeImageBytes(ReadFile(folder + "mj_back0.bmp"), ".bmp", back), 1) << skin;
+    ASSERT_EQ(DecodeImageBytes(ReadFile(folder + "mj_large1024.bmp"), ".bmp", faces), 1) << skin;
+    ASSERT_EQ(faces.pixels.size(), size_t(faces.width) * size_t(faces.height) * 4);
+    // The back's ground, just inside its outline, against the unknown
+    // face's ground just inside the tile's border.
+    const int cell = 54 * (kCells - 1);
+    EXPECT_TRUE(near(faces, cell + 4, 35, back, 2, back.height / 2)) << skin;
+    EXPECT_FALSE(near(faces, 54 * 5 + 4, 35, back, 2, back.height / 2)) << skin << ": a known face keeps its ivory";
   }
 }
 

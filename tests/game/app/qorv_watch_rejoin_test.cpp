@@ -49,15 +49,14 @@ bool AreaOfLine(const std::string& seen, const std::string& line_start, Area& ar
          area.top < area.bottom;
 }
 
-// Pixels of strong colour in the area: the faces' characters, dots and
-// bamboo are coloured; a face-down tile's mark is grey on a pale face.
-int ColouredPixels(const qorv_test::PngPicture& picture, const Area& area) {
+// Pixels of the faces' ivory ground in the area: a face-up tile is mostly
+// ivory; a face-down one shows the skin's back, with no ivory at all.
+int FacePixels(const qorv_test::PngPicture& picture, const Area& area) {
   int n = 0;
   for (int y = std::max(area.top, 0); y < std::min(area.bottom, picture.height); ++y)
     for (int x = std::max(area.left, 0); x < std::min(area.right, picture.width); ++x) {
       const uint32_t c = picture.At(x, y);
-      const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-      n += std::max({r, g, b}) - std::min({r, g, b}) > 96;
+      n += int(c >> 16 & 0xFF) > 235 && int(c >> 8 & 0xFF) > 235 && int(c & 0xFF) > 215;
     }
   return n;
 }
@@ -121,9 +120,9 @@ TEST_F(QorvTwoPrograms, AWatcherSeesTheHandFaceUpOnlyOnceItsPlayerAllows) {
   ASSERT_TRUE(dealt.Load(shots_dir + "/1002/deal-1.png"));
   ASSERT_TRUE(shown.Load(shots_dir + "/1002/seen-1.png"));
   const int size = (area.right - area.left) * (area.bottom - area.top);
-  const int before = ColouredPixels(dealt, area), after = ColouredPixels(shown, area);
+  const int before = FacePixels(dealt, area), after = FacePixels(shown, area);
   EXPECT_LT(before, size / 200) << "face down, " << before << " of " << size << "\n" << seen;
-  EXPECT_GT(after, size / 50) << "face up, " << after << " of " << size << "\n" << seen;
+  EXPECT_GT(after, size / 4) << "face up, " << after << " of " << size << "\n" << seen;
 }
 
 // The watcher's own row in his player list, the fifth, shows his purse and
@@ -185,7 +184,7 @@ TEST_F(QorvTwoPrograms, APlayerStartedAgainAfterTheServerCameBackFindsHisRunning
   qorv_test::PngPicture rebuilt;
   ASSERT_TRUE(rebuilt.Load(shots_dir + "/again/rejoined-1.png"));
   const int size = (area.right - area.left) * (area.bottom - area.top);
-  EXPECT_GT(ColouredPixels(rebuilt, area), size / 50) << seen;
+  EXPECT_GT(FacePixels(rebuilt, area), size / 4) << seen;
 }
 
 }  // namespace
