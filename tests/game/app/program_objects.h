@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,24 +44,10 @@ class ProgramApp : public CQorvApp {
 // The program's folder. The program learns it once and keeps it (its log
 // and its resources are found there), so the test program has one for its
 // whole run, which each test empties first.
-class ProgramFolder {
- public:
-  static const std::string& Path() {
-    static const ProgramFolder folder;
-    return folder.path_;
-  }
-
- private:
-  ProgramFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorv_program.XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ProgramFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  std::string path_;
-};
+inline const std::string& TestProgramFolder() {
+  static const TempFolder folder;
+  return folder.path();
+}
 
 class ProgramObjects : public ::testing::Test {
  protected:
@@ -230,7 +215,7 @@ class ProgramObjects : public ::testing::Test {
 
   TempFolder folder;
   // The program's folder, as the program knows it from its start on.
-  const std::string& program = ProgramFolder::Path();
+  const std::string& program = TestProgramFolder();
   EnvVar module{"MJ_MODULE_DIR", program};
   HWND hall = nullptr;
   std::string launch_record;
