@@ -30,6 +30,11 @@ size_t Write(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancelled = static_cast<const std::function<bool()>*>(user);
+  return (*cancelled)() ? 1 : 0;  // non-zero aborts the transfer
+}
+
 }  // namespace
 
 FetchResult Fetch(const FetchRequest& request) {
@@ -72,6 +77,11 @@ FetchResult Fetch(const FetchRequest& request) {
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; MSIE 6.0)");
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // what libcurl can decode
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  if (request.cancelled) {
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &request.cancelled);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  }
   if (request.method == "POST") {
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     static const char kNoBody[] = "";
@@ -92,6 +102,11 @@ FetchResult Fetch(const FetchRequest& request) {
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
   if (sink.over_cap || code == CURLE_FILESIZE_EXCEEDED) {
     result.error = "larger than " + std::to_string(request.max_bytes) + " bytes";
+    result.body.clear();
+    return result;
+  }
+  if (code == CURLE_ABORTED_BY_CALLBACK) {
+    result.error = "cancelled";
     result.body.clear();
     return result;
   }

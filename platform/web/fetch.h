@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct FetchRequest {
   uint32_t connect_timeout_ms = 10000;
   uint32_t timeout_ms = 30000;
   size_t max_bytes = 4u << 20;
+  // Asked now and then while the transfer runs (at least once a second,
+  // from the fetching thread); true ends it with an error.
+  std::function<bool()> cancelled;
 };
 
 struct FetchResult {

@@ -1,6 +1,8 @@
 #include "platform/web/html_browser.h"
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -51,7 +53,10 @@ std::vector<std::string> HeaderLines(const std::string& block) {
 }  // namespace
 
 struct HtmlBrowser::PendingPage {
+  explicit PendingPage(std::string page_url) : url(std::move(page_url)) {}
   std::string url;
+  std::atomic<bool> dropped{false};   // superseded, or the browser is going
+  std::atomic<bool> finished{false};  // its worker is done and can be joined
 };
 
 // The browser clears `host` when it goes; a worker posts only while it is set,
@@ -83,10 +88,26 @@ HtmlBrowser::HtmlBrowser(BrowserHost& host)
   context_.load_master_stylesheet(kDefaultStyle);
 }
 
+// Workers are stopped and joined, never left running: one still inside
+// libcurl while the process exits races the TLS library's clean-up.
 HtmlBrowser::~HtmlBrowser() {
-  std::lock_guard<std::mutex> lock(mailbox_->mutex);
-  mailbox_->host = nullptr;  // a fetch still running finds nobody to show its page to
-  mailbox_->browser = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mailbox_->mutex);
+    mailbox_->host = nullptr;  // a fetch still running finds nobody to show its page to
+    mailbox_->browser = nullptr;
+  }
+  for (Worker& worker : workers_) worker.page->dropped = true;
+  for (Worker& worker : workers_) worker.thread.join();
+}
+
+void HtmlBrowser::DropFetch() {
+  if (fetch_) fetch_->dropped = true;
+  fetch_.reset();
+  std::erase_if(workers_, [](Worker& worker) {
+    if (!worker.page->finished) return false;
+    worker.thread.join();
+    return true;
+  });
 }
 
 void HtmlBrowser::Navigate(Navigation navigation) {
@@ -111,17 +132,26 @@ void HtmlBrowser::Navigate(Navigation navigation) {
   }
   request.timeout_ms = kPageTimeoutMs;
   request.max_bytes = kMaxPageBytes;
-  auto fetch = std::make_shared<PendingPage>(PendingPage{navigation.url});
-  fetch_ = fetch;
+  DropFetch();
+  auto fetch = std::make_shared<PendingPage>(navigation.url);
+  request.cancelled = [fetch] { return fetch->dropped.load(); };
   // The worker holds only what it owns; the page goes back through the
   // host to the owner's thread, where a browser that is gone or has moved
   // on to another navigation lets it drop.
-  std::thread([box = mailbox_, fetch, request = std::move(request)] {
-    FetchResult result = web::Fetch(request);
-    PostTo(box, [fetch, result = std::move(result)](HtmlBrowser& browser) mutable {
-      browser.Finish(fetch, std::move(result));
-    });
-  }).detach();
+  try {
+    workers_.push_back({fetch, std::thread([box = mailbox_, fetch, request = std::move(request)] {
+                          FetchResult result = web::Fetch(request);
+                          PostTo(box, [fetch, result = std::move(result)](HtmlBrowser& browser) mutable {
+                            browser.Finish(fetch, std::move(result));
+                          });
+                          fetch->finished = true;
+                        })});
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "web: %s: cannot start the fetch: %s\n", navigation.url.c_str(), error.what());
+    host_.NavigateError(navigation.url, "cannot start the fetch");
+    return;
+  }
+  fetch_ = std::move(fetch);
 }
 
 void HtmlBrowser::Finish(const std::shared_ptr<PendingPage>& fetch, FetchResult result) {
@@ -139,7 +169,7 @@ void HtmlBrowser::Finish(const std::shared_ptr<PendingPage>& fetch, FetchResult 
 }
 
 void HtmlBrowser::LoadHtml(std::string_view html, const std::string& url) {
-  fetch_.reset();
+  DropFetch();
   std::vector<uint8_t> body(html.begin(), html.end());
   Show(std::move(body), "text/html; charset=utf-8", url);
 }

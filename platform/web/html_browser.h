@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/web/fetch.h"
@@ -56,6 +57,8 @@ class HtmlBrowser final : private PageSource {
   static constexpr int kWheelStepPx = 48;
 
   explicit HtmlBrowser(BrowserHost& host);
+  // Stops the fetches still running and waits for them (about a second at
+  // most): none outlives the browser.
   ~HtmlBrowser() override;
   HtmlBrowser(const HtmlBrowser&) = delete;
   HtmlBrowser& operator=(const HtmlBrowser&) = delete;
@@ -93,7 +96,14 @@ class HtmlBrowser final : private PageSource {
   struct PendingPage;  // a navigation's fetch, shared with its worker
   struct Mailbox;  // how workers reach the host while the browser lives
 
+  struct Worker {
+    std::shared_ptr<PendingPage> page;
+    std::thread thread;
+  };
+
   static void PostTo(const std::shared_ptr<Mailbox>& box, std::function<void(HtmlBrowser&)> task);
+  // Lets the page being fetched go, and joins the workers that are done.
+  void DropFetch();
   void Finish(const std::shared_ptr<PendingPage>& fetch, FetchResult result);
   std::optional<std::vector<uint8_t>> LoadResource(const std::string& url) override;
   void OnAnchorClick(const std::string& href) override;
@@ -106,6 +116,7 @@ class HtmlBrowser final : private PageSource {
   litehtml::document::ptr document_;
   std::shared_ptr<PendingPage> fetch_;
   std::shared_ptr<Mailbox> mailbox_;
+  std::vector<Worker> workers_;  // every fetch thread not yet joined
   std::string url_;
   int width_ = 0;
   int height_ = 0;

@@ -73,7 +73,7 @@ class LoopbackHttpServer {
     if (write(stop_[1], "x", 1) != 1) {
     }
     thread_.join();
-    for (int fd : held_) close(fd);
+    for (int fd : held_) close(fd);  // the server thread is gone
     close(listener_);
     close(stop_[0]);
     close(stop_[1]);
@@ -90,6 +90,32 @@ class LoopbackHttpServer {
   std::vector<Request> Requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
+  }
+  // How many of the never-answered connections the client has closed.
+  size_t HungUpOnByClient() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t closed = 0;
+    for (int fd : held_) {
+      char byte;
+      if (recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0) ++closed;
+    }
+    return closed;
+  }
+  // True once the client has closed `count` never-answered connections
+  // (false after `ms`).
+  bool WaitForHangUps(size_t count, int ms = 10000) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      if (HungUpOnByClient() >= count) return true;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      std::vector<pollfd> fds;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int fd : held_) fds.push_back({fd, POLLRDHUP, 0});
+      }
+      poll(fds.data(), fds.size(), int(left.count()));
+    }
   }
   // True once `count` requests have arrived (false after `ms`).
   bool WaitForRequests(size_t count, int ms = 10000) const {
@@ -174,6 +200,7 @@ class LoopbackHttpServer {
     arrived_.notify_all();
     if (!found) route = Route::Page("text/plain", "not found", 404);
     if (route.hang) {
+      std::lock_guard<std::mutex> lock(mutex_);
       held_.push_back(fd);  // answered never; closed when the server ends
       return true;
     }

@@ -166,4 +166,36 @@ TEST_F(HtmlBrowserTest, BadPagesAndAddressesAreDropped) {
   EXPECT_EQ(browser_.LocationUrl(), server_.Url("/bad.htm"));
 }
 
+// A browser that goes while its page is still being fetched stops the
+// fetch and waits for it: no worker is left inside libcurl, where one
+// still running when the program exits crashes it.
+TEST_F(HtmlBrowserTest, ABrowserThatGoesEndsTheFetchStillRunning) {
+  server_.Serve("/hang.htm", LoopbackHttpServer::Route::Hang());
+  auto browser = std::make_unique<web::HtmlBrowser>(host_);
+  web::Navigation navigation;
+  navigation.url = server_.Url("/hang.htm");
+  browser->Navigate(navigation);
+  ASSERT_TRUE(server_.WaitForRequests(1));
+  EXPECT_EQ(server_.HungUpOnByClient(), 0u);
+  browser.reset();
+  EXPECT_EQ(server_.HungUpOnByClient(), 1u);
+  host_.RunUntil([] { return false; }, 50);  // nothing is shown by a browser that is gone
+  EXPECT_TRUE(host_.completed.empty());
+  EXPECT_TRUE(host_.errors.empty());
+}
+
+// A newer navigation ends the fetch it supersedes rather than leaving it
+// to its time-out.
+TEST_F(HtmlBrowserTest, ANewerNavigationEndsTheFetchItSupersedes) {
+  server_.Serve("/hang.htm", LoopbackHttpServer::Route::Hang());
+  web::Navigation hanging;
+  hanging.url = server_.Url("/hang.htm");
+  browser_.Navigate(hanging);
+  ASSERT_TRUE(server_.WaitForRequests(1));
+  Open("/next.htm");
+  EXPECT_TRUE(server_.WaitForHangUps(1, 5000));  // the time-out is 30 s
+  EXPECT_TRUE(host_.errors.empty());
+  EXPECT_EQ(browser_.LocationUrl(), server_.Url("/next.htm"));
+}
+
 }  // namespace
