@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/core/gbk.h"
@@ -138,6 +138,7 @@ void HtmlBrowser::Navigate(Navigation navigation) {
   // The worker holds only what it owns; the page goes back through the
   // host to the owner's thread, where a browser that is gone or has moved
   // on to another navigation lets it drop.
+  workers_.reserve(workers_.size() + 1);  // a started thread is never dropped unjoined
   try {
     workers_.push_back({fetch, std::thread([box = mailbox_, fetch, request = std::move(request)] {
                           FetchResult result = web::Fetch(request);
