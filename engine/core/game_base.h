@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -279,6 +280,8 @@ class GameBase : public EngineObject {
   int IsPointerOverEntity(const Entity* entity) const;
   int UpdateEntityGeometry(const Entity* entity) const { return IsPointerOverEntity(entity); }
   void ClearTrackedIds();
+  // Deletes these tracked entities now and stops tracking them.
+  void DeleteTrackedIds(std::span<const uint32_t> ids);
 
   // Drawing into planes; kGameOpDone when drawn, else 0.
   uint32_t WriteTextOnPlane(uint32_t planeId, int32_t x, int32_t y, std::string_view text, FontObject* font);

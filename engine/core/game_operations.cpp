@@ -242,6 +242,13 @@ void GameBase::ClearTrackedIds() {
   trackedIds_.clear();
 }
 
+void GameBase::DeleteTrackedIds(std::span<const uint32_t> ids) {
+  for (uint32_t id : ids) {
+    entities_.DeleteEntity(id);
+    std::erase(trackedIds_, id);
+  }
+}
+
 // Drawing into planes -------------------------------------------------------
 
 static PlaneEntity* PlaneById(const EntityManager& m, uint32_t id) {

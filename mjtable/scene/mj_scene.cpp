@@ -228,6 +228,7 @@ void CMJScene::OnShutdown() {
 void CMJScene::ResetTable() {
   // The last win's picture and sparks go with the hand they celebrated.
   ClearTrackedIds();
+  for (std::vector<uint32_t>& ids : m_winEffectIds) ids.clear();
   ReleaseAllTileEntities();
   LayoutWall();
   SetWallVisible(1);

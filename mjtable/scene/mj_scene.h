@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/kinds/frame_anim_entity.h"
 #include "engine/widgets/button_frame.h"
@@ -543,6 +544,9 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t m_sortParticles[5] = {};
   // The winning tile of the last hand result, shown by the win picture.
   int32_t m_nWinningTile = -1;
+  // Each seat's win picture and sparks: a result sent again replaces them
+  // rather than piling a second effect onto the table.
+  std::array<std::vector<uint32_t>, 4> m_winEffectIds;
   std::string m_tipText;
   // --- end of the timers, flower reveal and toolbar block ---
 

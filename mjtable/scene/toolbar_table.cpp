@@ -2,6 +2,8 @@
 // skin, sorting the own hand, and the win picture at a winner's seat.
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "engine/image/image_record.h"
 #include "engine/kinds/image_entity.h"
@@ -100,8 +102,11 @@ void CMJScene::PlayWinEffect(int view) {
     LogLine("胡牌图片未能载入");
     return;
   }
+  std::vector<uint32_t>& effect = m_winEffectIds[size_t(view)];
+  DeleteTrackedIds(std::exchange(effect, {}));
   if (ImageEntity* picture = CreateImageEntityEx(kWinLayer, anchor.x, anchor.y, win, 0, kNoColourKey)) {
     AddTrackedId(picture->GetId());
+    effect.push_back(picture->GetId());
     picture->SetDepth(kWinDepth);
     picture->Show();
     picture->Commit();
@@ -124,6 +129,7 @@ void CMJScene::PlayWinEffect(int view) {
       AddMoveToApply(spark, 0, x0, y0 - d * s, d, 0, 0, nullptr, 0);
       AddFactorApply(spark, -1.0 / s, 0.0, 0, 0, 0, nullptr, 0, 0);
       AddTrackedId(spark->GetId());
+      effect.push_back(spark->GetId());
     }
   PlayAppSound(kWinSound, kAsyncNoStop);
 }

@@ -359,5 +359,32 @@ TEST_F(Toolbar, AWonHandsPictureIsTheWinningFaceAndGoesWithTheNextReset) {
   EXPECT_TRUE(scene.TrackedIds().empty());
 }
 
+// A server that sends the result again, or a flood of it, gets one effect
+// per winner: the new one replaces the old instead of piling up entities
+// and steps until the next deal.
+TEST_F(Toolbar, AResultSentAgainReplacesTheWinEffectInsteadOfPilingItUp) {
+  Deal({0, 9, 18, 40, 41, 50, 60, 70, 80, 90, 100, 110, 120});
+  std::vector<uint8_t> result(176 * 4, 0);
+  StoreLe32(result.data() + 4 * (165 + scene.ViewPosToChair(kMJViewTop)), 1);
+  StoreLe32(result.data() + 4 * (165 + scene.ViewPosToChair(kMJViewLeft)), 1);
+  StoreLe32(result.data() + 4 * 171, 40);
+  StoreLe32(result.data() + 4 * 175, 1);
+  scene.OnHandResult(result);
+  const std::vector<uint32_t> first = scene.TrackedIds();
+  ASSERT_EQ(first.size(), 2 * 51u);
+  const size_t entities = scene.Entities().EntityCount();
+  const uint32_t steps = scene.Entities().ApplyCount();
+  for (int again = 0; again < 50; ++again) scene.OnHandResult(result);
+  EXPECT_EQ(scene.TrackedIds().size(), 2 * 51u);
+  EXPECT_EQ(scene.Entities().EntityCount(), entities);
+  for (uint32_t id : first) EXPECT_EQ(scene.Entities().GetEntity(id), nullptr) << id;
+  // The steps of the replaced sparks end by the time the last wave was due.
+  Frames(40);
+  EXPECT_LE(scene.Entities().ApplyCount(), steps);
+  scene.ResetTable();
+  Frames(2);
+  EXPECT_TRUE(scene.TrackedIds().empty());
+}
+
 }  // namespace
 }  // namespace mj_test
