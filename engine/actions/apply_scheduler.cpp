@@ -1,5 +1,7 @@
 #include "engine/actions/apply_scheduler.h"
 
+#include <vector>
+
 #include "engine/actions/apply_steps.h"
 #include "engine/core/entity_manager.h"
 
@@ -154,6 +156,16 @@ void ApplyScheduler::CancelAppliesOfTarget(uint32_t entityId, int level, int mod
     if (mode == cancel_mode::kDropEvent) ReleaseEventParam(record.timing.completion);
     record.timing.completion = {};
   }
+}
+
+void ApplyScheduler::CancelForTarget(uint32_t entityId, int level, int mode) {
+  CancelAppliesOfTarget(entityId, level, mode);
+  std::erase_if(pending_, [&](Apply& record) {
+    if (!record.id || record.target != entityId || record.level > level) return false;
+    if (mode == cancel_mode::kKeepEvent) manager_.PostEventRecord(&record.timing.completion, kPostQueued);
+    else if (mode == cancel_mode::kDropEvent) ReleaseEventParam(record.timing.completion);
+    return true;
+  });
 }
 
 bool ApplyScheduler::IsSequenceRunning(uint32_t sequence) const {

@@ -50,9 +50,9 @@ class ApplyScheduler : public TimedActions {
   bool HasWork() const override { return !active_.empty() || !pending_.empty(); }
   bool IsStepping() const override;
   void Update(uint32_t now) override { UpdateApplies(now); }
-  void CancelForTarget(uint32_t entityId, int level, int mode) override {
-    CancelAppliesOfTarget(entityId, level, mode);
-  }
+  // An entity that goes also takes the steps queued for it since the last
+  // update: they never start, and a kept completion event is still raised.
+  void CancelForTarget(uint32_t entityId, int level, int mode) override;
   bool HasApplyForTarget(uint32_t entityId) const override;
   void CompleteAllSilently() override { ClearApplies(); }
   uint32_t Count() const override { return uint32_t(active_.size() + pending_.size()); }

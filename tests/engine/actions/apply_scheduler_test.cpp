@@ -177,6 +177,24 @@ TEST_F(Applies, EntitiesDeletedInTheTickTheirAppliesRunEndThemSafely) {
   EXPECT_EQ(scene.events, (Events{{kSecond, 1030}, {kThird, 1030}, {kFirst, 1060}}));
 }
 
+// Steps added and their entity deleted before the next update: they go with
+// it at once, so a burst of such pairs cannot pile up, and their events come.
+TEST_F(Applies, AnEntityDeletedBeforeItsStepsStartTakesThemWithIt) {
+  for (int i = 0; i < 100; ++i) {
+    Entity* e = Place(50, 50);
+    scene.AddMoveToApply(e, 0, 150, 50, 1, 0, i == 0 ? kFirst : 0, nullptr, 0);
+    scene.AddFactorApply(e, -0.1, 0, 0, 0, i == 0 ? kSecond : 0, nullptr, 0, 0);
+    M().DeleteEntity(e->GetId());
+  }
+  Entity* kept = Place(50, 50);
+  scene.AddMoveToApply(kept, 0, 150, 50, 1, 0, kThird, nullptr, 0);
+  EXPECT_EQ(M().ApplyCount(), 1u);
+  // The events come at the start of the next tick, before it steps.
+  RunTo(1030);
+  EXPECT_EQ(scene.events, (Events{{kFirst, 1000}, {kSecond, 1000}}));
+  EXPECT_EQ(kept->GetX(), 51);
+}
+
 TEST_F(Applies, AFrameAnimationShowsItsCountOfFramesEachForItsDuration) {
   ImageRecord image = SolidImage(4, 4, 0xFFFF0000, kImageDurations, 4);
   image.durations = {60, 90, 120, 150};

@@ -377,10 +377,9 @@ TEST_F(Toolbar, AResultSentAgainReplacesTheWinEffectInsteadOfPilingItUp) {
   for (int again = 0; again < 50; ++again) scene.OnHandResult(result);
   EXPECT_EQ(scene.TrackedIds().size(), 2 * 51u);
   EXPECT_EQ(scene.Entities().EntityCount(), entities);
+  EXPECT_EQ(scene.Entities().ApplyCount(), steps);
   for (uint32_t id : first) EXPECT_EQ(scene.Entities().GetEntity(id), nullptr) << id;
-  // The steps of the replaced sparks end by the time the last wave was due.
   Frames(40);
-  EXPECT_LE(scene.Entities().ApplyCount(), steps);
   scene.ResetTable();
   Frames(2);
   EXPECT_TRUE(scene.TrackedIds().empty());
