@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/display/display.h"
+#include "support/sdl_display.h"
 #include "support/temp_folder.h"
 #include "host_view_fixture.h"
 
@@ -54,9 +54,7 @@ uint32_t PngPixel(const std::string& path, int x, int y) {
 class SdlEngineView : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* x = std::getenv("DISPLAY");
-    if (!x || !*x) GTEST_SKIP() << "no X display";
-    if (display::StartSdl() != display::Backend::kSdl) GTEST_SKIP() << "SDL cannot open the display";
+    if (const char* why = testsupport::WhySdlDisplayIsMissing()) GTEST_SKIP() << why;
     started_ = true;
     ASSERT_TRUE(setup.Build(scene, 200, 150));
   }

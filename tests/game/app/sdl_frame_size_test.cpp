@@ -6,13 +6,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "engine/render/render_surface.h"
 #include "mjtable/panes/mj_frame_wnd.h"
 #include "platform/core/time.h"
 #include "tests/game/app/program_objects.h"
+#include "support/sdl_display.h"
 
 namespace qorv_test {
 namespace {
@@ -21,9 +21,7 @@ class SdlProgramFrame : public ProgramObjects {
  protected:
   void SetUp() override {
     ProgramObjects::SetUp();
-    const char* x = std::getenv("DISPLAY");
-    if (!x || !*x) GTEST_SKIP() << "no X display";
-    if (display::StartSdl() != display::Backend::kSdl) GTEST_SKIP() << "SDL cannot open the display";
+    if (const char* why = testsupport::WhySdlDisplayIsMissing()) GTEST_SKIP() << why;
   }
 
   // Pumps the program's messages (SDL's events among them) until `done`.

@@ -4,12 +4,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "afx_fixture.h"
 #include "platform/gdi/paint.h"
+#include "support/sdl_display.h"
 #include "support/shot_path.h"
 
 namespace {
@@ -95,9 +95,7 @@ bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
 bool Is(COLORREF c, int system_colour) { return c == GetSysColor(system_colour); }
 
 TEST(SdlScreenshot, ADialogWithEachControlShowsEachOneDrawn) {
-  const char* x = std::getenv("DISPLAY");
-  if (!x || !*x) GTEST_SKIP() << "no X display";
-  if (display::StartSdl() != display::Backend::kSdl) GTEST_SKIP() << "SDL cannot open the display";
+  if (const char* why = testsupport::WhySdlDisplayIsMissing()) GTEST_SKIP() << why;
   ASSERT_TRUE(afx::LoadResourceText(reinterpret_cast<const char*>(kGallery), "gallery.rsrc"));
   Gallery dialog;
   ASSERT_TRUE(dialog.Create(900));

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "platform/gdi/paint.h"
 #include "platform/win/input.h"
 #include "platform/win/win.h"
+#include "support/sdl_display.h"
 
 namespace {
 
@@ -40,9 +40,7 @@ bool PumpUntil(const std::function<bool()>& done) {
 class SdlComposition : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* x = std::getenv("DISPLAY");
-    if (!x || !*x) GTEST_SKIP() << "no X display";
-    if (display::StartSdl() != display::Backend::kSdl) GTEST_SKIP() << "SDL cannot open the display";
+    if (const char* why = testsupport::WhySdlDisplayIsMissing()) GTEST_SKIP() << why;
     afx::RegisterStandardControls();
     WNDCLASS wc;
     wc.lpfnWndProc = DefWindowProc;

@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/win/input.h"
 #include "platform/gdi/paint.h"
 #include "platform/win/win.h"
+#include "support/sdl_display.h"
 
 // Last: the X headers it brings define words such as None and Bool.
 #include <SDL_syswm.h>
@@ -72,9 +72,7 @@ bool PumpUntil(const std::function<bool()>& done) {
 }
 
 TEST(SdlDisplay, PaintsAWindowAndTakesAClick) {
-  const char* x = std::getenv("DISPLAY");
-  if (!x || !*x) GTEST_SKIP() << "no X display";
-  if (display::StartSdl() != display::Backend::kSdl) GTEST_SKIP() << "SDL cannot open the display";
+  if (const char* why = testsupport::WhySdlDisplayIsMissing()) GTEST_SKIP() << why;
   WNDCLASS wc;
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = "SdlTest";
@@ -124,9 +122,7 @@ SDL_Window* FindSdlWindow(const char* title) {
 // A dialog owned by the main window (the hand's result) stays above it
 // under a window manager: its X window is transient for the owner's.
 TEST(SdlDisplay, AnOwnedWindowIsTransientForItsOwner) {
-  const char* x = std::getenv("DISPLAY");
-  if (!x || !*x) GTEST_SKIP() << "no X display";
-  if (display::StartSdl() != display::Backend::kSdl) GTEST_SKIP() << "SDL cannot open the display";
+  if (const char* why = testsupport::WhySdlDisplayIsMissing()) GTEST_SKIP() << why;
   WNDCLASS wc;
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = "SdlOwnerTest";
@@ -174,9 +170,7 @@ TEST(SdlDisplay, AnOwnedWindowIsTransientForItsOwner) {
 // of it; typed text, Chinese too, reaches it as WM_CHAR and WM_IME_CHAR in
 // GBK.
 TEST(SdlDisplay, ASizedWindowFollowsItsNewSizeAndTypedTextArrivesInGbk) {
-  const char* x = std::getenv("DISPLAY");
-  if (!x || !*x) GTEST_SKIP() << "no X display";
-  if (display::StartSdl() != display::Backend::kSdl) GTEST_SKIP() << "SDL cannot open the display";
+  if (const char* why = testsupport::WhySdlDisplayIsMissing()) GTEST_SKIP() << why;
   WNDCLASS wc;
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = "SdlSizedTest";
