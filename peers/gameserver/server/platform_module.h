@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -33,9 +34,16 @@ struct PlatformBehaviour {
 class PlatformModule : public GameModule {
  public:
   bool OnRequest(Session& session, const Request& request) override;
+  // Answers a request to enter that the server and its modules let pass,
+  // with `body` in place of the behaviour's own when given; the code it
+  // answered, 0 when it did not answer.
+  uint32_t AnswerEnter(Session& session, const Request& request, const std::optional<std::vector<uint8_t>>& body);
   void Update(const std::function<void(PlatformBehaviour&)>& change);
 
  private:
+  PlatformBehaviour Behaviour();
+  static bool Withheld(Session& session, const Request& request, const PlatformBehaviour& b);
+
   std::mutex lock_;
   PlatformBehaviour behaviour_;
 };

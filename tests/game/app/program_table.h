@@ -1,4 +1,4 @@
-// What the tests of the whole qorv program share: the hand the stand-in
+// What the tests of the whole qorv program share: the hands the stand-in
 // server deals, the start request they wait for, the folder of the
 // program's pictures and the hall's command line that starts the program.
 #pragma once
@@ -27,6 +27,20 @@ chair 0 1 11 21 31 41 51 61 71 81 91 101 111 112
 chair 2 2 12 22 32 42 52 62 72 82 92 102 113 115
 chair 3 3 13 23 33 43 53 63 73 83 93 103 116 117
 draws 4 14 24 34 44 54 64 74 84 94
+)";
+
+// Chair 1, a bot, deals itself a finished hand and wins on it before
+// anybody throws: the hand ends at once.
+inline constexpr const char* kQuickHand = R"(
+hand
+banker 1
+dice 3 4
+wild 114
+chair 1 0 1 2 3 4 5 6 7 8 36 37 38 72 81
+chair 0 9 10 11 12 13 14 15 16 17 45 46 47 90
+chair 2 18 19 20 21 22 23 24 25 26 54 55 56 99
+chair 3 27 28 29 30 31 32 33 34 35 63 64 65 108
+draws 109 110 111 112 113 115 116 117
 )";
 
 inline constexpr uint32_t kStartRequest = 201160;
