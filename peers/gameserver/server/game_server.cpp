@@ -269,8 +269,6 @@ void GameServer::AcceptAll() {
       return;
     }
     TakeConnection(fd);
-    // What made way is gone before the next connection is taken.
-    SettleChanged();
   }
 }
 
@@ -303,6 +301,7 @@ void GameServer::DropOldestUnentered() {
 
 void GameServer::TakeConnection(int fd) {
   MakeRoom();
+  SettleChanged();  // what made way is gone
   if (sessions_.size() >= size_t(max_sessions_)) {
     // Every place is taken by a connection that entered.
     close(fd);
