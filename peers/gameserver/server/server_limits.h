@@ -12,7 +12,7 @@ struct ServerLimits {
   // A connection that has not sent its whole hello by then is dropped.
   int helloDeadlineMs = 10000;
   // A connection that has not entered the table by then is dropped.
-  int enterDeadlineMs = 20000;
+  int enterDeadlineMs = 10000;
   // A client that has taken none of the bytes waiting for it for this long
   // has stopped reading and is dropped. One that reads, however slowly,
   // stays until what it leaves unread passes the cap: a safety net, far

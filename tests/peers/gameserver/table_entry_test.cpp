@@ -93,8 +93,8 @@ class TableEntry : public ::testing::Test {
     return text;
   }
 
+  std::vector<std::string> log;  // the table's lines; the server stops before it goes
   GameServer server;
-  std::vector<std::string> log;
 };
 
 // A stranger who asks for a bot's chair under an id of his own, or for the
