@@ -448,6 +448,7 @@ void GameServer::Enter(Session& session, const Request& request) {
     Log("session " + std::to_string(session.id()) + ": enter refused with " + std::to_string(code) + ": " + why);
     session.Reply(request, code);
   };
+  if (platform_.Withholds(session, request)) return;  // a failing server, as told
   const std::optional<EnterRecord> who = EnterRecord::Read(request.body);
   if (!who) return refuse(code::kRequestFailed, "a record of " + std::to_string(request.body.size()) + " bytes");
   const std::string user = "user " + std::to_string(who->userId);

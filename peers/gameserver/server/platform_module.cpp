@@ -32,10 +32,13 @@ bool PlatformModule::Withheld(Session& session, const Request& request, const Pl
   return b.silent.count(request.code) != 0;
 }
 
+bool PlatformModule::Withholds(Session& session, const Request& request) {
+  return Withheld(session, request, Behaviour());
+}
+
 uint32_t PlatformModule::AnswerEnter(Session& session, const Request& request,
                                      const std::optional<std::vector<uint8_t>>& body) {
   const PlatformBehaviour b = Behaviour();
-  if (Withheld(session, request, b)) return 0;
   session.Reply(request, b.enterCode, body && b.enterCode == code::kEntered ? *body : b.enterBody);
   return b.enterCode;
 }

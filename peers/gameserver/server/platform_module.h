@@ -34,9 +34,13 @@ struct PlatformBehaviour {
 class PlatformModule : public GameModule {
  public:
   bool OnRequest(Session& session, const Request& request) override;
+  // A request the behaviour closes the connection on or leaves unanswered,
+  // whatever else would be done with it: true when it is one (and the
+  // connection is closed for it).
+  bool Withholds(Session& session, const Request& request);
   // Answers a request to enter that the server and its modules let pass,
   // with `body` in place of the behaviour's own when given; the code it
-  // answered, 0 when it did not answer.
+  // answered.
   uint32_t AnswerEnter(Session& session, const Request& request, const std::optional<std::vector<uint8_t>>& body);
   void Update(const std::function<void(PlatformBehaviour&)>& change);
 
