@@ -381,8 +381,6 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void ResetOperationButtons();
   virtual void CheckConcealedGang();
   virtual void ShowHuButton(uint32_t bits);
-  // The offers of another seat's discard from the own chair's option word.
-  virtual void SetDiscardOffers(int chair, int32_t tile, uint32_t options);
   int IsOperationButtonOn(int index) const;
   int GetOperationButtonFrame(int index) const;
   uint32_t OperationControlId(int index) const;

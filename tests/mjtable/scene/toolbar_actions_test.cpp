@@ -111,7 +111,7 @@ TEST_F(Toolbar, SavedFileDecodesToTheTableAtTheScreenSize) {
   // The table on the screen: a top-level window showing the scene's picture.
   Deal({0, 9, 18, 40, 41, 50, 60, 70, 80, 90, 100, 110, 120}, 33);
   scene.UpdateOperationButtons();
-  scene.SetDiscardOffers(1, 18, 0x21);
+  Discard(1, 18, 0x21);
   Frames(2);
   const int w = 1024, h = 768;
   gdi::SetScreenSize(w, h);
