@@ -185,7 +185,7 @@ TEST_F(Toolbar, AScreenshotThatCannotBeWrittenIsToldInTheChatAndLeavesNoFile) {
   win::SetMessageBoxPresenter(previous);
   EXPECT_TRUE(boxes.empty()) << "a box would stop the game";
   ASSERT_EQ(scene.chat.size(), 1u);
-  EXPECT_NE(scene.chat[0].find("游戏截图无法保存到C:\\game\\temp\\Qorv_1000_"), std::string::npos) << scene.chat[0];
+  EXPECT_NE(scene.chat[0].find("游戏截图无法保存到C:/game/temp/Qorv_1000_"), std::string::npos) << scene.chat[0];
 }
 
 TEST_F(Toolbar, AutoPlaySwitchesOnAndOffWithTheMouseControl) {
