@@ -254,15 +254,20 @@ def wall_strips(face_list, skin):
 # --- Table pictures -----------------------------------------------------------
 
 def table_cloth(skin):
-    w, h = 1024, 768
+    # The part of the picture the table shows, scaled to the table's size;
+    # the rings lie where they lie on a 1024 x 768 table, around the
+    # middle, inside the wall.
+    w, h = 744, 710
     img = Image.new("RGB", (w, h), skin["cloth"])
     d = ImageDraw.Draw(img)
     for y in range(0, h, 8):
         for x in range((y // 8) % 2 * 8, w, 16):
             d.point((x, y), fill=skin["pattern"])
-    cx, cy = w // 2, h // 2 - 30
+    sx, sy = w / 1024, h / 768
+    cx, cy = w / 2, (768 / 2 - 30) * sy
     for r, f in ((250, 1.15), (245, 0.9)):
-        d.ellipse((cx - r, cy - r * 0.72, cx + r, cy + r * 0.72), outline=shade(skin["cloth"], f), width=3)
+        d.ellipse((cx - r * sx, cy - r * 0.72 * sy, cx + r * sx, cy + r * 0.72 * sy),
+                  outline=shade(skin["cloth"], f), width=3)
     return img
 
 
