@@ -177,8 +177,8 @@ void CGamePlayerView::FitColumns() {
 }
 
 HGDIOBJ CGamePlayerView::RowFont(int row) {
-  return IsOwnUser(row >= 0 && row < list_.GetItemCount() ? LPARAM(list_.GetItemData(row)) : 0) ? bold_font_.m_hObject
-                                                                                                : normal_font_.m_hObject;
+  const bool listed = row >= 0 && row < list_.GetItemCount();
+  return listed && IsOwnUser(LPARAM(list_.GetItemData(row))) ? bold_font_.m_hObject : normal_font_.m_hObject;
 }
 
 bool CGamePlayerView::IsOwnUser(LPARAM user) {

@@ -65,8 +65,8 @@ void CUnattendedRun::OnSeeHandAsk(uint32_t asker) {
   auto* frame = dynamic_cast<CGameFrameWnd*>(m_pApp->m_pMainWnd);
   auto* players = frame ? dynamic_cast<CGamePlayerView*>(frame->GetPlayerView()) : nullptr;
   if (!players || !players->GetSafeHwnd()) return;
-  PrintLine("see-hand ask of " + std::to_string(asker) + " names \"" + GbkToUtf8(players->SeeHandAskerName(asker).str()) +
-            "\"");
+  const std::string name = GbkToUtf8(players->SeeHandAskerName(asker).str());
+  PrintLine("see-hand ask of " + std::to_string(asker) + " names \"" + name + "\"");
   players->PostMessage(WM_SEEHAND_ANSWER, WPARAM(asker), m_seeHand == SeeHandAnswer::kAllow ? 1 : 0);
 }
 

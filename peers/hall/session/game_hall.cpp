@@ -81,14 +81,31 @@ struct GameHall::Core {
 
   // ---- to the client ----
 
+  // A message sent to another process's window; WM_COPYDATA carries the
+  // kind and the payload.
+  static link::CallResult SendTo(uint32_t window, uint32_t message, uint64_t wparam, uint32_t copy_kind,
+                                 std::span<const uint8_t> payload, uint32_t timeout_ms) {
+    link::Request request;
+    request.kind = link::Kind::kSend;
+    request.window = window;
+    request.message = message;
+    request.wparam = wparam;
+    request.timeout_ms = timeout_ms;
+    if (message == kCopyDataMessage) {
+      request.copy_data = true;
+      request.copy_kind = copy_kind;
+      request.payload.assign(payload.begin(), payload.end());
+    }
+    return link::Call(window, request, timeout_ms);
+  }
+
   std::optional<uint64_t> Deliver(uint32_t message, uint64_t wparam, uint32_t copy_kind,
                                   std::span<const uint8_t> payload, const std::string& what) {
-    uint32_t client;
-    link::Request request;
+    uint32_t client, timeout_ms;
     {
       std::lock_guard<std::mutex> lock(mutex);
       client = client_window;
-      request.timeout_ms = setup.sendTimeoutMs;
+      timeout_ms = setup.sendTimeoutMs;
     }
     HallEvent event;
     event.message = message;
@@ -98,16 +115,7 @@ struct GameHall::Core {
       Note(event, what + " not sent: the client has not announced its window");
       return std::nullopt;
     }
-    request.kind = link::Kind::kSend;
-    request.window = client;
-    request.message = message;
-    request.wparam = wparam;
-    if (message == kCopyDataMessage) {
-      request.copy_data = true;
-      request.copy_kind = copy_kind;
-      request.payload.assign(payload.begin(), payload.end());
-    }
-    const link::CallResult result = link::Call(client, request, request.timeout_ms);
+    const link::CallResult result = SendTo(client, message, wparam, copy_kind, payload, timeout_ms);
     if (result.error != link::CallError::kNone || result.reply.status != link::Status::kOk) {
       event.kind = HallEvent::Kind::kNotDelivered;
       Note(event, what + " not delivered to window " + std::to_string(client));
@@ -182,19 +190,13 @@ struct GameHall::Core {
   }
 
   bool TellHall(uint32_t hall, const TableNews& news) {
-    link::Request request;
-    request.kind = link::Kind::kSend;
-    request.window = hall;
-    request.message = kCopyDataMessage;
-    request.copy_data = true;
-    request.copy_kind = kTableNewsKind;
-    request.payload = news.Bytes();
+    uint32_t own, timeout_ms;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      request.wparam = window;
-      request.timeout_ms = setup.sendTimeoutMs;
+      own = window;
+      timeout_ms = setup.sendTimeoutMs;
     }
-    const link::CallResult result = link::Call(hall, request, request.timeout_ms);
+    const link::CallResult result = SendTo(hall, kCopyDataMessage, own, kTableNewsKind, news.Bytes(), timeout_ms);
     return result.error == link::CallError::kNone && result.reply.status == link::Status::kOk;
   }
 
@@ -212,9 +214,10 @@ struct GameHall::Core {
     event.kind = HallEvent::Kind::kDelivered;
     event.copyKind = kTableNewsKind;
     event.answer = uint64_t(told);
-    Note(event, std::string(what == TableNews::What::kGone ? "told the table's halls that user " : "told the table's halls of user ") +
-                    std::to_string(news->user.userId) + (what == TableNews::What::kGone ? " left" : "") + ": " +
-                    std::to_string(told) + " halls");
+    const std::string user = std::to_string(news->user.userId);
+    Note(event, (what == TableNews::What::kGone ? "told the table's halls that user " + user + " left"
+                                                : "told the table's halls of user " + user) +
+                    ": " + std::to_string(told) + " halls");
     return told;
   }
 

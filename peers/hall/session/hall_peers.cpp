@@ -36,7 +36,9 @@ std::optional<TableNews> TableNews::Parse(std::span<const uint8_t> payload, std:
   if (payload.size() != kBytes) return fail("table news of " + std::to_string(payload.size()) + " bytes");
   TableNews news;
   const uint32_t what = LoadLe32(payload.data());
-  if (what < uint32_t(What::kHere) || what > uint32_t(What::kGone)) return fail("unknown table news " + std::to_string(what));
+  if (what < uint32_t(What::kHere) || what > uint32_t(What::kGone)) {
+    return fail("unknown table news " + std::to_string(what));
+  }
   news.what = What(what);
   news.table.port = int32_t(LoadLe32(payload.data() + 4));
   news.table.gameId = int32_t(LoadLe32(payload.data() + 8));

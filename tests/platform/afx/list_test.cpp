@@ -191,7 +191,8 @@ TEST_F(ReportList, ASelectedRowKeepsItsPictureOnItsHighlight) {
     return n;
   };
   EXPECT_EQ(count(icon.left, icon.right, kPicture), icon.Width() * icon.Height()) << "the picture is whole";
-  EXPECT_EQ(count(row.left, icon.left, highlight), (icon.left - row.left) * icon.Height()) << "the highlight is round it";
+  EXPECT_EQ(count(row.left, icon.left, highlight), (icon.left - row.left) * icon.Height())
+      << "the highlight is round it";
 }
 
 TEST_F(ReportList, AColumnDragIsRefusedWhereTheListSaysNo) {
