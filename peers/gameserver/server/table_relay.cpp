@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "messaging/hall_records.h"
 #include "peers/gameserver/server/game_server.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
@@ -62,6 +63,15 @@ void TableRelay::Leave(int id, const Seat& seat) {
     StoreLe32(ended.data() + 8, 1);  // left a started game: a forced exit
     TellTable(id, seat.who.table, code::kSessionClosed, ended);
   }
+}
+
+void TableRelay::TellWatcherLeft(int id, const Seat& seat) {
+  hall_link::PlayerFields gone;
+  gone.userId = seat.who.userId;
+  gone.chair = seat.who.chair;
+  gone.watching = 1;
+  static_assert(hall_link::kPlayerRecordSize == kWatcherLeftBytes);
+  TellTable(id, seat.who.table, code::kWatcherLeft, gone.Bytes());
 }
 
 void TableRelay::RelayExitRequest(int id, const Seat& seat, const Request& request) {
@@ -142,6 +152,12 @@ bool TableRelay::OnRequest(Session& session, const Request& request) {
   const bool relayed = request.code == code::kExitRequest || request.code == code::kExitAnswer;
   if (!relayed && request.code != code::kStart && request.code != code::kLeave) return false;
   const auto found = seats_.find(session.id());
+  if (found != seats_.end() && found->second.who.watching && request.code == code::kLeave) {
+    const Seat left = found->second;
+    seats_.erase(found);
+    TellWatcherLeft(session.id(), left);
+    return false;
+  }
   // A session that never entered, or a watcher, speaks for no chair.
   if (found == seats_.end() || found->second.who.watching) return relayed;
   Seat& seat = found->second;
@@ -166,7 +182,15 @@ bool TableRelay::OnRequest(Session& session, const Request& request) {
 }
 
 void TableRelay::OnSessionClosed(Session& session) {
-  seats_.erase(session.id());
+  if (const auto found = seats_.find(session.id()); found != seats_.end()) {
+    const Seat left = found->second;
+    seats_.erase(found);
+    // A watcher back on a new connection has not left.
+    const bool back = std::any_of(seats_.begin(), seats_.end(), [&](const auto& entry) {
+      return entry.second.who.userId == left.who.userId && entry.second.who.SamePlace(left.who);
+    });
+    if (left.who.watching && !back) TellWatcherLeft(session.id(), left);
+  }
   votes_.erase(session.id());
   for (auto& [id, vote] : votes_) vote.awaiting.erase(session.id());
 }

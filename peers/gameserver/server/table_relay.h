@@ -1,8 +1,9 @@
 // What one client of a table says to the others, relayed by the server:
 // chat lines (201210) and exit requests (400006) and answers (400007) go on
-// to the other clients of the sender's table, and a player who leaves
+// to the other clients of the sender's table, a player who leaves
 // (201120) after starting makes the server tell the others that the
-// table's game ended (211000).
+// table's game ended (211000), and a watcher who leaves or whose connection
+// ends is told to the rest of the table (211020) as a player record.
 //
 // Only a session the server let enter is heard, and who it is (user, room,
 // table, chair) is what it entered as, never a request's head: the relayed
@@ -38,6 +39,7 @@ inline constexpr uint32_t kExitAnswer = 400007;
 inline constexpr size_t kExitRequestBytes = 80;
 inline constexpr size_t kExitAnswerBytes = 40;
 inline constexpr size_t kSessionClosedBytes = 28;
+inline constexpr size_t kWatcherLeftBytes = 320;  // a player record
 
 class TableRelay : public GameModule {
  public:
@@ -76,6 +78,7 @@ class TableRelay : public GameModule {
   };
   uint64_t Now() const;
   void Leave(int id, const Seat& seat);
+  void TellWatcherLeft(int id, const Seat& seat);
   void RelayChat(Session& session, const Request& request);
   // True when the seat may send a line now; counts it.
   bool TakeChatLine(ChatAllowance& chat, uint64_t now);
