@@ -175,10 +175,22 @@ bool CQorvTableRule::CanStillMakeWildPair(const SearchState& s, bool pairMade) {
   if (s.real == 0) return false;
   const bool playsP = (p == s.joker1Index && s.pool1 > 0) || (p == s.joker2Index && s.pool2 > 0);
   if (s.counts[p] == 0 && !playsP) return false;
-  if (p == s.wildFace) return true;
+  const int32_t wilds = s.pool1 + s.pool2;
+  if (p == s.wildFace) {
+    // The drawn tile is the wild face: the pair is two of that face, held
+    // (a wild tile playing its face is held) or a wild tile of that face
+    // standing in, at least one of them held. The rest must become melds
+    // with the wild tiles the pair leaves.
+    if (!s.prune) return true;
+    const int32_t ownPool = (p == s.joker1Index ? s.pool1 : 0) + (p == s.joker2Index ? s.pool2 : 0);
+    for (int32_t held = std::min(s.counts[p], 2); held >= 0; --held) {
+      const int32_t fromPool = 2 - held;
+      if (fromPool <= ownPool && s.keys.MinWildsWithout(p, held) + fromPool <= wilds) return true;
+    }
+    return false;
+  }
   // The pair takes one of the tile's index and one wild tile; the rest
   // must become melds with the wild tiles left.
-  const int32_t wilds = s.pool1 + s.pool2;
   if (wilds == 0) return false;
   return !s.prune || s.counts[p] == 0 || s.keys.MinWildsWithout(p) + 1 <= wilds;
 }

@@ -58,11 +58,11 @@ class LayoutKeys {
   void Take(int32_t index) { keys_[kGroup[std::size_t(index)]] -= kWeight[std::size_t(index)]; }
   void Give(int32_t index) { keys_[kGroup[std::size_t(index)]] += kWeight[std::size_t(index)]; }
   int32_t MinWildsToWin(bool pairMade) const { return Bound(keys_, pairMade); }
-  // The same bound for the hand less one tile of `index` (the tile is
+  // The same bound for the hand less `n` tiles of `index` (the tiles are
   // meant for the pair), for melds only.
-  int32_t MinWildsWithout(int32_t index) const {
+  int32_t MinWildsWithout(int32_t index, int32_t n = 1) const {
     std::array<uint32_t, kGroups> keys = keys_;
-    keys[kGroup[std::size_t(index)]] -= kWeight[std::size_t(index)];
+    keys[kGroup[std::size_t(index)]] -= uint32_t(n) * kWeight[std::size_t(index)];
     return Bound(keys, true);
   }
 
