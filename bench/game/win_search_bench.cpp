@@ -294,7 +294,7 @@ template <int32_t Kind>
 // after a warm pass of each (the fastest pass of each kept).
 template <int32_t Kind>
 double TimesTheMemoDp(const std::vector<Hand>& hands) {
-  constexpr int kRounds = 15;
+  constexpr int kRounds = 40;
   if (DpPass<Kind>(hands) != SearchPass<Kind>(hands)) return -1;  // they must agree
   double dp = 1e18, search = 1e18;
   for (int round = 0; round < kRounds; ++round) {
