@@ -135,7 +135,7 @@ int32_t CQorvTableRule::CanWin(const int32_t* counters, int32_t tile, int32_t jo
     return 0;
   }
   s.ruleFlags = ruleFlags;
-  std::memset(&s.current, 0, sizeof s.current);  // (far quicker than assigning a fresh record)
+  std::memset(&s.current, 0, sizeof s.current);  // zeroed in place: far quicker than a fresh record
   s.best = detail;
   s.bestScore = 0;
   s.chair = chair;
