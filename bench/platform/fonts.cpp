@@ -6,26 +6,10 @@
 
 #include <cstring>
 
+#include "bench/platform/memory_dc.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
-
-struct MemoryDc {
-  MemoryDc(int w, int h) {
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateCompatibleBitmap(dc, w, h);
-    old = SelectObject(dc, bitmap);
-    SetBkMode(dc, TRANSPARENT);
-  }
-  ~MemoryDc() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-};
 
 // Sizes, weights and slants in turn: 256 fonts, more than are kept, so
 // every one is new when it comes round again.
@@ -36,6 +20,7 @@ HFONT FontNumber(int k) {
 
 void BM_NewFontDrawsTwoCharacters(benchmark::State& state) {
   MemoryDc target(200, 100);
+  SetBkMode(target.dc, TRANSPARENT);
   int k = 0;
   for (auto _ : state) {
     HFONT font = FontNumber(k++ % 256);
@@ -49,6 +34,7 @@ void BM_NewFontDrawsTwoCharacters(benchmark::State& state) {
 
 void BM_FontInUseDrawsALine(benchmark::State& state) {
   MemoryDc target(600, 40);
+  SetBkMode(target.dc, TRANSPARENT);
   HFONT font = FontNumber(8);
   HGDIOBJ old = SelectObject(target.dc, font);
   const char* line = "东风碰了三万，南家吃了五条 Player1: ok!";
