@@ -34,6 +34,22 @@ constexpr std::array<uint32_t, kTileCounters> kUnmeldableBits = [] {
     m[size_t(i)] = i < kFirstFlowerIndex && IsTileIndex(i) ? 0x80000000u : 0xFFFFFFFFu;
   return m;
 }();
+// Decomposition records copied and cleared sixteen bytes at a time: the
+// string instructions a whole-record copy compiles to take longer to start
+// than the search step around them.
+void CopyBytes(void* to, const void* from, size_t n) {
+  auto* d = static_cast<unsigned char*>(to);
+  const auto* f = static_cast<const unsigned char*>(from);
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) std::memcpy(d + k, f + k, 16);
+  std::memcpy(d + k, f + k, n - k);
+}
+void ClearBytes(void* to, size_t n) {
+  auto* d = static_cast<unsigned char*>(to);
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) std::memset(d + k, 0, 16);
+  std::memset(d + k, 0, n - k);
+}
 // Whether every counter off the tile indexes is empty.
 bool NothingOffTheTiles(const int32_t* counts) {
   int32_t off = counts[0] | counts[10] | counts[20] | counts[30] | counts[38] | counts[39];
@@ -131,11 +147,11 @@ int32_t CQorvTableRule::CanWin(const int32_t* counters, int32_t tile, int32_t jo
             facesFit(s.pool2, s.joker2Index) && layoutFits;
   if (s.prune && s.keys.MinWildsToWin(false) > s.pool1 + s.pool2) {
     // No decomposition at all: what the search would answer, at once.
-    std::fill(std::begin(detail->nValues), std::end(detail->nValues), 0);
+    ClearBytes(detail->nValues, sizeof detail->nValues);
     return 0;
   }
   s.ruleFlags = ruleFlags;
-  std::memset(&s.current, 0, sizeof s.current);  // zeroed in place: far quicker than a fresh record
+  ClearBytes(&s.current, sizeof s.current);
   s.best = detail;
   s.bestScore = 0;
   s.chair = chair;
@@ -165,7 +181,7 @@ int32_t CQorvTableRule::CanWin(const int32_t* counters, int32_t tile, int32_t jo
   if (s.bestScore < 2 && search(1, false) == kWin) return kWin;
   // The search is over: the best decomposition keeps its melds, its item
   // values are cleared, and the best score is the answer.
-  std::fill(std::begin(detail->nValues), std::end(detail->nValues), 0);
+  ClearBytes(detail->nValues, sizeof detail->nValues);
   return s.bestScore;
 }
 
@@ -254,9 +270,9 @@ int32_t CQorvTableRule::SearchWin(SearchState& s, int32_t pairMade, int32_t from
       const int32_t score = ScoreHuTypes(s.chair, s.tile, &s.current, s.kind);
       if (score > s.bestScore) {
         s.bestScore = score;
-        std::memcpy(s.best, &s.current, sizeof s.current);
+        CopyBytes(s.best, &s.current, sizeof s.current);
       }
-      std::fill(std::begin(s.current.nValues), std::end(s.current.nValues), 0);
+      ClearBytes(s.current.nValues, sizeof s.current.nValues);
       if (score >= s.target) return kWin;
       // Nothing later can replace a decomposition at the ceiling.
       if (score >= s.ceiling) s.stopped = true;
