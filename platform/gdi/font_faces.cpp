@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -52,6 +53,7 @@ class FontFile {
     unsigned long done = 0;
     while (done < count) {
       const ssize_t n = pread(int(stream->descriptor.value), buffer + done, count - done, off_t(offset + done));
+      if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<unsigned long>(n);
     }
