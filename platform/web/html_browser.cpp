@@ -60,7 +60,7 @@ constexpr COLORREF kNoticeColour = RGB(64, 64, 64);
 
 }  // namespace
 
-const char HtmlBrowser::kTextPageRefused[] = "网页太大，无法显示。";
+const char HtmlBrowser::kTextPageRefused[] = "网页过大或过于复杂，无法显示。";
 const char HtmlBrowser::kTextPageFailed[] = "网页无法打开。";
 
 struct HtmlBrowser::PreparedPage {
