@@ -192,12 +192,13 @@ TEST_F(HtmlBrowserTest, HostilePagesAreRefusedWithAPlainMessage) {
   Open("/page.htm");
   for (const auto& [path, page] : pages) {
     server_.Serve(path, LoopbackHttpServer::Route::Page("text/html", page));
-    const size_t errors = host_.errors.size();
+    const size_t errors = host_.errors.size(), shown = host_.completed.size();
     web::Navigation navigation;
     navigation.url = server_.Url(path);
     browser_.Navigate(navigation);
-    ASSERT_TRUE(host_.RunUntil([&] { return host_.errors.size() > errors || host_.completed.size() > 1; })) << path;
-    EXPECT_EQ(host_.completed.size(), 1u) << path;
+    ASSERT_TRUE(host_.RunUntil([&] { return host_.errors.size() > errors || host_.completed.size() > shown; }))
+        << path;
+    EXPECT_EQ(host_.completed.size(), shown) << path;
     EXPECT_EQ(browser_.ContentHeight(), 0) << path;
     EXPECT_EQ(browser_.Notice(), web::HtmlBrowser::kTextPageRefused) << path;
   }
