@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,8 @@ struct PageCase {
   std::function<void(LoopbackHttpServer&)> serve;  // the advert page, and what else it asks for
   const char* logged;                               // the program's log line once it has dealt with it
 };
+
+void PrintTo(const PageCase& page, std::ostream* out) { *out << page.name; }
 
 std::vector<PageCase> PageCases() {
   return {
