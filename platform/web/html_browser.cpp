@@ -119,14 +119,18 @@ HtmlBrowser::~HtmlBrowser() {
   for (Worker& worker : workers_) worker.thread.join();
 }
 
-void HtmlBrowser::DropFetch() {
-  if (fetch_) fetch_->dropped = true;
-  fetch_.reset();
+void HtmlBrowser::JoinFinished() {
   std::erase_if(workers_, [](Worker& worker) {
     if (!worker.page->finished) return false;
     worker.thread.join();
     return true;
   });
+}
+
+void HtmlBrowser::DropFetch() {
+  if (fetch_) fetch_->dropped = true;
+  fetch_.reset();
+  JoinFinished();
 }
 
 void HtmlBrowser::Navigate(Navigation navigation) {
@@ -151,15 +155,17 @@ void HtmlBrowser::Navigate(Navigation navigation) {
   }
   request.timeout_ms = kPageTimeoutMs;
   request.max_bytes = PageLimits{}.max_bytes;
-  DropFetch();
   // Fetches being stopped end within a moment; a host that makes the view
-  // navigate faster than that gets no more threads.
+  // navigate faster than that gets no more threads, and the page already
+  // on its way stays so.
+  JoinFinished();
   if (workers_.size() >= kMaxFetchThreads) {
-    std::fprintf(stderr, "web: %s: not opened, %zu fetches are still ending\n", navigation.url.c_str(),
+    std::fprintf(stderr, "web: %s: not opened, %zu fetches are still running\n", navigation.url.c_str(),
                  workers_.size());
     host_.NavigateError(navigation.url, "too many fetches");
     return;
   }
+  DropFetch();
   auto fetch = std::make_shared<PendingPage>(navigation.url);
   request.cancelled = [fetch] { return fetch->dropped.load(); };
   // The worker holds only what it owns; the page goes back through the

@@ -114,6 +114,8 @@ class HtmlBrowser final : private PageSource {
   static void PostTo(const std::shared_ptr<Mailbox>& box, std::function<void(HtmlBrowser&)> task);
   // On the worker: the page fetched, checked and with its resources.
   static PreparedPage Prepare(const FetchRequest& request);
+  // Joins the workers that are done.
+  void JoinFinished();
   // Lets the page being fetched go, and joins the workers that are done.
   void DropFetch();
   void Finish(const std::shared_ptr<PendingPage>& fetch, PreparedPage page);
