@@ -93,7 +93,7 @@ void ResourceManager::ReportMissing(std::string text) {
   std::snprintf(box, sizeof box, "资源:%s未能正确的载入,请重新下载游戏!", text.c_str());
   if (hooks_.showMessage) hooks_.showMessage(box);
   ReleaseAll();
-  if (hooks_.endProcess) hooks_.endProcess(0);
+  if (hooks_.endProcess) hooks_.endProcess(kExitResourceMissing);
 }
 
 uint32_t ResourceManager::AddResource(const char* path, const char* name, const char* category, int loadNow,

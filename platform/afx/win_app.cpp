@@ -72,7 +72,7 @@ int AfxWinMain(int argc, char** argv) {
   app->m_pszExeName = app->exe_name_;
   if (app->app_name_.IsEmpty()) app->app_name_ = app->exe_name_;
   app->m_pszAppName = app->app_name_;
-  afx::LoadResourceFolder(folder + "/res");
+  afx::LoadResourceFolder(folder + "/res", &app->resource_refusal_);
 
   int code;
   if (!app->InitApplication() || !app->InitInstance()) {
