@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "peers/gameserver/server/game_server.h"
-#include "peers/gameserver/server/table_relay.h"
-#include "peers/gameserver/table/seat_table.h"
 #include "platform/core/gbk.h"
 #include "support/piped_program.h"
 #include "support/seat_table_server.h"
@@ -50,10 +48,7 @@ TEST(BrokenResource, IsToldAndEndsTheStartWithAFailureCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gameserver::GameServer server;
-    gameserver::SeatTable::Settings settings;
-    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, qorv_test::kOwnTurnHand));
-    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
-    ASSERT_TRUE(server.Start(0));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server, qorv_test::kOwnTurnHand));
     TempFolder program;
     qorv_test::MakeProgramFolder(program.path(), c.file, c.bytes);
     const std::string errors = program.path() + "/stderr.txt";

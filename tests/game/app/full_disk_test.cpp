@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "peers/gameserver/server/game_server.h"
-#include "peers/gameserver/server/table_relay.h"
-#include "peers/gameserver/table/seat_table.h"
 #include "platform/core/gbk.h"
 #include "support/piped_program.h"
 #include "support/seat_table_server.h"
@@ -57,11 +55,7 @@ TEST(FullDisk, TheHandGoesOnAndNoFileIsLeftEmptyOrInPart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gameserver::GameServer server;
-    gameserver::SeatTable::Settings settings;
-    settings.seed = 7;
-    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, qorv_test::kQuickHand));
-    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
-    ASSERT_TRUE(server.Start(0));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server, qorv_test::kQuickHand));
     TempFolder folder;
     const fs::path program = fs::path(folder.path()) / "program", shots = fs::path(folder.path()) / "shots";
     fs::create_directories(program);

@@ -26,8 +26,6 @@
 #include "messaging/msg_record.h"
 #include "messaging/ozl_socket.h"
 #include "peers/gameserver/server/game_server.h"
-#include "peers/gameserver/server/table_relay.h"
-#include "peers/gameserver/table/seat_table.h"
 #include "platform/core/window_link.h"
 #include "platform/win/messages.h"
 #include "support/piped_program.h"
@@ -106,11 +104,7 @@ class HostileLink : public ::testing::Test {
  protected:
   void SetUp() override {
     shots_dir = qorv_test::ProgramShotFolder(shots);
-    gameserver::SeatTable::Settings settings;
-    settings.seed = 7;
-    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, qorv_test::kOwnTurnHand));
-    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
-    ASSERT_TRUE(server.Start(0));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server, qorv_test::kOwnTurnHand));
   }
   void TearDown() override { server.Stop(); }
 
