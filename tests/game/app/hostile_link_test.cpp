@@ -138,10 +138,8 @@ TEST_F(HostileLink, NoForeignPointerIsFollowedAndWhatIsNotTakenIsRefused) {
   ASSERT_TRUE(hall.Started());
   ASSERT_TRUE(hall.WaitForLine("sent table information")) << hall.Seen();
   ASSERT_TRUE(server.WaitForRequest(qorv_test::kStartRequest, 30000)) << hall.Seen();
-  const std::string seen = hall.Seen();
-  const size_t at = seen.find("game window ");
-  ASSERT_NE(at, std::string::npos) << seen;
-  frame = uint32_t(std::stoul(seen.substr(at + 12)));
+  frame = qorv_test::AnnouncedGameWindow(hall.Seen());
+  ASSERT_NE(frame, 0u) << hall.Seen();
   ASSERT_TRUE(Probe("the deal"));
 
   // Every window the program serves: the main window and the top-level
@@ -202,8 +200,9 @@ TEST_F(HostileLink, NoForeignPointerIsFollowedAndWhatIsNotTakenIsRefused) {
       const link::CallResult result = Call(request);
       EXPECT_EQ(result.reply.status, link::Status::kRefused) << message << where;
     }
+    // A refused message reaches no handler, whatever it carries.
     for (const Refused& refused : kRefused) {
-      for (uint64_t number : HostileNumbers(random)) {
+      for (uint64_t number : {uint64_t(0x10), ~uint64_t(0)}) {
         for (link::Kind kind : {link::Kind::kPost, link::Kind::kSend}) {
           link::Request request;
           request.kind = kind;

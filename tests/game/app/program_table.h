@@ -81,6 +81,13 @@ inline void MakeProgramFolder(const std::filesystem::path& to, const std::filesy
   Linker::Link(MJ_ASSET_DIR, {"skins", "res", "sound", "bass.dll"}, to, replaced, bytes);
 }
 
+// The client's main window, as the hall names it in its output once the
+// client announced it; 0 before.
+inline uint32_t AnnouncedGameWindow(const std::string& hall_output) {
+  const size_t at = hall_output.find("game window ");
+  return at == std::string::npos ? 0 : uint32_t(std::stoul(hall_output.substr(at + 12)));
+}
+
 // The hall's options that start the program for `user` at chair `chair`
 // of table 0 of the server on `port`.
 inline std::vector<std::string> HallArgs(int port, uint32_t user, int chair, bool watching = false) {
