@@ -143,6 +143,10 @@ BOOL CGameApp::RefuseBrokenResources() {
 }
 
 int CGameApp::ExitInstance() {
+  // A loop ended by WM_QUIT (the hall went, a resource of the table is
+  // missing) leaves the main window standing: it goes first, while what
+  // its panes use is still there.
+  if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->DestroyWindow();
   // A download still running logs and writes its file: wait for it first.
   m_workers.JoinAll();
   // The connection ends here, not with the process: left open, its worker

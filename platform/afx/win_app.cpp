@@ -36,7 +36,7 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() {
   templates_.clear();
-  return 0;
+  return quit_code_;  // PostQuitMessage's code is the program's exit code
 }
 
 void CWinApp::AddDocTemplate(CDocTemplate* doc_template) {
