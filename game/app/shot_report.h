@@ -3,7 +3,8 @@
 // table pane, the entities the table made when it was set up (whatever
 // else shows is a leftover), the hands, the wild tile, the clock, the
 // stake, the name plates' text, the operation pane's buttons and every
-// silver and level figure with the room its text needs. Rectangles are
+// name of the player list and every silver and level figure with the room
+// its text needs, in the face its row is drawn in. Rectangles are
 // [left, top, right, bottom] in the picture's pixels; texts are UTF-8.
 #pragma once
 
