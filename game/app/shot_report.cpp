@@ -417,6 +417,9 @@ std::string DescribePlay(CQorvApp& app) {
                       scene.GetOperationState() == 0 && !scene.IsAutoPlayOn() && !app.IsWatching()
                   ? 1
                   : 0);
+  // The automatic play's mark on the table: the table plays for him.
+  json.Key("autoplay");
+  json.Number(scene.IsAutoPlayOn() ? 1 : 0);
   json.Key("clock");
   if (scene.Clock().bVisible)
     json.Number(scene.GetClockSeconds());
