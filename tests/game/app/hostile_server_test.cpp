@@ -131,10 +131,8 @@ TEST_F(HostileServer, NoMessageCrashesStallsOrBloatsTheClient) {
   ASSERT_TRUE(hall.WaitForLine("sent table information")) << hall.Seen();
   ASSERT_TRUE(server.WaitForRequest(qorv_test::kStartRequest, 30000)) << hall.Seen();
   // The hall names the client's main window once it is up.
-  const std::string seen = hall.Seen();
-  const size_t at = seen.find("game window ");
-  ASSERT_NE(at, std::string::npos) << seen;
-  window = uint32_t(std::stoul(seen.substr(at + 12)));
+  window = qorv_test::AnnouncedGameWindow(hall.Seen());
+  ASSERT_NE(window, 0u) << hall.Seen();
   ASSERT_TRUE(Probe("the deal"));
   const long start_kb = RssKb(pid);
   ASSERT_GT(start_kb, 0);

@@ -194,8 +194,7 @@ TEST_F(QorvProgram, ItsIniDressesTheTableGuidesTheAutomaticPlayAndKeepsWhatTheTa
   TempFolder folder;
   const fs::path program = fs::path(folder.path()) / "program";
   fs::create_directories(program);
-  for (const char* entry : {"skins", "sound", "res", "bass.dll"})
-    fs::create_symlink(fs::path(MJ_ASSET_DIR) / entry, program / entry);
+  qorv_test::MakeProgramFolder(program);
   std::ofstream(program / "Qorv.ini", std::ios::binary)
       << "[SKIN]\r\nStyle0=Night\r\nStyle1=Jade\r\nStyle2=Classic\r\n[GAMESET]\r\nMusic=1\r\n" << kWeightsIni;
   auto hall = StartHall({"QORV_AUTOPLAY_HANDS=1", "MJ_MODULE_DIR=" + program.string()});
