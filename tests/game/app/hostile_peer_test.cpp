@@ -14,8 +14,6 @@
 
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/server/protocol.h"
-#include "peers/gameserver/server/table_relay.h"
-#include "peers/gameserver/table/seat_table.h"
 #include "support/piped_program.h"
 #include "support/seat_table_server.h"
 #include "tests/game/app/program_table.h"
@@ -49,12 +47,9 @@ class HostilePeer : public ::testing::Test {
   void Open(int32_t client_chair, int32_t deal_show_ms) {
     shots_dir = qorv_test::ProgramShotFolder(shots);
     gameserver::SeatTable::Settings settings;
-    settings.seed = 7;
     settings.clientChair = client_chair;
     settings.dealShowMs = deal_show_ms;
-    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, qorv_test::kQuickHand));
-    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
-    ASSERT_TRUE(server.Start(0));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server, qorv_test::kQuickHand, settings));
   }
   void TearDown() override { server.Stop(); }
 
