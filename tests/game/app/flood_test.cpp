@@ -58,11 +58,12 @@ constexpr uint32_t kWatcher = 1002;
 constexpr uint32_t kThrowDueMs = 2000;
 constexpr uint32_t kTickSlackMs = 100;
 
-// The figures, for the program's own build. The address
-// sanitizer's build runs each message some times slower; there the figures
-// for late requests and the probe are scaled.
+// The figures hold for the program's own build. The address sanitizer's
+// build takes each message several times longer (its markup flood about
+// three seconds where the plain build takes half of one): there they are
+// scaled.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr uint32_t kSlowdown = 4;
+constexpr uint32_t kSlowdown = 6;
 #else
 constexpr uint32_t kSlowdown = 1;
 #endif
