@@ -86,7 +86,7 @@ class RichText {
   // Deletes the font handles least recently used beyond kKeptFonts; none
   // may be selected into a device context then.
   void ForgetOldFonts();
-  // Height and ascent of a format's font, or of the element's picture.
+  // Height and ascent of the element at `i`: its font's, or its picture's.
   void ExtentOf(HDC dc, size_t i, int* height, int* ascent);
 
   bool LaidOutFor(int width) const;
