@@ -339,7 +339,8 @@ void CGameApp::OpenUrl(const char* url) {
   OzlStrCopy(job->szUrl, address.c_str(), int(sizeof job->szUrl - 1));
   // The frame frees the job when the message reaches it; otherwise the worker does.
   m_workers.Start([raw = job.release()] {
-    ShellExecute(nullptr, "open", "iexplore", raw->szUrl, nullptr, SW_SHOWNORMAL);
+    raw->nResult = INT(reinterpret_cast<intptr_t>(ShellExecute(nullptr, "open", "iexplore", raw->szUrl, nullptr,
+                                                                SW_SHOWNORMAL)));
     HWND window = raw->hWnd;
     if (!window || !PostMessage(window, WM_URL_OPENED, reinterpret_cast<WPARAM>(raw), 0)) delete raw;
   });

@@ -28,11 +28,14 @@ class CGameFrameWnd;
 // Posted back to the main window when a web page was handed to the browser.
 constexpr UINT WM_URL_OPENED = 0x9056;
 
-// The job of one OpenUrl thread; the main window frees it.
+// The job of one OpenUrl thread; the main window frees it, and tells the
+// player in the chat when the page could not be opened.
 struct OpenUrlJob {
   static constexpr size_t kUrlBytes = 260;
   HWND hWnd = nullptr;
   char szUrl[kUrlBytes] = {};
+  // What ShellExecute answered: above 32 when the browser took the page.
+  INT nResult = 0;
 };
 
 // Log flags and texts of the start-up.

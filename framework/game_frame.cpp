@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "framework/comm_thread.h"
 #include "framework/comm_wait_dlg.h"
@@ -20,6 +21,7 @@
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
+#include "platform/core/shell_execute.h"
 #include "platform/core/time.h"
 #include "platform/gdi/screen.h"
 #include "platform/web/internet_session.h"
@@ -54,6 +56,11 @@ constexpr char kOk[] = "确定";
 constexpr char kCancel[] = "取消";
 constexpr int kNoIcon = 0xFF;  // no icon, the box may be cancelled
 constexpr int kIconQuestionOkCancel = 0x21;
+// A page the browser could not take, told in the chat.
+constexpr INT kShellExecuteFailed = 32;
+constexpr COLORREF kUrlNoticeColour = 0xFF0000;
+constexpr char kTextNoBrowser[] = "<c=255>[系统]：<c=%d>无法打开%s：本机没有可以打开网页的程序\r\n";
+constexpr char kTextUrlNotOpened[] = "<c=255>[系统]：<c=%d>无法打开%s\r\n";
 constexpr char kNoticeMark[] = "<notify>";
 constexpr size_t kNoticeMarkLength = sizeof kNoticeMark - 1;
 // A notice is a chat line or two; a longer page is cut here.
@@ -432,8 +439,15 @@ LRESULT CGameFrameWnd::OnNoticeReady(WPARAM job_pointer, LPARAM) {
 }
 
 LRESULT CGameFrameWnd::OnUrlOpened(WPARAM job, LPARAM) {
-  delete reinterpret_cast<OpenUrlJob*>(job);
+  const std::unique_ptr<OpenUrlJob> opened(reinterpret_cast<OpenUrlJob*>(job));
   App()->ShowWaitText(nullptr, FALSE);
+  if (opened && opened->nResult <= kShellExecuteFailed) {
+    // Nothing came up on the screen: the player learns why in the chat.
+    CString line;
+    line.Format(opened->nResult == SE_ERR_NOASSOC ? kTextNoBrowser : kTextUrlNotOpened, int(kUrlNoticeColour),
+                opened->szUrl);
+    App()->AppendChatLine(line);
+  }
   return 0;
 }
 

@@ -12,7 +12,9 @@
 // A watcher in such a run asks to see the watched hand once its deal's
 // picture is taken, prints what it sees ("watched hand K: ...") and saves
 // DIR/seen-K.png at the first throw after the tiles came. QORV_SEE_HAND=allow|forbid answers a
-// watcher's ask for the seated player; without it the popup waits for him.
+// watcher's ask for the seated player, after printing whom the ask's popup
+// names ("see-hand ask of USER names \"NAME\""); without it the popup waits
+// for him.
 // A player back in a running hand prints "rejoined hand: ...", plays it on
 // his own and saves DIR/rejoined-1.png at the first throw after.
 // QORV_TABLE_REPORT=FILE keeps FILE telling what a player acting by the
