@@ -102,18 +102,23 @@ class RequestClock : public gameserver::GameModule {
   std::map<uint32_t, std::vector<ULONGLONG>> arrivals_;
 };
 
-// Probes the main window every few milliseconds on a thread of its own
-// and keeps the slowest answer.
+// Probes the main window every few milliseconds on a thread of its own;
+// keeps the slowest answer and when the slow ones came (ms from `start`).
 class Prober {
  public:
-  explicit Prober(uint32_t window) : window_(window), stop_(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {
+  Prober(uint32_t window, ULONGLONG start, uint32_t slow_ms)
+      : window_(window), start_(start), slow_ms_(slow_ms), stop_(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {
     thread_ = std::thread([this] {
       constexpr DWORD kPauseMs = 20;
       do {
+        const ULONGLONG asked = GetTickCount64();
         const qorv_test::ProbeAnswer answer = qorv_test::ProbeWindow(window_, 1000);
-        if (!answer.answered) unanswered_.fetch_add(1);
-        if (answer.ms > slowest_.load()) slowest_.store(answer.ms);
-        probes_.fetch_add(1);
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!answer.answered) ++unanswered_;
+        slowest_ = std::max(slowest_, answer.ms);
+        if (answer.ms > slow_ms_ || !answer.answered)
+          slow_ += " " + std::to_string(asked - start_) + ":" + std::to_string(answer.ms);
+        ++probes_;
       } while (WaitForSingleObject(stop_, kPauseMs) == WAIT_TIMEOUT);
     });
   }
@@ -124,21 +129,27 @@ class Prober {
     thread_.join();
     CloseHandle(stop_);
   }
-  uint32_t slowest() const { return slowest_.load(); }
-  int unanswered() const { return unanswered_.load(); }
-  int probes() const { return probes_.load(); }
+  // After Stop.
+  uint32_t slowest() const { return slowest_; }
+  int unanswered() const { return unanswered_; }
+  int probes() const { return probes_; }
+  // "asked:ms" of each slow or unanswered probe.
+  const std::string& slow() const { return slow_; }
 
  private:
   uint32_t window_;
+  ULONGLONG start_;
+  uint32_t slow_ms_;
   HANDLE stop_;
   std::thread thread_;
-  std::atomic<uint32_t> slowest_{0};
-  std::atomic<int> unanswered_{0};
-  std::atomic<int> probes_{0};
+  std::mutex lock_;
+  uint32_t slowest_ = 0;
+  int unanswered_ = 0;
+  int probes_ = 0;
+  std::string slow_;
 };
 
 unsigned long long Ms(ULONGLONG ms) { return ms; }
-
 
 std::vector<uint8_t> ChatRecord(const std::string& text) {
   std::vector<uint8_t> record(128, 0);
@@ -229,7 +240,6 @@ TEST_F(Flood, FloodsOfLegalMessagesDoNotStallThePlayersTable) {
   const qorv_test::ProbeAnswer first = qorv_test::ProbeWindow(window, 1000);
   ASSERT_TRUE(first.answered);
   client = first.process_id;
-  Prober prober(window);
 
   // The deal is shown and the own chair throws; then a quiet turn.
   ASSERT_NE(Next(kThrowRequest, 30000), 0u) << hall.Seen();
@@ -239,6 +249,13 @@ TEST_F(Flood, FloodsOfLegalMessagesDoNotStallThePlayersTable) {
   ULONGLONG thrown = Next(kThrowRequest, 5000);
   ASSERT_NE(thrown, 0u);
   std::printf("quiet turn: throw %llu ms after the draw\n", Ms(thrown - drawn));
+
+  // From the floods on, the window is probed all the time.
+  const ULONGLONG begun = GetTickCount64();
+  Prober prober(window, begun, kProbeMs / 2);
+  // When each step came, in ms from `begun`, to tell where a slow probe fell.
+  std::string steps;
+  auto step = [&](const char* what) { steps += std::string(" ") + what + ":" + std::to_string(GetTickCount64() - begun); };
 
   struct ChatFlood {
     const char* name;
@@ -250,6 +267,7 @@ TEST_F(Flood, FloodsOfLegalMessagesDoNotStallThePlayersTable) {
     for (int i = 0; i < kFlood; ++i) bodies.push_back(ChatRecord(flood.line(i)));
     drawn = Next(kDrawRequest, 5000);
     ASSERT_NE(drawn, 0u);
+    step(flood.name);
     const ULONGLONG sent_ms = Send(kChat, bodies);
     thrown = Next(kThrowRequest, kGiveUpMs);
     ASSERT_NE(thrown, 0u) << "no throw " << kGiveUpMs << " ms after " << kFlood << " " << flood.name << " lines";
@@ -266,6 +284,7 @@ TEST_F(Flood, FloodsOfLegalMessagesDoNotStallThePlayersTable) {
   // program asks for the next one.
   drawn = Next(kDrawRequest, 5000);
   ASSERT_NE(drawn, 0u);
+  step("results");
   const ULONGLONG results_at = GetTickCount64();
   const ULONGLONG sent_ms = Send(kHandResult, {HandResult()});
   const ULONGLONG started = Next(qorv_test::kStartRequest, kGiveUpMs);
@@ -275,9 +294,10 @@ TEST_F(Flood, FloodsOfLegalMessagesDoNotStallThePlayersTable) {
   EXPECT_LE(started - results_at, kLateMs);
 
   prober.Stop();
-  std::printf("%d probes, the slowest answered in %u ms\n", prober.probes(), prober.slowest());
-  EXPECT_EQ(prober.unanswered(), 0);
-  EXPECT_LE(prober.slowest(), kProbeMs);
+  std::printf("%d probes, the slowest answered in %u ms; slow ones (asked:ms)%s; steps%s\n", prober.probes(),
+              prober.slowest(), prober.slow().c_str(), steps.c_str());
+  EXPECT_EQ(prober.unanswered(), 0) << "asked:ms" << prober.slow() << "; steps" << steps;
+  EXPECT_LE(prober.slowest(), kProbeMs) << "asked:ms" << prober.slow() << "; steps" << steps;
 
   // The hall goes: the client follows at once.
   const ULONGLONG closing = GetTickCount64();
