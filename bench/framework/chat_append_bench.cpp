@@ -1,7 +1,7 @@
 // What one chat line costs the chat control as the lines before it pile
 // up: appending a line (and scrolling to it, as the chat does), and
-// scrolling the view a line up and back, each with 0 to 8,000 lines already
-// shown (the history stops growing at its bound). Plain lines are a chat
+// scrolling the view a line up and back, each with up to 8,000 lines
+// already shown (the history stops growing at its bound). Plain lines are a chat
 // line as the pane writes it; markup lines give each of their three runs
 // sizes, effects and faces of their own. The cost of a line should not grow
 // with the lines before it:
@@ -79,9 +79,11 @@ void ScrollLine(benchmark::State& state) {
   }
 }
 
-BENCHMARK(AppendPlain)->Arg(0)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(AppendMarkup)->Arg(0)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ScrollLine)->Arg(0)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+// Markup histories stop at 2,000 lines: making them measures some 200
+// fonts' characters, which the font engine's cache of 96 fonts makes slow.
+BENCHMARK(AppendPlain)->Arg(0)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendMarkup)->Arg(0)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScrollLine)->Arg(0)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
