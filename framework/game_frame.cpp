@@ -374,6 +374,14 @@ void CGameFrameWnd::ApplySkinPath(const char* path) {
 // ---- Notices ----
 
 void CGameFrameWnd::StartNoticeDownload() {
+  // One download at a time: a tick while one still runs (a slow host, a
+  // short interval) starts none, so threads and sockets cannot pile up.
+  if (std::any_of(m_notices.begin(), m_notices.end(), [](const auto& job) { return !job->bFinished.load(); })) {
+    if (!m_bNoticeSkipped) OzlLog("notice download not started: the last one is still running");
+    m_bNoticeSkipped = true;
+    return;
+  }
+  m_bNoticeSkipped = false;
   CGameApp* app = App();
   auto job = std::make_shared<NoticeJob>();
   job->hWnd.store(m_hWnd);
@@ -383,7 +391,7 @@ void CGameFrameWnd::StartNoticeDownload() {
   // program shares: the process and the job keep two downloads' files apart.
   snprintf(job->szTempFile, sizeof job->szTempFile, "%s%u_%u_%u_%zu.txt", app->GetTempDir().GetString(),
            app->GetTableState().GetNoticeKey(), app->GetGameId(), unsigned(GetCurrentProcessId()),
-           m_notices.size());
+           m_nNoticeJobs++);
   m_notices.push_back(job);
   app->GetWorkers().Start([job] { DownloadNotice(job); });
 }
@@ -394,6 +402,7 @@ void CGameFrameWnd::DownloadNotice(std::shared_ptr<NoticeJob> job) {
   CString url;
   url.Format("http://%s/%s", job->szHost, path);
   CInternetSession session(nullptr, 1, INTERNET_OPEN_TYPE_PRECONFIG);
+  session.SetCancel([&job] { return job->hWnd.load() == nullptr; });  // the frame went
   try {
     std::unique_ptr<CInternetFile> page(session.OpenURL(url, 1, INTERNET_FLAG_TRANSFER_BINARY));
     char piece[kNoticePieceBytes];
@@ -415,6 +424,7 @@ void CGameFrameWnd::DownloadNotice(std::shared_ptr<NoticeJob> job) {
     e->Delete();
   }
   session.Close();
+  job->bFinished = true;
   // The frame reads the job only after this message.
   HWND window = job->hWnd.load();
   if (window && ::IsWindow(window)) ::PostMessage(window, WM_NOTICE_READY, reinterpret_cast<WPARAM>(job.get()), 0);
@@ -424,15 +434,17 @@ LRESULT CGameFrameWnd::OnNoticeReady(WPARAM job_pointer, LPARAM) {
   // Only a job of this frame's list is read: the message carries a pointer.
   auto found = std::find_if(m_notices.begin(), m_notices.end(),
                             [&](const auto& job) { return WPARAM(job.get()) == job_pointer; });
-  if (found == m_notices.end() || !(*found)->bDone) return 0;
-  const NoticeJob& job = **found;
-  std::string path = ResolveFilePath(job.szTempFile);
+  if (found == m_notices.end()) return 0;
+  const std::shared_ptr<NoticeJob> job = *found;
+  m_notices.erase(found);  // read once; the list keeps only downloads under way
+  if (!job->bDone) return 0;
+  std::string path = ResolveFilePath(job->szTempFile);
   std::string text;
   {
     std::ifstream in(path, std::ios::binary);
     text.assign(std::istreambuf_iterator<char>(in), {});
   }
-  DeleteFile(job.szTempFile);
+  DeleteFile(job->szTempFile);
   // Through AppendText: a notice keeps its size and its links.
   if (CGameChatPane* chat = GetChatView()) chat->AppendText(text.c_str());
   return 0;
