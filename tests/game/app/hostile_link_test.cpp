@@ -30,6 +30,7 @@
 #include "platform/win/messages.h"
 #include "support/piped_program.h"
 #include "support/seat_table_server.h"
+#include "tests/game/app/hostile_program.h"
 #include "tests/game/app/program_table.h"
 
 namespace {
@@ -115,15 +116,7 @@ class HostileLink : public ::testing::Test {
 
   // The program answers a message sent to its main window in time.
   ::testing::AssertionResult Probe(const std::string& after) {
-    link::Request probe;
-    probe.kind = link::Kind::kSend;
-    probe.window = frame;
-    probe.message = WM_NULL;
-    probe.timeout_ms = kProbeWaitMs;
-    const link::CallResult result = link::Call(frame, probe, kProbeWaitMs);
-    if (result.error != link::CallError::kNone || result.reply.status != link::Status::kOk)
-      return ::testing::AssertionFailure() << "no answer within " << kProbeWaitMs << " ms after " << after;
-    return ::testing::AssertionSuccess();
+    return qorv_test::AnswersProbe(frame, kProbeWaitMs, after);
   }
 
   gameserver::GameServer server;
