@@ -23,7 +23,9 @@ thread_local SocketWindow socket_window;
 LRESULT CALLBACK SocketWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != WM_SOCKET_NOTIFY) return DefWindowProc(window, message, wparam, lparam);
   auto found = socket_window.sockets.find(SOCKET(wparam));
-  if (found == socket_window.sockets.end()) return 0;  // closed or detached since the post
+  // Closed or detached since the post, or posted for an earlier socket
+  // that had the same number.
+  if (found == socket_window.sockets.end() || !IsCurrentSocketNotification(SOCKET(wparam), lparam)) return 0;
   CAsyncSocket* socket = found->second;
   int error = WSAGETSELECTERROR(lparam);
   switch (WSAGETSELECTEVENT(lparam)) {

@@ -19,8 +19,7 @@ struct Post {
   HWND window;
   UINT message;
   SOCKET socket;
-  long event;
-  int error;
+  LPARAM reply;  // marked with the socket it is for
 };
 
 struct Poller {
@@ -75,7 +74,7 @@ void SetOwnerWatchLocked(SocketState& s, unsigned mask) {
 }
 
 void Queue(std::vector<Post>& posts, const SocketState& s, long event, int error) {
-  if (s.events & event) posts.push_back({s.window, s.message, s.socket, event, error});
+  if (s.events & event) posts.push_back({s.window, s.message, s.socket, MarkedSelectReply(s, event, error)});
 }
 
 // Under the table lock: turns what poll saw into events.
@@ -148,8 +147,7 @@ void Handle(SocketState& s, unsigned got, std::vector<Post>& posts) {
 // Posted outside the table lock; a window that is gone simply misses them.
 void Deliver(const std::vector<Post>& posts) {
   for (const Post& post : posts) {
-    PostMessage(post.window, post.message, WPARAM(post.socket),
-                WSAMAKESELECTREPLY(WORD(post.event), WORD(post.error)));
+    PostMessage(post.window, post.message, WPARAM(post.socket), post.reply);
   }
 }
 

@@ -49,6 +49,9 @@ struct SocketTable {
 };
 
 SocketTable& Sockets();
+// The reply WSAAsyncSelect posts, marked with the socket it is for.
+LPARAM MarkedSelectReply(const SocketState& state, long event, int error);
+
 // Under the table lock: the socket's state, or null (WSAENOTSOCK set).
 SocketState* FindLocked(SOCKET s);
 void AddSocket(SOCKET s, ConnectState state);

@@ -34,6 +34,21 @@ void AddSocket(SOCKET s, ConnectState connect) {
   Sockets().sockets[s] = std::move(state);
 }
 
+namespace {
+
+static_assert(sizeof(LPARAM) >= 8, "the socket's mark rides above the 32 bits of the reply");
+constexpr int kMarkShift = 32;
+
+// Never 0, which stands for no mark.
+uint64_t MarkOf(uint64_t serial) { return serial % 0xFFFFFFFFu + 1; }
+
+}  // namespace
+
+LPARAM MarkedSelectReply(const SocketState& state, long event, int error) {
+  const auto reply = uint64_t(uint32_t(WSAMAKESELECTREPLY(WORD(event), WORD(error))));
+  return LPARAM(reply | MarkOf(state.serial) << kMarkShift);
+}
+
 void NoteConnectedLocked(SocketState& state) {
   if (state.connect != ConnectState::kConnected) {
     state.connect = ConnectState::kConnected;
@@ -78,6 +93,14 @@ SOCKET socket(int af, int type, int protocol) {
   if (fd < 0) return INVALID_SOCKET;
   AddSocket(SOCKET(fd), ConnectState::kNone);
   return SOCKET(fd);
+}
+
+bool IsCurrentSocketNotification(SOCKET s, LPARAM lparam) {
+  const uint64_t mark = uint64_t(lparam) >> kMarkShift;
+  std::lock_guard<std::mutex> lock(Sockets().mutex);
+  auto it = Sockets().sockets.find(s);
+  if (it == Sockets().sockets.end()) return false;
+  return mark == 0 || mark == MarkOf(it->second->serial);
 }
 
 int closesocket(SOCKET s) {
@@ -138,8 +161,7 @@ int connect(SOCKET s, const sockaddr* name, int name_length) {
         state->close_sent = true;
         long event = (state->events & FD_CONNECT) ? FD_CONNECT : (state->events & FD_CLOSE) ? FD_CLOSE : 0;
         if (event) {
-          PostMessage(state->window, state->message, WPARAM(s),
-                      WSAMAKESELECTREPLY(WORD(event), WORD(error)));
+          PostMessage(state->window, state->message, WPARAM(s), MarkedSelectReply(*state, event, error));
         }
       }
       error = WSAEWOULDBLOCK;

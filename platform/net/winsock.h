@@ -216,6 +216,14 @@ constexpr WORD WSAGETSELECTERROR(LPARAM lparam) { return HIWORD(uintptr_t(lparam
 // `events` 0 (or a null window) cancels; messages already posted stay.
 int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events);
 
+// Not Winsock: descriptors come back at once, so a socket closed while its
+// notifications wait in a queue hands its number to the next socket made.
+// This layer marks each notification it posts (above the 32 bits of the
+// reply) with the socket it was for: false when `lparam` was posted for an
+// earlier socket than the one `s` names now, or `s` is closed. A reply
+// without the mark (posted by the program itself) counts as current.
+bool IsCurrentSocketNotification(SOCKET s, LPARAM lparam);
+
 // Not Winsock: MsgWaitForMultipleObjectsEx (QS_ALLINPUT,
 // MWMO_INPUTAVAILABLE) on the calling thread's queue and on a socket
 // registered with WSAAsyncSelect. When the socket has an FD_READ or FD_CLOSE

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/afx/afx.h"
 #include "platform/core/time.h"
 #include "platform/win/queue.h"
+#include "support/loopback.h"
 
 namespace {
 
@@ -98,6 +100,43 @@ TEST(AsyncSocket, ADetachedSocketHearsNothingMoreAndStaysOpen) {
   char byte = 0;
   EXPECT_EQ(recv(s, &byte, 1, 0), 1);  // still open, the data is there
   closesocket(s);
+}
+
+// Descriptors come back at once: a socket closed while its notifications
+// wait in the queue hands its number to the next one made, which must not
+// hear them (a stale FD_READ would fail a proxy handshake before it began).
+TEST(AsyncSocket, NotificationsOfAClosedSocketDoNotReachTheNextOneWithItsHandle) {
+  testsupport::Listener listener;  // no notifications of its own
+  RecordingSocket old_socket;
+  ASSERT_TRUE(old_socket.Create());
+  old_socket.Connect("127.0.0.1", listener.port);
+  // Its FD_CONNECT arrives and is held back (news of earlier tests' sockets
+  // is dispatched).
+  std::vector<MSG> held;
+  MSG msg;
+  const DWORD start = GetTickCount();
+  while (held.empty()) {
+    ASSERT_LT(GetTickCount() - start, 5000u) << "no notification came";
+    while (PeekMessage(&msg, nullptr, WM_SOCKET_NOTIFY, WM_SOCKET_NOTIFY, PM_REMOVE)) {
+      if (msg.wParam == WPARAM(old_socket.m_hSocket)) {
+        held.push_back(msg);
+      } else {
+        DispatchMessage(&msg);
+      }
+    }
+    Sleep(1);
+  }
+  const SOCKET handle = old_socket.m_hSocket;
+  old_socket.Close();
+
+  RecordingSocket new_socket;
+  ASSERT_TRUE(new_socket.Create());
+  ASSERT_EQ(new_socket.m_hSocket, handle) << "the descriptor was not reused: nothing to show";
+  // Still in the queue, as if the thread had been busy all along.
+  for (const MSG& m : held) PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  EXPECT_FALSE(new_socket.connected);
+  EXPECT_EQ(new_socket.sends, 0);
 }
 
 TEST(AsyncSocket, AnUnresolvableHostIsRefusedBeforeConnecting) {
