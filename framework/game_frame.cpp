@@ -2,6 +2,7 @@
 #include "framework/game_frame.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "messaging/ozl_log.h"
 #include "messaging/text_path.h"
 #include "platform/afx/wait_cursor.h"
+#include "platform/core/file_writes.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
@@ -408,15 +410,19 @@ void CGameFrameWnd::DownloadNotice(std::shared_ptr<NoticeJob> job) {
     char piece[kNoticePieceBytes];
     UINT n = page->Read(piece, sizeof piece);
     if (StartsWithNoticeMark(piece, n)) {
-      std::ofstream out(ResolveFilePath(job->szTempFile), std::ios::binary | std::ios::trunc);
-      size_t total = 0;
-      while (n > 0 && out && total < kMaxNoticeBytes) {
-        out.write(piece, std::streamsize(n));
-        total += n;
+      std::string notice;
+      while (n > 0 && notice.size() < kMaxNoticeBytes) {
+        notice.append(piece, n);
         n = page->Read(piece, sizeof piece);
       }
-      out.close();
-      if (out) job->bDone = 1;
+      // Whole or not at all: a notice that cannot be stored leaves no file.
+      static WriteFailureNote failures;
+      if (WriteFileWhole(ResolveFilePath(job->szTempFile), notice)) {
+        failures.Succeeded();
+        job->bDone = 1;
+      } else if (failures.Failed()) {
+        OzlLog("notice not stored in %s: %s", job->szTempFile, std::strerror(errno));
+      }
     }
     page->Close();
   } catch (CInternetException* e) {

@@ -509,16 +509,17 @@ std::string DescribeResultDialog(CResultDlg& dialog) {
   return json.text();
 }
 
-bool SaveTableCloth(CQorvApp& app, const std::string& path) {
+ClothShot SaveTableCloth(CQorvApp& app, const std::string& path) {
   RenderSurface* surface = app.Scene().Surface();
-  if (!surface) return false;
+  if (!surface) return ClothShot::kNotYet;
   const std::vector<uint32_t> cloth = surface->BackgroundPixels();
   const PixelTarget& frame = surface->Frame();
+  if (cloth.empty()) return ClothShot::kNotYet;
   auto picture = gdi::Surface::Create(frame.width, frame.height);
-  if (cloth.empty() || !picture) return false;
+  if (!picture) return ClothShot::kNotSaved;
   for (int y = 0; y < frame.height; ++y)
     std::copy_n(cloth.data() + size_t(y) * size_t(frame.width), size_t(frame.width), picture->Row(y));
-  return display::WritePng(*picture, path);
+  return display::WritePng(*picture, path) ? ClothShot::kSaved : ClothShot::kNotSaved;
 }
 
 }  // namespace shot_report

@@ -29,7 +29,8 @@ std::string DescribeResultDialog(CResultDlg& dialog);
 // and the choice they opened, and the chat's text with its input box.
 std::string DescribePlay(CQorvApp& app);
 // The table's cloth alone, as it lies behind everything the table draws, at
-// the table pane's size.
-bool SaveTableCloth(CQorvApp& app, const std::string& path);
+// the table pane's size; kNotYet while the table has no cloth to show.
+enum class ClothShot { kNotYet, kSaved, kNotSaved };
+ClothShot SaveTableCloth(CQorvApp& app, const std::string& path);
 
 }  // namespace shot_report

@@ -17,19 +17,17 @@
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/server/table_relay.h"
 #include "platform/core/time.h"
-#include "platform/core/window_link.h"
 #include "support/loopback_http_server.h"
 #include "support/pictures.h"
 #include "support/piped_program.h"
 #include "support/process_counts.h"
 #include "support/seat_table_server.h"
+#include "tests/game/app/hostile_program.h"
 #include "tests/game/app/program_table.h"
 
 namespace {
 
-namespace link = plat::window_link;
 
-constexpr uint32_t kProbeMessage = 0;  // WM_NULL: answered by any window
 constexpr uint32_t kProbeWaitMs = 1000;
 constexpr long kRssSlackKb = 50 * 1024;
 constexpr ULONGLONG kCloseMs = 2000;
@@ -102,16 +100,10 @@ class HostileHosts : public ::testing::Test {
 
   // The interface answers a message sent to its main window in time.
   ::testing::AssertionResult Probe(const std::string& after) {
-    link::Request probe;
-    probe.kind = link::Kind::kSend;
-    probe.window = window;
-    probe.message = kProbeMessage;
-    probe.timeout_ms = kProbeWaitMs;
-    const link::CallResult result = link::Call(window, probe, kProbeWaitMs);
-    if (result.error != link::CallError::kNone || result.reply.status != link::Status::kOk)
-      return ::testing::AssertionFailure() << "no answer within " << kProbeWaitMs << " ms after " << after;
-    pid = int(result.reply.process_id);
-    return ::testing::AssertionSuccess();
+    uint32_t process_id = 0;
+    ::testing::AssertionResult answered = qorv_test::AnswersProbe(window, kProbeWaitMs, after, &process_id);
+    if (answered) pid = int(process_id);
+    return answered;
   }
 
   // The most the program has held since its start figures were taken.
