@@ -89,10 +89,17 @@ bool WindowManagerRuns(SDL_Window* window) {
   const XWindow x = Of(window);
   if (!x) return false;
   // The window manager names a window of its own on the root and on that
-  // window itself; a name left behind by one that ended names nothing alive.
+  // window itself; a name left behind by one that ended names nothing alive,
+  // and asking that window is an error to let pass.
   const Atom check = Intern(x.display, "_NET_SUPPORTING_WM_CHECK");
   const ::Window named = WindowProperty(x.display, DefaultRootWindow(x.display), check);
-  return named && WindowProperty(x.display, named, check) == named;
+  if (!named) return false;
+  XSync(x.display, False);
+  XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const bool alive = WindowProperty(x.display, named, check) == named;
+  XSync(x.display, False);
+  XSetErrorHandler(before);
+  return alive;
 }
 
 void Focus(SDL_Window* window) {

@@ -39,19 +39,15 @@ class XWindows {
 
   // A window manager has named itself on the root window.
   bool WindowManagerRuns() {
-    const ::Window named = WindowProperty(Root(), Intern("_NET_SUPPORTING_WM_CHECK"));
-    return named && WindowProperty(named, Intern("_NET_SUPPORTING_WM_CHECK")) == named;
+    return Forgiving([&] {
+      const ::Window named = WindowProperty(Root(), Intern("_NET_SUPPORTING_WM_CHECK"));
+      return named && WindowProperty(named, Intern("_NET_SUPPORTING_WM_CHECK")) == named;
+    });
   }
 
   // Every mapped window with a type, the window manager's frames looked into.
   std::vector<Shown> Windows() {
-    std::vector<Shown> found;
-    ::Window root_back = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display_, Root(), &root_back, &parent, &children, &count)) return found;
-    for (unsigned int i = 0; i < count; ++i) Collect(children[i], int(i), 0, found);
-    if (children) XFree(children);
-    return found;
+    return Forgiving([&] { return Collected(); });
   }
 
   // The mapped windows of one type ("_NET_WM_WINDOW_TYPE_TOOLTIP").
@@ -80,6 +76,28 @@ class XWindows {
 
  private:
   ::Window Root() const { return DefaultRootWindow(display_); }
+
+  // Runs `look` with the errors about windows that go meanwhile ignored: a
+  // window may go while it is looked at.
+  template <class Look>
+  auto Forgiving(Look look) -> decltype(look()) {
+    XSync(display_, False);
+    XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    auto result = look();
+    XSync(display_, False);
+    XSetErrorHandler(before);
+    return result;
+  }
+
+  std::vector<Shown> Collected() {
+    std::vector<Shown> found;
+    ::Window root_back = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, Root(), &root_back, &parent, &children, &count)) return found;
+    for (unsigned int i = 0; i < count; ++i) Collect(children[i], int(i), 0, found);
+    if (children) XFree(children);
+    return found;
+  }
   ::Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
 
   ::Window WindowProperty(::Window of, ::Atom property) {
