@@ -16,7 +16,7 @@ import math
 import os
 import sys
 
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageChops, ImageDraw, ImageFont
 
 MAGENTA = (255, 0, 255)  # no-colour value: pictures fill their cells
 CLEAR = (0, 0, 0, 0)  # a see-through ground, kept by PNG's alpha
@@ -254,15 +254,20 @@ def wall_strips(face_list, skin):
 # --- Table pictures -----------------------------------------------------------
 
 def table_cloth(skin):
-    w, h = 1024, 768
+    # The part of the picture the table shows, scaled to the table's size;
+    # the rings lie where they lie on a 1024 x 768 table, around the
+    # middle, inside the wall.
+    w, h = 744, 710
     img = Image.new("RGB", (w, h), skin["cloth"])
     d = ImageDraw.Draw(img)
     for y in range(0, h, 8):
         for x in range((y // 8) % 2 * 8, w, 16):
             d.point((x, y), fill=skin["pattern"])
-    cx, cy = w // 2, h // 2 - 30
+    sx, sy = w / 1024, h / 768
+    cx, cy = w / 2, (768 / 2 - 30) * sy
     for r, f in ((250, 1.15), (245, 0.9)):
-        d.ellipse((cx - r, cy - r * 0.72, cx + r, cy + r * 0.72), outline=shade(skin["cloth"], f), width=3)
+        d.ellipse((cx - r * sx, cy - r * 0.72 * sy, cx + r * sx, cy + r * 0.72 * sy),
+                  outline=shade(skin["cloth"], f), width=3)
     return img
 
 
@@ -276,24 +281,35 @@ def clock_pictures(fonts, skin):
         d.ellipse((x - 2, y - 2, x + 2, y + 2), fill=(90, 60, 30))
     # The hand: eight cells of 56 x 56, position p clockwise from the left
     # seat. Each cell is the middle of the face with the hand on it, so that
-    # it covers the face without a seam.
+    # it covers the face without a seam. The two digits stand on the
+    # middle, 16 x 17 pixels: the hand is an arrow that starts outside them
+    # and stops short of the face's dots, so that it never crosses them.
     inner = face.crop((4, 4, 60, 60))
     hand = Image.new("RGB", (56 * 8, 56), (250, 240, 210))
     hd = ImageDraw.Draw(hand)
+    base_radius, tip_radius, half_width = 14, 24, 4
     for p in range(8):
         ox = 56 * p
         hand.paste(inner, (ox, 0))
         a = math.pi + math.pi / 4 * p  # position 0 points left, 2 up, 4 right, 6 down
-        tip = (ox + 28 + 22 * math.cos(a), 28 + 22 * math.sin(a))
-        side = (math.cos(a + math.pi / 2) * 4, math.sin(a + math.pi / 2) * 4)
-        hd.polygon([tip, (ox + 28 + side[0], 28 + side[1]), (ox + 28 - side[0], 28 - side[1])], fill=RED)
-        hd.ellipse((ox + 25, 25, ox + 31, 31), fill=(90, 60, 30))
-        # Drawn on the face's colour: the engine shows them without a key.
-    digits = Image.new("RGB", (80, 17), (250, 240, 210))
-    dd = ImageDraw.Draw(digits)
-    font = fonts.get(16)
+        along, across = (math.cos(a), math.sin(a)), (-math.sin(a), math.cos(a))
+        tip = (ox + 28 + tip_radius * along[0], 28 + tip_radius * along[1])
+        base = (ox + 28 + base_radius * along[0], 28 + base_radius * along[1])
+        hd.polygon([tip, (base[0] + half_width * across[0], base[1] + half_width * across[1]),
+                    (base[0] - half_width * across[0], base[1] - half_width * across[1])], fill=RED)
+    # Drawn on the face's colour: the engine shows them without a key. Each
+    # digit is drawn bold and large, then brought down to 6 x 12 pixels in
+    # the middle of its 8 x 17 cell: a pixel stays clear on both sides, so
+    # two side by side never touch.
+    ground = (250, 240, 210)
+    digits = Image.new("RGB", (80, 17), ground)
+    font, stroke = fonts.get(48), 3
     for n in range(10):
-        centred_text(dd, (8 * n, 0, 8 * n + 8, 17), str(n), font, INK)
+        big = Image.new("RGB", (64, 80), ground)
+        bd = ImageDraw.Draw(big)
+        bd.text((8, 4), str(n), font=font, fill=INK, stroke_width=stroke, stroke_fill=INK)
+        ink = ImageChops.difference(big, Image.new("RGB", big.size, ground)).getbbox()
+        digits.paste(big.crop(ink).resize((6, 12), Image.LANCZOS), (8 * n + 1, 3))
     return face, hand, digits
 
 

@@ -105,12 +105,16 @@ std::optional<std::span<const uint8_t>> CGameApp::FindSoundResource(LPCSTR name,
 std::unique_ptr<CCommWaitView> CGameApp::MakeWaitView() { return std::make_unique<CCommWaitDlg>(); }
 
 int CGameApp::StartupMessageBox(const char* text, UINT type) {
-  return ::MessageBox(nullptr, text, GetGameTitle(), type);
+  // Before the launch record is read the program has no title of its own.
+  const CString title = GetGameTitle();
+  return ::MessageBox(nullptr, text, title.IsEmpty() ? m_pszAppName : title.GetString(), type);
 }
 
 BOOL CGameApp::InitInstance() {
   StartPlatform();
   OzlLogInit("Game", kGameLogFlags);
+  // Without its dialogs and menus the program could show no window.
+  if (!RefusedResources().file.empty()) return RefuseBrokenResources();
   if (CGameSkin* skin = GetSkin()) skin->Load();
   if (!ParseLaunchRecord()) return FALSE;
   // OLE containment and 3-D controls need no switching on here.
@@ -128,7 +132,21 @@ BOOL CGameApp::InitInstance() {
   return ConnectGameServer();
 }
 
+BOOL CGameApp::RefuseBrokenResources() {
+  const afx::ResourceRefusal& refused = RefusedResources();
+  OzlLog("资源载入错误:%s", refused.reason.c_str());
+  CString text;
+  text.Format(kTextResourceBroken, refused.file.c_str());
+  StartupMessageBox(text, MB_OK | MB_ICONERROR);
+  m_nExitCode = kExitBrokenProgramFiles;
+  return FALSE;
+}
+
 int CGameApp::ExitInstance() {
+  // A loop ended by WM_QUIT (the hall went, a resource of the table is
+  // missing) leaves the main window standing: it goes first, while what
+  // its panes use is still there.
+  if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->DestroyWindow();
   // A download still running logs and writes its file: wait for it first.
   m_workers.JoinAll();
   // The connection ends here, not with the process: left open, its worker
@@ -142,7 +160,8 @@ int CGameApp::ExitInstance() {
   StopCommThread();
   // A start-up that failed never reached the message loop's idle time.
   CWnd::DeleteTempMap();
-  return CWinApp::ExitInstance();
+  const int code = CWinApp::ExitInstance();
+  return m_nExitCode ? m_nExitCode : code;
 }
 
 BOOL CGameApp::ParseLaunchRecord() {
@@ -339,7 +358,8 @@ void CGameApp::OpenUrl(const char* url) {
   OzlStrCopy(job->szUrl, address.c_str(), int(sizeof job->szUrl - 1));
   // The frame frees the job when the message reaches it; otherwise the worker does.
   m_workers.Start([raw = job.release()] {
-    ShellExecute(nullptr, "open", "iexplore", raw->szUrl, nullptr, SW_SHOWNORMAL);
+    raw->nResult = INT(reinterpret_cast<intptr_t>(ShellExecute(nullptr, "open", "iexplore", raw->szUrl, nullptr,
+                                                                SW_SHOWNORMAL)));
     HWND window = raw->hWnd;
     if (!window || !PostMessage(window, WM_URL_OPENED, reinterpret_cast<WPARAM>(raw), 0)) delete raw;
   });

@@ -28,11 +28,14 @@ class CGameFrameWnd;
 // Posted back to the main window when a web page was handed to the browser.
 constexpr UINT WM_URL_OPENED = 0x9056;
 
-// The job of one OpenUrl thread; the main window frees it.
+// The job of one OpenUrl thread; the main window frees it, and tells the
+// player in the chat when the page could not be opened.
 struct OpenUrlJob {
   static constexpr size_t kUrlBytes = 260;
   HWND hWnd = nullptr;
   char szUrl[kUrlBytes] = {};
+  // What ShellExecute answered: above 32 when the browser took the page.
+  INT nResult = 0;
 };
 
 // Log flags and texts of the start-up.
@@ -43,6 +46,10 @@ inline constexpr char kTextCommThreadFailed[] = "通讯线程创建失败。";
 inline constexpr char kTextConnecting[] = "正在连接游戏服务器......";
 inline constexpr char kTextProxyFailed[] = "无法连接代理服务器【%s】，请检查设置是否正确。";
 inline constexpr char kTextServerFailed[] = "无法连接游戏服务器，请稍后再试。";
+inline constexpr char kTextResourceBroken[] = "资源:%s未能正确的载入,请重新下载游戏!";
+// The exit code of a start refused for the program's own files (its
+// resources): a failure the hall and scripts see.
+inline constexpr int kExitBrokenProgramFiles = 1;
 // The platform's web host, in front of "rules/" and "skin/".
 inline constexpr char kPlatformWebAddress[] = "http://game.qiruvo.com/";
 
@@ -167,8 +174,11 @@ class CGameApp : public CWinApp, public CGamePaneApp {
  private:
   std::optional<std::span<const uint8_t>> FindSoundResource(LPCSTR name, LPCSTR type);
   int AddClearPortrait();
+  // Tells the player which resource file is broken and ends the start.
+  BOOL RefuseBrokenResources();
 
   int m_bSmallScreen = 0;
+  int m_nExitCode = 0;  // non-zero: the start failed for the program's files
   int m_nNewerMajor = 0;
   int m_nNewerMinor = 0;
   int m_nVersionMajor;

@@ -2,9 +2,11 @@
 #include "framework/game_frame.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "framework/comm_thread.h"
 #include "framework/comm_wait_dlg.h"
@@ -17,9 +19,11 @@
 #include "messaging/ozl_log.h"
 #include "messaging/text_path.h"
 #include "platform/afx/wait_cursor.h"
+#include "platform/core/file_writes.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
+#include "platform/core/shell_execute.h"
 #include "platform/core/time.h"
 #include "platform/gdi/screen.h"
 #include "platform/web/internet_session.h"
@@ -54,6 +58,11 @@ constexpr char kOk[] = "确定";
 constexpr char kCancel[] = "取消";
 constexpr int kNoIcon = 0xFF;  // no icon, the box may be cancelled
 constexpr int kIconQuestionOkCancel = 0x21;
+// A page the browser could not take, told in the chat.
+constexpr INT kShellExecuteFailed = 32;
+constexpr COLORREF kUrlNoticeColour = 0xFF0000;
+constexpr char kTextNoBrowser[] = "<c=255>[系统]：<c=%d>无法打开%s：本机没有可以打开网页的程序\r\n";
+constexpr char kTextUrlNotOpened[] = "<c=255>[系统]：<c=%d>无法打开%s\r\n";
 constexpr char kNoticeMark[] = "<notify>";
 constexpr size_t kNoticeMarkLength = sizeof kNoticeMark - 1;
 // A notice is a chat line or two; a longer page is cut here.
@@ -367,6 +376,14 @@ void CGameFrameWnd::ApplySkinPath(const char* path) {
 // ---- Notices ----
 
 void CGameFrameWnd::StartNoticeDownload() {
+  // One download at a time: a tick while one still runs (a slow host, a
+  // short interval) starts none, so threads and sockets cannot pile up.
+  if (std::any_of(m_notices.begin(), m_notices.end(), [](const auto& job) { return !job->bFinished.load(); })) {
+    if (!m_bNoticeSkipped) OzlLog("notice download not started: the last one is still running");
+    m_bNoticeSkipped = true;
+    return;
+  }
+  m_bNoticeSkipped = false;
   CGameApp* app = App();
   auto job = std::make_shared<NoticeJob>();
   job->hWnd.store(m_hWnd);
@@ -376,7 +393,7 @@ void CGameFrameWnd::StartNoticeDownload() {
   // program shares: the process and the job keep two downloads' files apart.
   snprintf(job->szTempFile, sizeof job->szTempFile, "%s%u_%u_%u_%zu.txt", app->GetTempDir().GetString(),
            app->GetTableState().GetNoticeKey(), app->GetGameId(), unsigned(GetCurrentProcessId()),
-           m_notices.size());
+           m_nNoticeJobs++);
   m_notices.push_back(job);
   app->GetWorkers().Start([job] { DownloadNotice(job); });
 }
@@ -387,20 +404,25 @@ void CGameFrameWnd::DownloadNotice(std::shared_ptr<NoticeJob> job) {
   CString url;
   url.Format("http://%s/%s", job->szHost, path);
   CInternetSession session(nullptr, 1, INTERNET_OPEN_TYPE_PRECONFIG);
+  session.SetCancel([&job] { return job->hWnd.load() == nullptr; });  // the frame went
   try {
     std::unique_ptr<CInternetFile> page(session.OpenURL(url, 1, INTERNET_FLAG_TRANSFER_BINARY));
     char piece[kNoticePieceBytes];
     UINT n = page->Read(piece, sizeof piece);
     if (StartsWithNoticeMark(piece, n)) {
-      std::ofstream out(ResolveFilePath(job->szTempFile), std::ios::binary | std::ios::trunc);
-      size_t total = 0;
-      while (n > 0 && out && total < kMaxNoticeBytes) {
-        out.write(piece, std::streamsize(n));
-        total += n;
+      std::string notice;
+      while (n > 0 && notice.size() < kMaxNoticeBytes) {
+        notice.append(piece, n);
         n = page->Read(piece, sizeof piece);
       }
-      out.close();
-      if (out) job->bDone = 1;
+      // Whole or not at all: a notice that cannot be stored leaves no file.
+      static WriteFailureNote failures;
+      if (WriteFileWhole(ResolveFilePath(job->szTempFile), notice)) {
+        failures.Succeeded();
+        job->bDone = 1;
+      } else if (failures.Failed()) {
+        OzlLog("notice not stored in %s: %s", job->szTempFile, std::strerror(errno));
+      }
     }
     page->Close();
   } catch (CInternetException* e) {
@@ -408,6 +430,7 @@ void CGameFrameWnd::DownloadNotice(std::shared_ptr<NoticeJob> job) {
     e->Delete();
   }
   session.Close();
+  job->bFinished = true;
   // The frame reads the job only after this message.
   HWND window = job->hWnd.load();
   if (window && ::IsWindow(window)) ::PostMessage(window, WM_NOTICE_READY, reinterpret_cast<WPARAM>(job.get()), 0);
@@ -417,23 +440,32 @@ LRESULT CGameFrameWnd::OnNoticeReady(WPARAM job_pointer, LPARAM) {
   // Only a job of this frame's list is read: the message carries a pointer.
   auto found = std::find_if(m_notices.begin(), m_notices.end(),
                             [&](const auto& job) { return WPARAM(job.get()) == job_pointer; });
-  if (found == m_notices.end() || !(*found)->bDone) return 0;
-  const NoticeJob& job = **found;
-  std::string path = ResolveFilePath(job.szTempFile);
+  if (found == m_notices.end()) return 0;
+  const std::shared_ptr<NoticeJob> job = *found;
+  m_notices.erase(found);  // read once; the list keeps only downloads under way
+  if (!job->bDone) return 0;
+  std::string path = ResolveFilePath(job->szTempFile);
   std::string text;
   {
     std::ifstream in(path, std::ios::binary);
     text.assign(std::istreambuf_iterator<char>(in), {});
   }
-  DeleteFile(job.szTempFile);
+  DeleteFile(job->szTempFile);
   // Through AppendText: a notice keeps its size and its links.
   if (CGameChatPane* chat = GetChatView()) chat->AppendText(text.c_str());
   return 0;
 }
 
 LRESULT CGameFrameWnd::OnUrlOpened(WPARAM job, LPARAM) {
-  delete reinterpret_cast<OpenUrlJob*>(job);
+  const std::unique_ptr<OpenUrlJob> opened(reinterpret_cast<OpenUrlJob*>(job));
   App()->ShowWaitText(nullptr, FALSE);
+  if (opened && opened->nResult <= kShellExecuteFailed) {
+    // Nothing came up on the screen: the player learns why in the chat.
+    CString line;
+    line.Format(opened->nResult == SE_ERR_NOASSOC ? kTextNoBrowser : kTextUrlNotOpened, int(kUrlNoticeColour),
+                opened->szUrl);
+    App()->AppendChatLine(line);
+  }
   return 0;
 }
 

@@ -29,9 +29,11 @@ constexpr UINT WM_SHOW_PLAYER_DETAIL = 0x822D;
 struct NoticeJob {
   static constexpr size_t kHostBytes = 64;
   static constexpr size_t kPathBytes = 260;
-  // Cleared by the frame when it goes, read by the thread when it ends.
+  // Cleared by the frame when it goes, which stops the download; read by
+  // the thread when it ends.
   std::atomic<HWND> hWnd{nullptr};
   std::atomic<int> bDone{0};
+  std::atomic<bool> bFinished{false};  // the thread is through with the download
   char szHost[kHostBytes] = {};
   char szPath[kPathBytes] = {};
   char szTempFile[kPathBytes] = {};
@@ -119,6 +121,9 @@ class CGameFrameWnd : public CFrameWnd, public CGameFrameLink {
   UINT_PTR m_nNoticeTimer = 0;
   UINT_PTR m_nCloseTimer = 0;
   UINT_PTR m_nPulseTimer = 0;
+  // The jobs whose ready message the frame has not yet read.
   std::vector<std::shared_ptr<NoticeJob>> m_notices;
+  size_t m_nNoticeJobs = 0;  // made so far: names their temp files
+  bool m_bNoticeSkipped = false;
   BOOL m_bTableOpen = TRUE;
 };

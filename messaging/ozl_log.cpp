@@ -5,6 +5,7 @@
 
 #include "messaging/module_path.h"
 #include "platform/core/critical_section.h"
+#include "platform/core/file_writes.h"
 #include "platform/core/gbk.h"
 #include "platform/core/paths.h"
 #include "platform/core/text_mode.h"
@@ -79,8 +80,5 @@ void OzlLogWriteLine(const char* text) {
   CString path;
   OzlGetModuleDir(path);
   path += OzlLogFileName(state.name, now);
-  FILE* file = std::fopen(ResolveFilePath(path.GetString()).c_str(), "ab");
-  if (!file) return;  // a log that cannot be opened is skipped
-  WriteTextMode(file, line);
-  std::fclose(file);
+  AppendLogLine(ResolveFilePath(path.GetString()), TextModeBytes(line));
 }

@@ -34,6 +34,9 @@ BOOL UnregisterSocketWindowClass();
 
 class COzlSocket {
  public:
+  // Read before the frames in it are cut: a flood is taken a batch at a
+  // time, its bytes copied once, the buffer never holding more.
+  static constexpr UINT kReadBatchBytes = 64 * 1024;
   COzlSocket(const BYTE* key, int key_bits, DWORD cipher_flags, DWORD compress_flags, BOOL crc,
              UINT max_piece);
   // Closes first when the worker thread still runs, so it never outlives
@@ -93,6 +96,8 @@ class COzlSocket {
   virtual BOOL OnError();
   virtual BOOL OnClose();
   virtual BOOL OnRead();
+  // Cuts and handles the whole frames of the connections read into.
+  BOOL CutFrames(std::map<CString, OzlConnectionPtr>& touched, bool first);
   virtual BOOL OnWrite();
   // Sends an encoded message's pieces as frames; `msg_id` receives its id.
   virtual BOOL SendMsg(COzlBuffer& pieces, BOOL need_response, BOOL force_crc, const char* host,
@@ -102,7 +107,9 @@ class COzlSocket {
   virtual BOOL SendRaw(const BYTE* bytes, UINT length, const char* host, int port);
   virtual int Recv(SOCKET socket, BYTE* buffer, int length, CString* host, int* port);
   virtual int Send(SOCKET socket, const BYTE* bytes, int length, const char* host, int port);
-  virtual UINT ReadAll(std::map<CString, OzlConnectionPtr>& touched);
+  // Reads until the socket has no more, or, with `more`, until a batch of
+  // kReadBatchBytes is in; `more` then tells whether bytes may be left.
+  virtual UINT ReadAll(std::map<CString, OzlConnectionPtr>& touched, bool* more = nullptr);
   virtual UINT SendAll(COzlBuffer& buffer, const char* host, int port);
   virtual UINT GetRecvChunkSize() { return 4096; }
   // Before received bytes are buffered; non-zero when it consumed them.

@@ -60,8 +60,9 @@ int COzlSocket::Recv(SOCKET socket, BYTE* buffer, int length, CString*, int*) {
 
 BOOL COzlSocket::OnRawData(COzlConnection&, const BYTE*, UINT) { return FALSE; }
 
-UINT COzlSocket::ReadAll(std::map<CString, OzlConnectionPtr>& touched) {
+UINT COzlSocket::ReadAll(std::map<CString, OzlConnectionPtr>& touched, bool* more) {
   UINT total = 0;
+  if (more) *more = false;
   while (UINT chunk_size = GetRecvChunkSize()) {
     if (m_recvChunk.size() < chunk_size) m_recvChunk.resize(chunk_size);  // kept: no allocation per read
     BYTE* chunk = m_recvChunk.data();
@@ -85,18 +86,32 @@ UINT COzlSocket::ReadAll(std::map<CString, OzlConnectionPtr>& touched) {
     // A short read took all there was: the next recv would block. What
     // comes later arms FD_READ again.
     if (UINT(got) < chunk_size) break;
+    if (more && total >= kReadBatchBytes) {
+      *more = true;
+      break;
+    }
   }
   return total;
 }
 
 BOOL COzlSocket::OnRead() {
-  ++m_nReadCount;
-  std::map<CString, OzlConnectionPtr> touched;
-  m_nBytesRead += ReadAll(touched);
+  // The first read is taken whole: it may only complete the connect.
+  const bool first = ++m_nReadCount == 1;
+  BOOL ok = TRUE;
+  for (bool more = true; more;) {
+    std::map<CString, OzlConnectionPtr> touched;
+    m_nBytesRead += ReadAll(touched, first ? nullptr : &more);
+    if (first) more = false;
+    if (!CutFrames(touched, first)) ok = FALSE;
+  }
+  return ok;
+}
+
+BOOL COzlSocket::CutFrames(std::map<CString, OzlConnectionPtr>& touched, bool first) {
   BOOL ok = TRUE;
   for (auto& entry : touched) {
     OzlConnectionPtr& connection = entry.second;
-    if (m_nReadCount == 1 && OnFirstData(*connection)) {
+    if (first && OnFirstData(*connection)) {
       connection->m_recvBuffer.Clear();  // the first data only completes the connect
       continue;
     }

@@ -64,8 +64,19 @@ void CMJMsgRouter::Dispatch(DWORD code, std::span<const uint8_t> body) {
     return;
   }
   switch (code) {
-    case kHandData: OnHandData(body); break;
-    case kHandResult: OnHandResult(body); break;
+    case kHandData:
+      m_bHandSettled = m_bRepeatLogged = false;
+      OnHandData(body);
+      break;
+    case kHandResult:
+      if (m_bHandSettled) {
+        if (!m_bRepeatLogged) OzlLog("hand result dropped: this hand's result came already");
+        m_bRepeatLogged = true;
+        break;
+      }
+      m_bHandSettled = true;
+      OnHandResult(body);
+      break;
     case kPlayerStarted: OnPlayerStarted(body); break;
     case kTileThrown: OnTileThrown(body); break;
     case kTileDrawn: OnTileDrawn(body); break;

@@ -80,4 +80,9 @@ class CMJMsgRouter : public CGameNotifySink {
   CMJSceneLink* Scene();
 
   CMJGameApp* m_pMJApp = nullptr;
+  // A hand is settled once: a result sent again before the next hand's
+  // data is dropped (and logged once), so a server that repeats it cannot
+  // pile up tally columns, chat blocks and dialogs.
+  bool m_bHandSettled = false;
+  bool m_bRepeatLogged = false;
 };

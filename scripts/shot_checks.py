@@ -8,8 +8,9 @@ program reports beside each picture (NAME.json, see game/app/shot_report.h):
 - the dialog bar across the top wears the skin, its buttons flat on it;
 - the auto-play indicator's text has no fringe of blended red;
 - no button of the operation pane has a face of one flat colour;
-- the stake stands on one line inside its label, and every silver and level
-  figure is there and fits its cell inside its list;
+- the stake stands on one line inside its label, and every name, silver
+  and level in the player list (and every silver figure of the other lists)
+  is there and fits its cell inside its list;
 - a watcher's deal shows four hands, the wild tile and the clock;
 - between hands a watcher's 看牌 takes no click (it would ask nothing).
 
@@ -26,8 +27,8 @@ CLOTH_TOLERANCE = 24
 LEFTOVER_PIXELS = 40
 # Share of a button's face its most common colour may cover.
 FLAT_SHARE = 0.97
-# The list draws its text 4 pixels in from each side of the cell.
-CELL_MARGIN = 8
+# The list draws its text 2 pixels in from each side of the cell.
+CELL_MARGIN = 4
 STAKE_LINE = 24  # px: the stake's 16-px font on one line
 # The face colour of an unskinned window: a dialog bar nothing painted.
 SYSTEM_GREY = (212, 208, 200)

@@ -6,13 +6,15 @@
 //   IdleAtTableWithThePointerAway  the same with the pointer moved off
 //                   the window (xdotool) before the 30 s
 //   AutoplayedHands 60 s of hands played by the automatic play at the pace
-//                   of ./run --autoplay (goal: cpu_share < 10 %)
+//                   of ./run --autoplay, on a 1024x768 and on a 1280x1024
+//                   screen (goal: cpu_share < 10 %, rss_mb < 100)
 // cpu_share is the client's own processor time (all its threads, user and
 // system) over the wall time; wakes is its context switches a second.
 // With MJ_BENCH_BASELINE naming the build folder of another checkout, the
 // same run measures that build's client beside this one, at the same
 // time and in the same way, and the *_ratio counters give this / that:
 //   MJ_BENCH_BASELINE=/work/base/build build/bench/game/bench_game_program_cost_bench
+// MJ_BENCH_QUICK=1 (the smoke run of ./test) shortens every window to 2 s.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -167,13 +169,12 @@ Usage UsageOf(pid_t pid) {
 // One build's server, hall and client in a display of their own.
 class Table {
  public:
-  // With `roomy` the screen is larger than the window, so the pointer can
-  // leave it.
-  Table(const Build& build, bool autoplay, bool roomy = false) {
+  // `screen` is the display's size, as "1024x768".
+  Table(const Build& build, bool autoplay, const std::string& screen) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) return;
     xvfb_ = std::make_unique<Program>(
-        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", roomy ? "1280x1024x24" : "1024x768x24", "-nolisten", "tcp"},
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", screen + "x24", "-nolisten", "tcp"},
         std::vector<std::string>{}, "/dev/null", pipe_fds[1]);
     close(pipe_fds[1]);
     char number[16] = {};
@@ -236,13 +237,17 @@ class Table {
 };
 
 // Seats this build (and the baseline's, at the same time), then measures
-// both clients over the same `window`.
-void Measure(benchmark::State& state, bool autoplay, int window_s, bool pointerAway = false) {
+// both clients over the same `window`. The pointer can only leave the
+// window on a screen larger than it.
+void Measure(benchmark::State& state, bool autoplay, int window_s, const std::string& screen,
+             bool pointerAway = false) {
   const Build mine = ThisBuild();
   const std::unique_ptr<Build> base = Baseline();
+  const char* quick = std::getenv("MJ_BENCH_QUICK");
+  if (quick && *quick && *quick != '0') window_s = 2;
   for (auto _ : state) {
-    Table table(mine, autoplay, pointerAway);
-    std::unique_ptr<Table> other = base ? std::make_unique<Table>(*base, autoplay, pointerAway) : nullptr;
+    Table table(mine, autoplay, screen);
+    std::unique_ptr<Table> other = base ? std::make_unique<Table>(*base, autoplay, screen) : nullptr;
     if (!table.Seated() || (other && !other->Seated())) {
       state.SkipWithError("the client did not reach the table");
       return;
@@ -273,13 +278,21 @@ void Measure(benchmark::State& state, bool autoplay, int window_s, bool pointerA
   }
 }
 
-void IdleAtTable(benchmark::State& state) { Measure(state, false, 30); }
-void IdleAtTableWithThePointerAway(benchmark::State& state) { Measure(state, false, 30, true); }
-void AutoplayedHands(benchmark::State& state) { Measure(state, true, 60); }
+void IdleAtTable(benchmark::State& state) { Measure(state, false, 30, "1024x768"); }
+void IdleAtTableWithThePointerAway(benchmark::State& state) { Measure(state, false, 30, "1280x1024", true); }
+// The screen's width and height are the arguments.
+void AutoplayedHands(benchmark::State& state) {
+  Measure(state, true, 60, std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
+}
 
 BENCHMARK(IdleAtTable)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(IdleAtTableWithThePointerAway)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(AutoplayedHands)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(AutoplayedHands)
+    ->Args({1024, 768})
+    ->Args({1280, 1024})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -2,9 +2,13 @@
 // written here (four melds and a pair with wild tiles): a plain one, and
 // one memoised by suit layout, the fair baseline. The same hands for all:
 // constructed wins, near-misses and random deals with 0 to 3 wild tiles,
-// mixed or by wild count; the model knows the hand's wild face, as in
-// play. Also the slowest single hand, and the best-wait evaluation of a
-// 13-tile hand over all faces.
+// mixed or by wild count, their winning tile drawn at random as play draws
+// it, so it is a wild tile as often as play makes it one; the model knows
+// the hand's wild face, as in play. A self-drawn win is searched on every
+// hand; a win on a discard only where the tile is not wild (play refuses a
+// discarded wild tile before searching). Also the slowest single hand,
+// each search's time over the memoised test's on the same hands, and the
+// best-wait evaluation of a 13-tile hand over all faces.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -25,6 +29,7 @@ struct Hand {
   int32_t tile;
   int32_t joker;
   int32_t wilds;  // wild tiles among the fourteen
+  bool tileIsWild;
 };
 
 // --- The baseline: a plain dynamic program, suit by suit ----------------
@@ -139,6 +144,9 @@ double NowNs() {
 }
 
 // --- The hands -------------------------------------------------------------
+// Play searches a discarded wild tile never, a drawn one always.
+bool Searched(const Hand& h, int32_t kind) { return !h.tileIsWild || (kind & kHuSelfDrawn); }
+
 const std::vector<Hand>& MixedHands() {
   static std::vector<Hand> hands;
   if (!hands.empty()) return hands;
@@ -152,9 +160,7 @@ const std::vector<Hand>& MixedHands() {
                        : cls == 1 ? mjdeal::NearMiss(rng, wilds) : mjdeal::RandomDeal(rng, wilds);
         } while (mjdeal::Total(d) != 14);
         Hand h{};
-        bool tileIsWild = false;
-        mjdeal::SplitDeal(d, rng, h.counts.data(), &h.tile, &tileIsWild);
-        if (tileIsWild) continue;  // no win on a discarded wild tile
+        mjdeal::SplitDeal(d, rng, h.counts.data(), &h.tile, &h.tileIsWild);
         h.joker = mjdeal::IdOf(mjdeal::FaceIndex(d.jokerFace), 0);
         h.wilds = wilds;
         hands.push_back(h);
@@ -162,11 +168,12 @@ const std::vector<Hand>& MixedHands() {
   return hands;
 }
 
-// The hands with a given number of wild tiles; all of them for -1.
-std::vector<Hand> HandsWith(int64_t wilds) {
+// The hands with a given number of wild tiles (all of them for -1) that
+// a win of this kind searches.
+std::vector<Hand> HandsWith(int64_t wilds, int32_t kind) {
   std::vector<Hand> out;
   for (const Hand& h : MixedHands())
-    if (wilds < 0 || h.wilds == wilds) out.push_back(h);
+    if ((wilds < 0 || h.wilds == wilds) && Searched(h, kind)) out.push_back(h);
   return out;
 }
 
@@ -195,7 +202,7 @@ int32_t Search(const Hand& h, int32_t kind) {
 
 template <bool (*Test)(const Hand&)>
 void DpWinTest(benchmark::State& state) {
-  const std::vector<Hand> hands = HandsWith(state.range(0));
+  const std::vector<Hand> hands = HandsWith(state.range(0), kHuSelfDrawn);
   for (const Hand& h : hands) Test(h);  // a warm memo
   size_t i = 0, wins = 0;
   for (auto _ : state) {
@@ -207,7 +214,7 @@ void DpWinTest(benchmark::State& state) {
 }
 
 void CanWinOn(benchmark::State& state, int32_t kind) {
-  const std::vector<Hand> hands = HandsWith(state.range(0));
+  const std::vector<Hand> hands = HandsWith(state.range(0), kind);
   // The same hands win by every test.
   for (const Hand& h : hands) {
     const bool win = Search(h, kind) > 0;
@@ -233,15 +240,18 @@ void BM_CanWinSelfDrawn(benchmark::State& state) { CanWinOn(state, kHuSelfDrawn)
 
 // The slowest hand: each hand's search timed in batches, the fastest batch
 // kept (the least disturbed by other work), the slowest hand reported
-// (worst_ns, per search, whichever way it was won).
+// (worst_ns, per search, whichever way it was won; and for each way, with
+// the count of hands above a microsecond).
 void BM_CanWinSlowestHand(benchmark::State& state) {
   const std::vector<Hand>& hands = MixedHands();
   constexpr int kBatch = 16, kTries = 5;
-  double worst = 0;
+  double worst[2] = {}, over[2] = {};
   for (auto _ : state) {
-    worst = 0;
-    for (const Hand& h : hands)
-      for (int32_t kind : {kHuSelfDrawn, kHuOnDiscard}) {
+    for (int way = 0; way < 2; ++way) {
+      const int32_t kind = way == 0 ? kHuSelfDrawn : kHuOnDiscard;
+      worst[way] = over[way] = 0;
+      for (const Hand& h : hands) {
+        if (!Searched(h, kind)) continue;
         double fastest = 1e18;
         for (int t = 0; t < kTries; ++t) {
           const double start = NowNs();
@@ -250,10 +260,65 @@ void BM_CanWinSlowestHand(benchmark::State& state) {
           benchmark::DoNotOptimize(sum);
           fastest = std::min(fastest, (NowNs() - start) / kBatch);
         }
-        worst = std::max(worst, fastest);
+        worst[way] = std::max(worst[way], fastest);
+        over[way] += fastest > 1000;
       }
+    }
   }
-  state.counters["worst_ns"] = worst;
+  state.counters["worst_ns"] = std::max(worst[0], worst[1]);
+  state.counters["self_drawn_worst_ns"] = worst[0];
+  state.counters["self_drawn_over_1us"] = over[0];
+  state.counters["discard_worst_ns"] = worst[1];
+  state.counters["discard_over_1us"] = over[1];
+}
+
+// One pass of the memoised dynamic program, and of a search, over hands;
+// each way of winning its own function (wins are counted in its kind, so
+// the compiler keeps them apart), so a profile tells them apart.
+template <int32_t Kind>
+[[gnu::noinline]] int64_t DpPass(const std::vector<Hand>& hands) {
+  int64_t wins = 0;
+  for (const Hand& h : hands) wins += MemoWin(h) ? Kind : 0;
+  return wins;
+}
+
+template <int32_t Kind>
+[[gnu::noinline]] int64_t SearchPass(const std::vector<Hand>& hands) {
+  int64_t wins = 0;
+  for (const Hand& h : hands) wins += Search(h, Kind) > 0 ? Kind : 0;
+  return wins;
+}
+
+// A search's time over the hands it is asked about, as a multiple of the
+// memoised dynamic program's over the same hands, timed in the same rounds
+// after a warm pass of each (the fastest pass of each kept).
+template <int32_t Kind>
+double TimesTheMemoDp(const std::vector<Hand>& hands) {
+  constexpr int kRounds = 40;
+  if (DpPass<Kind>(hands) != SearchPass<Kind>(hands)) return -1;  // they must agree
+  double dp = 1e18, search = 1e18;
+  for (int round = 0; round < kRounds; ++round) {
+    double start = NowNs();
+    int64_t sum = DpPass<Kind>(hands);
+    dp = std::min(dp, NowNs() - start);
+    start = NowNs();
+    sum += SearchPass<Kind>(hands);
+    search = std::min(search, NowNs() - start);
+    benchmark::DoNotOptimize(sum);
+  }
+  return search / dp;
+}
+
+// self_drawn_x_dp and discard_x_dp: each search over the hands play asks
+// it about, as a multiple of the memoised dynamic program.
+void BM_CanWinOverTheMemoDp(benchmark::State& state) {
+  const std::vector<Hand> drawn = HandsWith(-1, kHuSelfDrawn), discarded = HandsWith(-1, kHuOnDiscard);
+  for (auto _ : state) {
+    state.counters["self_drawn_x_dp"] = TimesTheMemoDp<kHuSelfDrawn>(drawn);
+    state.counters["discard_x_dp"] = TimesTheMemoDp<kHuOnDiscard>(discarded);
+  }
+  state.counters["self_drawn_hands"] = double(drawn.size());
+  state.counters["discard_hands"] = double(discarded.size());
 }
 
 void BM_EvaluateBestWait(benchmark::State& state) {
@@ -281,6 +346,7 @@ BENCHMARK(BM_MemoDpWinTest)->Apply(WildCounts);
 BENCHMARK(BM_CanWinOnDiscard)->Apply(WildCounts);
 BENCHMARK(BM_CanWinSelfDrawn)->Apply(WildCounts);
 BENCHMARK(BM_CanWinSlowestHand)->Iterations(1);
+BENCHMARK(BM_CanWinOverTheMemoDp)->Iterations(1);
 BENCHMARK(BM_EvaluateBestWait);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/platform/memory_dc.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -21,22 +22,6 @@ double NowNanos() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
 }
-
-struct MemoryDc {
-  MemoryDc(int w, int h) {
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateCompatibleBitmap(dc, w, h);
-    old = SelectObject(dc, bitmap);
-  }
-  ~MemoryDc() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-};
 
 // Median time of one memcpy of a full 1024 x 768 x 32-bit frame.
 double MemcpyNanos() {

@@ -90,17 +90,58 @@ FrameHead ReadFrameHead(LeReader& in) {
   return head;
 }
 
+// One byte of a block the reader does not decode may stand for at most what
+// the format's densest packing gives: a run packet of 5 bytes repeats one
+// colour 16383 times, 4 output bytes a pixel.
+constexpr uint64_t kDensestBytesPerByte = 16383 * 4 / 5 + 1;
+
+// The most bytes a plane's block can fill.
+uint64_t PlaneCapacity(PlaneCodec codec, std::span<const uint8_t> block, uint32_t unit) {
+  switch (codec) {
+    case PlaneCodec::RunLength: return RunLengthOutputBytes(block, unit);
+    case PlaneCodec::Zlib: return block.size() * kZlibMostBytesPerByte;
+    case PlaneCodec::Raw: return block.size();
+    case PlaneCodec::None: break;
+  }
+  return 0;
+}
+
+// Whether the frame's blocks can give the output its head claims, so that
+// a head cannot make the reader allocate what its file does not hold.
+bool BlocksCanFill(uint8_t encoding, const FrameHead& head, std::span<const uint8_t> blockA,
+                   std::span<const uint8_t> blockB) {
+  const PlaneCodec first = FirstBlockCodec(encoding, head.flags);
+  const uint64_t out = head.outputBytes;
+  if (first == PlaneCodec::None) return out <= (uint64_t(blockA.size()) + blockB.size()) * kDensestBytesPerByte;
+  if (first == PlaneCodec::Raw) return out <= blockA.size();
+  const PlaneCodec second = SecondBlockCodec(encoding);
+  const bool hasAlpha = (head.flags & kPpsFrameAlphaBlock) != 0;
+  if (head.flags & kPpsFramePaletted) {
+    const uint64_t indexes = PlaneCapacity(first, blockA, 1);
+    if (!hasAlpha) return out <= indexes;
+    return out / 2 <= std::max(indexes, PlaneCapacity(second, blockB, 1));
+  }
+  const uint64_t colours = (PlaneCapacity(first, blockA, 3) + 2) / 3;
+  const uint64_t alphas = hasAlpha ? PlaneCapacity(second, blockB, 1) : 0;
+  return out / 4 <= std::max(colours, alphas);
+}
+
 // Walks the frame heads without decoding: true when every frame's blocks lie
-// inside the file. What the frames do not fill (a frame that is not
-// decoded, pixel bytes beyond the frames) stays zero.
-bool FramesLieInFile(std::span<const uint8_t> bytes, size_t pos, uint32_t frameCount) {
+// inside the file and can fill the frame, and the frames together are the
+// pixel bytes. Frames that are not decoded stay zero.
+bool FramesFillPixelBytes(std::span<const uint8_t> bytes, size_t pos, uint8_t encoding, uint32_t frameCount,
+                          uint32_t pixelBytes) {
   LeReader in(bytes, pos);
+  uint64_t total = 0;
   for (uint32_t frame = 0; frame < frameCount; ++frame) {
     const FrameHead head = ReadFrameHead(in);
     if (!in.Ok() || uint64_t(head.sizeA) + head.sizeB > in.Remaining()) return false;
-    in.Skip(size_t(head.sizeA) + head.sizeB);
+    const auto blockA = in.Bytes(head.sizeA);
+    const auto blockB = in.Bytes(head.sizeB);
+    if (!BlocksCanFill(encoding, head, blockA, blockB)) return false;
+    total += head.outputBytes;
   }
-  return true;
+  return total == pixelBytes;
 }
 
 uint32_t ParsePps(std::span<const uint8_t> bytes, ImageRecord& image, std::string& globalPaletteName) {
@@ -133,7 +174,7 @@ uint32_t ParsePps(std::span<const uint8_t> bytes, ImageRecord& image, std::strin
     std::copy(entries.begin(), entries.end(), image.ownPalette.begin());
     image.palette = image.ownPalette.data();
   }
-  if (!FramesLieInFile(bytes, in.Position(), image.frameCount)) return 0;
+  if (!FramesFillPixelBytes(bytes, in.Position(), encoding, image.frameCount, pixelBytes)) return 0;
   if (image.flags & kImageDurations) image.durations.assign(image.frameCount, 0);
 
   image.pixels.assign(pixelBytes, 0);

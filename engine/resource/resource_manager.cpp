@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "engine/util/copy_buffer.h"
@@ -19,15 +20,26 @@ namespace {
 constexpr uint32_t kFirstTimerId = 19840323;
 constexpr size_t kMaxNameBytes = MAX_PATH - 1;
 
-// The program tells the player and ends; tests install their own hooks.
+// The program tells the player once and ends through its message loop
+// (WM_QUIT with the code), so that its windows and threads go as at any
+// other end; until the loop sees it, the failing call reports failure and
+// a further missing resource is only logged. Tests install their own hooks.
 ResourceManager::Hooks DefaultHooks() {
+  auto ending = std::make_shared<bool>(false);
   ResourceManager::Hooks hooks;
-  hooks.showMessage = [](const std::string& text) {
+  hooks.showMessage = [ending](const std::string& text) {
+    if (*ending) return;
     std::fprintf(stderr, "%s\n", GbkToUtf8(text).c_str());
     MessageBox(nullptr, text.c_str(), "错误", MB_OK | MB_ICONERROR);
   };
-  hooks.endProcess = [](int code) { std::exit(code); };
-  hooks.quitApplication = [] { PostQuitMessage(0); };
+  hooks.endProcess = [ending](int code) {
+    if (!*ending) PostQuitMessage(code);
+    *ending = true;
+  };
+  hooks.quitApplication = [ending] {
+    if (!*ending) PostQuitMessage(0);
+    *ending = true;
+  };
   return hooks;
 }
 
@@ -93,7 +105,7 @@ void ResourceManager::ReportMissing(std::string text) {
   std::snprintf(box, sizeof box, "资源:%s未能正确的载入,请重新下载游戏!", text.c_str());
   if (hooks_.showMessage) hooks_.showMessage(box);
   ReleaseAll();
-  if (hooks_.endProcess) hooks_.endProcess(0);
+  if (hooks_.endProcess) hooks_.endProcess(kExitResourceMissing);
 }
 
 uint32_t ResourceManager::AddResource(const char* path, const char* name, const char* category, int loadNow,

@@ -24,11 +24,14 @@ class FontObject;
 
 class ResourceManager {
  public:
+  static constexpr int kExitResourceMissing = 1;
   // What the manager does when the user must be told and the game end.
   // Tests replace them so the process goes on; when `endProcess` returns,
   // the failing call reports failure instead.
   struct Hooks {
     std::function<void(const std::string& text)> showMessage;
+    // With kExitResourceMissing: a program that cannot load its own files
+    // has failed, and says so to whoever started it.
     std::function<void(int code)> endProcess;
     std::function<void()> quitApplication;
   };

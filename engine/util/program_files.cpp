@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/util/game_log_line.h"
+#include "platform/core/file_writes.h"
 #include "platform/core/folders.h"
 #include "platform/core/paths.h"
 #include "platform/core/text_mode.h"
@@ -93,8 +94,6 @@ void WriteGameLog(const char* format, ...) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   const std::string path = std::string(GetProgramFolder()) + GameLogFileName(now);
-  FilePtr file = OpenProgramFile(path, "a+");
-  if (!file) return;
-  const std::string line = GameLogLine(now, message);
-  WriteTextMode(file.get(), line);  // "a+" is a text-mode file
+  // The day's file is the framework's log too, in text mode ("a+").
+  AppendLogLine(ResolveFilePath(path), TextModeBytes(GameLogLine(now, message)));
 }

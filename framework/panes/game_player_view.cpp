@@ -17,10 +17,8 @@ namespace {
 
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS;
 constexpr LONG kBoldWeight = 700;
-// The list writes a cell's text 4 pixels in from each side, and a
-// portrait 2 pixels in with 4 to its text.
-constexpr int kCellPadding = 8;
-constexpr int kIconGap = 6;
+// The list writes a cell's text 2 pixels in from each side of the cell.
+constexpr int kCellPadding = 4;
 
 // The player-data notification: a count, then 52-byte entries from byte 20
 // whose first word is the user id.
@@ -110,15 +108,21 @@ void CGamePlayerView::FitColumns() {
     if (old) ::SelectObject(dc, old);
     return int(size.cx);
   };
-  // The own row is bold: a cell's text is measured in both faces.
-  auto cell = [&](const CString& text) {
-    return std::max(extent(normal_font_.m_hObject, text), extent(bold_font_.m_hObject, text)) + kCellPadding;
-  };
   // The header writes a title two spaces in from each side, in its own face.
   const auto header_font = reinterpret_cast<HGDIOBJ>(header->SendMessage(WM_GETFONT));
   const int title_padding = 4 * extent(header_font, " ");
-  std::vector<int> width(size_t(columns), 0), least(size_t(columns), 0);
-  std::vector<bool> blank(size_t(columns), true);
+  const int rows = list_.GetItemCount();
+  // What stands in front of a name: the portrait and its gap.
+  int icon_part = 0;
+  if (rows > 0) {
+    CRect bounds, label;
+    list_.GetItemRect(0, &bounds, LVIR_BOUNDS);
+    list_.GetItemRect(0, &label, LVIR_LABEL);
+    icon_part = label.left - bounds.left;
+  }
+  // Per column: the room of its title and of its widest cell, each cell's
+  // text in the face its row is drawn in.
+  std::vector<int> titled(size_t(columns), 0), cells(size_t(columns), 0), title_text(size_t(columns), 0);
   for (int c = 0; c < columns; ++c) {
     char title[64] = {};
     LVCOLUMN info{};
@@ -126,41 +130,60 @@ void CGamePlayerView::FitColumns() {
     info.pszText = title;
     info.cchTextMax = sizeof title;
     list_.GetColumn(c, &info);
-    least[size_t(c)] = width[size_t(c)] = extent(header_font, title) + title_padding;
-    for (int row = 0; row < list_.GetItemCount(); ++row) {
+    title_text[size_t(c)] = extent(normal_font_.m_hObject, title);
+    titled[size_t(c)] = extent(header_font, title) + title_padding;
+    for (int row = 0; row < rows; ++row) {
       const CString text = list_.GetItemText(row, c);
-      if (!text.IsEmpty()) blank[size_t(c)] = false;
-      width[size_t(c)] = std::max(width[size_t(c)], cell(text));
+      if (!text.IsEmpty()) cells[size_t(c)] = std::max(cells[size_t(c)], extent(RowFont(row), text) + kCellPadding);
     }
   }
   ::ReleaseDC(list_.m_hWnd, dc);
-  // The names' column holds the portraits too; a name may shrink to half.
-  int icon_cx = 0, icon_cy = 0;
-  if (auto icons = reinterpret_cast<HIMAGELIST>(list_.SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL)))
-    ImageList_GetIconSize(icons, &icon_cx, &icon_cy);
-  width[0] += icon_cx + kIconGap;
-  least[0] = icon_cx + kIconGap + least[0] / 2;
-  // The figures that must stay in view end with the later of silver and level.
+  cells[0] += icon_part;  // the portraits stand in the first column
+  const int name = list_.FindColumn(kColName);
+  std::vector<int> width(size_t(columns), 0);
+  for (int c = 0; c < columns; ++c) width[size_t(c)] = std::max(titled[size_t(c)], cells[size_t(c)]);
+
+  // The figures that must stay in view end with the later of silver and
+  // level; the list's scroll bar, when the rows need it, stands inside its
+  // client area.
   int last = 0;
   for (const char* title : {kColSilver, kColLevel}) last = std::max(last, list_.FindColumn(title));
   RECT client{};
   list_.GetClientRect(&client);
-  int over = -int(client.right - client.left);
+  int room = int(client.right - client.left);
+  if (rows > list_.GetCountPerPage()) room -= ::GetSystemMetrics(SM_CXVSCROLL);
+  int over = -room;
   for (int c = 0; c <= last && c < columns; ++c) over += width[size_t(c)];
-  // The nicknames give way first, all of their room if need be; then the
-  // names.
-  for (const char* title : {kColNickname, kColName}) {
-    const int c = list_.FindColumn(title);
-    if (over <= 0 || c < 0) continue;
-    if (c != 0) least[size_t(c)] = 0;
-    const bool out_of_the_way = c != 0 && blank[size_t(c)];
-    const int give = out_of_the_way ? width[size_t(c)] : std::min(over, width[size_t(c)] - least[size_t(c)]);
-    width[size_t(c)] -= give;
+  auto give_way = [&](int column, int down_to) {
+    if (over <= 0 || column < 0 || width[size_t(column)] <= down_to) return;
+    const int give = std::min(over, width[size_t(column)] - down_to);
+    width[size_t(column)] -= give;
     over -= give;
+  };
+  // Where the pane is too narrow: the nicknames give all their room first;
+  // then silver and level shorten their titles, never their figures; then
+  // the names, down to the room of their own title, so that a name of a
+  // few characters still reads whole.
+  give_way(list_.FindColumn(kColNickname), 0);
+  for (const char* title : {kColSilver, kColLevel}) {
+    const int c = list_.FindColumn(title);
+    if (c >= 0) give_way(c, cells[size_t(c)]);
   }
-  // A pane too narrow even then keeps the portraits and the figures whole.
-  if (over > 0) width[0] -= std::min(over, width[0] - icon_cx - kIconGap);
+  if (name >= 0) {
+    const int readable = (name == 0 ? icon_part : 0) + title_text[size_t(name)] + kCellPadding;
+    give_way(name, std::min(cells[size_t(name)], readable));
+  }
   for (int c = 0; c < columns; ++c) list_.SetColumnWidth(c, width[size_t(c)]);
+}
+
+HGDIOBJ CGamePlayerView::RowFont(int row) {
+  const bool listed = row >= 0 && row < list_.GetItemCount();
+  return listed && IsOwnUser(LPARAM(list_.GetItemData(row))) ? bold_font_.m_hObject : normal_font_.m_hObject;
+}
+
+bool CGamePlayerView::IsOwnUser(LPARAM user) {
+  CGamePaneApp* app = GetApp();
+  return app && user != 0 && LPARAM(app->GetMyUserId()) == user;
 }
 
 HWND CGamePlayerView::FrameWindow() {
@@ -294,9 +317,7 @@ void CGamePlayerView::OnListCustomDraw(NMHDR* header, LRESULT* result) {
       *result = CDRF_NOTIFYSUBITEMDRAW;
       return;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-      CGamePaneApp* app = GetApp();
-      bool own = app && LPARAM(app->GetMyUserId()) == draw->nmcd.lItemlParam;
-      ::SelectObject(draw->nmcd.hdc, own ? bold_font_.m_hObject : normal_font_.m_hObject);
+      ::SelectObject(draw->nmcd.hdc, IsOwnUser(draw->nmcd.lItemlParam) ? bold_font_.m_hObject : normal_font_.m_hObject);
       *result = CDRF_NEWFONT;
       return;
     }
@@ -446,6 +467,17 @@ void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
   // The window the player works in stays in front of the popup.
   if (popup->Popup(CBitmapBtnDlg::kTemplateId, CWnd::FromHandle(::GetForegroundWindow())))
     see_hand_popups_[asker] = popup->m_hWnd;  // on failure the popup has deleted itself
+}
+
+CString CGamePlayerView::SeeHandAskerName(uint32_t asker) {
+  const auto popup = see_hand_popups_.find(asker);
+  CString name;
+  if (popup == see_hand_popups_.end() || !::IsWindow(popup->second)) return name;
+  const HWND label = ::GetDlgItem(popup->second, CBitmapBtnDlg::kNameId);
+  char text[64] = {};
+  if (label) ::GetWindowText(label, text, sizeof text);
+  name = text;
+  return name;
 }
 
 CString CGamePlayerView::KitApplication::GetNameByUserId(DWORD user) {

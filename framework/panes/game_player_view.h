@@ -71,9 +71,13 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   // two answers, which reach this pane as WM_SEEHAND_ANSWER. One popup per
   // asker while it stands: his asks meanwhile add nothing.
   void ShowSeeHandRequest(uint32_t asker);
+  // The name the asker's standing popup shows; empty when none stands.
+  CString SeeHandAskerName(uint32_t asker);
 
   void OnInitialUpdate() override;
   CSortListCtrl& List() { return list_; }
+  // The face a row's cells are drawn in: bold for the own row.
+  HGDIOBJ RowFont(int row);
   int GetContextRow() const { return context_row_; }
   uint32_t GetContextUser() const { return context_user_; }
 
@@ -119,9 +123,11 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   // Refreshes a row's level, score and silver from the user's record.
   void ShowValues(const PlayerRecord& record);
   // Each column as wide as its widest text; where the pane cannot show the
-  // columns up to silver and level so, the nicknames and then the names
-  // give way, so that every silver and level figure stays whole in view.
+  // columns up to silver and level so, the nicknames give way, silver and
+  // level shorten their titles and the names narrow down to the room of
+  // their title, so that names stay readable beside whole figures.
   void FitColumns();
+  bool IsOwnUser(LPARAM user);
 
   CFont normal_font_;
   CFont bold_font_;

@@ -1,6 +1,8 @@
 // The chat and notice window: a rich-edit control the client only appends
 // to, every line a chat markup string (chat_markup.h). Face pictures are
 // read from "<face folder><n>.bmp", a BMP or PNG picture (picture_file.h).
+// It keeps the newest lines only: past kHistoryChars characters the oldest
+// lines go, an eighth of the history at a time.
 #pragma once
 
 #include <string>
@@ -11,6 +13,8 @@
 class CChatRichEdit : public CRichEditCtrl {
  public:
   static constexpr LONG kDefaultMaxCharHeight = 2000;  // twips
+  // Some five thousand lines of chat: hundreds of hands' worth.
+  static constexpr long kHistoryChars = 200000;
 
   virtual void SetAutoUrlDetect(BOOL detect) { SendMessage(EM_AUTOURLDETECT, WPARAM(detect)); }
   virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {

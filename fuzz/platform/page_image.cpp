@@ -1,4 +1,5 @@
-// Pictures of web pages: PNG and JPEG through their decoders.
+// Pictures of web pages: their declared sizes, read before decoding, and
+// PNG, JPEG and BMP through their decoders.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -6,7 +7,9 @@
 #include "platform/web/page_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  web::PageImageSize(bytes);
   std::string error;
-  web::DecodePageImage(std::span<const uint8_t>(data, size), &error);
+  web::DecodePageImage(bytes, size_t(1) << 20, &error);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -156,10 +157,11 @@ RECT DrawnPart(const ImagePayload& p) {
   return r.left < r.right ? r : RECT{0, 0, 0, 0};
 }
 
-int TextWidth(HWND window, const CString& text) {
+// The width of `text` in `font`, or in the window's own font.
+int TextWidth(HWND window, const CString& text, HGDIOBJ font = nullptr) {
   HDC dc = ::GetDC(window);
   if (!dc) return 0;
-  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessage(window, WM_GETFONT, 0, 0));
+  if (!font) font = reinterpret_cast<HGDIOBJ>(::SendMessage(window, WM_GETFONT, 0, 0));
   HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
   SIZE size{};
   ::GetTextExtentPoint32(dc, text.GetString(), text.GetLength(), &size);
@@ -168,9 +170,12 @@ int TextWidth(HWND window, const CString& text) {
   return int(size.cx);
 }
 
-// Each cell of a list's column: its text, the room the text needs, the
-// cell and the list's visible area, in `picture`'s pixels.
-void ListFigures(Json& json, const char* what, CListCtrl& list, int column, HWND picture) {
+// Each cell of a list's column: its text, the room the text needs (in the
+// face its row is drawn in, when `row_font` tells it), the cell (in the
+// first column the label beside the row's picture) and the list's visible
+// area, in `picture`'s pixels.
+void ListFigures(Json& json, const char* what, CListCtrl& list, int column, HWND picture,
+                 const std::function<HGDIOBJ(int)>& row_font = {}) {
   HWND window = list.GetSafeHwnd();
   if (!window || !::IsWindowVisible(window) || column < 0) return;
   RECT client{};
@@ -179,9 +184,10 @@ void ListFigures(Json& json, const char* what, CListCtrl& list, int column, HWND
   for (int c = 0; c < column; ++c) left += list.GetColumnWidth(c);
   const int width = list.GetColumnWidth(column);
   for (int row = 0; row < list.GetItemCount(); ++row) {
-    RECT bounds{};
-    if (!list.GetItemRect(row, &bounds, LVIR_BOUNDS)) continue;
-    const RECT cell{bounds.left + left, bounds.top, bounds.left + left + width, bounds.bottom};
+    RECT bounds{}, label{};
+    if (!list.GetItemRect(row, &bounds, LVIR_BOUNDS) || !list.GetItemRect(row, &label, LVIR_LABEL)) continue;
+    const LONG start = column == 0 ? label.left : bounds.left + left;
+    const RECT cell{start, bounds.top, bounds.left + left + width, bounds.bottom};
     const CString text = list.GetItemText(row, column);
     json.Open('{');
     json.Key("what");
@@ -189,7 +195,7 @@ void ListFigures(Json& json, const char* what, CListCtrl& list, int column, HWND
     json.Key("text");
     json.Gbk(text);
     json.Key("width");
-    json.Number(TextWidth(window, text));
+    json.Number(TextWidth(window, text, row_font ? row_font(row) : nullptr));
     json.Key("cell");
     json.Rect(Mapped(window, picture, cell));
     json.Key("client");
@@ -365,8 +371,10 @@ std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
   json.Open('[');
   if (CMJGamePlayerView* players = frame->GetMJPlayerView()) {
     CListCtrl& list = players->List();
-    ListFigures(json, "silver", list, ColumnTitled(list, CGamePlayerView::kColSilver), picture);
-    ListFigures(json, "level", list, ColumnTitled(list, CGamePlayerView::kColLevel), picture);
+    const auto row_font = [players](int row) { return players->RowFont(row); };
+    ListFigures(json, "silver", list, ColumnTitled(list, CGamePlayerView::kColSilver), picture, row_font);
+    ListFigures(json, "level", list, ColumnTitled(list, CGamePlayerView::kColLevel), picture, row_font);
+    ListFigures(json, "name", list, ColumnTitled(list, CGamePlayerView::kColName), picture, row_font);
   }
   if (CAdCombatInfoView* tally = frame->GetCombatInfoView()) {
     CListCtrl& list = tally->TallyList();
@@ -410,6 +418,9 @@ std::string DescribePlay(CQorvApp& app) {
                       scene.GetOperationState() == 0 && !scene.IsAutoPlayOn() && !app.IsWatching()
                   ? 1
                   : 0);
+  // The automatic play's mark on the table: the table plays for him.
+  json.Key("autoplay");
+  json.Number(scene.IsAutoPlayOn() ? 1 : 0);
   json.Key("clock");
   if (scene.Clock().bVisible)
     json.Number(scene.GetClockSeconds());
@@ -534,16 +545,17 @@ std::string DescribeResultDialog(CResultDlg& dialog) {
   return json.text();
 }
 
-bool SaveTableCloth(CQorvApp& app, const std::string& path) {
+ClothShot SaveTableCloth(CQorvApp& app, const std::string& path) {
   RenderSurface* surface = app.Scene().Surface();
-  if (!surface) return false;
+  if (!surface) return ClothShot::kNotYet;
   const std::vector<uint32_t> cloth = surface->BackgroundPixels();
   const PixelTarget& frame = surface->Frame();
+  if (cloth.empty()) return ClothShot::kNotYet;
   auto picture = gdi::Surface::Create(frame.width, frame.height);
-  if (cloth.empty() || !picture) return false;
+  if (!picture) return ClothShot::kNotSaved;
   for (int y = 0; y < frame.height; ++y)
     std::copy_n(cloth.data() + size_t(y) * size_t(frame.width), size_t(frame.width), picture->Row(y));
-  return display::WritePng(*picture, path);
+  return display::WritePng(*picture, path) ? ClothShot::kSaved : ClothShot::kNotSaved;
 }
 
 }  // namespace shot_report

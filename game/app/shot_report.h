@@ -3,7 +3,8 @@
 // table pane, the entities the table made when it was set up (whatever
 // else shows is a leftover), the hands, the wild tile, the clock, the
 // stake, the name plates' text, the operation pane's buttons and every
-// silver and level figure with the room its text needs. Rectangles are
+// name of the player list and every silver and level figure with the room
+// its text needs, in the face its row is drawn in. Rectangles are
 // [left, top, right, bottom] in the picture's pixels; texts are UTF-8.
 #pragma once
 
@@ -23,13 +24,14 @@ std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark);
 std::string DescribeResultDialog(CResultDlg& dialog);
 // What a player acting by the pointer meets now, in screen pixels: the own
 // standing tiles with their codes and chow picks, whether a click on one
-// throws it, the start button, the clock's seconds, the tool buttons and
-// the music's state, the claim offers and the choice they opened, the
-// chat's text with its input box and face button, the player list's rows,
-// and the answers of the see-hand popups up.
+// throws it, whether the automatic play is on, the start button, the
+// clock's seconds, the tool buttons and the music's state, the claim offers
+// and the choice they opened, the chat's text with its input box and face
+// button, the player list's rows, and the answers of the see-hand popups up.
 std::string DescribePlay(CQorvApp& app);
 // The table's cloth alone, as it lies behind everything the table draws, at
-// the table pane's size.
-bool SaveTableCloth(CQorvApp& app, const std::string& path);
+// the table pane's size; kNotYet while the table has no cloth to show.
+enum class ClothShot { kNotYet, kSaved, kNotSaved };
+ClothShot SaveTableCloth(CQorvApp& app, const std::string& path);
 
 }  // namespace shot_report

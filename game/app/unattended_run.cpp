@@ -12,6 +12,7 @@
 #include "game/frame/main_frame.h"
 #include "game/rules/game_records.h"
 #include "messaging/ozl_log.h"
+#include "platform/core/file_writes.h"
 #include "platform/display/display.h"
 
 namespace {
@@ -161,35 +162,14 @@ void CUnattendedRun::AfterResultShown() {
   m_pApp->PostCloseToMainWindow();
 }
 
-namespace {
-
-// Written aside and renamed, so that a watcher never reads half a file.
-bool WriteWhole(const std::string& path, const std::string& text) {
-  const std::string part = path + ".part";
-  FILE* file = std::fopen(part.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) == 0 && written && std::rename(part.c_str(), path.c_str()) == 0) return true;
-  std::remove(part.c_str());  // no half file left for a watcher to find
-  return false;
-}
-
-bool SavePicture(HWND window, const std::string& path) {
-  const std::string part = path + ".part";
-  if (display::SavePng(window, part) && std::rename(part.c_str(), path.c_str()) == 0) return true;
-  std::remove(part.c_str());
-  return false;
-}
-
-}  // namespace
-
 void CUnattendedRun::ReportTableTo(std::string path) {
   m_reportPath = std::move(path);
   if (!m_pApp) return;
   m_pApp->Scene().SetFrameHook([this] {
     std::string now = shot_report::DescribePlay(*m_pApp);
     if (now.empty() || now == m_lastReport) return;
-    if (WriteWhole(m_reportPath, now)) m_lastReport = std::move(now);
+    // Whole or not at all, so that a watcher never reads half a file.
+    if (WriteFileWhole(m_reportPath, now)) m_lastReport = std::move(now);
   });
 }
 
@@ -207,10 +187,20 @@ void CUnattendedRun::SaveShot(const char* kind, int number) {
     table->Invalidate(FALSE);
   }
   m_pApp->m_pMainWnd->UpdateWindow();
-  if (!SavePicture(m_pApp->m_pMainWnd->GetSafeHwnd(), stem + ".png") ||
-      !WriteWhole(stem + ".json", shot_report::DescribeMainWindow(*m_pApp, m_nOwnEntityMark)))
-    OzlLog("screenshot %s not saved", (stem + ".png").c_str());
-  if (!m_bClothSaved) m_bClothSaved = shot_report::SaveTableCloth(*m_pApp, m_shots + "/cloth.png");
+  NoteShot(stem, display::SavePng(m_pApp->m_pMainWnd->GetSafeHwnd(), stem + ".png") &&
+                    WriteFileWhole(stem + ".json", shot_report::DescribeMainWindow(*m_pApp, m_nOwnEntityMark)));
+  if (m_cloth == shot_report::ClothShot::kNotYet) {
+    m_cloth = shot_report::SaveTableCloth(*m_pApp, m_shots + "/cloth.png");
+    if (m_cloth == shot_report::ClothShot::kNotSaved) OzlLog("%s/cloth.png not saved", m_shots.c_str());
+  }
+}
+
+void CUnattendedRun::NoteShot(const std::string& stem, bool saved) {
+  if (saved) {
+    m_shotFailures.Succeeded();
+  } else if (m_shotFailures.Failed()) {
+    OzlLog("screenshot %s not saved, nor the next ones until one is", (stem + ".png").c_str());
+  }
 }
 
 void CUnattendedRun::SaveResultDialogShot(int number) {
@@ -218,7 +208,6 @@ void CUnattendedRun::SaveResultDialogShot(int number) {
   if (!dialog || !dialog->GetSafeHwnd() || !::IsWindowVisible(dialog->GetSafeHwnd())) return;
   const std::string stem = m_shots + "/result-" + std::to_string(number) + "-dialog";
   dialog->UpdateWindow();
-  if (!SavePicture(dialog->GetSafeHwnd(), stem + ".png") ||
-      !WriteWhole(stem + ".json", shot_report::DescribeResultDialog(*dialog)))
-    OzlLog("screenshot %s not saved", (stem + ".png").c_str());
+  NoteShot(stem, display::SavePng(dialog->GetSafeHwnd(), stem + ".png") &&
+                    WriteFileWhole(stem + ".json", shot_report::DescribeResultDialog(*dialog)));
 }

@@ -12,7 +12,9 @@
 // A watcher in such a run asks to see the watched hand once its deal's
 // picture is taken, prints what it sees ("watched hand K: ...") and saves
 // DIR/seen-K.png at the first throw after the tiles came. QORV_SEE_HAND=allow|forbid answers a
-// watcher's ask for the seated player; without it the popup waits for him.
+// watcher's ask for the seated player, after printing whom the ask's popup
+// names ("see-hand ask of USER names \"NAME\""); without it the popup waits
+// for him.
 // A player back in a running hand prints "rejoined hand: ...", plays it on
 // his own and saves DIR/rejoined-1.png at the first throw after.
 // QORV_TABLE_REPORT=FILE keeps FILE telling what a player acting by the
@@ -26,6 +28,8 @@
 #include <vector>
 
 #include "game/app/run_hooks.h"
+#include "game/app/shot_report.h"
+#include "platform/core/file_writes.h"
 
 class CQorvApp;
 
@@ -83,6 +87,8 @@ class CUnattendedRun : public CQorvRunHooks {
   // " in L T R B", the own hand's area in the pictures; empty without a table.
   std::string OwnHandArea() const;
   void PrintLine(const std::string& line);
+  // Tells a screenshot (or its report) that could not be written.
+  void NoteShot(const std::string& stem, bool saved);
 
   CQorvApp* m_pApp = nullptr;
   int m_nHands = 0;
@@ -99,7 +105,10 @@ class CUnattendedRun : public CQorvRunHooks {
   // The engine's last entity id once the table was set up: the table's own
   // entities are those up to it.
   uint32_t m_nOwnEntityMark = 0;
-  bool m_bClothSaved = false;
+  // The cloth's picture is taken once, whether it could be written or not.
+  shot_report::ClothShot m_cloth = shot_report::ClothShot::kNotYet;
+  // Screenshots that cannot be written are told once, until one is again.
+  WriteFailureNote m_shotFailures;
   // The line of the hand whose result is still to be shown.
   std::string m_pending;
   // A result came whose pictures are not taken yet.

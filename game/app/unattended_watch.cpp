@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "framework/game_frame.h"
+#include "framework/panes/game_player_view.h"
 #include "framework/uikit/bitmap_btn_dlg.h"
 #include "game/app/qorv_app.h"
 #include "game/app/unattended_run.h"
 #include "mjtable/game_info.h"
 #include "mjtable/panes/mj_frame_wnd.h"
 #include "mjtable/seat_map.h"
+#include "platform/core/gbk.h"
 #include "platform/core/le_bytes.h"
 
 namespace {
@@ -54,14 +56,17 @@ void CUnattendedRun::AskToSeeHand() {
   m_pApp->Scene().AskToSeeHand();
 }
 
-// The seated player answers as the run was told to, as the popup would.
+// The seated player answers as the run was told to, as the popup would,
+// and says whom the popup names.
 void CUnattendedRun::OnSeeHandAsk(uint32_t asker) {
   if (!m_pApp || m_seeHand == SeeHandAnswer::kAsk || m_pApp->IsWatching()) return;
   // Asks the player turned away never reach him: no answer either.
   if (m_pApp->IsRejectingSeeHand() || m_pApp->IsUnwelcome(asker)) return;
   auto* frame = dynamic_cast<CGameFrameWnd*>(m_pApp->m_pMainWnd);
-  auto* players = frame ? dynamic_cast<CWnd*>(frame->GetPlayerView()) : nullptr;
+  auto* players = frame ? dynamic_cast<CGamePlayerView*>(frame->GetPlayerView()) : nullptr;
   if (!players || !players->GetSafeHwnd()) return;
+  const std::string name = GbkToUtf8(players->SeeHandAskerName(asker).str());
+  PrintLine("see-hand ask of " + std::to_string(asker) + " names \"" + name + "\"");
   players->PostMessage(WM_SEEHAND_ANSWER, WPARAM(asker), m_seeHand == SeeHandAnswer::kAllow ? 1 : 0);
 }
 

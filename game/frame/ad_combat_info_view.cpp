@@ -89,6 +89,7 @@ void CAdCombatInfoView::FillSilverList() {
   CMJGameApp* app = MJApp();
   CMJGameInfo* info = app ? app->GetGameInfo() : nullptr;
   m_nHandCount = 0;
+  m_nHandColumns = 0;
   for (int32_t& total : m_nTotal) total = 0;
   if (info) {
     m_nHandCount = info->GetHandNumber() - (info->GetStatusWord() != 0 ? 1 : 0);
@@ -123,6 +124,8 @@ void CAdCombatInfoView::SetRoundNo(std::span<const uint8_t> hand_result) {
     CString title;
     title.Format("  第%d局", int(m_nHandCount));
     m_listTally.InsertColumn(kHandColumn, title, LVCFMT_LEFT, kHandColumnWidth);
+    if (m_nHandColumns < kMaxHandColumns) ++m_nHandColumns;
+    else m_listTally.DeleteColumn(kHandColumn + kMaxHandColumns);
   }
   for (int i = 0; i < kPlayers; ++i) {
     const int32_t delta = result.Silver(i);

@@ -34,6 +34,9 @@ class CAdCombatInfoView : public CGameFormView {
   static constexpr int kTotalColumnWidth = 60;
   static constexpr int kHandColumnWidth = 60;
   static constexpr int kHandColumn = 2;
+  // Hands shown in columns: more than a long evening's play; beyond it the
+  // oldest column goes (the totals still count every hand).
+  static constexpr int kMaxHandColumns = 200;
   enum Page : int { kNoTabs = -1, kWebPage = 0, kTallyPage = 1 };
 
   CAdCombatInfoView();
@@ -52,6 +55,7 @@ class CAdCombatInfoView : public CGameFormView {
 
   int GetCurrentTab() const { return m_nCurTab; }
   int GetHandCount() const { return m_nHandCount; }
+  int GetHandColumns() const { return m_nHandColumns; }
   int32_t GetTotal(int player) const { return player >= 0 && player < 4 ? m_nTotal[player] : 0; }
   CListCtrl& TallyList() { return m_listTally; }
   CHtmlCtrl& Browser() { return m_htmlPage; }
@@ -79,6 +83,7 @@ class CAdCombatInfoView : public CGameFormView {
   CBitmap m_bmpMem;
   int32_t m_nTotal[4] = {};
   int32_t m_nHandCount = 0;
+  int32_t m_nHandColumns = 0;  // hand columns the list shows
   CListCtrl m_listTally;
   CHtmlCtrl m_htmlPage;
   CFont m_fontBold;

@@ -11,7 +11,7 @@
 // record whose melds are pushed and popped.
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstring>
 
 #include "game/rules/qorv_table_rule.h"
 #include "game/rules/win_feasibility.h"
@@ -34,11 +34,32 @@ constexpr std::array<uint32_t, kTileCounters> kUnmeldableBits = [] {
     m[size_t(i)] = i < kFirstFlowerIndex && IsTileIndex(i) ? 0x80000000u : 0xFFFFFFFFu;
   return m;
 }();
+// Decomposition records copied and cleared sixteen bytes at a time: the
+// string instructions a whole-record copy compiles to take longer to start
+// than the search step around them.
+void CopyBytes(void* to, const void* from, size_t n) {
+  auto* d = static_cast<unsigned char*>(to);
+  const auto* f = static_cast<const unsigned char*>(from);
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) std::memcpy(d + k, f + k, 16);
+  std::memcpy(d + k, f + k, n - k);
+}
+void ClearBytes(void* to, size_t n) {
+  auto* d = static_cast<unsigned char*>(to);
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) std::memset(d + k, 0, 16);
+  std::memset(d + k, 0, n - k);
+}
+// Whether every counter off the tile indexes is empty.
+bool NothingOffTheTiles(const int32_t* counts) {
+  int32_t off = counts[0] | counts[10] | counts[20] | counts[30] | counts[38] | counts[39];
+  for (int32_t i = kFirstFlowerIndex; i < kTileCounters; ++i) off |= counts[i];
+  return off == 0;
+}
 }  // namespace
 
 struct CQorvTableRule::SearchState {
   int32_t counts[kTileCounters];
-  uint64_t occupied;  // a bit per counter above zero
   LayoutKeys keys;  // the counters' layout, read while `prune` holds
   int32_t pool1;
   int32_t pool2;
@@ -67,20 +88,22 @@ struct CQorvTableRule::SearchState {
   bool wildPairMade;
   bool wildPairOnly;  // only branches that can still make the wild pair
 
+  // False when the wild tiles left can no longer complete the hand (with
+  // `pairMade`, melds only).
+  bool Completable(bool pairMade, int32_t spending = 0) const {
+    return !prune || keys.WithinReach(pairMade, pool1 + pool2 - spending);
+  }
   void Take(int32_t index) {
-    const uint64_t bit = uint64_t{1} << index;
-    occupied = (occupied & ~bit) | (--counts[index] > 0 ? bit : 0);
+    --counts[index];
     --real;
     keys.Take(index);
   }
   void Give(int32_t index) {
     ++counts[index];
-    occupied |= uint64_t{1} << index;
     ++real;
     keys.Give(index);
   }
 };
-static_assert(kTileCounters == 64, "one occupancy bit per counter");
 
 int32_t CQorvTableRule::CanWin(const int32_t* counters, int32_t tile, int32_t joker1, int32_t joker2,
                                DWORD ruleFlags, DWORD, MJHuDetail* detail, int32_t kind,
@@ -102,18 +125,21 @@ int32_t CQorvTableRule::CanWin(const int32_t* counters, int32_t tile, int32_t jo
     if (MJ_IsCounterIndex(s.joker1Index)) std::swap(s.pool1, s.counts[s.joker1Index]);
     if (MJ_IsCounterIndex(s.joker2Index)) std::swap(s.pool2, s.counts[s.joker2Index]);
   }
-  uint32_t unmeldable = 0;
-  int64_t real = 0;
-  for (int32_t i = 0; i < kTileCounters; ++i) {
-    unmeldable |= uint32_t(s.counts[i]) & kUnmeldableBits[size_t(i)];
-    real += s.counts[i];
+  // The usual hand lies on the tile indexes, each counter within 0..4: the
+  // layout keys take it and count it. Any other is read counter by counter.
+  const bool layoutFits = s.keys.Build(s.counts, &s.real) && NothingOffTheTiles(s.counts);
+  if (!layoutFits) {
+    uint32_t unmeldable = 0;
+    int64_t real = 0;
+    for (int32_t i = 0; i < kTileCounters; ++i) {
+      unmeldable |= uint32_t(s.counts[i]) & kUnmeldableBits[size_t(i)];
+      real += s.counts[i];
+    }
+    // Each step takes at most three real tiles: more than the depth guard
+    // allows can never be melded.
+    if (unmeldable || real > 3 * int64_t{kDepthGuard}) return 0;
+    s.real = int32_t(real);
   }
-  // Each step takes at most three real tiles: more than the depth guard
-  // allows can never be melded.
-  if (unmeldable || real > 3 * int64_t{kDepthGuard}) return 0;
-  s.real = int32_t(real);
-  // Only tile indexes can hold tiles now: the layout tells which do.
-  const bool layoutFits = s.keys.Build(s.counts, &s.occupied);
   // The bound holds for melds without honour sequences, while every
   // counter a wild tile may play stays a tile's within 0..4.
   auto facesFit = [](int32_t pool, int32_t index) { return pool == 0 || (pool <= 4 && IsTileIndex(index)); };
@@ -121,19 +147,22 @@ int32_t CQorvTableRule::CanWin(const int32_t* counters, int32_t tile, int32_t jo
             facesFit(s.pool2, s.joker2Index) && layoutFits;
   if (s.prune && s.keys.MinWildsToWin(false) > s.pool1 + s.pool2) {
     // No decomposition at all: what the search would answer, at once.
-    std::fill(std::begin(detail->nValues), std::end(detail->nValues), 0);
+    ClearBytes(detail->nValues, sizeof detail->nValues);
     return 0;
   }
   s.ruleFlags = ruleFlags;
-  s.current = MJHuDetail{};
+  ClearBytes(&s.current, sizeof s.current);
   s.best = detail;
   s.bestScore = 0;
   s.chair = chair;
   s.tile = tile;
   s.kind = kind;
   s.target = nTargetScore;
-  s.pairIndex = TileIndex(tile);
-  s.wildFace = JokerIndex();
+  s.pairIndex = ruleFlags == dwRuleFlags ? tileIndex : TileIndex(tile);
+  // The model's wild face, read again only when it is not the wild tile
+  // named here.
+  s.wildFace = joker1 == nJokerId && ruleFlags == dwRuleFlags && IsTileIndex(s.joker1Index) ? s.joker1Index
+                                                                                             : JokerIndex();
   s.wildPairMade = false;
   auto search = [&](int32_t ceiling, bool wildPairOnly) {
     s.ceiling = ceiling;
@@ -152,7 +181,7 @@ int32_t CQorvTableRule::CanWin(const int32_t* counters, int32_t tile, int32_t jo
   if (s.bestScore < 2 && search(1, false) == kWin) return kWin;
   // The search is over: the best decomposition keeps its melds, its item
   // values are cleared, and the best score is the answer.
-  std::fill(std::begin(detail->nValues), std::end(detail->nValues), 0);
+  ClearBytes(detail->nValues, sizeof detail->nValues);
   return s.bestScore;
 }
 
@@ -175,10 +204,22 @@ bool CQorvTableRule::CanStillMakeWildPair(const SearchState& s, bool pairMade) {
   if (s.real == 0) return false;
   const bool playsP = (p == s.joker1Index && s.pool1 > 0) || (p == s.joker2Index && s.pool2 > 0);
   if (s.counts[p] == 0 && !playsP) return false;
-  if (p == s.wildFace) return true;
+  const int32_t wilds = s.pool1 + s.pool2;
+  if (p == s.wildFace) {
+    // The drawn tile is the wild face: the pair is two of that face, held
+    // (a wild tile playing its face is held) or a wild tile of that face
+    // standing in, at least one of them held. The rest must become melds
+    // with the wild tiles the pair leaves.
+    if (!s.prune) return true;
+    const int32_t ownPool = (p == s.joker1Index ? s.pool1 : 0) + (p == s.joker2Index ? s.pool2 : 0);
+    for (int32_t held = std::min(s.counts[p], 2); held >= 0; --held) {
+      const int32_t fromPool = 2 - held;
+      if (fromPool <= ownPool && s.keys.MinWildsWithout(p, held) + fromPool <= wilds) return true;
+    }
+    return false;
+  }
   // The pair takes one of the tile's index and one wild tile; the rest
   // must become melds with the wild tiles left.
-  const int32_t wilds = s.pool1 + s.pool2;
   if (wilds == 0) return false;
   return !s.prune || s.counts[p] == 0 || s.keys.MinWildsWithout(p) + 1 <= wilds;
 }
@@ -191,10 +232,8 @@ int32_t CQorvTableRule::SearchWin(SearchState& s, int32_t pairMade, int32_t from
     return 0;
   };
   const int32_t wilds = s.pool1 + s.pool2;
-  if (s.prune) {
-    const int32_t need = s.keys.MinWildsToWin(pairMade != 0);
-    if (need > wilds) return fail();
-  }
+  // (Every branch is entered only when the wild tiles can still complete
+  // it: the callers ask, before recording a meld for it.)
   if (s.wildPairOnly && !CanStillMakeWildPair(s, pairMade != 0)) return fail();
 
   // Takes n wild tiles from the smaller pool first; answers how many came
@@ -231,15 +270,15 @@ int32_t CQorvTableRule::SearchWin(SearchState& s, int32_t pairMade, int32_t from
       const int32_t score = ScoreHuTypes(s.chair, s.tile, &s.current, s.kind);
       if (score > s.bestScore) {
         s.bestScore = score;
-        *s.best = s.current;
+        CopyBytes(s.best, &s.current, sizeof s.current);
       }
-      std::fill(std::begin(s.current.nValues), std::end(s.current.nValues), 0);
+      ClearBytes(s.current.nValues, sizeof s.current.nValues);
       if (score >= s.target) return kWin;
       // Nothing later can replace a decomposition at the ceiling.
       if (score >= s.ceiling) s.stopped = true;
       return fail();
     }
-    if (wilds >= 3) {
+    if (wilds >= 3 && s.Completable(pairMade != 0, 3)) {
       const Taken t = take(3);
       const int32_t r = recurse([&](MJHuDetail& d) {
         MJHuDetail::AddJokerMeld(&d, MJ_MELD_TRIPLET, t.from1, t.from2, s.joker1Index, s.joker2Index);
@@ -247,7 +286,7 @@ int32_t CQorvTableRule::SearchWin(SearchState& s, int32_t pairMade, int32_t from
       restore(t);
       if (r || s.stopped) return r;
     }
-    if (!pairMade && s.pool1 + s.pool2 >= 2) {
+    if (!pairMade && s.pool1 + s.pool2 >= 2 && s.Completable(true, 2)) {
       const Taken t = take(2);
       const int32_t r = recurse([&](MJHuDetail& d) {
         MJHuDetail::AddJokerMeld(&d, MJ_MELD_PAIR, t.from1, t.from2, s.joker1Index, s.joker2Index);
@@ -258,22 +297,28 @@ int32_t CQorvTableRule::SearchWin(SearchState& s, int32_t pairMade, int32_t from
     return fail();
   }
 
-  // A wild tile plays its own face.
-  for (int32_t* pool : {&s.pool1, &s.pool2}) {
-    const int32_t index = pool == &s.pool1 ? s.joker1Index : s.joker2Index;
-    if (*pool <= 0 || !MJ_IsCounterIndex(index)) continue;
+  // A wild tile plays its own face: one of pool 1, then one of pool 2.
+  auto playsFace = [&](int32_t& pool, int32_t index) {
     s.Give(index);
-    --*pool;
-    const int32_t r = SearchWin(s, pairMade, std::clamp(index, 1, from));
-    ++*pool;
+    --pool;
+    const int32_t r = s.Completable(pairMade != 0) ? SearchWin(s, pairMade, std::clamp(index, 1, from)) : 0;
+    ++pool;
     s.Take(index);
+    return r;
+  };
+  if (s.pool1 > 0 && MJ_IsCounterIndex(s.joker1Index)) {
+    const int32_t r = playsFace(s.pool1, s.joker1Index);
+    if (r || s.stopped) return r;
+  }
+  if (s.pool2 > 0 && MJ_IsCounterIndex(s.joker2Index)) {
+    const int32_t r = playsFace(s.pool2, s.joker2Index);
     if (r || s.stopped) return r;
   }
 
-  const uint64_t above = s.occupied & (~uint64_t{0} << from);
-  if (above == 0) return fail();
-  const int32_t i = std::countr_zero(above);
-  // Every meld below takes tiles from i up: no tile lies below it.
+  // No tile lies below `from`, and one lies at or above it (real tiles
+  // remain); every meld below takes tiles from i up.
+  int32_t i = from;
+  while (s.counts[i] == 0) ++i;
   from = i;
 
   // Takes `real` tiles of the given indexes and `n` wild tiles, records the
@@ -281,6 +326,10 @@ int32_t CQorvTableRule::SearchWin(SearchState& s, int32_t pairMade, int32_t from
   auto meld = [&](int32_t kind, std::initializer_list<int32_t> used, int32_t n, int32_t place,
                   int32_t shape, int32_t pair) {
     for (int32_t u : used) s.Take(u);
+    if (!s.Completable(pair != 0, n)) {
+      for (int32_t u : used) s.Give(u);
+      return 0;
+    }
     const Taken t = take(n);
     const int32_t r = recurse([&](MJHuDetail& d) {
       MJHuDetail::AddMeld(&d, kind, i, t.from1, t.from2, s.joker1Index, s.joker2Index, place, shape);

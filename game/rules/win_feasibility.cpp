@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,27 +97,44 @@ const Tables& Table() {
 
 }  // namespace
 
-bool LayoutKeys::Build(const int32_t* counters, uint64_t* occupied) {
+namespace {
+
+// A group's counters read into its base-5 key (the lowest value the
+// lowest digit; each digit weighed apart, so no digit waits for the one
+// before); `bad` gathers bits that show a counter outside 0..4 (bit 3 and
+// up: for 5 and more, n + 3 reaches 8; a negative one brings its sign),
+// `sum` adds them up.
+struct GroupReading {
+  uint32_t key = 0, bad = 0, sum = 0;
+};
+
+template <size_t... V>
+[[gnu::always_inline]] inline GroupReading Read(const int32_t* first, std::index_sequence<V...>) {
+  constexpr uint32_t kPower5[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625};
+  GroupReading r;
+  auto digit = [&r](uint32_t n, uint32_t weight) {
+    r.bad |= (n + 3) | n;
+    r.sum += n;
+    r.key += n * weight;
+  };
+  (digit(uint32_t(first[V]), kPower5[V]), ...);
+  return r;
+}
+
+}  // namespace
+
+bool LayoutKeys::Build(const int32_t* counters, int32_t* tiles) {
   const Tables& tables = Table();
   static_assert(sizeof(Need) == 1, "the bound reads a layout's figures as one byte");
   const auto* suit = reinterpret_cast<const uint8_t*>(tables.suit.data());
   tables_ = {suit, suit, suit, reinterpret_cast<const uint8_t*>(tables.honour.data())};
-  // Horner's rule from the highest value down; one test for all ranges.
-  uint32_t outside = 0;
-  uint64_t held = 0;
-  for (int32_t group = 0; group < kGroups; ++group) {
-    uint32_t key = 0;
-    for (int32_t v = group < 3 ? kValues : kHonours; v >= 1; --v) {
-      const int32_t index = group * 10 + v;
-      const uint32_t n = uint32_t(counters[index]);
-      outside |= n > 4;
-      held |= uint64_t(n != 0) << index;
-      key = key * 5 + n;
-    }
-    keys_[size_t(group)] = key;
-  }
-  if (occupied) *occupied = held;
-  return outside == 0;
+  constexpr auto kSuit = std::make_index_sequence<kValues>();
+  const GroupReading a = Read(counters + 1, kSuit), b = Read(counters + 11, kSuit), c = Read(counters + 21, kSuit),
+                     h = Read(counters + 31, std::make_index_sequence<kHonours>());
+  keys_ = {a.key, b.key, c.key, h.key};
+  if ((a.bad | b.bad | c.bad | h.bad) >= 8) return false;
+  if (tiles) *tiles = int32_t(a.sum + b.sum + c.sum + h.sum);
+  return true;
 }
 
 int32_t MinWildsToWin(const int32_t* counters, bool pairMade) {

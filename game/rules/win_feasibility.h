@@ -50,19 +50,31 @@ class LayoutKeys {
  public:
   static constexpr int32_t kGroups = 4;
   // False when a counter of a tile index lies outside 0..4 (the keys are
-  // then of no use). With `occupied`, also a bit per tile index that holds
-  // tiles.
-  bool Build(const int32_t* counters, uint64_t* occupied = nullptr);
+  // then of no use). Else `tiles`, when given, receives how many tiles
+  // those counters hold.
+  bool Build(const int32_t* counters, int32_t* tiles = nullptr);
   // One tile of any counter taken or given back; the counters of tile
   // indexes must stay within 0..4 for the bound to hold.
   void Take(int32_t index) { keys_[kGroup[std::size_t(index)]] -= kWeight[std::size_t(index)]; }
   void Give(int32_t index) { keys_[kGroup[std::size_t(index)]] += kWeight[std::size_t(index)]; }
   int32_t MinWildsToWin(bool pairMade) const { return Bound(keys_, pairMade); }
-  // The same bound for the hand less one tile of `index` (the tile is
+  // Whether `wilds` wild tiles reach that bound: what a search asks at each
+  // step, in fewer steps. Only for up to 12 wild tiles (any group reading
+  // "15 or more" then answers no).
+  bool WithinReach(bool pairMade, int32_t wilds) const {
+    const uint8_t n[kGroups] = {tables_[0][keys_[0]], tables_[1][keys_[1]], tables_[2][keys_[2]],
+                                tables_[3][keys_[3]]};
+    const int32_t melds = (n[0] & 0xF) + (n[1] & 0xF) + (n[2] & 0xF) + (n[3] & 0xF);
+    if (pairMade) return melds <= wilds;
+    int32_t pairExtra = 2;  // a pair of two wild tiles
+    for (uint8_t g : n) pairExtra = std::min(pairExtra, int32_t(g >> 4) - int32_t(g & 0xF));
+    return melds + pairExtra <= wilds;
+  }
+  // The same bound for the hand less `n` tiles of `index` (the tiles are
   // meant for the pair), for melds only.
-  int32_t MinWildsWithout(int32_t index) const {
+  int32_t MinWildsWithout(int32_t index, int32_t n = 1) const {
     std::array<uint32_t, kGroups> keys = keys_;
-    keys[kGroup[std::size_t(index)]] -= kWeight[std::size_t(index)];
+    keys[kGroup[std::size_t(index)]] -= uint32_t(n) * kWeight[std::size_t(index)];
     return Bound(keys, true);
   }
 

@@ -6,8 +6,8 @@
 // clang-format off
 #include <jpeglib.h>
 // clang-format on
-#include <memory>
-#include <string>
+
+#include "platform/core/file_writes.h"
 
 namespace mj_jpeg {
 
@@ -16,12 +16,6 @@ constexpr uint32_t kMask5 = 0x1F;
 constexpr int kRedShift = 10;
 constexpr int kGreenShift = 5;
 constexpr int kChannels = 3;
-
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) fclose(f);
-  }
-};
 }  // namespace
 
 uint8_t Widen5(uint32_t v) {
@@ -111,17 +105,8 @@ bool Compress(FILE* file, const uint8_t* rgb, int width, int height, int quality
 bool WriteRgbJpeg(const char* path, std::span<const uint8_t> rgb, int width, int height, int quality) {
   if (rgb.empty() || width <= 0 || height <= 0 || rgb.size() < size_t(width) * size_t(height) * kChannels)
     return false;
-  // Written aside and renamed: a write that fails (a full disk) leaves no
-  // half picture and no part file behind.
-  const std::string part = std::string(path) + ".part";
-  FILE* file = fopen(part.c_str(), "wb");
-  if (!file) return false;
-  const bool compressed = Compress(file, rgb.data(), width, height, quality);
-  const bool flushed = fflush(file) == 0 && !ferror(file);
-  const bool closed = fclose(file) == 0;
-  if (compressed && flushed && closed && std::rename(part.c_str(), path) == 0) return true;
-  std::remove(part.c_str());
-  return false;
+  // A write that fails (a full disk) leaves no half picture behind.
+  return WriteFileWhole(path, [&](FILE* file) { return Compress(file, rgb.data(), width, height, quality); });
 }
 
 }  // namespace mj_jpeg

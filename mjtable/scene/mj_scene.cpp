@@ -22,6 +22,10 @@ constexpr const char* kImageCategory = ".imge";
 constexpr const char* kSoundResourceType = "sound";
 // The engine's text: the names on the seat plates.
 constexpr int32_t kPlateFontSize = 16, kPlateFontWeight = 400;
+// The part of the cloth picture that covers the table.
+constexpr int32_t kClothWidth = 744, kClothHeight = 710;
+// The engine redraws only what changed, never the whole screen each frame.
+constexpr int kInvalidateDirtyRects = 0;
 
 // A picture loaded with a colour key: the pixels of that colour become
 // see-through (COLORREF keys are red in the low byte; pixels are stored
@@ -141,20 +145,21 @@ void CMJScene::OnScreenReady() {
   LoadSkin(m_styleNames[m_nSkinIndex].c_str());
   m_bMusic = ini.empty() ? 0 : GetPrivateProfileInt("GAMESET", "Music", 0, ini.c_str()) != 0;
   m_bRobot = ini.empty() ? 0 : GetPrivateProfileInt("AI", "bn_Robot", 0, ini.c_str()) != 0;
+  SetTableCloth();
 }
 
-void CMJScene::CreateTableEntities() {
-  // The cloth is the renderer's background, scaled to the screen.
-  const ImageRecord* cloth = ResourceManager::GetInstance().GetImage(m_images[kImageCloth]);
-  if (!cloth || !Surface()) {
+void CMJScene::SetTableCloth() {
+  if (!Surface() || !ResourceManager::GetInstance().GetImage(m_images[kImageCloth])) {
     LogLine("桌面图片未能载入");
     return;
   }
-  Surface()->SetBackgroundImage(m_images[kImageCloth], 0, 0, cloth->width, cloth->height, kBackgroundCached);
+  Surface()->SetBackgroundImage(m_images[kImageCloth], 0, 0, kClothWidth, kClothHeight, kBackgroundCached);
 }
 
 void CMJScene::OnStart() {
-  CreateTableEntities();
+  SetInvalidateMode(kInvalidateDirtyRects);
+  Log("游戏数据初始化开始");
+  SetTableCloth();
   CreateTileEntities();
   CreateTileControls();
   CreateClockEntities();
@@ -175,6 +180,7 @@ void CMJScene::OnStart() {
   // side by side and never waited for; without it they fall back.
   Entities().Sound().InitSoundDll(GetProgramFolder().c_str());
   m_started = true;
+  Log("游戏数据初始化完毕");
 }
 
 bool CMJScene::PlayEffectResource(UINT resource_id) {
@@ -185,6 +191,7 @@ bool CMJScene::PlayEffectResource(UINT resource_id) {
 }
 
 void CMJScene::OnStarted() {
+  Log("游戏开始!...");
   CMJGameApp* app = GetApp();
   const bool watching = app && app->IsWatching();
   const bool rejoined = app && app->IsRejoined();
@@ -205,10 +212,14 @@ void CMJScene::OnStarted() {
 void CMJScene::OnViewChanged() {
   SetScreenSize(LogicalWidth(), LogicalHeight());
   if (!m_started) return;
+  // The view keeps its place across and shows the bottom of the table.
+  const ViewState view = GetViewInfo();
+  ScrollViewTo(view.centreX, view.worldHeight - view.height / 2);
   // Every area is laid out again for the new size and drawn afresh.
   LayoutOperationButtons();
   UnbindAllEntities();
   RedrawPart(kRedrawAll);
+  RefreshRenderer();
 }
 
 void CMJScene::OnShutdown() {

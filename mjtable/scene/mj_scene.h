@@ -381,8 +381,6 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void ResetOperationButtons();
   virtual void CheckConcealedGang();
   virtual void ShowHuButton(uint32_t bits);
-  // The offers of another seat's discard from the own chair's option word.
-  virtual void SetDiscardOffers(int chair, int32_t tile, uint32_t options);
   int IsOperationButtonOn(int index) const;
   int GetOperationButtonFrame(int index) const;
   uint32_t OperationControlId(int index) const;
@@ -560,7 +558,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // Shows a binding's entity: picture cell, size, centre and depth.
   void ShowTile(int binding, int image, int32_t source_x, int32_t w, int32_t h, int32_t cx, int32_t cy, int32_t depth);
   uint32_t LoadPicture(int index, const char* file, const char* key, uint32_t colour_key);
-  void CreateTableEntities();
+  // The skin's table cloth as the engine's background, scaled to the screen.
+  void SetTableCloth();
 
  private:
   MJEntityBinding m_bindings[kBindingCount];

@@ -36,15 +36,14 @@ constexpr int32_t kExposedMarks[] = {kMeldGang, kMeldChi};
 struct ButtonInfo {
   uint32_t event;
   int frame;
-  uint32_t option;
 };
 constexpr ButtonInfo kButtons[CMJScene::kButtonCount + 1] = {
-    {0, 0, 0},
-    {CMJScene::kEventPengClick, 0, 0x1},
-    {CMJScene::kEventGangClick, 1, 0x2},
-    {CMJScene::kEventChiClick, 2, 0x4},
-    {CMJScene::kEventHuClick, 3, 0x8},
-    {CMJScene::kEventPassClick, 4, 0x20},
+    {0, 0},
+    {CMJScene::kEventPengClick, 0},
+    {CMJScene::kEventGangClick, 1},
+    {CMJScene::kEventChiClick, 2},
+    {CMJScene::kEventHuClick, 3},
+    {CMJScene::kEventPassClick, 4},
 };
 // Left to right in the frame: pass, win, kong, pong, chow.
 constexpr int kFrameOrder[CMJScene::kButtonCount] = {kOfferPass, kOfferHu, kOfferGang, kOfferPeng, kOfferChi};
@@ -266,36 +265,4 @@ void CMJScene::ShowHuButton(uint32_t bits) {
   win.nTile = GetTileRecord(kAreaHandStanding, kMJViewOwn, 0)->nCode;
   win.bEnabled = (bits & kKnownOptions & kWinBit) != 0;
   SetOperationButton(kOfferHu, win.bEnabled);
-}
-
-void CMJScene::SetDiscardOffers(int chair, int32_t tile, uint32_t options) {
-  if (options & ~kKnownOptions) LogLine("错误的游戏数据：未知的操作选项");
-  options &= kKnownOptions;
-  if (chair < 0 || chair >= kMJChairCount || tile < 0 || tile >= GetTileCount()) {
-    LogLine("错误的游戏数据：出牌的座位或牌无效");
-    options = 0;
-  }
-  for (int i = 1; i <= kButtonCount; ++i) m_offers[i] = MJOperationOffer{};
-  MJTileList hand;
-  ClearTileList(hand);
-  int n = 0;
-  for (int i = 0; i < std::min(GetHandCapacity(), kHandRecords) && n < kTileListSize; ++i) {
-    const MJTileRecord& r = *GetTileRecord(kAreaHandStanding, kMJViewOwn, i);
-    if (r.bVisible && r.bStanding) hand[n++] = r.nCode;
-  }
-  for (int i = 1; i <= kButtonCount; ++i) {
-    m_offers[i].nChair = chair;
-    m_offers[i].nTile = tile;
-  }
-  if (options) {
-    CanPengOnDiscard(hand, tile, m_offers[kOfferPeng].nList);
-    CanGangOnDiscard(hand, tile, m_offers[kOfferGang].nList);
-    CMJGameApp* app = GetApp();
-    if (app && chair == NextChair(app->GetMyChair())) CanChiOnDiscard(hand, tile, m_offers[kOfferChi].nList);
-  }
-  for (int i = 1; i <= kButtonCount; ++i) {
-    m_offers[i].nCount = CountTileList(m_offers[i].nList);
-    m_offers[i].bEnabled = (options & kButtons[i].option) != 0;
-    SetOperationButton(i, m_offers[i].bEnabled);
-  }
 }

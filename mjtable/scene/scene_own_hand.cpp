@@ -162,7 +162,10 @@ void CMJScene::ToggleTileSelectedEx(MJTileRecord& r, int n) {
 }
 
 void CMJScene::AutoFlowerOrThrow(MJTileRecord& r, int n) {
-  if (Watching(GetApp()) || r.bLocked) return;
+  if (Watching(GetApp())) return;
+  // The player acted: the time-outs that start automatic play begin again.
+  m_nAutoPlayState = 0;
+  if (r.bLocked) return;
   if (IsFlowerTile(m_bindings[n].nCode)) ExecuteFlower(m_bindings[n].nIndex);
   else ExecuteThrow(m_bindings[n].nIndex);
 }

@@ -3,6 +3,7 @@
 // the scene's entry for the toolbar's and the buttons' engine events.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/core/control.h"
 #include "engine/core/input_state.h"
@@ -31,6 +32,9 @@ constexpr int kMonthDay = 100;
 constexpr int kHourScale = 10000;
 
 bool Watching(CMJGameApp* app) { return app && app->IsWatching(); }
+
+// The file a program path names, as the player's system writes its path.
+std::string ShownPath(const std::string& path) { return ToProgramPath(ResolveFilePath(path)); }
 
 struct DcRelease {
   void operator()(HDC dc) const { ReleaseDC(nullptr, dc); }
@@ -81,7 +85,7 @@ std::string CMJScene::ScreenshotPath(const SYSTEMTIME& t) {
   snprintf(name, sizeof name, "%s_%d_%d%d_%d", app->GetGameCode().GetString(), int(app->GetMyUserId()),
            int(t.wYear), t.wMonth * kMonthDay + t.wDay, t.wHour * kHourScale + t.wMinute * 100 + t.wSecond);
   std::string path = std::string(app->GetExeDir().GetString());
-  if (!path.empty() && path.back() == '\\') path.pop_back();
+  if (!path.empty() && IsPathSeparator(path.back())) path.pop_back();
   path += "\\temp\\";
   path += name;
   path += ".jpg";
@@ -99,8 +103,9 @@ void CMJScene::SaveScreenshot() {
     return;
   }
   if (!CaptureDesktopToJpeg(path.c_str(), kScreenshotQuality)) return;
+  const std::string shown = ShownPath(path);
   char line[kPathBytes + 128];
-  snprintf(line, sizeof line, "<c=255>[系统]：<c=%d>游戏截图已保存到%s\r\n", int(kShotColour), path.c_str());
+  snprintf(line, sizeof line, "<c=255>[系统]：<c=%d>游戏截图已保存到%s\r\n", int(kShotColour), shown.c_str());
   AppendChat(line);
 }
 
@@ -135,8 +140,9 @@ int CMJScene::CaptureDesktopToJpeg(const char* path, int quality) {
   if (rgb.empty()) return 0;
   if (!mj_jpeg::WriteRgbJpeg(ResolveFilePath(path).c_str(), rgb, header.bmWidth, header.bmHeight, quality)) {
     // Told in the chat, not in a box that stops the game.
+    const std::string shown = ShownPath(path);
     char line[kPathBytes + 128];
-    snprintf(line, sizeof line, "<c=255>[系统]：<c=%d>游戏截图无法保存到%s\r\n", int(kShotColour), path);
+    snprintf(line, sizeof line, "<c=255>[系统]：<c=%d>游戏截图无法保存到%s\r\n", int(kShotColour), shown.c_str());
     AppendChat(line);
     return 0;
   }

@@ -61,7 +61,7 @@ void CMJScene::ChangeSkin() {
   SetSkinIndex(chosen);
   // Every tile is drawn again from the new pictures.
   UnbindAllEntities();
-  CreateTableEntities();
+  SetTableCloth();
   for (int i = 1; i <= kButtonCount; ++i) SetOperationButtonFrame(i, GetOperationButtonFrame(i));
   // The bar takes the new skin's pieces.
   RebuildBarPieces();

@@ -1,9 +1,10 @@
 // mj_hall: the stand-in game hall as a program. It opens the hall's window,
-// starts the client with a launch record naming it, sends the table
-// information when the client announces its game window, answers the
-// client's requests to show a user with that user's detail, and logs every
-// message on standard output. Run with --help for the options; commands on
-// standard input are listed in session/hall_commands.h and by --help.
+// meets the other halls of its table, starts the client with a launch
+// record naming it, sends the table information when the client announces
+// its game window, answers the client's requests to show a user with that
+// user's detail, and logs every message on standard output. Run with
+// --help for the options; commands on standard input are listed in
+// session/hall_commands.h and by --help.
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -35,7 +36,10 @@ constexpr const char* kHelp = R"(usage: mj_hall [options]
 Stands where the game hall stands: opens the hall's window, starts the client
 with a launch record naming it, sends the table information when the client
 announces its game window, answers a request to show a user with that user's
-detail, and logs every message it receives on standard output.
+detail, and logs every message it receives on standard output. The halls of
+one table (the same server, game, room and table) tell each other who sits
+and who watches there: a watcher another hall speaks for is in the table
+information, or is sent as "watcher joined" once the client has its table.
 
 Options:
   --client PATH          client program to start; without it the hall prints
@@ -282,6 +286,8 @@ int main(int argc, char** argv) {
   }
   PrintLine("hall window " + std::to_string(hall->Window()));
   PrintLine("launch record: " + GbkToUtf8(hall_link::FormatLaunchRecord(hall->Launch())));
+  // The user takes his place at the table before his client starts.
+  hall->MeetTable();
   if (launch && !hall->LaunchClient(&error)) {
     std::fprintf(stderr, "mj_hall: client not started: %s\n", error.c_str());
     return 1;
@@ -321,6 +327,7 @@ int main(int argc, char** argv) {
       break;
     }
   }
+  hall->LeaveTable();
   hall->CloseWindow();
   PrintLine("hall closed");
   return code;

@@ -143,6 +143,8 @@ class CListCtrl : public CWnd {
   int SubItemHitTest(LVHITTESTINFO* info) { return int(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(info))); }
   BOOL EnsureVisible(int index, BOOL partial_ok) { return BOOL(SendMessage(LVM_ENSUREVISIBLE, WPARAM(index), partial_ok)); }
   int GetTopIndex() const { return int(SendMessage(LVM_GETTOPINDEX)); }
+  // Rows shown whole at once.
+  int GetCountPerPage() const { return int(SendMessage(LVM_GETCOUNTPERPAGE)); }
   DWORD GetExtendedStyle() const { return DWORD(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
   DWORD SetExtendedStyle(DWORD style) { return DWORD(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LPARAM(style))); }
   CImageList* SetImageList(CImageList* list, int which);

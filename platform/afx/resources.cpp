@@ -42,48 +42,47 @@ HBITMAP MakeBitmap(int width, int height, void** bits) {
 
 }  // namespace
 
-bool LoadResourceText(std::string_view text, std::string_view name, std::string_view folder) {
+namespace {
+
+bool Refuse(ResourceRefusal* refusal, std::string_view file, std::string reason) {
+  LogLine("resource file refused: %s", reason.c_str());
+  if (refusal && refusal->file.empty()) *refusal = {std::string(file), std::move(reason)};
+  return false;
+}
+
+}  // namespace
+
+bool LoadResourceText(std::string_view text, std::string_view name, std::string_view folder,
+                      ResourceRefusal* refusal) {
   std::string error;
   std::lock_guard<std::mutex> hold(Lock());
-  if (!ParseResourceText(text, name, folder, Set(), &error)) {
-    LogLine("resource file refused: %s", error.c_str());
-    return false;
-  }
+  if (!ParseResourceText(text, name, folder, Set(), &error)) return Refuse(refusal, name, error);
   return true;
 }
 
-bool LoadResourceFile(const std::string& path) {
+bool LoadResourceFile(const std::string& path, ResourceRefusal* refusal) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    LogLine("resource file %s cannot be opened", path.c_str());
-    return false;
-  }
+  if (!in) return Refuse(refusal, path, path + " cannot be opened");
   std::string text;
   char chunk[65536];
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
     text.append(chunk, size_t(in.gcount()));
-    if (text.size() > kMaxResourceFileBytes) {
-      LogLine("resource file %s is too large", path.c_str());
-      return false;
-    }
+    if (text.size() > kMaxResourceFileBytes) return Refuse(refusal, path, path + " is too large");
   }
   std::string folder = std::filesystem::path(path).parent_path().string();
-  return LoadResourceText(text, path, folder);
+  return LoadResourceText(text, path, folder, refusal);
 }
 
-bool LoadResourceFolder(const std::string& folder) {
+bool LoadResourceFolder(const std::string& folder, ResourceRefusal* refusal) {
   std::error_code error;
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     if (entry.path().extension() == ".rsrc") files.push_back(entry.path().string());
   }
-  if (error) {
-    LogLine("resource folder %s cannot be read", folder.c_str());
-    return false;
-  }
+  if (error) return Refuse(refusal, folder, folder + " cannot be read");
   std::sort(files.begin(), files.end());
   bool all = true;
-  for (const auto& f : files) all = LoadResourceFile(f) && all;
+  for (const auto& f : files) all = LoadResourceFile(f, refusal) && all;
   return all;
 }
 

@@ -12,13 +12,21 @@
 
 namespace afx {
 
+// What refused a resource file: the file (or the folder that could not be
+// read) and why.
+struct ResourceRefusal {
+  std::string file;
+  std::string reason;
+};
+
 // Reads one resource file (merged over what is there) or every *.rsrc file
-// of a folder. A malformed file is a log line and false; nothing of it is
-// kept.
-bool LoadResourceFile(const std::string& path);
-bool LoadResourceFolder(const std::string& folder);
+// of a folder. A malformed file is a log line and false, with the first
+// refusal in `refusal` when given; nothing of the file is kept.
+bool LoadResourceFile(const std::string& path, ResourceRefusal* refusal = nullptr);
+bool LoadResourceFolder(const std::string& folder, ResourceRefusal* refusal = nullptr);
 // Adds resources from text, as a file would (tests, built-in boxes).
-bool LoadResourceText(std::string_view text, std::string_view name, std::string_view folder = {});
+bool LoadResourceText(std::string_view text, std::string_view name, std::string_view folder = {},
+                      ResourceRefusal* refusal = nullptr);
 
 const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate* FindMenuTemplate(int id);

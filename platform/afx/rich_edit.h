@@ -52,6 +52,10 @@ struct GETTEXTLENGTHEX {
 // Ours: inserts a copy of the bitmap in wParam as a picture in place of the
 // selection (where Windows takes an OLE object through IRichEditOle).
 constexpr UINT EM_INSERTPICTURE = WM_USER + 0x300;
+// Ours: drops the oldest lines, whole paragraphs where it can, until at
+// most wParam characters are left; answers how many went. The selection
+// and the first visible line move with the text that stays.
+constexpr UINT EM_DROPOLDESTLINES = WM_USER + 0x301;
 
 constexpr DWORD ENM_CHANGE = 0x00000001;
 constexpr DWORD ENM_LINK = 0x04000000;
@@ -121,4 +125,5 @@ class CRichEditCtrl : public CWnd {
     return long(SendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&ask)));
   }
   BOOL InsertPicture(HBITMAP bitmap) { return BOOL(SendMessage(EM_INSERTPICTURE, reinterpret_cast<WPARAM>(bitmap))); }
+  long DropOldestLines(long keep) { return long(SendMessage(EM_DROPOLDESTLINES, WPARAM(keep))); }
 };

@@ -36,7 +36,7 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() {
   templates_.clear();
-  return 0;
+  return quit_code_;  // PostQuitMessage's code is the program's exit code
 }
 
 void CWinApp::AddDocTemplate(CDocTemplate* doc_template) {
@@ -72,7 +72,7 @@ int AfxWinMain(int argc, char** argv) {
   app->m_pszExeName = app->exe_name_;
   if (app->app_name_.IsEmpty()) app->app_name_ = app->exe_name_;
   app->m_pszAppName = app->app_name_;
-  afx::LoadResourceFolder(folder + "/res");
+  afx::LoadResourceFolder(folder + "/res", &app->resource_refusal_);
 
   int code;
   if (!app->InitApplication() || !app->InitInstance()) {

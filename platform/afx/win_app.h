@@ -1,12 +1,14 @@
 // CWinApp: the application object. Exactly one is built as a global before
 // main runs; main calls AfxWinMain, which loads the resource files of the
-// program folder's res/, runs InitInstance and, when it succeeds, the
-// message loop (Run, with idle processing) until WM_QUIT, then ExitInstance.
+// program folder's res/ (keeping what refused them), runs InitInstance and,
+// when it succeeds, the message loop (Run, with idle processing) until
+// WM_QUIT, then ExitInstance.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "platform/afx/resources.h"
 #include "platform/afx/win_thread.h"
 #include "platform/core/cstring.h"
 
@@ -28,6 +30,9 @@ class CWinApp : public CWinThread {
 
   HICON LoadIcon(UINT id) const;
   HCURSOR LoadStandardCursor(LPCSTR id) const;
+  // What refused the program's resource files at start (empty file: none);
+  // the application decides how it tells the player.
+  const afx::ResourceRefusal& RefusedResources() const { return resource_refusal_; }
 
   LPCSTR m_pszAppName = nullptr;
   LPCSTR m_pszExeName = nullptr;
@@ -41,6 +46,7 @@ class CWinApp : public CWinThread {
   CString app_name_;
   CString exe_name_;
   CString command_line_;
+  afx::ResourceRefusal resource_refusal_;
   std::vector<std::unique_ptr<CDocTemplate>> templates_;
 };
 

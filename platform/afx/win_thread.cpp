@@ -62,6 +62,7 @@ int CWinThread::Run() {
     while (!PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && OnIdle(idle++)) {
     }
     BOOL got = GetMessage(&msg, nullptr, 0, 0);
+    if (got == 0) quit_code_ = int(msg.wParam);
     if (got == 0 || got == -1) break;
     if (!PreTranslateMessage(&msg)) {
       if (msg.hwnd == nullptr) {

@@ -44,7 +44,7 @@ class CWinThread : public CCmdTarget {
   // the queue is empty and it answers TRUE; the first call sends
   // WM_IDLEUPDATECMDUI to the idle-update windows), then one message through
   // PreTranslateMessage, TranslateMessage and DispatchMessage; ends on
-  // WM_QUIT with ExitInstance.
+  // WM_QUIT with ExitInstance (an application's answers the WM_QUIT's code).
   virtual int Run();
   virtual int ExitInstance();
   virtual BOOL OnIdle(LONG count);
@@ -71,6 +71,7 @@ class CWinThread : public CCmdTarget {
   bool end_requested_ = false;
   bool delete_on_end_ = true;
   UINT end_code_ = 0;
+  int quit_code_ = 0;  // the wParam of the WM_QUIT that ended Run
 };
 
 // A worker thread running `proc`, or a user-interface thread of the class

@@ -1,11 +1,9 @@
 #include "platform/core/profile.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -14,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/file_writes.h"
 #include "platform/core/gbk.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile_document.h"
@@ -139,35 +138,10 @@ BOOL Fail(DWORD code) {
   return FALSE;
 }
 
-// Writes the bytes beside the file and renames them over it, so that the
-// old file stays whole when the write fails.
-BOOL ReplaceFile(std::string target, const std::string& bytes) {
-  struct stat st;
-  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(target.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  const bool existed = stat(target.c_str(), &st) == 0;
-  std::string temp = target + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno));
-  fchmod(fd, existed ? (st.st_mode & 07777) : 0644);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  const int write_error = errno;
-  if (close(fd) != 0 || done != bytes.size() || rename(temp.c_str(), target.c_str()) != 0) {
-    int error = done != bytes.size() ? write_error : errno;
-    unlink(temp.c_str());
-    return Fail(Win32ErrorFromErrno(error));
-  }
-  return TRUE;
+// The old file stays whole when the write fails.
+BOOL ReplaceFile(const std::string& target, const std::string& bytes) {
+  if (WriteFileWhole(target, bytes)) return TRUE;
+  return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/core/shell_execute.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -10,6 +13,18 @@
 #include "platform/core/spawn.h"
 
 namespace {
+
+// An opener that cannot open the target says so at once (xdg-open without
+// a browser ends with an error); one still running after this is showing it.
+constexpr std::chrono::milliseconds kOpenerVerdict{2000};
+
+// The opener's exit code once it has ended, filled by the reaper.
+struct OpenerExit {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  int code = 0;
+};
 
 HINSTANCE Result(INT code) { return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(code)); }
 
@@ -56,6 +71,17 @@ HINSTANCE ShellExecute(HWND, LPCSTR, LPCSTR file, LPCSTR parameters, LPCSTR, INT
     std::fprintf(stderr, "ShellExecute: %s could not be started\n", opener.c_str());
     return Result(SE_ERR_NOASSOC);
   }
-  plat::ReapInBackground(pid, nullptr);
+  auto verdict = std::make_shared<OpenerExit>();
+  plat::ReapInBackground(pid, [verdict](int code) {
+    std::lock_guard<std::mutex> hold(verdict->lock);
+    verdict->done = true;
+    verdict->code = code;
+    verdict->ended.notify_all();
+  });
+  std::unique_lock<std::mutex> hold(verdict->lock);
+  if (verdict->ended.wait_for(hold, kOpenerVerdict, [&] { return verdict->done; }) && verdict->code != 0) {
+    std::fprintf(stderr, "ShellExecute: %s could not open %s (exit %d)\n", opener.c_str(), target.c_str(), verdict->code);
+    return Result(SE_ERR_NOASSOC);
+  }
   return Result(42);
 }

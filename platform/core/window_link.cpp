@@ -30,7 +30,7 @@ namespace {
 
 constexpr uint32_t kRequestMagic = 0x4C574A4D;  // "MJWL"
 constexpr uint32_t kReplyMagic = 0x524C574D;    // "MWLR"
-constexpr size_t kMaxFrame = kMaxPayload + 2 * kMaxText + 256;
+constexpr size_t kMaxFrame = kMaxPayload + 4 * size_t(kMaxListed) + 2 * kMaxText + 256;
 constexpr uint32_t kServeTimeoutMs = 2000;  // reading a request, writing its reply
 constexpr int kMaxHandlers = 16;
 constexpr int kBacklog = 16;
@@ -219,6 +219,7 @@ std::vector<uint8_t> EncodeReply(const Reply& reply) {
   w.U32(reply.process_id).U32(reply.findable ? 1 : 0);
   PutText(w, reply.class_name);
   PutText(w, reply.title);
+  PutBytes(w, {reply.payload.data(), std::min<size_t>(reply.payload.size(), kMaxPayload)});
   const size_t listed = std::min<size_t>(reply.windows.size(), kMaxListed);
   w.U32(uint32_t(listed));
   for (size_t i = 0; i < listed; ++i) w.U32(reply.windows[i]);
@@ -233,7 +234,8 @@ std::optional<Reply> DecodeReply(std::span<const uint8_t> record) {
   reply.result = GetU64(r);
   reply.process_id = r.U32();
   const uint32_t findable = r.U32();
-  if (!GetText(r, &reply.class_name) || !GetText(r, &reply.title)) return std::nullopt;
+  if (!GetText(r, &reply.class_name) || !GetText(r, &reply.title) || !GetBytes(r, kMaxPayload, &reply.payload))
+    return std::nullopt;
   const uint32_t listed = r.U32();
   if (!r.Ok() || listed > kMaxListed || r.Remaining() != size_t(listed) * 4) return std::nullopt;
   reply.windows.resize(listed);

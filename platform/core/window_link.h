@@ -42,6 +42,9 @@ constexpr uint32_t kMaxListed = 0x10000;    // the handles of one block
 enum class Kind : uint32_t { kPost = 1, kSend = 2, kQuery = 3, kList = 4 };
 enum class Status : uint32_t { kOk = 0, kNoWindow = 1, kTimedOut = 2, kRefused = 3 };
 
+// wParam and lParam are numbers of the sender's process: a pointer among
+// them means nothing to the receiver. Data a message points at travels in
+// the payload instead (the receiver decides by the message what it may be).
 struct Request {
   Kind kind = Kind::kQuery;
   uint32_t window = 0;
@@ -51,7 +54,7 @@ struct Request {
   uint32_t timeout_ms = kInfinite;
   bool copy_data = false;     // WM_COPYDATA: copy_kind and payload stand for lParam's record
   uint64_t copy_kind = 0;
-  std::vector<uint8_t> payload;
+  std::vector<uint8_t> payload;  // also the text lParam points at (WM_SETTEXT)
 };
 
 struct Reply {
@@ -61,6 +64,7 @@ struct Reply {
   bool findable = false;  // a top-level window FindWindow may return
   std::string class_name;
   std::string title;
+  std::vector<uint8_t> payload;   // what a message hands back through lParam (WM_GETTEXT's text)
   std::vector<uint32_t> windows;  // a list's answer
 };
 

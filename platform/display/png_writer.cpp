@@ -3,23 +3,28 @@
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
-namespace display {
+#include "platform/core/file_writes.h"
 
-bool WritePng(const gdi::Surface& picture, const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!file) return false;
+namespace display {
+namespace {
+
+// The library's failures (a full disk) come back as a false result, told
+// by the caller; the library says nothing itself.
+[[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Ignore(png_structp, png_const_charp) {}
+
+bool WriteRows(const gdi::Surface& picture, FILE* file) {
   std::vector<png_byte> row(size_t(picture.width()) * 3);  // before setjmp: nothing to skip
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return false;
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, png_uint_32(picture.width()), png_uint_32(picture.height()), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -35,6 +40,12 @@ bool WritePng(const gdi::Surface& picture, const std::string& path) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+}  // namespace
+
+bool WritePng(const gdi::Surface& picture, const std::string& path) {
+  return WriteFileWhole(path, [&picture](FILE* file) { return WriteRows(picture, file); });
 }
 
 }  // namespace display

@@ -10,33 +10,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <map>
 
 #include "platform/core/gbk.h"
+#include "platform/gdi/font_faces.h"
 
 namespace gdi {
 
 namespace {
-
-// FreeType and fontconfig are not thread-safe across faces: one lock.
-std::mutex& EngineLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-FT_Library Library() {
-  static FT_Library library = [] {
-    FT_Library lib = nullptr;
-    FT_Init_FreeType(&lib);
-    FcInit();
-    std::atexit([] { FcFini(); });  // hands fontconfig's caches back at exit
-    return lib;
-  }();
-  return library;
-}
 
 struct FaceChoice {
   std::string file;
@@ -89,6 +72,10 @@ FaceChoice Match(const std::string& family, bool chinese, int weight, bool itali
   return choice;
 }
 
+// fontconfig's answers, remembered; face names come from text a peer may
+// send, so the memory is bounded (and starts again when full).
+constexpr size_t kKeptChoices = 256;
+
 FaceChoice Choose(const LOGFONT& log, bool* cjk_fallback_needed) {
   static std::map<std::tuple<std::string, bool, int, bool>, FaceChoice> cache;
   char face[LF_FACESIZE + 1] = {};
@@ -104,32 +91,11 @@ FaceChoice Choose(const LOGFONT& log, bool* cjk_fallback_needed) {
   } else {
     choice = Match(name, chinese, weight, log.lfItalic != 0);
     if (chinese && !choice.has_cjk) choice = Match("", true, weight, log.lfItalic != 0);
+    if (cache.size() >= kKeptChoices) cache.clear();
     cache.emplace(key, choice);
   }
   *cjk_fallback_needed = !choice.has_cjk;
   return choice;
-}
-
-}  // namespace
-
-struct RealizedFont::Face {
-  FT_Face face = nullptr;
-  ~Face() {
-    if (face) FT_Done_Face(face);
-  }
-};
-
-namespace {
-
-std::unique_ptr<RealizedFont::Face> OpenFace(const std::string& file, int index, int em, int width_px) {
-  if (file.empty()) return nullptr;
-  auto f = std::make_unique<RealizedFont::Face>();
-  if (FT_New_Face(Library(), file.c_str(), index, &f->face) != 0) {
-    f->face = nullptr;
-    return nullptr;
-  }
-  FT_Set_Pixel_Sizes(f->face, FT_UInt(std::max(width_px, 0)), FT_UInt(em));
-  return f;
 }
 
 // Ascent and descent as GDI reports them: the face's Windows metrics.
@@ -160,9 +126,37 @@ struct CacheKey {
   bool operator<(const CacheKey& o) const { return std::memcmp(&log, &o.log, sizeof log) < 0; }
 };
 
+// The realized fonts kept, most recently asked for first.
+struct FontCache {
+  using Order = std::list<std::pair<CacheKey, std::shared_ptr<RealizedFont>>>;
+  Order order;
+  std::map<CacheKey, Order::iterator> index;
+};
+
+GlyphCache& Glyphs() {
+  static GlyphCache cache(RealizedFont::kGlyphBudget);
+  return cache;
+}
+
+// Characters beyond Unicode share one key and one glyph (the face's
+// missing-glyph box).
+constexpr char32_t kPastUnicode = 0x110000;
+constexpr int kCharBits = 21;
+
 }  // namespace
 
-RealizedFont::~RealizedFont() = default;
+RealizedFont::RealizedFont() {
+  static std::atomic<uint64_t> next{1};
+  serial_ = next.fetch_add(1, std::memory_order_relaxed);
+}
+
+RealizedFont::~RealizedFont() {
+  std::lock_guard<std::mutex> hold(FontEngineLock());
+  primary_.reset();
+  fallback_.reset();
+}
+
+size_t RealizedFont::GlyphBytes() { return Glyphs().bytes(); }
 
 std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONT& requested) {
   LOGFONT log{};
@@ -179,37 +173,46 @@ std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONT& requested) {
   size_t n = strnlen(requested.lfFaceName, LF_FACESIZE - 1);
   std::memcpy(log.lfFaceName, requested.lfFaceName, n);
 
-  std::lock_guard<std::mutex> hold(EngineLock());
-  static std::map<CacheKey, std::shared_ptr<RealizedFont>> cache;
-  static std::list<CacheKey> order;
-  auto it = cache.find(CacheKey{log});
-  if (it != cache.end()) return it->second;
+  // A font the cache lets go is destroyed after the lock is released: its
+  // destructor takes the lock.
+  std::shared_ptr<RealizedFont> dropped;
+  std::lock_guard<std::mutex> hold(FontEngineLock());
+  static FontCache cache;
+  if (auto it = cache.index.find(CacheKey{log}); it != cache.index.end()) {
+    cache.order.splice(cache.order.begin(), cache.order, it->second);
+    return it->second->second;
+  }
 
+  FontLibrary();
   std::shared_ptr<RealizedFont> font(new RealizedFont());
   font->log_ = log;
   bool need_fallback = false;
   FaceChoice choice = Choose(log, &need_fallback);
   font->family_ = choice.family;
   font->mono_ = log.lfQuality == NONANTIALIASED_QUALITY;
+  FT_Face face = SharedFace(choice.file, choice.index);
 
   // Character height in pixels: negative heights give it, positive ones
   // give the cell height, which the face's metrics turn into it.
   int em = 12;
-  auto probe = OpenFace(choice.file, choice.index, 100, 0);
   if (log.lfHeight < 0) {
     em = -log.lfHeight;
   } else if (log.lfHeight > 0) {
-    double ratio = probe ? CellRatio(probe->face) : 1.0;
+    double ratio = face ? CellRatio(face) : 1.0;
     em = int(std::lround(log.lfHeight / ratio));
   }
   em = std::clamp(em, 1, 1000);
   font->em_ = em;
   int width_px = log.lfWidth > 0 ? std::min<int>(log.lfWidth * 2, 2000) : 0;
-  font->primary_ = OpenFace(choice.file, choice.index, em, width_px);
+  auto sized = [&](FT_Face f) -> std::unique_ptr<FaceSize> {
+    auto s = std::make_unique<FaceSize>(f, em, width_px);
+    return s->ok() ? std::move(s) : nullptr;
+  };
+  font->primary_ = sized(face);
   if (need_fallback) {
-    FaceChoice cjk = Match("", true, FC_WEIGHT_REGULAR, false);
+    static const FaceChoice cjk = Match("", true, FC_WEIGHT_REGULAR, false);
     if (cjk.file != choice.file || cjk.index != choice.index) {
-      font->fallback_ = OpenFace(cjk.file, cjk.index, em, width_px);
+      font->fallback_ = sized(SharedFace(cjk.file, cjk.index));
     }
   }
   int weight = log.lfWeight <= 0 ? FW_NORMAL : int(log.lfWeight);
@@ -219,7 +222,7 @@ std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONT& requested) {
 
   TEXTMETRIC& tm = font->metrics_;
   int ascent = (em * 7 + 4) / 8, descent = em - ascent;
-  if (font->primary_) VerticalMetrics(font->primary_->face, em, &ascent, &descent);
+  if (font->primary_) VerticalMetrics(font->primary_->face(), em, &ascent, &descent);
   if (log.lfHeight > 0 && ascent + descent != log.lfHeight) {
     descent = std::max(0, int(log.lfHeight) - ascent);  // a cell height is kept exactly
   }
@@ -239,41 +242,55 @@ std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONT& requested) {
   tm.tmDefaultChar = '?';
   tm.tmBreakChar = ' ';
   tm.tmAveCharWidth = (em + 1) / 2;
-  if (font->primary_ && FT_Load_Char(font->primary_->face, 'x', FT_LOAD_NO_BITMAP) == 0) {
-    tm.tmAveCharWidth = int((font->primary_->face->glyph->advance.x + 32) >> 6);
+  if (font->primary_) {
+    FT_Face active = font->primary_->Activate();
+    if (FT_Load_Char(active, 'x', FT_LOAD_NO_BITMAP) == 0) {
+      tm.tmAveCharWidth = int((active->glyph->advance.x + 32) >> 6);
+    }
   }
   tm.tmMaxCharWidth = std::max<LONG>(em, tm.tmAveCharWidth);
   font->underline_offset_ = std::max(1, descent / 2);
   font->line_thickness_ = std::max(1, em / 16);
 
-  cache.emplace(CacheKey{log}, font);
-  order.push_back(CacheKey{log});
-  if (order.size() > 96) {  // keep the cache bounded; holders keep theirs
-    cache.erase(order.front());
-    order.pop_front();
+  cache.order.emplace_front(CacheKey{log}, font);
+  cache.index.emplace(CacheKey{log}, cache.order.begin());
+  if (cache.order.size() > kKeptFonts) {  // holders keep theirs
+    dropped = std::move(cache.order.back().second);
+    cache.index.erase(cache.order.back().first);
+    cache.order.pop_back();
   }
   return font;
 }
 
-const Glyph& RealizedFont::GlyphOf(char32_t ch) {
-  std::lock_guard<std::mutex> hold(lock_);
-  auto it = glyphs_.find(ch);
-  if (it != glyphs_.end()) return it->second;
-  Glyph& g = glyphs_[ch];
-  std::lock_guard<std::mutex> engine(EngineLock());
-  Render(ch, g);
-  return g;
+uint64_t RealizedFont::KeyOf(char32_t ch) const { return serial_ << kCharBits | uint64_t(std::min(ch, kPastUnicode)); }
+
+std::shared_ptr<const Glyph> RealizedFont::GlyphOf(char32_t ch) {
+  const uint64_t key = KeyOf(ch);
+  GlyphCache& glyphs = Glyphs();
+  if (auto found = glyphs.Find(key)) return found;
+  auto g = std::make_shared<Glyph>();
+  {
+    std::lock_guard<std::mutex> engine(FontEngineLock());
+    Render(std::min(ch, kPastUnicode), *g);
+  }
+  return glyphs.Keep(key, std::move(g));
+}
+
+int RealizedFont::Advance(char32_t ch) {
+  int advance = 0;
+  if (Glyphs().FindAdvance(KeyOf(ch), &advance)) return advance;
+  return GlyphOf(ch)->advance;
 }
 
 void RealizedFont::Render(char32_t ch, Glyph& out) {
-  Face* face = nullptr;
+  FaceSize* face = nullptr;
   FT_UInt index = 0;
   if (primary_) {
-    index = FT_Get_Char_Index(primary_->face, FT_ULong(ch));
+    index = FT_Get_Char_Index(primary_->face(), FT_ULong(ch));
     if (index) face = primary_.get();
   }
   if (!face && fallback_) {
-    index = FT_Get_Char_Index(fallback_->face, FT_ULong(ch));
+    index = FT_Get_Char_Index(fallback_->face(), FT_ULong(ch));
     if (index) face = fallback_.get();
   }
   if (!face) face = primary_ ? primary_.get() : fallback_.get();
@@ -281,7 +298,7 @@ void RealizedFont::Render(char32_t ch, Glyph& out) {
     out.advance = ch < 0x80 ? (em_ + 1) / 2 : em_;
     return;
   }
-  FT_Face f = face->face;
+  FT_Face f = face->Activate();
   FT_Int32 flags = FT_LOAD_NO_BITMAP | (angle_ != 0 ? FT_LOAD_NO_HINTING : FT_LOAD_TARGET_LIGHT);
   if (FT_Load_Glyph(f, index, flags) != 0 || f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
     out.advance = ch < 0x80 ? (em_ + 1) / 2 : em_;

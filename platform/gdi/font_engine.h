@@ -2,27 +2,21 @@
 // fontconfig (Chinese face names such as "宋体" land on a CJK face), sized
 // as GDI sizes fonts, and its glyphs are rendered by FreeType as coverage
 // maps and cached. Characters the face lacks come from a CJK fallback face.
+// Every size of a font file draws from one shared face (font_faces.h), so
+// a new size costs a FreeType size, not another copy of the file.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
+#include "platform/gdi/glyph_cache.h"
 
 namespace gdi {
 
-struct Glyph {
-  int left = 0;    // bitmap position from the pen, x to the right
-  int top = 0;     // and y upwards (FreeType's convention)
-  int width = 0;
-  int rows = 0;
-  std::vector<uint8_t> coverage;  // rows x width, 0..255
-  int advance = 0;                // unrotated advance in pixels
-};
+class FaceSize;
 
 class RealizedFont {
  public:
@@ -31,9 +25,10 @@ class RealizedFont {
   static std::shared_ptr<RealizedFont> For(const LOGFONT& log);
   ~RealizedFont();
 
-  // The rendered glyph of a character (rotated by the escapement).
-  const Glyph& GlyphOf(char32_t ch);
-  int Advance(char32_t ch) { return GlyphOf(ch).advance; }
+  // The rendered glyph of a character (rotated by the escapement); it
+  // stays valid while held.
+  std::shared_ptr<const Glyph> GlyphOf(char32_t ch);
+  int Advance(char32_t ch);
 
   const TEXTMETRIC& metrics() const { return metrics_; }
   const LOGFONT& log() const { return log_; }
@@ -43,12 +38,18 @@ class RealizedFont {
   int line_thickness() const { return line_thickness_; }
   const std::string& family() const { return family_; }
 
-  struct Face;
+  // Fonts kept for the next HFONT that asks (the least recently used go
+  // first), and the byte budget of all fonts' rendered glyphs.
+  static constexpr size_t kKeptFonts = 96;
+  static constexpr size_t kGlyphBudget = size_t{4} << 20;
+  static size_t GlyphBytes();
 
  private:
-  RealizedFont() = default;
+  RealizedFont();
+  uint64_t KeyOf(char32_t ch) const;
   void Render(char32_t ch, Glyph& out);
 
+  uint64_t serial_;  // names this font's glyphs in the glyph cache
   LOGFONT log_{};
   TEXTMETRIC metrics_{};
   int em_ = 12;
@@ -59,10 +60,8 @@ class RealizedFont {
   int underline_offset_ = 1;
   int line_thickness_ = 1;
   std::string family_;
-  std::unique_ptr<Face> primary_;
-  std::unique_ptr<Face> fallback_;
-  std::mutex lock_;
-  std::unordered_map<char32_t, Glyph> glyphs_;
+  std::unique_ptr<FaceSize> primary_;
+  std::unique_ptr<FaceSize> fallback_;
 };
 
 // Decodes GBK text to characters; a lone lead byte at the end is dropped.

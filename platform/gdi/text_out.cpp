@@ -128,9 +128,9 @@ void DrawRun(DcObject& dc, RealizedFont& font, int x, int y, UINT align, std::u3
   uint32_t color = PixelOf(dc.attr.text_color);
   double pen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const Glyph& g = font.GlyphOf(text[i]);
+    const std::shared_ptr<const Glyph> g = font.GlyphOf(text[i]);
     long px = std::lround(ox + pen * ux), py = std::lround(oy + pen * uy);
-    BlendGlyph(dc, *s, g, int(px + g.left), int(py - g.top), color);
+    BlendGlyph(dc, *s, *g, int(px + g->left), int(py - g->top), color);
     if (underline && i < underline->size() && (*underline)[i]) {
       FillTextBox(dc, ox, oy, ux, uy, pen, pen + adv[i], font.underline_offset(),
                   font.underline_offset() + font.line_thickness(), color);

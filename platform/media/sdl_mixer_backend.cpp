@@ -211,6 +211,11 @@ ClipId SdlMixerBackend::Load(std::span<const uint8_t> encoded) {
   SDL_RWops* source = SDL_RWFromConstMem(encoded.data(), int(encoded.size()));
   Mix_Chunk* chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
   if (!chunk) return 0;
+  // The mixer converts into a buffer sized for the conversion's worst
+  // case, several times the sound: keep what the sound fills.
+  if (chunk->allocated && chunk->alen > 0) {
+    if (void* fitted = SDL_realloc(chunk->abuf, chunk->alen)) chunk->abuf = static_cast<Uint8*>(fitted);
+  }
   auto clip = std::make_shared<Clip>();
   clip->chunk = chunk;
   ClipId id = next_clip_++;

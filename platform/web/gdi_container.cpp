@@ -1,8 +1,8 @@
 #include "platform/web/gdi_container.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
-#include <cstdio>
 #include <strings.h>
 
 #include "platform/core/gbk.h"
@@ -13,6 +13,8 @@ namespace {
 constexpr int kDefaultFontPx = 12;  // the pages were made for 宋体 at 9 points
 constexpr char kDefaultFace[] = "SimSun";
 constexpr int kScreenDpi = 96;
+// Copies of a background picture one box may draw; past that it draws none.
+constexpr int64_t kMaxBackgroundTiles = 4096;
 
 COLORREF ToColorRef(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
 
@@ -91,27 +93,29 @@ void GdiContainer::SetClientSize(int width, int height) {
   client_height_ = height;
 }
 
-std::string GdiContainer::Resolve(const std::string& href) const {
-  if (base_url_.empty()) return href;
-  return litehtml::resolve(litehtml::url(base_url_), litehtml::url(href)).string();
-}
+std::string GdiContainer::Resolve(const std::string& href) const { return ResolveAddress(base_url_, href); }
+
+GdiContainer::Face::~Face() { DeleteObject(handle); }
 
 litehtml::uint_ptr GdiContainer::create_font(const litehtml::tchar_t* face, int size, int weight,
                                              litehtml::font_style italic, unsigned int decoration,
                                              litehtml::font_metrics* metrics) {
   auto font = std::make_unique<Font>();
-  std::string gbk_face = Utf8ToGbk(FirstFamily(face ? face : ""));
   font->underline = (decoration & litehtml::font_decoration_underline) != 0;
   font->strike = (decoration & litehtml::font_decoration_linethrough) != 0;
-  font->handle = CreateFont(-std::max(size, 1), 0, 0, 0, weight, italic == litehtml::fontStyleItalic, FALSE, FALSE,
-                            GB2312_CHARSET, 0, 0, 0, 0, gbk_face.c_str());
-  HGDIOBJ old = SelectObject(measure_dc_, font->handle);
-  TEXTMETRIC tm;
-  GetTextMetrics(measure_dc_, &tm);
-  SIZE x{};
-  GetTextExtentPoint32W(measure_dc_, L"x", 1, &x);
-  SelectObject(measure_dc_, old);
-  font->ascent = tm.tmAscent;
+  std::erase_if(faces_, [](const std::weak_ptr<Face>& f) { return f.expired(); });
+  if (faces_.size() >= kMaxPageFonts) font->face = faces_.back().lock();
+  if (!font->face) {
+    font->face = std::make_shared<Face>();
+    std::string gbk_face = Utf8ToGbk(FirstFamily(face ? face : ""));
+    font->face->handle = CreateFont(-std::max(size, 1), 0, 0, 0, weight, italic == litehtml::fontStyleItalic, FALSE,
+                                    FALSE, GB2312_CHARSET, 0, 0, 0, 0, gbk_face.c_str());
+    HGDIOBJ old = SelectObject(measure_dc_, font->face->handle);
+    GetTextMetrics(measure_dc_, &font->face->metrics);
+    SelectObject(measure_dc_, old);
+    faces_.push_back(font->face);
+  }
+  const TEXTMETRIC& tm = font->face->metrics;
   if (metrics) {
     metrics->height = tm.tmHeight;
     metrics->ascent = tm.tmAscent;
@@ -122,15 +126,12 @@ litehtml::uint_ptr GdiContainer::create_font(const litehtml::tchar_t* face, int 
   return reinterpret_cast<litehtml::uint_ptr>(font.release());
 }
 
-void GdiContainer::delete_font(litehtml::uint_ptr handle) {
-  std::unique_ptr<Font> font(reinterpret_cast<Font*>(handle));
-  if (font) DeleteObject(font->handle);
-}
+void GdiContainer::delete_font(litehtml::uint_ptr handle) { std::unique_ptr<Font> font(reinterpret_cast<Font*>(handle)); }
 
 int GdiContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) {
   auto* font = reinterpret_cast<Font*>(handle);
   std::wstring wide = Utf32(text ? text : "");
-  HGDIOBJ old = SelectObject(measure_dc_, font ? font->handle : GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old = SelectObject(measure_dc_, font ? font->face->handle : GetStockObject(DEFAULT_GUI_FONT));
   SIZE size{};
   GetTextExtentPoint32W(measure_dc_, wide.c_str(), int(wide.size()), &size);
   SelectObject(measure_dc_, old);
@@ -142,14 +143,15 @@ void GdiContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* te
   HDC dc = reinterpret_cast<HDC>(hdc);
   auto* font = reinterpret_cast<Font*>(handle);
   std::wstring wide = Utf32(text ? text : "");
-  HGDIOBJ old = SelectObject(dc, font ? font->handle : GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old = SelectObject(dc, font ? font->face->handle : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ToColorRef(color));
   SetTextAlign(dc, TA_TOP | TA_LEFT);
   TextOutW(dc, pos.x, pos.y, wide.c_str(), int(wide.size()));
   SelectObject(dc, old);
   if (font && (font->underline || font->strike)) {
-    int y = font->underline ? pos.y + font->ascent + 1 : pos.y + font->ascent * 2 / 3;
+    const int ascent = font->face->metrics.tmAscent;
+    int y = font->underline ? pos.y + ascent + 1 : pos.y + ascent * 2 / 3;
     FillSolid(dc, pos.x, y, pos.width, 1, ToColorRef(color));
   }
 }
@@ -161,8 +163,8 @@ const litehtml::tchar_t* GdiContainer::get_default_font_name() const { return kD
 void GdiContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
   HDC dc = reinterpret_cast<HDC>(hdc);
   if (!marker.image.empty()) {
-    if (const PageImage* image = ImageFor(marker.image.c_str(), marker.baseurl)) {
-      DrawImage(dc, *image, marker.pos.x, marker.pos.y, image->width, image->height);
+    if (const Picture* picture = PictureFor(marker.image.c_str(), marker.baseurl)) {
+      DrawPicture(dc, *picture, marker.pos.x, marker.pos.y, picture->width, picture->height);
       return;
     }
   }
@@ -181,36 +183,8 @@ void GdiContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list
   }
 }
 
-const PageImage* GdiContainer::ImageFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) {
-  if (!src || !*src) return nullptr;
-  std::string url = baseurl && *baseurl ? litehtml::resolve(litehtml::url(baseurl), litehtml::url(src)).string()
-                                        : Resolve(src);
-  auto found = images_.find(url);
-  if (found == images_.end()) {
-    std::optional<PageImage> image;
-    if (auto bytes = source_.LoadResource(url)) {
-      std::string error;
-      image = DecodePageImage(*bytes, &error);
-      if (!image) std::fprintf(stderr, "web: picture %s dropped: %s\n", url.c_str(), error.c_str());
-    }
-    found = images_.emplace(url, std::move(image)).first;
-  }
-  return found->second ? &*found->second : nullptr;
-}
-
-void GdiContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) {
-  ImageFor(src, baseurl);
-}
-
-void GdiContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
-                                  litehtml::size& sz) {
-  const PageImage* image = ImageFor(src, baseurl);
-  sz.width = image ? image->width : 0;
-  sz.height = image ? image->height : 0;
-}
-
-void GdiContainer::DrawImage(HDC dc, const PageImage& image, int x, int y, int width, int height) {
-  if (width <= 0 || height <= 0) return;
+GdiContainer::Picture::Picture(const PageImage& image) : width(image.width), height(image.height) {
+  dc = CreateCompatibleDC(nullptr);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = image.width;
@@ -218,8 +192,46 @@ void GdiContainer::DrawImage(HDC dc, const PageImage& image, int x, int y, int w
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  StretchDIBits(dc, x, y, width, height, 0, 0, image.width, image.height, image.pixels.data(), &info,
-                DIB_RGB_COLORS, SRCCOPY);
+  void* bits = nullptr;
+  bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bits) std::memcpy(bits, image.pixels.data(), image.pixels.size() * sizeof image.pixels[0]);
+  old = SelectObject(dc, bitmap);
+}
+
+GdiContainer::Picture::~Picture() {
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+void GdiContainer::SetResources(PageResources resources) {
+  style_sheets_ = std::move(resources.style_sheets);
+  pictures_.clear();
+  for (const auto& [url, image] : resources.images) {
+    if (image) pictures_.emplace(url, std::make_unique<Picture>(*image));
+  }
+}
+
+const GdiContainer::Picture* GdiContainer::PictureFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) {
+  if (!src || !*src) return nullptr;
+  std::string url = baseurl && *baseurl ? ResolveAddress(baseurl, src) : Resolve(src);
+  auto found = pictures_.find(url);
+  return found == pictures_.end() ? nullptr : found->second.get();
+}
+
+// Every picture the page may show was fetched and decoded before it was laid out.
+void GdiContainer::load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) {}
+
+void GdiContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
+                                  litehtml::size& sz) {
+  const Picture* picture = PictureFor(src, baseurl);
+  sz.width = picture ? picture->width : 0;
+  sz.height = picture ? picture->height : 0;
+}
+
+void GdiContainer::DrawPicture(HDC dc, const Picture& picture, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  StretchBlt(dc, x, y, width, height, picture.dc, 0, 0, picture.width, picture.height, SRCCOPY);
 }
 
 void GdiContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
@@ -229,19 +241,23 @@ void GdiContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::backg
   IntersectClipRect(dc, clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
   if (bg.color.alpha > 0) FillSolid(dc, clip.x, clip.y, clip.width, clip.height, ToColorRef(bg.color));
   if (!bg.image.empty()) {
-    if (const PageImage* image = ImageFor(bg.image.c_str(), bg.baseurl.c_str())) {
-      int width = bg.image_size.width > 0 ? bg.image_size.width : image->width;
-      int height = bg.image_size.height > 0 ? bg.image_size.height : image->height;
+    if (const Picture* picture = PictureFor(bg.image.c_str(), bg.baseurl.c_str())) {
+      int width = bg.image_size.width > 0 ? bg.image_size.width : picture->width;
+      int height = bg.image_size.height > 0 ? bg.image_size.height : picture->height;
       int x = bg.position_x;  // where the picture's corner lies, on the page
       int y = bg.position_y;
       bool repeat_x = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
       bool repeat_y = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
-      int x0 = repeat_x ? x - ((x - clip.x) / width + 1) * width : x;
-      int y0 = repeat_y ? y - ((y - clip.y) / height + 1) * height : y;
-      for (int ty = y0; ty < (repeat_y ? clip.y + clip.height : y0 + 1); ty += height) {
-        for (int tx = x0; tx < (repeat_x ? clip.x + clip.width : x0 + 1); tx += width) {
-          DrawImage(dc, *image, tx, ty, width, height);
-        }
+      // Tiles only where they can show, and not too many: a tiny picture
+      // repeated over a huge box would otherwise be drawn millions of times.
+      RECT shown{};
+      if (GetClipBox(dc, &shown) == NULLREGION) shown = RECT{0, 0, 0, 0};
+      int x0 = repeat_x ? x - ((x - int(shown.left)) / width + 1) * width : x;
+      int y0 = repeat_y ? y - ((y - int(shown.top)) / height + 1) * height : y;
+      int x_end = repeat_x ? int(shown.right) : x0 + 1, y_end = repeat_y ? int(shown.bottom) : y0 + 1;
+      const int64_t tiles = (int64_t(x_end - x0) / width + 1) * (int64_t(y_end - y0) / height + 1);
+      for (int ty = y0; tiles <= kMaxBackgroundTiles && ty < y_end; ty += height) {
+        for (int tx = x0; tx < x_end; tx += width) DrawPicture(dc, *picture, tx, ty, width, height);
       }
     }
   }
@@ -275,9 +291,8 @@ void GdiContainer::link(const std::shared_ptr<litehtml::document>& doc, const li
   const char* href = el->get_attr("href");
   if (!rel || strcasecmp(rel, "stylesheet") != 0 || !href || !*href) return;
   std::string url = Resolve(href);
-  if (auto bytes = source_.LoadResource(url)) {
-    std::string css(bytes->begin(), bytes->end());
-    doc->add_stylesheet(css.c_str(), url.c_str(), el->get_attr("media"));
+  if (auto sheet = style_sheets_.find(url); sheet != style_sheets_.end()) {
+    doc->add_stylesheet(sheet->second.c_str(), url.c_str(), el->get_attr("media"));
   }
 }
 
@@ -298,10 +313,9 @@ void GdiContainer::transform_text(litehtml::tstring& text, litehtml::text_transf
 }
 
 void GdiContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
-  std::string address = baseurl.empty() ? Resolve(url)
-                                        : litehtml::resolve(litehtml::url(baseurl), litehtml::url(url)).string();
-  if (auto bytes = source_.LoadResource(address)) {
-    text.assign(bytes->begin(), bytes->end());
+  std::string address = baseurl.empty() ? Resolve(url) : ResolveAddress(baseurl, url);
+  if (auto sheet = style_sheets_.find(address); sheet != style_sheets_.end()) {
+    text = sheet->second;
     baseurl = address;
   }
 }

@@ -1,7 +1,10 @@
 // The document container litehtml lays pages out and draws them through:
 // fonts and text through our GDI and FreeType, boxes, borders and pictures
 // with GDI calls on the device context it is given. Text arrives as UTF-8
-// and is drawn as UTF-32; face names go to the font layer as GBK.
+// and is drawn as UTF-32; face names go to the font layer as GBK. Pictures
+// and style sheets come only from what was fetched ahead for the page
+// (page_resources.h): nothing is fetched while a page is laid out. A page
+// gets at most kMaxPageFonts fonts of its own; it shares them beyond that.
 #pragma once
 
 #include <litehtml/litehtml.h>
@@ -15,22 +18,23 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/web/page_image.h"
+#include "platform/web/page_resources.h"
 
 namespace web {
 
-// What the container asks of the page's owner.
+// What the container tells the page's owner.
 class PageSource {
  public:
   virtual ~PageSource() = default;
-  // The bytes of a picture or style sheet of the page (an absolute address),
-  // or null. Bounded in time and size by the owner.
-  virtual std::optional<std::vector<uint8_t>> LoadResource(const std::string& url) = 0;
   // A link was clicked (the address as written, not yet resolved).
   virtual void OnAnchorClick(const std::string& href) = 0;
 };
 
 class GdiContainer final : public litehtml::document_container {
  public:
+  // Fonts of one page: each costs the font layer a face and its glyphs.
+  static constexpr size_t kMaxPageFonts = 32;
+
   explicit GdiContainer(PageSource& source);
   ~GdiContainer();
   GdiContainer(const GdiContainer&) = delete;
@@ -38,6 +42,8 @@ class GdiContainer final : public litehtml::document_container {
 
   void SetClientSize(int width, int height);
   void SetBaseUrl(const std::string& url) { base_url_ = url; }
+  // The pictures and style sheets of the page about to be laid out.
+  void SetResources(PageResources resources);
   const std::string& BaseUrl() const { return base_url_; }
   const std::string& Caption() const { return caption_; }
   // The address `href` names, seen from the page's base address.
@@ -80,14 +86,33 @@ class GdiContainer final : public litehtml::document_container {
   void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
 
  private:
-  struct Font {
+  // A font of the font layer, shared by the page's fonts past kMaxPageFonts.
+  struct Face {
+    ~Face();
     HFONT handle = nullptr;
-    int ascent = 0;
+    TEXTMETRIC metrics{};
+  };
+  struct Font {
+    std::shared_ptr<Face> face;
     bool underline = false;
     bool strike = false;
   };
-  const PageImage* ImageFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl);
-  void DrawImage(HDC dc, const PageImage& image, int x, int y, int width, int height);
+  // A picture of the page, as a bitmap in a memory context of its own: it
+  // is drawn from there as often as the page needs, without a copy.
+  struct Picture {
+    explicit Picture(const PageImage& image);
+    ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    int width = 0;
+    int height = 0;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+  };
+
+  const Picture* PictureFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl);
+  static void DrawPicture(HDC dc, const Picture& picture, int x, int y, int width, int height);
 
   PageSource& source_;
   HDC measure_dc_ = nullptr;
@@ -95,7 +120,9 @@ class GdiContainer final : public litehtml::document_container {
   int client_height_ = 0;
   std::string base_url_;
   std::string caption_;
-  std::map<std::string, std::optional<PageImage>> images_;  // by address; null: could not be had
+  std::map<std::string, std::string> style_sheets_;  // by absolute address
+  std::map<std::string, std::unique_ptr<Picture>> pictures_;
+  std::vector<std::weak_ptr<Face>> faces_;
   HDC drawing_dc_ = nullptr;
   std::vector<int> clip_levels_;  // SaveDC levels of the open set_clip calls
 };

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "platform/core/gbk.h"
-#include "platform/core/time.h"
 #include "platform/web/default_style.h"
 #include "platform/web/fetch.h"
 
@@ -50,7 +49,27 @@ std::vector<std::string> HeaderLines(const std::string& block) {
   return lines;
 }
 
+// The document litehtml is given: plain text as it stands, a page as UTF-8.
+std::string DocumentText(const std::vector<uint8_t>& body, const std::string& content_type) {
+  if (Lower(content_type).starts_with("text/plain")) return "<pre>" + std::string(body.begin(), body.end()) + "</pre>";
+  return PageText(body, content_type);
+}
+
+constexpr int kNoticeMarginPx = 8;
+constexpr COLORREF kNoticeColour = RGB(64, 64, 64);
+
 }  // namespace
+
+const char HtmlBrowser::kTextPageRefused[] = "网页过大或过于复杂，无法显示。";
+const char HtmlBrowser::kTextPageFailed[] = "网页无法打开。";
+
+struct HtmlBrowser::PreparedPage {
+  std::string url;  // after redirects
+  std::string text;  // UTF-8, within the page limits
+  PageResources resources;
+  std::string failed;   // why the page could not be had
+  std::string refused;  // why it is beyond the limits
+};
 
 struct HtmlBrowser::PendingPage {
   explicit PendingPage(std::string page_url) : url(std::move(page_url)) {}
@@ -100,14 +119,18 @@ HtmlBrowser::~HtmlBrowser() {
   for (Worker& worker : workers_) worker.thread.join();
 }
 
-void HtmlBrowser::DropFetch() {
-  if (fetch_) fetch_->dropped = true;
-  fetch_.reset();
+void HtmlBrowser::JoinFinished() {
   std::erase_if(workers_, [](Worker& worker) {
     if (!worker.page->finished) return false;
     worker.thread.join();
     return true;
   });
+}
+
+void HtmlBrowser::DropFetch() {
+  if (fetch_) fetch_->dropped = true;
+  fetch_.reset();
+  JoinFinished();
 }
 
 void HtmlBrowser::Navigate(Navigation navigation) {
@@ -131,7 +154,17 @@ void HtmlBrowser::Navigate(Navigation navigation) {
     request.body = std::move(navigation.post_data);
   }
   request.timeout_ms = kPageTimeoutMs;
-  request.max_bytes = kMaxPageBytes;
+  request.max_bytes = PageLimits{}.max_bytes;
+  // Fetches being stopped end within a moment; a host that makes the view
+  // navigate faster than that gets no more threads, and the page already
+  // on its way stays so.
+  JoinFinished();
+  if (workers_.size() >= kMaxFetchThreads) {
+    std::fprintf(stderr, "web: %s: not opened, %zu fetches are still running\n", navigation.url.c_str(),
+                 workers_.size());
+    host_.NavigateError(navigation.url, "too many fetches");
+    return;
+  }
   DropFetch();
   auto fetch = std::make_shared<PendingPage>(navigation.url);
   request.cancelled = [fetch] { return fetch->dropped.load(); };
@@ -141,9 +174,9 @@ void HtmlBrowser::Navigate(Navigation navigation) {
   workers_.reserve(workers_.size() + 1);  // a started thread is never dropped unjoined
   try {
     workers_.push_back({fetch, std::thread([box = mailbox_, fetch, request = std::move(request)] {
-                          FetchResult result = web::Fetch(request);
-                          PostTo(box, [fetch, result = std::move(result)](HtmlBrowser& browser) mutable {
-                            browser.Finish(fetch, std::move(result));
+                          PreparedPage page = Prepare(request);
+                          PostTo(box, [fetch, page = std::move(page)](HtmlBrowser& browser) mutable {
+                            browser.Finish(fetch, std::move(page));
                           });
                           fetch->finished = true;
                         })});
@@ -155,36 +188,78 @@ void HtmlBrowser::Navigate(Navigation navigation) {
   fetch_ = std::move(fetch);
 }
 
-void HtmlBrowser::Finish(const std::shared_ptr<PendingPage>& fetch, FetchResult result) {
+HtmlBrowser::PreparedPage HtmlBrowser::Prepare(const FetchRequest& request) {
+  PreparedPage page;
+  page.url = request.url;
+  FetchResult result = web::Fetch(request);
+  if (result.over_size) {
+    page.refused = result.error;
+    return page;
+  }
+  if (!result.ok || result.status >= 400) {
+    page.failed = result.ok ? "HTTP status " + std::to_string(result.status) : result.error;
+    return page;
+  }
+  if (!result.final_url.empty()) page.url = result.final_url;
+  page.text = DocumentText(result.body, result.content_type);
+  result.body = {};
+  std::optional<PageOutline> outline = CheckPage(page.text, PageLimits{}, &page.refused, request.cancelled);
+  if (!outline) {
+    page.text = {};
+    return page;
+  }
+  page.resources = FetchPageResources(*outline, page.url, ResourceBudget{}, request.cancelled);
+  return page;
+}
+
+void HtmlBrowser::Finish(const std::shared_ptr<PendingPage>& fetch, PreparedPage page) {
   if (fetch_ != fetch) return;
   fetch_.reset();
-  if (!result.ok || result.status >= 400) {
-    std::string reason = result.ok ? "HTTP status " + std::to_string(result.status) : result.error;
-    std::fprintf(stderr, "web: %s: %s\n", fetch->url.c_str(), reason.c_str());
-    host_.NavigateError(fetch->url, reason);
+  const std::string url = page.url;
+  if (!page.failed.empty() || !page.refused.empty()) {
+    const std::string& reason = page.failed.empty() ? page.refused : page.failed;
+    std::fprintf(stderr, "web: %s: %s: %s\n", url.c_str(), page.failed.empty() ? "refused" : "not opened",
+                 reason.c_str());
+    url_ = url;
+    ShowNotice(page.failed.empty() ? kTextPageRefused : kTextPageFailed);
+    host_.NavigateError(url, reason);
     return;
   }
-  std::string url = result.final_url.empty() ? fetch->url : result.final_url;
-  Show(std::move(result.body), result.content_type, url);
+  Show(std::move(page));
   host_.DocumentComplete(url);
 }
 
 void HtmlBrowser::LoadHtml(std::string_view html, const std::string& url) {
   DropFetch();
-  std::vector<uint8_t> body(html.begin(), html.end());
-  Show(std::move(body), "text/html; charset=utf-8", url);
+  PreparedPage page;
+  page.url = url;
+  page.text = html;
+  url_ = url;
+  if (!CheckPage(page.text, PageLimits{}, &page.refused)) {
+    std::fprintf(stderr, "web: %s: refused: %s\n", url.c_str(), page.refused.c_str());
+    ShowNotice(kTextPageRefused);
+    return;
+  }
+  Show(std::move(page));
 }
 
-void HtmlBrowser::Show(std::vector<uint8_t> body, const std::string& content_type, const std::string& url) {
-  url_ = url;
-  container_.SetBaseUrl(url);
-  resources_deadline_ = GetTickCount64() + kPageResourcesTimeoutMs;
-  std::string text = Lower(content_type).starts_with("text/plain")
-                         ? "<pre>" + std::string(body.begin(), body.end()) + "</pre>"
-                         : PageText(body, content_type);
-  document_ = litehtml::document::createFromString(text.c_str(), &container_, &context_);
+void HtmlBrowser::Show(PreparedPage page) {
+  url_ = page.url;
+  notice_.clear();
+  document_.reset();
+  container_.SetBaseUrl(url_);
+  container_.SetResources(std::move(page.resources));
+  document_ = litehtml::document::createFromString(page.text.c_str(), &container_, &context_);
   scroll_y_ = 0;
   Relayout();
+}
+
+void HtmlBrowser::ShowNotice(const char* text) {
+  document_.reset();
+  container_.SetResources({});
+  notice_ = text;
+  scroll_y_ = 0;
+  host_.Invalidate();
 }
 
 void HtmlBrowser::Relayout() {
@@ -214,7 +289,16 @@ void HtmlBrowser::ScrollTo(int y) {
 void HtmlBrowser::Draw(HDC dc) {
   RECT view{0, 0, width_, height_};
   FillRect(dc, &view, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  if (!document_) return;
+  if (!document_) {
+    if (notice_.empty()) return;
+    RECT text{kNoticeMarginPx, kNoticeMarginPx, width_ - kNoticeMarginPx, height_ - kNoticeMarginPx};
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kNoticeColour);
+    DrawText(dc, notice_.c_str(), int(notice_.size()), &text, DT_CENTER | DT_WORDBREAK);
+    SelectObject(dc, old);
+    return;
+  }
   int saved = SaveDC(dc);
   IntersectClipRect(dc, 0, 0, width_, height_);
   litehtml::position clip;
@@ -261,32 +345,6 @@ std::optional<RECT> HtmlBrowser::PlacementOf(const std::string& selector) const 
   int top = p.y - padding.top - borders.top - scroll_y_;
   return RECT{left, top, p.x + p.width + padding.right + borders.right,
               p.y + p.height + padding.bottom + borders.bottom - scroll_y_};
-}
-
-std::optional<std::vector<uint8_t>> HtmlBrowser::LoadResource(const std::string& url) {
-  // A page from the web may not read local files into itself.
-  std::string scheme = SchemeOf(url);
-  bool allowed = scheme == "http" || scheme == "https" || (scheme == "file" && SchemeOf(url_) == "file");
-  if (!allowed) {
-    std::fprintf(stderr, "web: %s: not loaded into %s\n", url.c_str(), url_.c_str());
-    return std::nullopt;
-  }
-  const uint64_t now = GetTickCount64();
-  if (now >= resources_deadline_) {
-    std::fprintf(stderr, "web: %s: skipped, the page's pictures took too long\n", url.c_str());
-    return std::nullopt;
-  }
-  FetchRequest request;
-  request.url = url;
-  request.timeout_ms = uint32_t(std::min<uint64_t>(kResourceTimeoutMs, resources_deadline_ - now));
-  request.max_bytes = kMaxResourceBytes;
-  FetchResult result = web::Fetch(request);
-  if (!result.ok || result.status >= 400) {
-    std::fprintf(stderr, "web: %s: %s\n", url.c_str(),
-                 result.ok ? ("HTTP status " + std::to_string(result.status)).c_str() : result.error.c_str());
-    return std::nullopt;
-  }
-  return std::move(result.body);
 }
 
 void HtmlBrowser::OnAnchorClick(const std::string& href) {

@@ -1,10 +1,14 @@
 // The web engine behind the HTML view: navigates (GET or POST, with the
 // caller's headers), asks its host before every navigation so that the
-// host may cancel it ("app:" addresses), fetches the page on a worker
-// thread, lays it out with litehtml and draws it into any device context.
-// It takes mouse input (links are clicked through the same before-navigate
-// question) and scrolls. Nothing here needs a window: the window wrapper
-// (html_window.h) and CHtmlView sit on top.
+// host may cancel it ("app:" addresses), and on a worker thread fetches the
+// page, checks it against the page limits (page_check.h) and fetches its
+// pictures and style sheets within their budget (page_resources.h); then,
+// on the owner's thread, lays it out with litehtml and draws it into any
+// device context. A page beyond the limits, or one that cannot be had, is
+// not shown: the view says so in a line of its own and the reason goes to
+// the log. It takes mouse input (links are clicked through the same
+// before-navigate question) and scrolls. Nothing here needs a window: the
+// window wrapper (html_window.h) and CHtmlView sit on top.
 #pragma once
 
 #include <litehtml/litehtml.h>
@@ -20,6 +24,8 @@
 
 #include "platform/web/fetch.h"
 #include "platform/web/gdi_container.h"
+#include "platform/web/page_check.h"
+#include "platform/web/page_resources.h"
 
 namespace web {
 
@@ -46,19 +52,19 @@ class BrowserHost {
 
 class HtmlBrowser final : private PageSource {
  public:
-  // Bounds of every fetch the browser makes.
-  static constexpr uint32_t kPageTimeoutMs = 30000;
-  static constexpr uint32_t kResourceTimeoutMs = 5000;
-  // All pictures and style sheets of one page together: they are fetched
-  // on the owner's thread while the page is laid out.
-  static constexpr uint32_t kPageResourcesTimeoutMs = 10000;
-  static constexpr size_t kMaxPageBytes = 4u << 20;
-  static constexpr size_t kMaxResourceBytes = 4u << 20;
+  // The page's own fetch; its pictures and style sheets have their budget.
+  static constexpr uint32_t kPageTimeoutMs = 15000;
+  // Fetches still running at once (the newest page's and those being
+  // stopped); a navigation beyond them is refused.
+  static constexpr size_t kMaxFetchThreads = 4;
   static constexpr int kWheelStepPx = 48;
+  // What the view says instead of a page.
+  static const char kTextPageRefused[];
+  static const char kTextPageFailed[];
 
   explicit HtmlBrowser(BrowserHost& host);
-  // Stops the fetches still running and waits for them (about a second at
-  // most): none outlives the browser.
+  // Stops the fetches still running and waits for them (a moment: each
+  // looks for its stop every kCancelCheckMs): none outlives the browser.
   ~HtmlBrowser() override;
   HtmlBrowser(const HtmlBrowser&) = delete;
   HtmlBrowser& operator=(const HtmlBrowser&) = delete;
@@ -67,8 +73,11 @@ class HtmlBrowser final : private PageSource {
   // NavigateError follows through the host's Post. A newer navigation
   // supersedes one still being fetched.
   void Navigate(Navigation navigation);
-  // Shows `html` (UTF-8) as the page at `url`, at once, without asking.
+  // Shows `html` (UTF-8) as the page at `url`, at once, without asking and
+  // without its pictures and style sheets; within the page limits only.
   void LoadHtml(std::string_view html, const std::string& url);
+  // What the view says instead of a page (GBK), or empty while it shows one.
+  const std::string& Notice() const { return notice_; }
 
   void Resize(int width, int height);
   // Draws the view (white where the page draws nothing) at (0, 0).
@@ -95,6 +104,7 @@ class HtmlBrowser final : private PageSource {
  private:
   struct PendingPage;  // a navigation's fetch, shared with its worker
   struct Mailbox;  // how workers reach the host while the browser lives
+  struct PreparedPage;  // a page checked and with its resources, or why not
 
   struct Worker {
     std::shared_ptr<PendingPage> page;
@@ -102,12 +112,16 @@ class HtmlBrowser final : private PageSource {
   };
 
   static void PostTo(const std::shared_ptr<Mailbox>& box, std::function<void(HtmlBrowser&)> task);
+  // On the worker: the page fetched, checked and with its resources.
+  static PreparedPage Prepare(const FetchRequest& request);
+  // Joins the workers that are done.
+  void JoinFinished();
   // Lets the page being fetched go, and joins the workers that are done.
   void DropFetch();
-  void Finish(const std::shared_ptr<PendingPage>& fetch, FetchResult result);
-  std::optional<std::vector<uint8_t>> LoadResource(const std::string& url) override;
+  void Finish(const std::shared_ptr<PendingPage>& fetch, PreparedPage page);
   void OnAnchorClick(const std::string& href) override;
-  void Show(std::vector<uint8_t> body, const std::string& content_type, const std::string& url);
+  void Show(PreparedPage page);
+  void ShowNotice(const char* text);
   void Relayout();
 
   BrowserHost& host_;
@@ -118,10 +132,10 @@ class HtmlBrowser final : private PageSource {
   std::shared_ptr<Mailbox> mailbox_;
   std::vector<Worker> workers_;  // every fetch thread not yet joined
   std::string url_;
+  std::string notice_;
   int width_ = 0;
   int height_ = 0;
   int scroll_y_ = 0;
-  uint64_t resources_deadline_ = 0;  // GetTickCount64 time
 };
 
 }  // namespace web

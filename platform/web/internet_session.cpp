@@ -21,6 +21,7 @@ CInternetFile* CInternetSession::OpenURL(LPCSTR url, DWORD context, DWORD, LPCST
   request.url = url ? url : "";
   request.timeout_ms = kTimeoutMs;
   request.max_bytes = kMaxBytes;
+  request.cancelled = cancelled_;
   if (!agent_.empty()) request.headers.push_back("User-Agent: " + agent_);
   if (headers) {
     std::string block(headers, headers_length ? headers_length : std::strlen(headers));

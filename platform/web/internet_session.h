@@ -1,9 +1,11 @@
 // CInternetSession, the MFC way of reading a web address that the notice
-// download uses: OpenURL fetches the whole page (bounded in time and size,
-// fetch.h) and hands back a file to Read in pieces; a failure throws a
-// CInternetException* that the caller deletes.
+// download uses: OpenURL fetches the whole page (bounded in time, speed and
+// size, fetch.h) and hands back a file to Read in pieces; a failure throws a
+// CInternetException* that the caller deletes. SetCancel, our own, lets the
+// owner stop a fetch under way.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +46,7 @@ class CInternetFile {
 class CInternetSession {
  public:
   // Fetches of this session give up after these (the notice is small).
-  static constexpr uint32_t kTimeoutMs = 20000;
+  static constexpr uint32_t kTimeoutMs = 10000;
   static constexpr size_t kMaxBytes = 1u << 20;
 
   explicit CInternetSession(LPCSTR agent = nullptr, DWORD context = 1,
@@ -56,8 +58,11 @@ class CInternetSession {
   CInternetFile* OpenURL(LPCSTR url, DWORD context = 1, DWORD flags = INTERNET_FLAG_TRANSFER_BINARY,
                          LPCSTR headers = nullptr, DWORD headers_length = 0);
   void Close() {}
+  // Asked while a fetch runs; true ends it (OpenURL throws).
+  void SetCancel(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
 
  private:
   std::string agent_;
   DWORD context_;
+  std::function<bool()> cancelled_;
 };

@@ -3,14 +3,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "platform/core/time.h"
 #include "platform/core/window_link.h"
+#include "platform/win/foreign_messages.h"
 #include "platform/win/internal.h"
 
 namespace win {
@@ -43,6 +46,16 @@ bool SameText(std::string_view a, std::string_view b) {
          });
 }
 
+// WM_GETTEXT's answer into the sender's buffer of `room` bytes, cut to fit
+// and ended with a zero; the length copied.
+LRESULT CopyText(const std::vector<uint8_t>& text, WPARAM room, LPSTR buffer) {
+  if (!buffer || room == 0) return 0;
+  const size_t n = std::min<size_t>(text.size(), size_t(room) - 1);
+  std::copy_n(text.begin(), n, buffer);
+  buffer[n] = '\0';
+  return LRESULT(n);
+}
+
 // ---- serving our windows ----
 
 link::Reply Describe(HWND window) {
@@ -59,10 +72,72 @@ link::Reply Describe(HWND window) {
   return reply;
 }
 
+link::Answer Refuse(const link::Request& request) {
+  NoteRefusedForeignMessage(request.message, request.kind == link::Kind::kPost);
+  link::Answer answer;
+  answer.reply.status = link::Status::kRefused;
+  return answer;
+}
+
+// The text a foreign WM_SETTEXT brings: up to its first zero byte.
+std::string TextOf(const std::vector<uint8_t>& payload) {
+  const auto end = std::find(payload.begin(), payload.end(), uint8_t(0));
+  return std::string(payload.begin(), end);
+}
+
+link::Answer SendHere(HWND window, const link::Request& request, ForeignCarriage carriage) {
+  link::Answer answer;
+  link::Reply& reply = answer.reply;
+  WPARAM wparam = WPARAM(request.wparam);
+  LPARAM lparam = LPARAM(request.lparam);
+  // What lParam points at, made here; it lives until the handler returns.
+  COPYDATASTRUCT record{};
+  std::string text;
+  std::vector<char> room;
+  switch (carriage) {
+    case ForeignCarriage::kNumbers:
+      break;
+    case ForeignCarriage::kCopyData:
+      record.dwData = ULONG_PTR(request.copy_kind);
+      record.cbData = DWORD(request.payload.size());
+      record.lpData = request.payload.empty() ? nullptr : const_cast<uint8_t*>(request.payload.data());
+      lparam = reinterpret_cast<LPARAM>(&record);
+      break;
+    case ForeignCarriage::kSetText:
+      text = TextOf(request.payload);
+      wparam = 0;
+      lparam = reinterpret_cast<LPARAM>(text.c_str());
+      break;
+    case ForeignCarriage::kGetText:
+      room.assign(size_t(std::min<uint64_t>(request.wparam, link::kMaxPayload)), '\0');
+      wparam = WPARAM(room.size());
+      lparam = room.empty() ? 0 : reinterpret_cast<LPARAM>(room.data());
+      break;
+    case ForeignCarriage::kRefused:
+      return Refuse(request);
+  }
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeout(window, request.message, wparam, lparam, SMTO_NORMAL, request.timeout_ms, &result)) {
+    reply.status = GetLastError() == ERROR_TIMEOUT ? link::Status::kTimedOut : link::Status::kNoWindow;
+    return answer;
+  }
+  reply.result = uint64_t(result);
+  if (carriage == ForeignCarriage::kGetText) {
+    // The text as far as the handler wrote it, whatever it answered.
+    const auto end = std::find(room.begin(), room.end(), '\0');
+    reply.payload.assign(room.begin(), end);
+    reply.result = reply.payload.size();
+  }
+  return answer;
+}
+
 link::Answer Deliver(const link::Request& request) {
   HWND window = reinterpret_cast<HWND>(uintptr_t(request.window));
   link::Answer answer;
   link::Reply& reply = answer.reply;
+  const ForeignCarriage carriage = CarriageOf(request.message);
+  // Copy data travels as WM_COPYDATA's record and nothing else does.
+  const bool shape_fits = request.copy_data == (carriage == ForeignCarriage::kCopyData);
   switch (request.kind) {
     case link::Kind::kQuery:
       reply = Describe(window);
@@ -70,9 +145,10 @@ link::Answer Deliver(const link::Request& request) {
     case link::Kind::kList:
       break;  // the link answers it from the windows it serves
     case link::Kind::kPost:
+      if (carriage != ForeignCarriage::kNumbers || !shape_fits) return Refuse(request);
       // Acknowledged once the window is known, queued after the answer left.
-      if (request.copy_data || !::IsWindow(window)) {
-        reply.status = link::Status::kRefused;
+      if (!::IsWindow(window)) {
+        reply.status = link::Status::kNoWindow;
       } else {
         answer.then = [window, message = request.message, wparam = WPARAM(request.wparam),
                        lparam = LPARAM(request.lparam)] {
@@ -83,31 +159,9 @@ link::Answer Deliver(const link::Request& request) {
         };
       }
       return answer;
-    case link::Kind::kSend: {
-      COPYDATASTRUCT record;
-      LPARAM lparam = LPARAM(request.lparam);
-      if (request.copy_data) {
-        if (request.message != WM_COPYDATA) {
-          reply.status = link::Status::kRefused;
-          return answer;
-        }
-        record.dwData = ULONG_PTR(request.copy_kind);
-        record.cbData = DWORD(request.payload.size());
-        record.lpData = request.payload.empty() ? nullptr : const_cast<uint8_t*>(request.payload.data());
-        lparam = reinterpret_cast<LPARAM>(&record);
-      } else if (request.message == WM_COPYDATA) {
-        reply.status = link::Status::kRefused;  // a pointer of another process means nothing here
-        return answer;
-      }
-      DWORD_PTR result = 0;
-      if (SendMessageTimeout(window, request.message, WPARAM(request.wparam), lparam, SMTO_NORMAL,
-                             request.timeout_ms, &result)) {
-        reply.result = uint64_t(result);
-      } else {
-        reply.status = GetLastError() == ERROR_TIMEOUT ? link::Status::kTimedOut : link::Status::kNoWindow;
-      }
-      return answer;
-    }
+    case link::Kind::kSend:
+      if (!shape_fits) return Refuse(request);
+      return SendHere(window, request, carriage);
   }
   reply.status = link::Status::kRefused;
   return answer;
@@ -128,6 +182,10 @@ class LinkRouter final : public ForeignWindowRouter, public WindowObserver {
   bool Post(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override {
     auto handle = AsHandle(window);
     if (!handle) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    const ForeignCarriage carriage = CarriageOf(message);
+    if (carriage != ForeignCarriage::kNumbers && carriage != ForeignCarriage::kRefused) {
+      return Fail(ERROR_MESSAGE_SYNC_ONLY);  // its data cannot wait in a queue
+    }
     link::Request request = MessageRequest(link::Kind::kPost, *handle, message, wparam);
     request.lparam = uint64_t(lparam);
     auto result = link::Call(*handle, request, kPostTimeoutMs);
@@ -143,23 +201,42 @@ class LinkRouter final : public ForeignWindowRouter, public WindowObserver {
     if (!handle) return Fail(ERROR_INVALID_WINDOW_HANDLE);
     link::Request request = MessageRequest(link::Kind::kSend, *handle, message, wparam);
     request.timeout_ms = timeout_ms;
-    if (message == WM_COPYDATA) {
-      const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-      if (!record || record->cbData > link::kMaxPayload || (record->cbData && !record->lpData)) {
-        return Fail(ERROR_INVALID_PARAMETER);
+    request.lparam = uint64_t(lparam);
+    // What lParam points at travels; the receiver hands its own pointer on.
+    switch (CarriageOf(message)) {
+      case ForeignCarriage::kCopyData: {
+        const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+        if (!record || record->cbData > link::kMaxPayload || (record->cbData && !record->lpData)) {
+          return Fail(ERROR_INVALID_PARAMETER);
+        }
+        request.copy_data = true;
+        request.copy_kind = uint64_t(record->dwData);
+        const auto* bytes = static_cast<const uint8_t*>(record->lpData);
+        request.payload.assign(bytes, bytes + record->cbData);
+        request.lparam = 0;
+        break;
       }
-      request.copy_data = true;
-      request.copy_kind = uint64_t(record->dwData);
-      const auto* bytes = static_cast<const uint8_t*>(record->lpData);
-      request.payload.assign(bytes, bytes + record->cbData);
-    } else {
-      request.lparam = uint64_t(lparam);
+      case ForeignCarriage::kSetText: {
+        const char* text = reinterpret_cast<LPCSTR>(lparam);
+        const size_t length = text ? strnlen(text, link::kMaxPayload + 1) : 0;
+        if (length > link::kMaxPayload) return Fail(ERROR_INVALID_PARAMETER);
+        request.payload.assign(text, text + length);
+        request.lparam = 0;
+        break;
+      }
+      case ForeignCarriage::kGetText:
+        request.lparam = 0;
+        break;
+      case ForeignCarriage::kNumbers:
+      case ForeignCarriage::kRefused:
+        break;  // the receiver refuses what it does not take
     }
     link::CallResult outcome = CallWhileHandlingSends(*handle, request, timeout_ms);
     if (outcome.error != link::CallError::kNone || outcome.reply.status != link::Status::kOk) {
       return Fail(ERROR_TIMEOUT);
     }
     *result = LRESULT(outcome.reply.result);
+    if (message == WM_GETTEXT) *result = CopyText(outcome.reply.payload, wparam, reinterpret_cast<LPSTR>(lparam));
     return true;
   }
 
@@ -245,7 +322,8 @@ class LinkRouter final : public ForeignWindowRouter, public WindowObserver {
 
 }  // namespace
 
-bool StartCrossProcessWindows() {
+bool StartCrossProcessWindows(std::initializer_list<UINT> foreign_messages) {
+  AcceptForeignMessages({foreign_messages.begin(), foreign_messages.size()});
   static LinkRouter* router = [] () -> LinkRouter* {
     uint32_t block = link::HandleBlock();
     if (!block) return nullptr;

@@ -39,7 +39,7 @@ const Picture kPictures[] = {
     {"Common", "arrowhead.bmp", 16, 16},
     {"Common", "note.bmp", 200, 120},
     {"Common", "hand.png", 32, 32},
-    {"skin", "TableCloth0.bmp", 1024, 768},
+    {"skin", "TableCloth0.bmp", 744, 710},
     {"skin", "mj_large1024.bmp", 54 * kCells, 77},
     {"skin", "mj_large800.bmp", 42 * kCells, 60},
     {"skin", "mj_middle0.bmp", 33 * kCells, 32},

@@ -1,8 +1,10 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests: it serves fixed routes,
-// records every request byte for byte, and can hang or send without end to
-// exercise time-outs and size caps. Bounded: one connection at a time,
-// heads of at most 64 KiB, bodies of at most 4 MiB, an endless body of at
-// most 64 MiB, and every wait ends when the server is destroyed.
+// records every request byte for byte, and can hang, send without end or
+// trickle a byte at a time to exercise time-outs, speed floors and size
+// caps, or hold its answer until the test releases it. Bounded: one
+// connection at a time, heads of at most 64 KiB, bodies of at most 4 MiB,
+// an endless body of at most 64 MiB, and every wait ends when the server
+// is destroyed.
 #pragma once
 
 #include <arpa/inet.h>
@@ -29,6 +31,8 @@ class LoopbackHttpServer {
     std::vector<std::string> extra_headers;  // "Name: value"
     bool hang = false;     // read the request, never answer
     bool endless = false;  // answer with a body that never ends
+    int trickle_ms = 0;    // > 0: send the body one byte at a time, this far apart
+    bool held = false;     // answer only once the test calls Release
 
     static Route Page(std::string type, std::string body, int status = 200, std::vector<std::string> extra = {}) {
       Route r;
@@ -46,6 +50,18 @@ class LoopbackHttpServer {
     static Route Endless() {
       Route r;
       r.endless = true;
+      return r;
+    }
+    // As a host that sends one byte every `ms` (the whole body is declared).
+    static Route Trickle(std::string type, std::string body, int ms) {
+      Route r = Page(std::move(type), std::move(body));
+      r.trickle_ms = ms;
+      return r;
+    }
+    // This page once Release is called, not before.
+    static Route Held(std::string type, std::string body) {
+      Route r = Page(std::move(type), std::move(body));
+      r.held = true;
       return r;
     }
   };
@@ -67,6 +83,7 @@ class LoopbackHttpServer {
     getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
     port_ = ntohs(address.sin_port);
     if (pipe(stop_) != 0) stop_[0] = stop_[1] = -1;
+    if (pipe(release_) != 0) release_[0] = release_[1] = -1;
     thread_ = std::thread([this] { Run(); });
   }
   ~LoopbackHttpServer() {
@@ -75,8 +92,12 @@ class LoopbackHttpServer {
     thread_.join();
     for (int fd : held_) close(fd);  // the server thread is gone
     close(listener_);
-    close(stop_[0]);
-    close(stop_[1]);
+    for (int fd : {stop_[0], stop_[1], release_[0], release_[1]}) close(fd);
+  }
+  // Held routes answer from now on.
+  void Release() {
+    if (write(release_[1], "x", 1) != 1) {
+    }
   }
 
   uint16_t port() const { return port_; }
@@ -134,6 +155,16 @@ class LoopbackHttpServer {
     while (poll(p, 2, -1) < 0) {
     }
     return !p[1].revents;
+  }
+  // The wait between two bytes of a trickle: `ms`, unless the client hangs
+  // up or the server stops first.
+  enum class Paused { kGoOn, kHungUp, kStopped };
+  Paused Pause(int fd, int ms) {
+    pollfd p[2] = {{fd, POLLRDHUP, 0}, {stop_[0], POLLIN, 0}};
+    while (poll(p, 2, ms) < 0) {
+    }
+    if (p[1].revents) return Paused::kStopped;
+    return p[0].revents ? Paused::kHungUp : Paused::kGoOn;
   }
 
   void Run() {
@@ -204,13 +235,19 @@ class LoopbackHttpServer {
       held_.push_back(fd);  // answered never; closed when the server ends
       return true;
     }
+    if (route.held && !WaitReadable(release_[0])) return Drop(fd);
     std::string reply = "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Type: " + route.content_type +
                         "\r\nConnection: close\r\n";
     for (const auto& h : route.extra_headers) reply += h + "\r\n";
     if (!route.endless) reply += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
     reply += "\r\n";
-    if (!route.endless) reply += route.body;
+    if (!route.endless && !route.trickle_ms) reply += route.body;
     if (!SendAll(fd, reply)) return Drop(fd, true);
+    for (size_t at = 0; route.trickle_ms && at < route.body.size(); ++at) {
+      const Paused paused = Pause(fd, route.trickle_ms);
+      if (paused != Paused::kGoOn) return Drop(fd, paused == Paused::kHungUp);
+      if (!SendAll(fd, route.body.substr(at, 1))) break;
+    }
     if (route.endless) {
       std::string block(65536, 'x');
       for (size_t sent = 0; sent < kMaxEndless && SendAll(fd, block); sent += block.size()) {
@@ -236,6 +273,7 @@ class LoopbackHttpServer {
 
   int listener_ = -1;
   int stop_[2] = {-1, -1};
+  int release_[2] = {-1, -1};
   uint16_t port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;

@@ -1,7 +1,9 @@
 // A program started by a test with its standard input and output on pipes:
 // the test writes command lines and waits, bounded in time, for lines of
-// its output. Standard error stays the test's. The program is ended
-// (SIGTERM) if the test did not wait for its exit.
+// its output. Standard error stays the test's, unless the test asks for it
+// among the output lines (it then also takes the log lines of the programs
+// this one starts). The program is ended (SIGTERM) if the test did not wait
+// for its exit.
 #pragma once
 
 #include <fcntl.h>
@@ -30,9 +32,9 @@ class PipedProgram {
  public:
   // Starts `program` with `args` and this process's environment, plus the
   // "NAME=value" entries of `extra_env`; each wait for its output lasts at
-  // most `wait_ms`.
+  // most `wait_ms`. With `error_too`, standard error joins the output.
   PipedProgram(const std::string& program, std::vector<std::string> args, std::vector<std::string> extra_env = {},
-               uint32_t wait_ms = 10000)
+               uint32_t wait_ms = 10000, bool error_too = false)
       : wait_ms_(wait_ms) {
     int in[2] = {-1, -1}, out[2] = {-1, -1};
     if (pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0) {
@@ -40,6 +42,7 @@ class PipedProgram {
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_adddup2(&actions, in[0], 0);
       posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+      if (error_too) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
       args.insert(args.begin(), program);
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
@@ -96,14 +99,21 @@ class PipedProgram {
 
   // Waits for a line containing `what` that no earlier wait took, in
   // whatever order the lines came. False at the end of the output or when
-  // the wait runs out.
-  bool WaitForLine(const std::string& what) {
-    const ULONGLONG deadline = GetTickCount64() + wait_ms_;
+  // the wait (or `ms`, when given) runs out.
+  bool WaitForLine(const std::string& what, uint32_t ms = 0) {
+    const ULONGLONG deadline = GetTickCount64() + (ms ? ms : wait_ms_);
     for (;;) {
       for (auto& [line, taken] : lines_) {
         if (!taken && line.find(what) != std::string::npos) return taken = true;
       }
       if (!ReadSome(deadline)) return false;
+    }
+  }
+
+  // Takes in what the program writes for `ms`, for later waits.
+  void ReadFor(uint32_t ms) {
+    const ULONGLONG deadline = GetTickCount64() + ms;
+    while (ReadSome(deadline)) {
     }
   }
 

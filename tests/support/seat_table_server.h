@@ -8,6 +8,7 @@
 #include <string>
 
 #include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/server/table_relay.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "peers/gameserver/table/table_script.h"
 
@@ -26,6 +27,17 @@ inline void AddSeatTable(gameserver::GameServer& server, gameserver::SeatTable::
   auto added = std::make_unique<gameserver::SeatTable>(server, settings);
   if (table) *table = added.get();
   server.AddModule(std::move(added));
+}
+
+// Starts `server` on a free loopback port with a seat table of seed 7 and
+// three bots dealing the hand of `script`, and the relay of what clients
+// say to each other.
+inline void StartSeatTableServer(gameserver::GameServer& server, const char* script) {
+  gameserver::SeatTable::Settings settings;
+  settings.seed = 7;
+  ASSERT_NO_FATAL_FAILURE(AddSeatTable(server, settings, script));
+  server.AddModule(std::make_unique<gameserver::TableRelay>(server));
+  ASSERT_TRUE(server.Start(0));
 }
 
 }  // namespace testsupport

@@ -59,7 +59,7 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || !win::StartCrossProcessWindows()) return 2;
+  if (argc < 3 || !win::StartCrossProcessWindows({window_peer::kPing})) return 2;
   g_parent = reinterpret_cast<HWND>(std::strtoull(argv[1], nullptr, 10));
   WNDCLASS cls;
   cls.lpfnWndProc = PeerProc;

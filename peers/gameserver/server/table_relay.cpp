@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "messaging/hall_records.h"
 #include "peers/gameserver/server/game_server.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
@@ -62,6 +63,15 @@ void TableRelay::Leave(int id, const Seat& seat) {
   }
 }
 
+void TableRelay::TellWatcherLeft(int id, const Seat& seat) {
+  hall_link::PlayerFields gone;
+  gone.userId = seat.userId;
+  gone.chair = seat.chair;
+  gone.watching = 1;
+  static_assert(hall_link::kPlayerRecordSize == kWatcherLeftBytes);
+  TellTable(id, seat.table, code::kWatcherLeft, gone.Bytes());
+}
+
 void TableRelay::RelayExitRequest(int id, const Seat& seat, const Request& request) {
   const uint64_t now = GetTickCount64();
   auto open = votes_.find(id);
@@ -105,6 +115,12 @@ bool TableRelay::OnRequest(Session& session, const Request& request) {
   const bool relayed = request.code == code::kExitRequest || request.code == code::kExitAnswer;
   if (!relayed && request.code != code::kStart && request.code != code::kLeave) return false;
   const auto found = seats_.find(session.id());
+  if (found != seats_.end() && found->second.watching && request.code == code::kLeave) {
+    const Seat left = found->second;
+    seats_.erase(found);
+    TellWatcherLeft(session.id(), left);
+    return false;
+  }
   // A session that never entered, or a watcher, speaks for no chair.
   if (found == seats_.end() || found->second.watching) return relayed;
   Seat& seat = found->second;
@@ -129,7 +145,11 @@ bool TableRelay::OnRequest(Session& session, const Request& request) {
 }
 
 void TableRelay::OnSessionClosed(Session& session) {
-  seats_.erase(session.id());
+  if (const auto found = seats_.find(session.id()); found != seats_.end()) {
+    const Seat left = found->second;
+    seats_.erase(found);
+    if (left.watching) TellWatcherLeft(session.id(), left);
+  }
   votes_.erase(session.id());
   for (auto& [id, vote] : votes_) vote.awaiting.erase(session.id());
 }

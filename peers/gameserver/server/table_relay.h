@@ -1,8 +1,9 @@
 // What one client of a table says to the others, relayed by the server:
 // chat lines (201210) and exit requests (400006) and answers (400007) go on
-// to the other clients of the sender's table, and a player who leaves
+// to the other clients of the sender's table, a player who leaves
 // (201120) after starting makes the server tell the others that the
-// table's game ended (211000).
+// table's game ended (211000), and a watcher who leaves or whose connection
+// ends is told to the rest of the table (211020) as a player record.
 //
 // Only a session that entered (200110) as a player is heard, and who it is
 // (user, room, table, chair) comes from what it entered as, never from a
@@ -33,6 +34,7 @@ inline constexpr size_t kChatBytes = 128;
 inline constexpr size_t kExitRequestBytes = 80;
 inline constexpr size_t kExitAnswerBytes = 40;
 inline constexpr size_t kSessionClosedBytes = 28;
+inline constexpr size_t kWatcherLeftBytes = 320;  // a player record
 
 class TableRelay : public GameModule {
  public:
@@ -59,6 +61,7 @@ class TableRelay : public GameModule {
   };
   void Enter(Session& session, std::span<const uint8_t> record);
   void Leave(int id, const Seat& seat);
+  void TellWatcherLeft(int id, const Seat& seat);
   void RelayChat(int id, const Request& request);
   void RelayExitRequest(int id, const Seat& seat, const Request& request);
   void RelayExitAnswer(int id, const Seat& seat, const Request& request);

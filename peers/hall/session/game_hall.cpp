@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 
+#include "peers/hall/session/hall_peers.h"
 #include "platform/core/gbk.h"
 #include "platform/core/spawn.h"
 #include "platform/core/window_link.h"
@@ -17,7 +19,6 @@ using hall_link::HallStatusRecord;
 using hall_link::PlayerFields;
 
 constexpr uint32_t kFirstWindowOfBlock = 0x10;  // as the platform numbers a process's windows
-constexpr const char* kWindowClass = "MjGameHall";
 constexpr uint32_t kPostTimeoutMs = 2000;
 constexpr size_t kKeptEvents = 1024;  // the oldest go when nobody waits for them
 
@@ -80,14 +81,31 @@ struct GameHall::Core {
 
   // ---- to the client ----
 
+  // A message sent to another process's window; WM_COPYDATA carries the
+  // kind and the payload.
+  static link::CallResult SendTo(uint32_t window, uint32_t message, uint64_t wparam, uint32_t copy_kind,
+                                 std::span<const uint8_t> payload, uint32_t timeout_ms) {
+    link::Request request;
+    request.kind = link::Kind::kSend;
+    request.window = window;
+    request.message = message;
+    request.wparam = wparam;
+    request.timeout_ms = timeout_ms;
+    if (message == kCopyDataMessage) {
+      request.copy_data = true;
+      request.copy_kind = copy_kind;
+      request.payload.assign(payload.begin(), payload.end());
+    }
+    return link::Call(window, request, timeout_ms);
+  }
+
   std::optional<uint64_t> Deliver(uint32_t message, uint64_t wparam, uint32_t copy_kind,
                                   std::span<const uint8_t> payload, const std::string& what) {
-    uint32_t client;
-    link::Request request;
+    uint32_t client, timeout_ms;
     {
       std::lock_guard<std::mutex> lock(mutex);
       client = client_window;
-      request.timeout_ms = setup.sendTimeoutMs;
+      timeout_ms = setup.sendTimeoutMs;
     }
     HallEvent event;
     event.message = message;
@@ -97,16 +115,7 @@ struct GameHall::Core {
       Note(event, what + " not sent: the client has not announced its window");
       return std::nullopt;
     }
-    request.kind = link::Kind::kSend;
-    request.window = client;
-    request.message = message;
-    request.wparam = wparam;
-    if (message == kCopyDataMessage) {
-      request.copy_data = true;
-      request.copy_kind = copy_kind;
-      request.payload.assign(payload.begin(), payload.end());
-    }
-    const link::CallResult result = link::Call(client, request, request.timeout_ms);
+    const link::CallResult result = SendTo(client, message, wparam, copy_kind, payload, timeout_ms);
     if (result.error != link::CallError::kNone || result.reply.status != link::Status::kOk) {
       event.kind = HallEvent::Kind::kNotDelivered;
       Note(event, what + " not delivered to window " + std::to_string(client));
@@ -126,15 +135,130 @@ struct GameHall::Core {
   }
 
   std::optional<uint64_t> SendTable() {
+    // A watcher who arrives meanwhile is told after it, if it missed him.
+    std::lock_guard<std::mutex> in_order(client_order);
     std::vector<uint8_t> info;
     std::string what;
+    std::set<uint32_t> watchers;
     {
       std::lock_guard<std::mutex> lock(mutex);
       info = setup.table.TableInformation();
       what = "table information (" + std::to_string(setup.table.players.size()) + " players, " +
              std::to_string(setup.table.watchers.size()) + " watchers)";
+      for (const PlayerFields& w : setup.table.watchers) watchers.insert(w.userId);
     }
-    return SendCopy(hall_link::kHallTableInfo, info, true, what);
+    const std::optional<uint64_t> answer = SendCopy(hall_link::kHallTableInfo, info, true, what);
+    if (answer) {
+      std::lock_guard<std::mutex> lock(mutex);
+      table_sent = true;
+      told_watchers = std::move(watchers);
+    }
+    return answer;
+  }
+
+  // A watcher joins the table: he is seated, and the client, once it has
+  // its table, hears of him once (every time with `tell_again`).
+  std::optional<uint64_t> SeatWatcher(const PlayerFields& watcher, bool tell_again) {
+    std::lock_guard<std::mutex> in_order(client_order);
+    bool seated, tell;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      seated = setup.table.AddWatcher(watcher);
+      tell = seated && (tell_again || (table_sent && !told_watchers.count(watcher.userId)));
+      if (tell) told_watchers.insert(watcher.userId);
+    }
+    if (!seated) {
+      HallEvent event;
+      event.kind = HallEvent::Kind::kNotDelivered;
+      event.copyKind = hall_link::kHallWatcherJoined;
+      Note(event, "watcher " + std::to_string(watcher.userId) + " not seated: every watcher slot is taken");
+      return std::nullopt;
+    }
+    if (!tell) return std::nullopt;
+    return SendCopy(hall_link::kHallWatcherJoined, watcher.Bytes(), true,
+                    "watcher " + std::to_string(watcher.userId) + " joined");
+  }
+
+  // ---- the other halls of the table ----
+
+  // This hall's user as news of `what`; nullopt before the hall has a window.
+  std::optional<TableNews> OwnNews(TableNews::What what) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const PlayerFields* own = setup.table.Find(uint32_t(setup.launch.userId));
+    if (!window || !own) return std::nullopt;
+    return TableNews{what, TableKey::Of(setup.launch), *own};
+  }
+
+  bool TellHall(uint32_t hall, const TableNews& news) {
+    uint32_t own, timeout_ms;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      own = window;
+      timeout_ms = setup.sendTimeoutMs;
+    }
+    const link::CallResult result = SendTo(hall, kCopyDataMessage, own, kTableNewsKind, news.Bytes(), timeout_ms);
+    return result.error == link::CallError::kNone && result.reply.status == link::Status::kOk;
+  }
+
+  int TellHalls(TableNews::What what) {
+    const std::optional<TableNews> news = OwnNews(what);
+    if (!news) return 0;
+    uint32_t own_window;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      own_window = window;
+    }
+    int told = 0;
+    for (const uint32_t hall : FindOtherHalls(own_window, kPostTimeoutMs)) told += TellHall(hall, *news);
+    HallEvent event;
+    event.kind = HallEvent::Kind::kDelivered;
+    event.copyKind = kTableNewsKind;
+    event.answer = uint64_t(told);
+    const std::string user = std::to_string(news->user.userId);
+    Note(event, (what == TableNews::What::kGone ? "told the table's halls that user " + user + " left"
+                                                : "told the table's halls of user " + user) +
+                    ": " + std::to_string(told) + " halls");
+    return told;
+  }
+
+  void ReceiveTableNews(const link::Request& request, link::Answer& answer) {
+    HallEvent event;
+    event.message = request.message;
+    event.wparam = request.wparam;
+    event.copyKind = uint32_t(request.copy_kind);
+    std::string error;
+    const std::optional<TableNews> news = TableNews::Parse(request.payload, &error);
+    if (!news) {
+      event.kind = HallEvent::Kind::kOtherMessage;
+      Note(event, "table news refused: " + error);
+      return;
+    }
+    bool ours;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ours = news->table == TableKey::Of(setup.launch) && news->user.userId != 0 &&
+             news->user.userId != uint32_t(setup.launch.userId);
+    }
+    if (!ours) return;  // another table's, or this hall's own user
+    event.kind = HallEvent::Kind::kTableNews;
+    event.lparam = news->user.userId;
+    const PlayerFields& user = news->user;
+    const bool gone = news->what == TableNews::What::kGone;
+    Note(event, "table news from hall " + std::to_string(request.wparam) + ": user " + std::to_string(user.userId) +
+                    " (" + GbkToUtf8(user.name) + ") " + (gone ? "left" : user.watching ? "watches" : "sits in") +
+                    " chair " + std::to_string(user.chair));
+    if (gone) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (user.watching && setup.table.RemoveWatcher(user.userId)) told_watchers.erase(user.userId);
+      return;
+    }
+    // After the answer: the other hall is still waiting in its send until then.
+    answer.then = [this, news = *news, from = uint32_t(request.wparam)] {
+      if (news.what == TableNews::What::kHereAnswer) {
+        if (const std::optional<TableNews> own = OwnNews(TableNews::What::kHere)) TellHall(from, *own);
+      }
+      if (news.user.watching) SeatWatcher(news.user, false);
+    };
   }
 
   std::optional<uint64_t> SendDetail(uint32_t user) {
@@ -161,7 +285,7 @@ struct GameHall::Core {
     answer.reply.result = 1;
     switch (request.kind) {
       case link::Kind::kQuery:
-        answer.reply.class_name = kWindowClass;
+        answer.reply.class_name = kHallWindowClass;
         answer.reply.title = "Game Hall";
         answer.reply.findable = true;
         return answer;
@@ -173,7 +297,8 @@ struct GameHall::Core {
         ReceiveMessage(request, answer);
         return answer;
       case link::Kind::kSend:
-        if (request.copy_data) ReceiveCopyData(request);
+        if (request.copy_data && request.copy_kind == kTableNewsKind) ReceiveTableNews(request, answer);
+        else if (request.copy_data) ReceiveCopyData(request);
         else ReceiveMessage(request, answer);
         return answer;
       case link::Kind::kList:
@@ -250,12 +375,17 @@ struct GameHall::Core {
                     std::to_string(request.payload.size()) + " bytes");
   }
 
+  // Held over a message to the client that tells it who watches, so that
+  // the table information and "watcher joined" never cross.
+  std::mutex client_order;
   std::mutex mutex;  // everything below but the logger
   std::condition_variable changed;
   HallSetup setup;
   uint32_t window = 0;
   uint32_t client_window = 0;
   int client_pid = 0;
+  bool table_sent = false;  // the client has its table
+  std::set<uint32_t> told_watchers;  // the watchers the client knows of
   std::vector<std::pair<HallEvent, bool>> events;  // with "taken"
 
   std::mutex log_mutex;  // lines whole, one at a time
@@ -353,21 +483,12 @@ uint32_t GameHall::ClientWindow() const {
 std::optional<uint64_t> GameHall::SendTableInfo() { return core_->SendTable(); }
 
 std::optional<uint64_t> GameHall::SendWatcherJoined(const PlayerFields& watcher) {
-  bool seated;
-  {
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    seated = core_->setup.table.AddWatcher(watcher);
-  }
-  if (!seated) {
-    HallEvent event;
-    event.kind = HallEvent::Kind::kNotDelivered;
-    event.copyKind = hall_link::kHallWatcherJoined;
-    core_->Note(event, "watcher " + std::to_string(watcher.userId) + " not seated: every watcher slot is taken");
-    return std::nullopt;
-  }
-  return core_->SendCopy(hall_link::kHallWatcherJoined, watcher.Bytes(), true,
-                         "watcher " + std::to_string(watcher.userId) + " joined");
+  return core_->SeatWatcher(watcher, true);
 }
+
+int GameHall::MeetTable() { return core_->TellHalls(TableNews::What::kHereAnswer); }
+
+int GameHall::LeaveTable() { return core_->TellHalls(TableNews::What::kGone); }
 
 std::optional<uint64_t> GameHall::SendPlayerLeft(uint32_t user, std::optional<int32_t> chair,
                                                  std::optional<int32_t> table) {

@@ -6,9 +6,11 @@
 // On its own the hall answers what a hall must for a client to play: when
 // the client announces its game window it sends the table information, and
 // when the client asks it to show a user it sends that user's detail.
-// Everything else is sent on request. Every message that arrives, and the
-// answer to every message sent, is logged and kept as an event that tests
-// wait for.
+// Once it meets the other halls of its table (hall_peers.h), a watcher one
+// of them tells it of is in the table information it sends, or is sent as
+// "watcher joined" once the client has its table. Everything else is sent
+// on request. Every message that arrives, and the answer to every message
+// sent, is logged and kept as an event that tests wait for.
 //
 // Thread-safe: messages arrive on the link's threads, the client's end on
 // a reaper thread, requests come from any thread.
@@ -54,6 +56,7 @@ struct HallEvent {
     kNotDelivered,  // a message the hall could not deliver: copyKind
     kClientStarted,  // wparam the process id
     kClientExited,   // exitCode
+    kTableNews,      // news of the table from another hall: wparam its window, lparam the user
   };
   Kind kind = Kind::kOtherMessage;
   uint32_t message = 0;
@@ -101,6 +104,12 @@ class GameHall {
   std::optional<uint64_t> SendPlayerDetail(uint32_t user);  // nullopt too for a user not at the table
   // Any kind with any payload, enciphered or as it stands (for refusals).
   std::optional<uint64_t> SendCopyData(uint32_t kind, std::span<const uint8_t> payload, bool encipher);
+
+  // Tells the other halls of the table who this hall's user is, and hears
+  // theirs; the number of halls told.
+  int MeetTable();
+  // Tells them that he left.
+  int LeaveTable();
   bool PostToClient(uint32_t message, uint64_t wparam, uint64_t lparam);
 
   // The oldest event of this kind not taken yet, waiting at most

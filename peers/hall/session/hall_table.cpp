@@ -28,6 +28,10 @@ bool HallTable::AddWatcher(const PlayerFields& watcher) {
   return true;
 }
 
+bool HallTable::RemoveWatcher(uint32_t user) {
+  return std::erase_if(watchers, [user](const PlayerFields& w) { return w.userId == user; }) > 0;
+}
+
 std::vector<uint8_t> HallTable::TableInformation() const {
   return hall_link::BuildTableInfo(room, players, watchers);
 }

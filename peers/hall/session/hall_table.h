@@ -22,6 +22,8 @@ struct HallTable {
   // A watcher joins (or is updated when already there); false when all
   // watcher slots are taken.
   bool AddWatcher(const hall_link::PlayerFields& watcher);
+  // False when he was not there.
+  bool RemoveWatcher(uint32_t user);
   std::vector<uint8_t> TableInformation() const;
 };
 

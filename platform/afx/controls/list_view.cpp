@@ -16,6 +16,14 @@ namespace afx::controls {
 
 namespace {
 
+// Where a row's parts stand: the small image this far into the first
+// column, its label this far past the image, and every cell's text this far
+// in from each side of its cell or label.
+constexpr int kIconInset = 2;
+constexpr int kLabelGap = 2;
+constexpr int kTextInset = 2;
+constexpr int kRowMargin = 1;
+
 // The header item a column description asks for.
 HDITEM HeaderItemOf(const LVCOLUMN& in) {
   HDITEM item;
@@ -78,6 +86,23 @@ class ListState final : public ControlState {
     for (int c = 0; c < column; ++c) x += ColumnWidth(c);
     return RECT{x, row.top, x + ColumnWidth(column), row.bottom};
   }
+  SIZE IconSize() const {
+    int cx = 0, cy = 0;
+    if (small_images_) ImageList_GetIconSize(small_images_, &cx, &cy);
+    return SIZE{cx, cy};
+  }
+  // The first column's small image, and the label beside it.
+  RECT IconRect(int index) const {
+    const RECT cell = CellRect(index, 0);
+    const SIZE icon = IconSize();
+    const int top = cell.top + (cell.bottom - cell.top - icon.cy) / 2;
+    return RECT{cell.left + kIconInset, top, cell.left + kIconInset + icon.cx, top + icon.cy};
+  }
+  RECT LabelRect(int index) const {
+    RECT label = CellRect(index, 0);
+    if (small_images_) label.left = IconRect(index).right + kLabelGap;
+    return label;
+  }
   int VisibleRows() const {
     RECT c = Client();
     return std::max(1, (c.bottom - HeaderHeight()) / RowHeight());
@@ -114,10 +139,9 @@ class ListState final : public ControlState {
 };
 
 int ListState::RowHeight() const {
-  int height = Metrics().tmHeight + 4;
-  int cx = 0, cy = 0;
-  if (small_images_ && ImageList_GetIconSize(small_images_, &cx, &cy)) height = std::max(height, cy + 2);
-  return height;
+  // A line of text or an image, whichever is taller, with a pixel above
+  // and below.
+  return std::max(int(Metrics().tmHeight), int(IconSize().cy)) + 2 * kRowMargin;
 }
 
 void ListState::LayoutHeader() {
@@ -198,26 +222,25 @@ void ListState::DrawCell(HDC dc, int index, int column, COLORREF text, COLORREF 
   RECT cell = CellRect(index, column);
   bool selected = (item.state & LVIS_SELECTED) && (focused_ || (style() & LVS_SHOWSELALWAYS));
   bool full_row = (ex_style_ & LVS_EX_FULLROWSELECT) != 0;
-  RECT label = cell;
-  if (column == 0 && small_images_) {
-    int cx = 0, cy = 0;
-    ImageList_GetIconSize(small_images_, &cx, &cy);
-    if (item.image >= 0) ImageList_Draw(small_images_, item.image, dc, cell.left + 2, cell.top + (cell.bottom - cell.top - cy) / 2, ILD_TRANSPARENT);
-    label.left += cx + 4;
-  }
+  const RECT label = column == 0 ? LabelRect(index) : cell;
   if (selected && (full_row || column == 0)) {
     back = GetSysColor(focused_ ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
     text = GetSysColor(focused_ ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
   }
+  // The highlight first: the image and the text lie on it.
   if (back != back_ || selected) {
     HBRUSH brush = CreateSolidBrush(back);
     RECT fill = (column == 0 && !full_row) ? label : cell;
     FillRect(dc, &fill, brush);
     DeleteObject(brush);
   }
+  if (column == 0 && small_images_ && item.image >= 0) {
+    const RECT icon = IconRect(index);
+    ImageList_Draw(small_images_, item.image, dc, icon.left, icon.top, ILD_TRANSPARENT);
+  }
   if (size_t(column) < item.texts.size()) {
     const std::string& s = item.texts[size_t(column)];
-    RECT r{label.left + 4, label.top, label.right - 4, label.bottom};
+    RECT r{label.left + kTextInset, label.top, label.right - kTextInset, label.bottom};
     int fmt = ColumnFormat(column) & HDF_JUSTIFYMASK;
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX |
                   (fmt == HDF_RIGHT ? DT_RIGHT : fmt == HDF_CENTER ? DT_CENTER : DT_LEFT);
@@ -546,9 +569,15 @@ LRESULT ListState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return -1;
     }
     case LVM_GETITEMRECT: {
+      // The part asked for comes in the rectangle's left edge.
       auto* out = reinterpret_cast<RECT*>(lparam);
       if (!out || wparam >= items_.size()) return FALSE;
-      *out = RowRect(int(wparam));
+      const int index = int(wparam);
+      switch (out->left) {
+        case LVIR_ICON: *out = IconRect(index); break;
+        case LVIR_LABEL: *out = LabelRect(index); break;
+        default: *out = RowRect(index);
+      }
       return TRUE;
     }
     case LVM_HITTEST:
@@ -565,6 +594,8 @@ LRESULT ListState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       InvalidateRect(window(), nullptr, FALSE);
       return TRUE;
     }
+    case LVM_GETCOUNTPERPAGE:
+      return VisibleRows();
     case LVM_GETTOPINDEX:
       return top_;
     default:

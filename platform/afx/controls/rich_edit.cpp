@@ -1,6 +1,6 @@
-// The rich-text control: one character per element, each with an index into
-// a table of formats; pictures are elements of their own. Layout wraps at
-// the width and breaks at line ends; painting draws runs of one format.
+// The rich-text control's window: the messages that edit, format, scroll
+// and hit-test its text (rich_text.h), and its painting, which draws only
+// the lines in view.
 #include "platform/afx/rich_edit.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "platform/afx/controls/classes.h"
 #include "platform/afx/controls/control_base.h"
+#include "platform/afx/controls/rich_text.h"
 #include "platform/afx/controls/scroll_bar.h"
 #include "platform/core/gbk.h"
 
@@ -17,79 +18,26 @@ namespace afx::controls {
 
 namespace {
 
-constexpr char32_t kPicture = 0xFFFC;  // the object replacement character
 constexpr int kMargin = 2;
-
-struct Format {
-  DWORD effects = 0;
-  LONG height = 180;  // twips
-  COLORREF color = 0;
-  std::string face = "宋体";
-  bool operator==(const Format& o) const {
-    return effects == o.effects && height == o.height && color == o.color && face == o.face;
-  }
-};
-
-struct Picture {
-  std::shared_ptr<void> bitmap;  // deleted with the last element that shows it
-  int width = 0;
-  int height = 0;
-};
-
-struct Element {
-  char32_t ch;
-  size_t format;
-  size_t picture;  // for kPicture: index into pictures_
-};
-
-struct Line {
-  size_t start;
-  size_t end;  // one past the last element shown (line breaks excluded)
-  size_t next;  // where the following line starts
-  int height;
-  int ascent;
-};
-
-std::string Utf32ToGbk(std::u32string_view text) {
-  std::string utf8;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      utf8.push_back(char(c));
-    } else if (c < 0x800) {
-      utf8.push_back(char(0xC0 | (c >> 6)));
-      utf8.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      utf8.push_back(char(0xE0 | (c >> 12)));
-      utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      utf8.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      utf8.push_back(char(0xF0 | (c >> 18)));
-      utf8.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      utf8.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  return Utf8ToGbk(utf8);
-}
 
 class RichState final : public ControlState {
  public:
-  explicit RichState(HWND window) : ControlState(window) { formats_.push_back(Format{}); }
-  ~RichState() override;
+  explicit RichState(HWND window) : ControlState(window) {}
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
-  size_t FormatIndex(const Format& f);
-  HFONT FontOf(size_t format);
   void Replace(const std::u32string& text, size_t format);
+  // What `cf` makes of `old`.
+  RichFormat Changed(const RichFormat& old, const CHARFORMAT& cf) const;
   void ApplyFormat(size_t from, size_t to, const CHARFORMAT& cf);
   // While automatic link detection is on: web addresses around [from, to)
   // take the link effect, whatever format was set on them.
   void DetectUrls(size_t from, size_t to);
   size_t UrlLengthAt(size_t at, size_t end) const;
-  void ReadFormat(const Format& f, CHARFORMAT& cf) const;
-  int Advance(HDC dc, const Element& e, int* height, int* ascent);
-  std::vector<Line> Layout();
+  void ReadFormat(const RichFormat& f, CHARFORMAT& cf) const;
+  // The lines at the present width, laid out where an edit left them stale.
+  const std::vector<RichLine>& Lines();
+  void DropOldest(size_t keep);
   // With WS_VSCROLL the bar takes the right edge; the text the rest.
   RECT BarRect() const { return (style() & WS_VSCROLL) ? VScrollBar::Place(Client()) : RECT{}; }
   RECT TextClient() const {
@@ -98,17 +46,12 @@ class RichState final : public ControlState {
     return r;
   }
   // Lines in all, those of the last screenful, the first shown.
-  ScrollRange Range(const std::vector<Line>& lines) const;
+  ScrollRange Range(const std::vector<RichLine>& lines) const;
   void Paint(HDC dc) override;
   long HitTest(POINT p);
   bool PositionOf(size_t index, POINT* out);
-  std::string Text(size_t from, size_t to) const;
 
-  std::vector<Element> text_;
-  std::vector<Format> formats_;
-  std::vector<Picture> pictures_;
-  std::vector<HFONT> fonts_;  // by format index, made on first use
-  size_t default_format_ = 0;
+  RichText text_;
   size_t sel_start_ = 0, sel_end_ = 0;
   bool hide_selection_ = false;
   DWORD event_mask_ = 0;
@@ -118,51 +61,15 @@ class RichState final : public ControlState {
   bool auto_url_ = false;
 };
 
-RichState::~RichState() {
-  for (HFONT font : fonts_) {
-    if (font) DeleteObject(font);
-  }
-}
-
-size_t RichState::FormatIndex(const Format& f) {
-  for (size_t i = 0; i < formats_.size(); ++i) {
-    if (formats_[i] == f) return i;
-  }
-  formats_.push_back(f);
-  return formats_.size() - 1;
-}
-
-HFONT RichState::FontOf(size_t format) {
-  if (fonts_.size() < formats_.size()) fonts_.resize(formats_.size(), nullptr);
-  if (!fonts_[format]) {
-    const Format& f = formats_[format];
-    LOGFONT log{};
-    log.lfHeight = -MulDiv(int(f.height), 96, 1440);
-    log.lfWeight = (f.effects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
-    log.lfItalic = (f.effects & CFE_ITALIC) ? 1 : 0;
-    log.lfUnderline = (f.effects & (CFE_UNDERLINE | CFE_LINK)) ? 1 : 0;
-    log.lfCharSet = GB2312_CHARSET;
-    std::strncpy(log.lfFaceName, f.face.c_str(), LF_FACESIZE - 1);
-    fonts_[format] = CreateFontIndirect(&log);
-  }
-  return fonts_[format];
-}
-
 void RichState::Replace(const std::u32string& text, size_t format) {
   size_t a = std::min(sel_start_, sel_end_), b = std::max(sel_start_, sel_end_);
-  a = std::min(a, text_.size());
-  b = std::min(b, text_.size());
-  std::vector<Element> inserted;
-  for (char32_t c : text) inserted.push_back(Element{c, format, 0});
-  text_.erase(text_.begin() + std::ptrdiff_t(a), text_.begin() + std::ptrdiff_t(b));
-  text_.insert(text_.begin() + std::ptrdiff_t(a), inserted.begin(), inserted.end());
-  sel_start_ = sel_end_ = a + inserted.size();
-  DetectUrls(a, sel_end_);
+  sel_start_ = sel_end_ = text_.Replace(a, b, text, format);
+  DetectUrls(std::min(a, text_.size()), sel_end_);
   Redraw();
   if (event_mask_ & ENM_CHANGE) Notify(EN_CHANGE);
 }
 
-void RichState::ReadFormat(const Format& f, CHARFORMAT& cf) const {
+void RichState::ReadFormat(const RichFormat& f, CHARFORMAT& cf) const {
   cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_LINK | CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_CHARSET;
   cf.dwEffects = f.effects;
   cf.yHeight = f.height;
@@ -172,19 +79,28 @@ void RichState::ReadFormat(const Format& f, CHARFORMAT& cf) const {
   std::strncpy(cf.szFaceName, f.face.c_str(), LF_FACESIZE - 1);
 }
 
+RichFormat RichState::Changed(const RichFormat& old, const CHARFORMAT& cf) const {
+  RichFormat f = old;
+  DWORD effect_bits = cf.dwMask & (CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_LINK);
+  f.effects = (f.effects & ~effect_bits) | (cf.dwEffects & effect_bits);
+  if (cf.dwMask & CFM_COLOR) {
+    f.color = (cf.dwEffects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : cf.crTextColor;
+  }
+  if (cf.dwMask & CFM_SIZE) f.height = std::clamp<LONG>(cf.yHeight, 20, 32000);
+  if (cf.dwMask & CFM_FACE) f.face.assign(cf.szFaceName, strnlen(cf.szFaceName, LF_FACESIZE - 1));
+  return f;
+}
+
 void RichState::ApplyFormat(size_t from, size_t to, const CHARFORMAT& cf) {
-  auto change = [&](const Format& old) {
-    Format f = old;
-    DWORD effect_bits = cf.dwMask & (CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_LINK);
-    f.effects = (f.effects & ~effect_bits) | (cf.dwEffects & effect_bits);
-    if (cf.dwMask & CFM_COLOR) {
-      f.color = (cf.dwEffects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : cf.crTextColor;
+  // Runs of one format change alike: one look-up a run.
+  size_t old_format = SIZE_MAX, new_format = 0;
+  for (size_t i = from; i < to && i < text_.size(); ++i) {
+    if (text_.at(i).format != old_format) {
+      old_format = text_.at(i).format;
+      new_format = text_.FormatIndex(Changed(text_.FormatAt(old_format), cf));
     }
-    if (cf.dwMask & CFM_SIZE) f.height = std::clamp<LONG>(cf.yHeight, 20, 32000);
-    if (cf.dwMask & CFM_FACE) f.face.assign(cf.szFaceName, strnlen(cf.szFaceName, LF_FACESIZE - 1));
-    return FormatIndex(f);
-  };
-  for (size_t i = from; i < to && i < text_.size(); ++i) text_[i].format = change(formats_[text_[i].format]);
+    text_.SetFormat(i, new_format);
+  }
   DetectUrls(from, to);
   Redraw();
 }
@@ -194,7 +110,7 @@ namespace {
 // What ends a detected address: blanks, controls, quotes and angle
 // brackets, pictures and text that is not ASCII.
 bool EndsUrl(char32_t c) {
-  return c <= U' ' || c >= 0x7F || c == U'<' || c == U'>' || c == U'"' || c == U'\'' || c == kPicture;
+  return c <= U' ' || c >= 0x7F || c == U'<' || c == U'>' || c == U'"' || c == U'\'' || c == kRichPicture;
 }
 
 constexpr std::u32string_view kUrlStarts[] = {U"http://", U"https://", U"ftp://", U"file://", U"mailto:", U"www."};
@@ -202,20 +118,20 @@ constexpr std::u32string_view kUrlStarts[] = {U"http://", U"https://", U"ftp://"
 }  // namespace
 
 size_t RichState::UrlLengthAt(size_t at, size_t end) const {
-  if (at > 0 && !EndsUrl(text_[at - 1].ch)) return 0;  // only where a word starts
+  if (at > 0 && !EndsUrl(text_.at(at - 1).ch)) return 0;  // only where a word starts
   for (std::u32string_view start : kUrlStarts) {
     if (end - at <= start.size()) continue;
     bool same = true;
     for (size_t k = 0; k < start.size() && same; ++k) {
-      char32_t c = text_[at + k].ch;
+      char32_t c = text_.at(at + k).ch;
       if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
       same = c == start[k];
     }
     if (!same) continue;
     size_t length = start.size();
-    while (at + length < end && !EndsUrl(text_[at + length].ch)) ++length;
+    while (at + length < end && !EndsUrl(text_.at(at + length).ch)) ++length;
     // Closing punctuation belongs to the sentence, not the address.
-    while (length > start.size() && std::u32string_view(U".,;:!?)").find(text_[at + length - 1].ch) != std::u32string_view::npos)
+    while (length > start.size() && std::u32string_view(U".,;:!?)").find(text_.at(at + length - 1).ch) != std::u32string_view::npos)
       --length;
     return length > start.size() ? length : 0;
   }
@@ -225,8 +141,8 @@ size_t RichState::UrlLengthAt(size_t at, size_t end) const {
 void RichState::DetectUrls(size_t from, size_t to) {
   if (!auto_url_) return;
   to = std::min(to, text_.size());
-  while (from > 0 && !EndsUrl(text_[from - 1].ch)) --from;
-  while (to < text_.size() && !EndsUrl(text_[to].ch)) ++to;
+  while (from > 0 && !EndsUrl(text_.at(from - 1).ch)) --from;
+  while (to < text_.size() && !EndsUrl(text_.at(to).ch)) ++to;
   for (size_t i = from; i < to;) {
     const size_t length = UrlLengthAt(i, to);
     if (!length) {
@@ -234,80 +150,37 @@ void RichState::DetectUrls(size_t from, size_t to) {
       continue;
     }
     for (size_t k = i; k < i + length; ++k) {
-      Format linked = formats_[text_[k].format];
+      RichFormat linked = text_.FormatOf(k);
       linked.effects |= CFE_LINK;
-      text_[k].format = FormatIndex(linked);
+      text_.SetFormat(k, text_.FormatIndex(linked));
     }
     i += length;
   }
 }
 
-int RichState::Advance(HDC dc, const Element& e, int* height, int* ascent) {
-  if (e.ch == kPicture) {
-    const Picture& p = pictures_[e.picture];
-    *height = p.height;
-    *ascent = p.height;
-    return p.width;
-  }
-  SelectObject(dc, FontOf(e.format));
-  TEXTMETRIC m;
-  GetTextMetrics(dc, &m);
-  *height = m.tmHeight;
-  *ascent = m.tmAscent;
-  wchar_t w = wchar_t(e.ch);
-  SIZE s{};
-  GetTextExtentPoint32W(dc, &w, 1, &s);
-  return s.cx;
-}
-
-std::vector<Line> RichState::Layout() {
-  std::vector<Line> lines;
+const std::vector<RichLine>& RichState::Lines() {
   RECT area = TextClient();
-  int width = std::max(1, int(area.right - area.left) - 2 * kMargin);
-  HDC dc = GetDC(window());
-  HGDIOBJ old = SelectObject(dc, font());
-  size_t i = 0;
-  do {
-    Line line{i, i, i, 0, 0};
-    int x = 0;
-    int default_height = 0, default_ascent = 0;
-    Advance(dc, Element{U' ', default_format_, 0}, &default_height, &default_ascent);
-    line.height = default_height;
-    line.ascent = default_ascent;
-    size_t j = i;
-    for (; j < text_.size(); ++j) {
-      char32_t c = text_[j].ch;
-      if (c == U'\r' || c == U'\n') break;
-      int h = 0, a = 0;
-      int w = Advance(dc, text_[j], &h, &a);
-      if (x + w > width && j > i) break;
-      x += w;
-      line.height = std::max(line.height, h - a + line.ascent);
-      if (a > line.ascent) {
-        line.height += a - line.ascent;
-        line.ascent = a;
-      }
-    }
-    line.end = j;
-    if (j < text_.size() && (text_[j].ch == U'\r' || text_[j].ch == U'\n')) {
-      // "\r\n", "\r" and "\n" each end a line.
-      ++j;
-      if (text_[j - 1].ch == U'\r' && j < text_.size() && text_[j].ch == U'\n') ++j;
-    }
-    line.next = j;
-    lines.push_back(line);
-    i = j;
-  } while (i < text_.size());
-  if (!text_.empty() && (text_.back().ch == U'\n' || text_.back().ch == U'\r')) {
-    Line empty{text_.size(), text_.size(), text_.size(), lines.back().height, lines.back().ascent};
-    lines.push_back(empty);
+  const int width = std::max(1, int(area.right - area.left) - 2 * kMargin);
+  if (!text_.LaidOutFor(width)) {
+    HDC dc = GetDC(window());
+    text_.LayOut(dc, width);
+    ReleaseDC(window(), dc);
   }
-  SelectObject(dc, old);
-  ReleaseDC(window(), dc);
-  return lines;
+  return text_.lines();
 }
 
-ScrollRange RichState::Range(const std::vector<Line>& lines) const {
+void RichState::DropOldest(size_t keep) {
+  Lines();
+  const RichText::Dropped dropped = text_.DropOldest(keep);
+  if (!dropped.elements) return;
+  auto shift = [&](size_t at) { return at > dropped.elements ? at - dropped.elements : 0; };
+  sel_start_ = shift(sel_start_);
+  sel_end_ = shift(sel_end_);
+  first_line_ = std::max(0, first_line_ - int(dropped.lines));
+  Redraw();
+}
+
+ScrollRange RichState::Range(const std::vector<RichLine>& lines) const {
   const int count = int(lines.size());
   // How many lines fit from the bottom up: the last screenful.
   int room = int(Client().bottom) - 2 * kMargin, fit = 0;
@@ -324,33 +197,34 @@ void RichState::Paint(HDC dc) {
     RECT edge = r;
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
   }
-  std::vector<Line> lines = Layout();
+  const std::vector<RichLine>& lines = Lines();
   SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ old_font = SelectObject(dc, font());
   size_t a = std::min(sel_start_, sel_end_), b = std::max(sel_start_, sel_end_);
   int y = kMargin;
   for (size_t n = size_t(std::max(0, first_line_)); n < lines.size() && y < r.bottom; ++n) {
-    const Line& line = lines[n];
+    const RichLine& line = lines[n];
     int x = kMargin;
     for (size_t i = line.start; i < line.end; ++i) {
-      const Element& e = text_[i];
+      const RichElement& e = text_.at(i);
+      const int w = e.advance;
       int h = 0, asc = 0;
-      int w = Advance(dc, e, &h, &asc);
+      text_.ExtentOf(dc, i, &h, &asc);
       bool selected = !hide_selection_ && i >= a && i < b;
       if (selected) {
         RECT mark{x, y, x + w, y + line.height};
         FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
       }
-      if (e.ch == kPicture) {
-        const Picture& p = pictures_[e.picture];
+      if (e.ch == kRichPicture) {
+        const RichPicture& p = text_.PictureOf(i);
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, p.bitmap.get());
         BitBlt(dc, x, y + line.ascent - p.height, p.width, p.height, memory, 0, 0, SRCCOPY);
         SelectObject(memory, old);
         DeleteDC(memory);
       } else {
-        const Format& f = formats_[e.format];
-        SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : f.color);
-        SelectObject(dc, FontOf(e.format));
+        SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text_.FormatOf(i).color);
+        SelectObject(dc, text_.FontOf(e.format));
         wchar_t ch = wchar_t(e.ch);
         TextOutW(dc, x, y + line.ascent - asc, &ch, 1);
       }
@@ -358,97 +232,80 @@ void RichState::Paint(HDC dc) {
     }
     y += line.height;
   }
+  SelectObject(dc, old_font);
+  text_.ForgetOldFonts();
   if (style() & WS_VSCROLL) VScrollBar::Draw(dc, BarRect(), Range(lines));
 }
 
 long RichState::HitTest(POINT p) {
-  std::vector<Line> lines = Layout();
-  HDC dc = GetDC(window());
-  HGDIOBJ old = SelectObject(dc, font());
-  long found = -1;
+  const std::vector<RichLine>& lines = Lines();
   int y = kMargin;
-  for (size_t n = size_t(std::max(0, first_line_)); n < lines.size() && found < 0; ++n) {
-    const Line& line = lines[n];
+  for (size_t n = size_t(std::max(0, first_line_)); n < lines.size(); ++n) {
+    const RichLine& line = lines[n];
     if (p.y >= y && p.y < y + line.height) {
       int x = kMargin;
       for (size_t i = line.start; i < line.end; ++i) {
-        int h = 0, a = 0;
-        int w = Advance(dc, text_[i], &h, &a);
-        if (p.x >= x && p.x < x + w) found = long(i);
+        const int w = text_.at(i).advance;
+        if (p.x >= x && p.x < x + w) return long(i);
         x += w;
       }
-      break;
+      return -1;
     }
     y += line.height;
   }
-  SelectObject(dc, old);
-  ReleaseDC(window(), dc);
-  return found;
+  return -1;
 }
 
 bool RichState::PositionOf(size_t index, POINT* out) {
-  std::vector<Line> lines = Layout();
-  HDC dc = GetDC(window());
-  HGDIOBJ old = SelectObject(dc, font());
-  bool found = false;
+  const std::vector<RichLine>& lines = Lines();
   int y = kMargin;
-  for (size_t n = size_t(std::max(0, first_line_)); n < lines.size() && !found; ++n) {
-    const Line& line = lines[n];
+  for (size_t n = size_t(std::max(0, first_line_)); n < lines.size(); ++n) {
+    const RichLine& line = lines[n];
     if (index >= line.start && index < std::max(line.end, line.start + 1)) {
       int x = kMargin;
-      for (size_t i = line.start; i < index; ++i) {
-        int h = 0, a = 0;
-        x += Advance(dc, text_[i], &h, &a);
-      }
+      for (size_t i = line.start; i < index; ++i) x += text_.at(i).advance;
       *out = POINT{x, y};
-      found = true;
+      return true;
     }
     y += line.height;
   }
-  SelectObject(dc, old);
-  ReleaseDC(window(), dc);
-  return found;
-}
-
-std::string RichState::Text(size_t from, size_t to) const {
-  std::u32string plain;
-  for (size_t i = from; i < to && i < text_.size(); ++i) plain.push_back(text_[i].ch == kPicture ? U' ' : text_[i].ch);
-  return Utf32ToGbk(plain);
+  return false;
 }
 
 LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   if (scroll_.Takes(message, lparam, BarRect())) {
     LRESULT result = 0;
-    if (scroll_.Handle(window(), message, wparam, lparam, BarRect(), Range(Layout()), &result)) return result;
+    if (scroll_.Handle(window(), message, wparam, lparam, BarRect(), Range(Lines()), &result)) return result;
   }
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<const CREATESTRUCT*>(lparam);
-      if (cs && cs->lpszName) Replace(GbkToUtf32(cs->lpszName), default_format_);
+      if (cs && cs->lpszName) Replace(GbkToUtf32(cs->lpszName), text_.default_format());
       return ControlState::Handle(message, wparam, lparam);
     }
     case WM_SETTEXT:
       sel_start_ = 0;
       sel_end_ = text_.size();
-      Replace(GbkToUtf32(lparam ? reinterpret_cast<const char*>(lparam) : ""), default_format_);
+      Replace(GbkToUtf32(lparam ? reinterpret_cast<const char*>(lparam) : ""), text_.default_format());
+      text_.Compact();
       sel_start_ = sel_end_ = 0;
       first_line_ = 0;
       return TRUE;
     case WM_GETTEXT:
-      return CopyText(Text(0, text_.size()), reinterpret_cast<char*>(lparam), size_t(wparam));
+      return CopyText(text_.Text(0, text_.size()), reinterpret_cast<char*>(lparam), size_t(wparam));
     case WM_GETTEXTLENGTH:
-      return LRESULT(Text(0, text_.size()).size());
+      return LRESULT(text_.Text(0, text_.size()).size());
     case EM_GETTEXTLENGTHEX: {
       auto* ask = reinterpret_cast<const GETTEXTLENGTHEX*>(wparam);
       if (ask && (ask->flags & GTL_NUMCHARS)) return LRESULT(text_.size());
-      return LRESULT(Text(0, text_.size()).size());
+      return LRESULT(text_.Text(0, text_.size()).size());
     }
     case EM_GETTEXTRANGE: {
       auto* range = reinterpret_cast<TEXTRANGE*>(lparam);
       if (!range || !range->lpstrText) return 0;
       size_t from = size_t(std::max<LONG>(0, range->chrg.cpMin));
       size_t to = range->chrg.cpMax < 0 ? text_.size() : size_t(range->chrg.cpMax);
-      std::string s = Text(from, to);
+      std::string s = text_.Text(from, to);
       std::memcpy(range->lpstrText, s.c_str(), s.size() + 1);  // the caller sized it for the range
       return LRESULT(s.size());
     }
@@ -486,8 +343,8 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // The new text takes the format of the character before it (the
       // default format at the start).
       size_t at = std::min(sel_start_, sel_end_);
-      size_t format = at > 0 && at <= text_.size() ? text_[at - 1].format : default_format_;
-      if (at == 0 && !text_.empty()) format = text_[0].format;
+      size_t format = at > 0 && at <= text_.size() ? text_.at(at - 1).format : text_.default_format();
+      if (at == 0 && text_.size()) format = text_.at(0).format;
       Replace(GbkToUtf32(lparam ? reinterpret_cast<const char*>(lparam) : ""), format);
       return 0;
     }
@@ -504,11 +361,11 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       SelectObject(target, old_target);
       DeleteDC(source);
       DeleteDC(target);
-      Picture picture{std::shared_ptr<void>(copy, [](void* b) { DeleteObject(b); }), int(info.bmWidth), int(info.bmHeight)};
-      pictures_.push_back(picture);
+      RichPicture picture{std::shared_ptr<void>(copy, [](void* b) { DeleteObject(b); }), int(info.bmWidth),
+                          int(info.bmHeight)};
       size_t at = std::min(sel_start_, sel_end_);
-      Replace(std::u32string(1, kPicture), at > 0 ? text_[at - 1].format : default_format_);
-      text_[sel_end_ - 1].picture = pictures_.size() - 1;
+      Replace(std::u32string(1, kRichPicture), at > 0 ? text_.at(at - 1).format : text_.default_format());
+      text_.SetPicture(sel_end_ - 1, std::move(picture));
       return TRUE;
     }
     case EM_SETCHARFORMAT: {
@@ -520,12 +377,8 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         size_t a = std::min(sel_start_, sel_end_), b = std::max(sel_start_, sel_end_);
         ApplyFormat(a, b, *cf);
       } else {
-        Format f = formats_[default_format_];
-        text_.push_back(Element{U' ', default_format_, 0});  // a carrier to reuse ApplyFormat
-        ApplyFormat(text_.size() - 1, text_.size(), *cf);
-        default_format_ = text_.back().format;
-        text_.pop_back();
-        (void)f;
+        text_.SetDefaultFormat(text_.FormatIndex(Changed(text_.FormatAt(text_.default_format()), *cf)));
+        Redraw();
       }
       return TRUE;
     }
@@ -533,8 +386,8 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       auto* cf = reinterpret_cast<CHARFORMAT*>(lparam);
       if (!cf) return 0;
       size_t a = std::min(sel_start_, sel_end_);
-      size_t format = (wparam & SCF_SELECTION) && a < text_.size() ? text_[a].format : default_format_;
-      ReadFormat(formats_[format], *cf);
+      size_t format = (wparam & SCF_SELECTION) && a < text_.size() ? text_.at(a).format : text_.default_format();
+      ReadFormat(text_.FormatAt(format), *cf);
       return LRESULT(cf->dwMask);
     }
     case EM_HIDESELECTION:
@@ -565,7 +418,7 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return LRESULT(old);
     }
     case EM_GETLINECOUNT:
-      return LRESULT(Layout().size());
+      return LRESULT(Lines().size());
     case EM_POSFROMCHAR: {
       auto* out = reinterpret_cast<POINT*>(wparam);
       if (!out || lparam < 0 || size_t(lparam) >= text_.size()) return 0;
@@ -574,14 +427,19 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case EM_GETFIRSTVISIBLELINE:
       return first_line_;
     case EM_LINESCROLL: {
-      int count = int(Layout().size());
+      int count = int(Lines().size());
       first_line_ = std::clamp(first_line_ + int(lparam), 0, std::max(0, count - 1));
       Redraw();
       return TRUE;
     }
+    case EM_DROPOLDESTLINES: {
+      const size_t before = text_.size();
+      DropOldest(size_t(wparam));
+      return LRESULT(before - text_.size());
+    }
     case WM_VSCROLL: {
       const int before = first_line_;
-      first_line_ = ApplyScrollCode(LOWORD(wparam), HIWORD(wparam), Range(Layout()));
+      first_line_ = ApplyScrollCode(LOWORD(wparam), HIWORD(wparam), Range(Lines()));
       if (first_line_ != before) Redraw();
       return 0;
     }
@@ -591,9 +449,9 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       POINT p{SHORT(LOWORD(uintptr_t(lparam))), SHORT(HIWORD(uintptr_t(lparam)))};
       long at = HitTest(p);
       if (at < 0 || !(event_mask_ & ENM_LINK)) return 0;
-      if (!(formats_[text_[size_t(at)].format].effects & CFE_LINK)) return 0;
+      auto is_link = [this](size_t i) { return (text_.FormatOf(i).effects & CFE_LINK) != 0; };
+      if (!is_link(size_t(at))) return 0;
       size_t from = size_t(at), to = size_t(at) + 1;
-      auto is_link = [this](size_t i) { return (formats_[text_[i].format].effects & CFE_LINK) != 0; };
       while (from > 0 && is_link(from - 1)) --from;
       while (to < text_.size() && is_link(to)) ++to;
       ENLINK link;
@@ -610,10 +468,10 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       char32_t c = char32_t(wparam);
       if (c == U'\b') {
         if (sel_start_ == sel_end_ && sel_start_ > 0) --sel_start_;
-        Replace(U"", default_format_);
+        Replace(U"", text_.default_format());
       } else if (c >= 0x20 || c == U'\r') {
         size_t at = std::min(sel_start_, sel_end_);
-        Replace(std::u32string(1, c), at > 0 ? text_[at - 1].format : default_format_);
+        Replace(std::u32string(1, c), at > 0 ? text_.at(at - 1).format : text_.default_format());
       }
       return 0;
     }

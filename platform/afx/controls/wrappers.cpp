@@ -111,7 +111,9 @@ BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
   return BOOL(SendMessage(LVM_SETITEMSTATE, WPARAM(index), reinterpret_cast<LPARAM>(&item)));
 }
 
-BOOL CListCtrl::GetItemRect(int index, LPRECT rect, UINT) const {
+BOOL CListCtrl::GetItemRect(int index, LPRECT rect, UINT code) const {
+  if (!rect) return FALSE;
+  rect->left = LONG(code);  // the part asked for
   return BOOL(SendMessage(LVM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(rect)));
 }
 

@@ -230,31 +230,67 @@ TEST(PpsReader, IndexPastALocalPaletteReadsBlack) {
   EXPECT_EQ(record.pixels, (std::vector<uint8_t>{3, 255, 4}));
 }
 
-// What the format allows is read: frames of encoding 2 or of an encoding
-// it does not know decode nothing, and pixel bytes beyond what the frames
-// fill stay zero after them.
-TEST(PpsReader, FramesThatDecodeNothingAndPixelBytesBeyondTheFramesAreRead) {
-  struct Case {
-    const char* what;
-    uint8_t encoding;
-    uint32_t pixelBytes;  // 0: the frames' own
-  } cases[] = {{"encoding 2", 2, 0}, {"encoding 7", 7, 0}, {"pixel bytes beyond the frames", 1, 64}};
-  for (const Case& c : cases) {
+// Frames of encoding 2 or of an encoding the reader does not know decode
+// nothing: their pixels are zero.
+TEST(PpsReader, FramesThatDecodeNothingAreZero) {
+  for (uint8_t encoding : {2, 7}) {
     ppsfixture::Image image;
-    image.encoding = c.encoding;
+    image.encoding = encoding;
     image.width = 2;
     image.height = 2;
     image.frames.push_back({std::vector<uint8_t>(16, 9), 0, 0});
-    auto bytes = ppsfixture::Encode(image);
-    if (c.pixelBytes)
-      for (int i = 0; i < 4; ++i) bytes[20 + i] = uint8_t(c.pixelBytes >> (8 * i));
     ImageRecord record;
     std::string name;
-    const uint32_t size = c.pixelBytes ? c.pixelBytes : 16;
-    ASSERT_EQ(ParsePpsHeader(bytes, record, name), size) << c.what;
-    ASSERT_EQ(record.pixels.size(), size) << c.what;
-    const uint8_t decoded = c.encoding == 1 ? 9 : 0;
-    for (size_t i = 0; i < size; ++i) ASSERT_EQ(record.pixels[i], i < 16 ? decoded : 0) << c.what << " byte " << i;
+    ASSERT_EQ(ParsePpsHeader(ppsfixture::Encode(image), record, name), 16u) << int(encoding);
+    EXPECT_EQ(record.pixels, std::vector<uint8_t>(16, 0)) << int(encoding);
+  }
+}
+
+// A header or frame head that claims more than the file's bytes can fill is
+// refused before anything of its size is allocated: a 52-byte file claiming
+// 256 MiB costs nothing.
+TEST(PpsReader, ClaimsTheFileCannotFillCostNothing) {
+  constexpr uint32_t kHuge = 8192u * 8192 * 4;
+  auto image = [](uint8_t encoding, uint32_t frameFlags, std::vector<uint8_t> pixels) {
+    ppsfixture::Image i;
+    i.encoding = encoding;
+    i.width = 2;
+    i.height = uint16_t(pixels.size() / ((frameFlags & 1) ? 1 : 4) / 2);
+    i.frames.push_back({std::move(pixels), frameFlags, 0});
+    return ppsfixture::Encode(i);
+  };
+  // Sets the image to 8192 x 8192 and the header's pixel bytes and the
+  // (first) frame's output bytes to what such an image needs.
+  auto claimHuge = [](std::vector<uint8_t> bytes, bool header, bool frame) {
+    auto put = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (8 * i));
+    };
+    bytes[10] = 0x00, bytes[11] = 0x20, bytes[12] = 0x00, bytes[13] = 0x20;
+    if (header) put(20, kHuge);
+    if (frame) put(32 + 16, kHuge);
+    return bytes;
+  };
+  ppsfixture::Image noFrame;
+  noFrame.encoding = 1;
+  noFrame.frames.push_back({{}, 0, 0});
+  const auto fiftyTwo = claimHuge(ppsfixture::Encode(noFrame), true, false);
+  ASSERT_EQ(fiftyTwo.size(), 52u);
+  const std::vector<uint8_t> grey(64, 7);
+  struct Case { const char* what; std::vector<uint8_t> bytes; } cases[] = {
+      {"pixel bytes beyond an empty frame", fiftyTwo},
+      {"pixel bytes beyond the frames", claimHuge(image(1, 0, grey), true, false)},
+      {"raw frame", claimHuge(image(1, 0, grey), true, true)},
+      {"run-length frame", claimHuge(image(3, 0, grey), true, true)},
+      {"zlib frame", claimHuge(image(5, 0, grey), true, true)},
+      {"zlib paletted frame with alpha", claimHuge(image(5, 1 | 4, grey), true, true)},
+      {"frame not decoded", claimHuge(image(2, 0, grey), true, true)},
+  };
+  for (const auto& c : cases) {
+    ImageRecord record;
+    std::string name;
+    AllocationCap cap(size_t(1) << 20);
+    EXPECT_EQ(ParsePpsHeader(c.bytes, record, name), 0u) << c.what;
+    EXPECT_LT(AllocationCap::Largest(), size_t(1) << 16) << c.what;
   }
 }
 

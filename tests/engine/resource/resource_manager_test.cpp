@@ -182,7 +182,7 @@ TEST_F(ResourceManagerTest, FailedLoadsReportTheMissingResource) {
     EXPECT_EQ(manager.AddResource(c.path, nullptr, c.category, c.loadNow, 1), 0u) << c.what;
     ASSERT_EQ(messages.size(), 1u) << c.what;
     EXPECT_EQ(messages[0], "资源:" + LowerFolder() + c.path + "未能正确的载入,请重新下载游戏!") << c.what;
-    EXPECT_EQ(exitCodes, std::vector<int>{0}) << c.what;
+    EXPECT_EQ(exitCodes, std::vector<int>{ResourceManager::kExitResourceMissing}) << c.what;
   }
   // Registered without loading: the report comes at first use.
   messages.clear();

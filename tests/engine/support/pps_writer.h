@@ -131,6 +131,7 @@ inline std::vector<uint8_t> Encode(const Image& image) {
         first = (f.flags & 32) ? Zlib(plane) : RunLength(plane, unit);
         second = Zlib(alphaPlane);
         break;
+      default: first = plane; break;  // an encoding the reader does not decode still holds its data
     }
     if (!alpha || image.encoding == 1) second.clear();
     PutLe32(out, f.flags);

@@ -314,16 +314,34 @@ TEST_F(GameFrameTest, NoticesReachTheChatOnlyWithTheirMark) {
   EXPECT_EQ(TempFiles(folder), 0u);
   EXPECT_EQ(web.Targets(), (std::vector<std::string>{"/notify/game/36.txt", "/notify/game/36.txt"}));
 
-  // Two downloads that end before the frame reads either (two copies of the
-  // program in one folder, or a download slower than the notice interval):
-  // each keeps its own file, so neither notice is lost.
+  // Two downloads that end before the frame reads either: each keeps its
+  // own file, so neither notice is lost.
   web.Serve("/notify/game/36.txt", "<notify>两场");
   frame->StartNoticeDownload();
+  app.GetWorkers().JoinAll();
   frame->StartNoticeDownload();
   app.GetWorkers().JoinAll();
   ASSERT_TRUE(PumpMessagesUntil([&] { return frame->notices == 4; }, 5000));
   EXPECT_EQ(frame->chat.notices, (std::vector<std::string>{"<NOTIFY>今晚维护", "<notify>两场", "<notify>两场"}));
   EXPECT_EQ(TempFiles(folder), 0u);
+}
+
+// A notice host that never answers, with the notice timer ticking on: one
+// download waits on it and no more start; the frame's going stops that one
+// at once, long before its time-out.
+TEST_F(GameFrameTest, ASlowNoticeHostHoldsOneDownloadThatEndsWithTheFrame) {
+  NoticeServer web;
+  web.Hang("/notify/game/36.txt");
+  hall_link::RoomFields room;
+  room.noticeHost = "127.0.0.1:" + std::to_string(web.port());
+  std::vector<hall_link::PlayerFields> players = {Person(501, "east", 0), Person(1001, "self", 2)};
+  SendHall(hall_link::kHallTableInfo, hall_link::BuildTableInfo(room, players, {}));
+  for (int tick = 0; tick < 5; ++tick) frame->StartNoticeDownload();
+  ASSERT_TRUE(web.WaitForRequests(1, 5000));
+  DestroyWindow(hwnd);
+  EXPECT_TRUE(web.WaitForHangUps(1, 3000));  // the fetch's own time-out is 10 s
+  app.GetWorkers().JoinAll();
+  EXPECT_EQ(web.Targets().size(), 1u);
 }
 
 TEST_F(GameFrameTest, ANoticeFinishingAfterTheFrameIsGoneTouchesNothing) {

@@ -223,11 +223,13 @@ TEST_F(PlayerPane, TheOwnRowIsBoldInEveryColumnAndNoOtherRow) {
 
 // The silver and the level stay whole in view, however narrow the column of
 // panes (800x600 leaves it 150 pixels): the nicknames give way first, then
-// the names, down to the portraits alone.
-TEST_F(PlayerPane, SilverAndLevelStayWholeInViewInANarrowPane) {
+// the titles of silver and level, then the names, which keep at least the
+// room of their own title, so that a name of a few characters still reads.
+TEST_F(PlayerPane, SilverAndLevelStayWholeInViewAndNamesKeepTheirTitlesRoom) {
   for (int chair = 0; chair < 3; ++chair) {
     PlayerRecord& r = app.state.Player(chair);
     r.SetName("a-long-player-name");
+    r.SetNickname("nick");
     r.SetLevelTitle("临时工");
     r.SetSilver(1504400);
   }
@@ -241,24 +243,29 @@ TEST_F(PlayerPane, SilverAndLevelStayWholeInViewInANarrowPane) {
     view->SendMessage(WM_GAME_READY);
     CRect client;
     view->List().GetClientRect(&client);
+    HDC dc = ::GetDC(view->List().m_hWnd);
+    auto width_of = [&](const CString& text) {
+      HGDIOBJ old = ::SelectObject(dc, view->RowFont(0));
+      SIZE extent{};
+      ::GetTextExtentPoint32(dc, text.GetString(), text.GetLength(), &extent);
+      ::SelectObject(dc, old);
+      return int(extent.cx);
+    };
     const std::vector<std::string> titles = Titles();
     int right = 0;
     for (int c = 0; c < int(titles.size()); ++c) {
       const int width = view->List().GetColumnWidth(c);
       right += width;
+      if (titles[size_t(c)] == "用户名") {
+        EXPECT_GT(width, width_of("用户名")) << "the names keep the room of their title";
+      }
       if (titles[size_t(c)] != "银子" && titles[size_t(c)] != "级别") continue;
       EXPECT_LE(right, client.right) << titles[size_t(c)] << " ends past the list's visible width";
-      HDC dc = ::GetDC(view->List().m_hWnd);
-      HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(view->List().SendMessage(WM_GETFONT)));
-      const CString text = view->List().GetItemText(0, c);
-      SIZE extent{};
-      ::GetTextExtentPoint32(dc, text.GetString(), text.GetLength(), &extent);
-      ::SelectObject(dc, old);
-      ::ReleaseDC(view->List().m_hWnd, dc);
-      EXPECT_GT(width, extent.cx) << titles[size_t(c)] << " is cut";
+      EXPECT_GT(width, width_of(view->List().GetItemText(0, c))) << titles[size_t(c)] << " is cut";
     }
+    ::ReleaseDC(view->List().m_hWnd, dc);
     if (pane_width == 600) {
-      EXPECT_GT(view->List().GetColumnWidth(0), 100) << "a wide pane leaves the names whole";
+      EXPECT_GT(view->List().GetColumnWidth(0), width_of("a-long-player-name")) << "a wide pane leaves the names whole";
     }
     view->DestroyWindow();
     chat->DestroyWindow();

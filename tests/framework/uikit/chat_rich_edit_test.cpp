@@ -1,8 +1,12 @@
 // The chat control: appended markup lands in the rich edit with the formats
-// its tags give, and face tags insert pictures where the composers expect.
+// its tags give, face tags insert pictures where the composers expect, and
+// only the newest lines are kept.
 #include "framework/uikit/chat_rich_edit.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/afx/afx_fixture.h"
 #include "support/pictures.h"
@@ -77,6 +81,31 @@ TEST_F(ChatRichEdit, FacesGoInPlaceOfTheSelection) {
   EXPECT_EQ(chat.GetTextLength(), 7);
   chat.AppendMarkup("");
   EXPECT_EQ(Text().substr(0, 5), "hello");
+}
+
+// A flood of lines leaves the newest ones, whole and in order, within the
+// history's bound.
+TEST_F(ChatRichEdit, OnlyTheNewestLinesAreKept) {
+  auto line = [](int n) { return "<c=255>第" + std::to_string(n) + "句:<>" + std::string(40, 'x') + "\r\n"; };
+  const int lines = int(CChatRichEdit::kHistoryChars / 40);
+  std::string batch;
+  for (int n = 0; n < lines; ++n) {
+    batch += line(n);
+    if (n % 500 == 499) {
+      chat.AppendMarkup(batch);
+      batch.clear();
+      EXPECT_LE(chat.GetTextLength(), CChatRichEdit::kHistoryChars);
+    }
+  }
+  chat.AppendMarkup(batch);
+  const std::string text = Text();
+  int first = -1;
+  ASSERT_EQ(std::sscanf(text.c_str(), "第%d句:", &first), 1) << "a whole line first: " << text.substr(0, 20);
+  EXPECT_GT(first, 0) << "the oldest lines went";
+  std::string kept;
+  for (int n = first; n < lines; ++n) kept += "第" + std::to_string(n) + "句:" + std::string(40, 'x') + "\r\n";
+  EXPECT_EQ(text, kept);
+  EXPECT_EQ(FormatAt(0).crTextColor, 255u) << "the lines kept keep their formats";
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -18,23 +17,22 @@
 #include "peers/gameserver/server/table_relay.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "platform/core/le_bytes.h"
-#include "platform/core/window_link.h"
 #include "support/piped_program.h"
+#include "support/process_counts.h"
 #include "support/seat_table_server.h"
+#include "tests/game/app/hostile_program.h"
 #include "tests/game/app/program_table.h"
 
 namespace {
 
-namespace link = plat::window_link;
-
-constexpr uint32_t kProbeMessage = 0;  // WM_NULL: answered by any window
 constexpr uint32_t kProbeWaitMs = 1000;
 constexpr long kRssSlackKb = 50 * 1024;
 constexpr int kFlood = 100;
 
 // What the client reads, with the bytes its reader needs (a guess of 64
 // where the record has no fixed size). Messages that end the session by
-// design (the session closed, too little silver or score) are left out.
+// design (the session closed, the connection broken, too little silver or
+// score) are left out.
 struct Kind {
   uint32_t code;
   size_t bytes;
@@ -42,7 +40,7 @@ struct Kind {
 constexpr Kind kKinds[] = {
     {211040, 948},  {211080, 3224}, {201160, 16}, {221170, 88}, {229160, 12}, {221050, 24}, {221160, 24},
     {221200, 140},  {229165, 16},   {229170, 16}, {229185, 32}, {229175, 16}, {229190, 32}, {229180, 32},
-    {229195, 48},   {229197, 48},   {229199, 48}, {229210, 28}, {229405, 16}, {229500, 20}, {211030, 320},
+    {229195, 48},   {229197, 48},   {229199, 48}, {229210, 28}, {229500, 20}, {211030, 320},
     {201210, 128},  {201200, 40},   {211025, 64}, {211020, 320}, {400006, 80}, {400007, 40}, {123456, 64},
 };
 
@@ -75,13 +73,6 @@ std::vector<uint8_t> Plausible(const Kind& kind) {
   return body;
 }
 
-long RssKb(uint32_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 class HostileServer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,16 +87,7 @@ class HostileServer : public ::testing::Test {
 
   // The interface answers a message sent to its main window in time.
   ::testing::AssertionResult Probe(const std::string& after) {
-    link::Request probe;
-    probe.kind = link::Kind::kSend;
-    probe.window = window;
-    probe.message = kProbeMessage;
-    probe.timeout_ms = kProbeWaitMs;
-    const link::CallResult result = link::Call(window, probe, kProbeWaitMs);
-    if (result.error != link::CallError::kNone || result.reply.status != link::Status::kOk)
-      return ::testing::AssertionFailure() << "no answer within " << kProbeWaitMs << " ms after " << after;
-    pid = result.reply.process_id;
-    return ::testing::AssertionSuccess();
+    return qorv_test::AnswersProbe(window, kProbeWaitMs, after, &pid);
   }
 
   gameserver::GameServer server;
@@ -131,12 +113,10 @@ TEST_F(HostileServer, NoMessageCrashesStallsOrBloatsTheClient) {
   ASSERT_TRUE(hall.WaitForLine("sent table information")) << hall.Seen();
   ASSERT_TRUE(server.WaitForRequest(qorv_test::kStartRequest, 30000)) << hall.Seen();
   // The hall names the client's main window once it is up.
-  const std::string seen = hall.Seen();
-  const size_t at = seen.find("game window ");
-  ASSERT_NE(at, std::string::npos) << seen;
-  window = uint32_t(std::stoul(seen.substr(at + 12)));
+  window = qorv_test::AnnouncedGameWindow(hall.Seen());
+  ASSERT_NE(window, 0u) << hall.Seen();
   ASSERT_TRUE(Probe("the deal"));
-  const long start_kb = RssKb(pid);
+  const long start_kb = testsupport::ResidentKb(int(pid));
   ASSERT_GT(start_kb, 0);
 
   std::mt19937 random(39);
@@ -147,7 +127,7 @@ TEST_F(HostileServer, NoMessageCrashesStallsOrBloatsTheClient) {
     const std::vector<uint8_t> plausible = Plausible(kind);
     for (int i = 0; i < kFlood; ++i) server.Notify(kind.code, plausible);
     ASSERT_TRUE(Probe("a flood of " + std::to_string(kind.code)));
-    peak_kb = std::max(peak_kb, RssKb(pid));
+    peak_kb = std::max(peak_kb, testsupport::ResidentKb(int(pid)));
   }
   if (kMeasuresTheProgramsOwnMemory) {
     EXPECT_LE(peak_kb, start_kb + kRssSlackKb) << "started at " << start_kb << " kB";

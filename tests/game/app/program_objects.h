@@ -154,11 +154,7 @@ class ProgramObjects : public ::testing::Test {
     ASSERT_NE(e, nullptr);
     POINT at{e->GetX(), e->GetY()};
     ::ClientToScreen(table, &at);
-    win::InjectMouseMove(at);
-    afx_test::Pump();
-    win::InjectMouseButton(win::MouseButton::kLeft, true, at);
-    win::InjectMouseButton(win::MouseButton::kLeft, false, at);
-    afx_test::Pump();
+    ClickAt(at);
     Frames(3);
     // The pointer leaves for the table's middle, and no tip stays up.
     RECT client{};
@@ -168,6 +164,19 @@ class ProgramObjects : public ::testing::Test {
     win::InjectMouseMove(away);
     afx_test::Pump();
     Frames(3);
+  }
+  // A left click at the centre of a window, a button of a pane.
+  void ClickWindow(HWND window) {
+    RECT r{};
+    ASSERT_TRUE(::GetWindowRect(window, &r));
+    ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+  void ClickAt(POINT screen) {
+    win::InjectMouseMove(screen);
+    afx_test::Pump();
+    win::InjectMouseButton(win::MouseButton::kLeft, true, screen);
+    win::InjectMouseButton(win::MouseButton::kLeft, false, screen);
+    afx_test::Pump();
   }
   void ClickTool(int slot) {
     const Control* tool = app.Scene().Entities().GetControl(app.Scene().ToolControlId(slot));

@@ -2,15 +2,19 @@
 // panes, the skins its Qorv.ini names and the skin button's turn through
 // them, the keys it saves when it ends, the sound library that plays
 // effects and voices side by side, the skin's music and a music file that
-// cannot be played, the script interpreter in its engine, and the dealer
-// mark on the dealer's plate.
+// cannot be played, the script interpreter in its engine, the dealer mark
+// on the dealer's plate, the screenshot's file named in the chat, and a
+// rules page that no browser could open told in the chat.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,7 +24,9 @@
 #include "game/dialogs/result_dlg.h"
 #include "mjtable/panes/mj_frame_wnd.h"
 #include "mjtable/panes/mj_operate_view.h"
+#include "platform/core/gbk.h"
 #include "platform/core/le_bytes.h"
+#include "platform/core/paths.h"
 #include "platform/media/audio_backend.h"
 #include "platform/media/sdl_mixer_backend.h"
 #include "script/script_interpreter.h"
@@ -73,7 +79,7 @@ class ProgramParts : public ProgramObjects {
  protected:
   static constexpr const char* kThreeSkins = "[SKIN]\r\nStyle0=Night\r\nStyle1=Jade\r\nStyle2=Classic\r\n";
   // The system bar's buttons: music, skin, sort, auto-play, screenshot.
-  static constexpr int kToolMusic = 0, kToolSkin = 1;
+  static constexpr int kToolMusic = 0, kToolSkin = 1, kToolScreenshot = 4;
 
   // A hand that chair 1 deals and begins: the own chair (0) holds thirteen
   // tiles.
@@ -343,6 +349,56 @@ TEST_F(ProgramParts, TheResultsPicturesShowTheResultWhenTheNextHandComesFirst) {
   app.AfterHandResultShown();
   EXPECT_EQ(std::filesystem::last_write_time(shots + "/result-1.png"), taken);
   app.Unattended().Configure(&app, 0, "");
+}
+
+TEST_F(ProgramParts, TheScreenshotIsWhereTheChatSaysItIsInThisSystemsWayOfWritingPaths) {
+  std::filesystem::create_directories(program + "/temp");
+  ASSERT_NO_FATAL_FAILURE(OpenAtAHand(nullptr));
+  ASSERT_NO_FATAL_FAILURE(ClickTool(kToolScreenshot));
+  const std::string chat = ChatText(), said = "游戏截图已保存到";
+  const size_t at = chat.find(said);
+  ASSERT_NE(at, std::string::npos) << chat;
+  const size_t start = at + said.size(), end = chat.find(".jpg", start);
+  ASSERT_NE(end, std::string::npos) << chat;
+  const std::string shown = chat.substr(start, end + 4 - start);
+  EXPECT_EQ(shown.rfind(ToProgramPath(program) + "/temp/Qorv_1001_", 0), 0u) << shown;
+  EXPECT_EQ(shown.find('\\'), std::string::npos) << shown;
+  ASSERT_TRUE(std::filesystem::is_regular_file(shown)) << "no file where the chat says: " << shown;
+  EXPECT_GT(std::filesystem::file_size(shown), 1000u);
+}
+
+// The rules button hands the page to the desktop's opener. One that cannot
+// open it ends with an error at once, as xdg-open does without a browser:
+// nothing comes up on the screen, so the chat tells the player.
+TEST_F(ProgramParts, ARulesPageThatNoBrowserOpenedIsToldInTheChat) {
+  ASSERT_NO_FATAL_FAILURE(Start(nullptr));
+  auto* main = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
+  ASSERT_NE(main, nullptr);
+  CMJOperateView* operate = main->GetOperateView();
+  ASSERT_NE(operate, nullptr);
+  const std::string asked = folder.path() + "/asked.txt";
+  const std::string rules(app.GetRulesUrl().GetString());
+  const std::string told = "无法打开" + rules + "：本机没有可以打开网页的程序";
+  struct Case {
+    int exit_code;
+    bool told;
+  } cases[] = {{0, false}, {3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exit_code);
+    const std::string opener = folder.Write("opener" + std::to_string(c.exit_code),
+                                            "#!/bin/sh\necho \"$1\" >> '" + asked + "'\nexit " +
+                                                std::to_string(c.exit_code) + "\n");
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    EnvVar use("MJ_SHELL_OPEN", opener);
+    ASSERT_NO_FATAL_FAILURE(ClickWindow(operate->Button(CMJOperateView::kRulesButton).GetSafeHwnd()));
+    // The opener's answer comes back to the main window from its thread.
+    app.GetWorkers().JoinAll();
+    afx_test::Pump();
+    EXPECT_EQ(ChatText().find(told) != std::string::npos, c.told) << ChatText();
+  }
+  std::ifstream in(asked);
+  const std::string pages((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(pages, GbkToUtf8(rules) + "\n" + GbkToUtf8(rules) + "\n") << "each click asked the opener";
 }
 
 }  // namespace

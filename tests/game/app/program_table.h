@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ chair 3 3 13 23 33 43 53 63 73 83 93 103 116 117
 draws 4 14 24 34 44 54 64 74 84 94
 )";
 
+// Chair 1, a bot, deals itself a finished hand and wins on it before
+// anybody throws: the hand ends at once.
+inline constexpr const char* kQuickHand = R"(
+hand
+banker 1
+dice 3 4
+wild 114
+chair 1 0 1 2 3 4 5 6 7 8 36 37 38 72 81
+chair 0 9 10 11 12 13 14 15 16 17 45 46 47 90
+chair 2 18 19 20 21 22 23 24 25 26 54 55 56 99
+chair 3 27 28 29 30 31 32 33 34 35 63 64 65 108
+draws 109 110 111 112 113 115 116 117
+)";
+
 inline constexpr uint32_t kStartRequest = 201160;
 
 // The running test's picture folder: in `shots`, or kept in $MJ_SHOT_DIR.
@@ -37,6 +52,40 @@ inline std::string ProgramShotFolder(const TempFolder& shots) {
       ShotPath(shots, std::string("qorv_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// A program folder of the test's (MJ_MODULE_DIR): the build's art, sounds
+// and resources linked in, but for `replaced` (a path inside them, when
+// given), which holds `bytes`; the folders on its way are made.
+inline void MakeProgramFolder(const std::filesystem::path& to, const std::filesystem::path& replaced = {},
+                              const std::string& bytes = {}) {
+  namespace fs = std::filesystem;
+  struct Linker {
+    static void Link(const fs::path& from, const std::vector<fs::path>& names, const fs::path& to,
+                     const fs::path& replaced, const std::string& bytes) {
+      const fs::path first = replaced.empty() ? fs::path() : *replaced.begin();
+      for (const fs::path& name : names) {
+        if (name != first) {
+          fs::create_symlink(from / name, to / name);
+        } else if (replaced.has_parent_path()) {
+          fs::create_directory(to / name);
+          std::vector<fs::path> inside;
+          for (const auto& entry : fs::directory_iterator(from / name)) inside.push_back(entry.path().filename());
+          Link(from / name, inside, to / name, replaced.lexically_relative(first), bytes);
+        } else {
+          std::ofstream(to / name, std::ios::binary) << bytes;
+        }
+      }
+    }
+  };
+  Linker::Link(MJ_ASSET_DIR, {"skins", "res", "sound", "bass.dll"}, to, replaced, bytes);
+}
+
+// The client's main window, as the hall names it in its output once the
+// client announced it; 0 before.
+inline uint32_t AnnouncedGameWindow(const std::string& hall_output) {
+  const size_t at = hall_output.find("game window ");
+  return at == std::string::npos ? 0 : uint32_t(std::stoul(hall_output.substr(at + 12)));
 }
 
 // The hall's options that start the program for `user` at chair `chair`

@@ -32,21 +32,8 @@ namespace {
 using qorv_test::PngPicture;
 using qorv_test::Rgb;
 
-// Chair 1, a bot, deals itself a finished hand and wins on it before
-// anybody throws: the hand ends at once.
-constexpr const char* kQuickHand = R"(
-hand
-banker 1
-dice 3 4
-wild 114
-chair 1 0 1 2 3 4 5 6 7 8 36 37 38 72 81
-chair 0 9 10 11 12 13 14 15 16 17 45 46 47 90
-chair 2 18 19 20 21 22 23 24 25 26 54 55 56 99
-chair 3 27 28 29 30 31 32 33 34 35 63 64 65 108
-draws 109 110 111 112 113 115 116 117
-)";
-
 using qorv_test::kOwnTurnHand;
+using qorv_test::kQuickHand;
 using qorv_test::kStartRequest;
 
 // The own chair deals and throws first; its automatic play throws the 8万
@@ -207,8 +194,7 @@ TEST_F(QorvProgram, ItsIniDressesTheTableGuidesTheAutomaticPlayAndKeepsWhatTheTa
   TempFolder folder;
   const fs::path program = fs::path(folder.path()) / "program";
   fs::create_directories(program);
-  for (const char* entry : {"skins", "sound", "res", "bass.dll"})
-    fs::create_symlink(fs::path(MJ_ASSET_DIR) / entry, program / entry);
+  qorv_test::MakeProgramFolder(program);
   std::ofstream(program / "Qorv.ini", std::ios::binary)
       << "[SKIN]\r\nStyle0=Night\r\nStyle1=Jade\r\nStyle2=Classic\r\n[GAMESET]\r\nMusic=1\r\n" << kWeightsIni;
   auto hall = StartHall({"QORV_AUTOPLAY_HANDS=1", "MJ_MODULE_DIR=" + program.string()});

@@ -1,7 +1,8 @@
-// Two whole programs at one table: a watcher of chair 0 sees that chair's
-// hand face down until its player allows him to see it (never when he
-// forbids it); and a player whose server went away mid-hand starts the
-// program again once the server is back and finds his hand as it stands.
+// Two whole programs at one table: a watcher of chair 0 is in his player's
+// list and named by the player's see-hand popup, and sees that chair's hand
+// face down until its player allows him to see it (never when he forbids
+// it); and a player whose server went away mid-hand starts the program
+// again once the server is back and finds his hand as it stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,9 @@
 namespace {
 
 using qorv_test::kStartRequest;
+// The watcher, as ./run has him.
+constexpr uint32_t kWatcher = 2001;
+constexpr const char* kWatcherName = "watcher";
 // The enter record's watching flag.
 constexpr size_t kEnterWatchingAt = 56;
 constexpr int kWaitMs = 40000;
@@ -47,6 +51,20 @@ bool AreaOfLine(const std::string& seen, const std::string& line_start, Area& ar
   std::istringstream words(seen.substr(in + 4));
   return bool(words >> area.left >> area.top >> area.right >> area.bottom) && area.left < area.right &&
          area.top < area.bottom;
+}
+
+// The texts of one kind of figure ("name", "silver", "level") in a
+// picture's report, row by row.
+std::vector<std::string> ReportTexts(const std::string& report_path, const std::string& what) {
+  std::ifstream in(report_path, std::ios::binary);
+  const std::string report((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::string> texts;
+  const std::string start = "{\"what\":\"" + what + "\",\"text\":\"";
+  for (size_t at = report.find(start); at != std::string::npos; at = report.find(start, at)) {
+    at += start.size();
+    texts.push_back(report.substr(at, report.find('"', at) - at));
+  }
+  return texts;
 }
 
 // Pixels of the faces' ivory ground in the area: a face-up tile is mostly
@@ -73,19 +91,21 @@ class QorvTwoPrograms : public ::testing::Test {
   }
   void TearDown() override { server.Stop(); }
 
-  // Each program's pictures in a folder of its own, `name`.
+  // Each program's pictures in a folder of its own, `name`; the user goes
+  // by that name at the table.
   std::unique_ptr<testsupport::PipedProgram> StartHall(std::vector<std::string> env, uint32_t user,
                                                        bool watching = false, std::string name = {}) {
     const std::string folder = shots_dir + "/" + (name.empty() ? std::to_string(user) : name);
     std::filesystem::create_directories(folder);
     env.push_back("QORV_SHOTS=" + folder);
-    return std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM,
-                                                       qorv_test::HallArgs(server.port(), user, 0, watching), env, kWaitMs);
+    std::vector<std::string> args = qorv_test::HallArgs(server.port(), user, 0, watching);
+    if (!name.empty()) args.insert(args.end(), {"--name", name});
+    return std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, args, env, kWaitMs);
   }
 
   // The watcher enters first, so that the hand's deal reaches him too.
   void StartWatcherThenPlayer(const std::string& answer) {
-    watcher = StartHall({"QORV_AUTOPLAY_HANDS=1"}, 1002, true);
+    watcher = StartHall({"QORV_AUTOPLAY_HANDS=1"}, kWatcher, true, kWatcherName);
     ASSERT_TRUE(watcher->Started());
     gameserver::Request enter;
     ASSERT_TRUE(server.WaitForRequest(gameserver::code::kEnterGame, kWaitMs, &enter)) << watcher->Seen();
@@ -102,8 +122,14 @@ class QorvTwoPrograms : public ::testing::Test {
   std::unique_ptr<testsupport::PipedProgram> watcher, player;
 };
 
-TEST_F(QorvTwoPrograms, AWatcherSeesTheHandFaceUpOnlyOnceItsPlayerAllows) {
+TEST_F(QorvTwoPrograms, AWatcherIsNamedToHisPlayerAndSeesTheHandFaceUpOnlyOnceAllowed) {
   ASSERT_NO_FATAL_FAILURE(StartWatcherThenPlayer("allow"));
+  // The player's popup names who asks, and his list has a row for him.
+  ASSERT_TRUE(player->WaitForLine("see-hand ask of 2001 names \"watcher\"")) << player->Seen();
+  ASSERT_TRUE(testsupport::WaitForFile(shots_dir + "/1001", "deal-1.json", kWaitMs)) << player->Seen();
+  const std::vector<std::string> names = ReportTexts(shots_dir + "/1001/deal-1.json", "name");
+  EXPECT_NE(std::find(names.begin(), names.end(), kWatcherName), names.end()) << testing::PrintToString(names);
+
   // The watcher's table shows the dealt hand face down, then asks for it.
   ASSERT_TRUE(watcher->WaitForLine("watched hand 1: dealt,")) << watcher->Seen();
   ASSERT_TRUE(watcher->WaitForLine("watched hand 1: shown,")) << watcher->Seen();
@@ -115,10 +141,10 @@ TEST_F(QorvTwoPrograms, AWatcherSeesTheHandFaceUpOnlyOnceItsPlayerAllows) {
   // The pictures: the hand's faces are coloured only once it is shown.
   Area area;
   ASSERT_TRUE(AreaOfLine(seen, "watched hand 1: shown,", area)) << seen;
-  ASSERT_TRUE(testsupport::WaitForFile(shots_dir + "/1002", "seen-1.png", kWaitMs));
+  ASSERT_TRUE(testsupport::WaitForFile(shots_dir + "/watcher", "seen-1.png", kWaitMs));
   qorv_test::PngPicture dealt, shown;
-  ASSERT_TRUE(dealt.Load(shots_dir + "/1002/deal-1.png"));
-  ASSERT_TRUE(shown.Load(shots_dir + "/1002/seen-1.png"));
+  ASSERT_TRUE(dealt.Load(shots_dir + "/watcher/deal-1.png"));
+  ASSERT_TRUE(shown.Load(shots_dir + "/watcher/seen-1.png"));
   const int size = (area.right - area.left) * (area.bottom - area.top);
   const int before = FacePixels(dealt, area), after = FacePixels(shown, area);
   EXPECT_LT(before, size / 200) << "face down, " << before << " of " << size << "\n" << seen;
@@ -134,26 +160,16 @@ TEST_F(QorvTwoPrograms, AForbiddenWatcherKeepsSeeingTheHandFaceDown) {
   EXPECT_NE(seen.find("watched hand 1: refused, 13 tiles standing, face down"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("face up"), std::string::npos) << seen;
 
-  ASSERT_TRUE(testsupport::WaitForFile(shots_dir + "/1002", "deal-1.json", kWaitMs));
-  std::ifstream in(shots_dir + "/1002/deal-1.json", std::ios::binary);
-  const std::string report((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_TRUE(testsupport::WaitForFile(shots_dir + "/watcher", "deal-1.json", kWaitMs));
   // The player list's figures come first, a column at a time.
-  const auto column = [&report](const std::string& what) {
-    std::vector<std::string> texts;
-    const std::string start = "{\"what\":\"" + what + "\",\"text\":\"";
-    for (size_t at = report.find(start); at != std::string::npos; at = report.find(start, at)) {
-      at += start.size();
-      texts.push_back(report.substr(at, report.find('"', at) - at));
-    }
-    return texts;
-  };
-  const std::vector<std::string> silver = column("silver"), level = column("level");
-  ASSERT_EQ(level.size(), 5u) << report;
-  ASSERT_GE(silver.size(), 5u) << report;
+  const std::string report = shots_dir + "/watcher/deal-1.json";
+  const std::vector<std::string> silver = ReportTexts(report, "silver"), level = ReportTexts(report, "level");
+  ASSERT_EQ(level.size(), 5u) << testing::PrintToString(level);
+  ASSERT_GE(silver.size(), 5u) << testing::PrintToString(silver);
   EXPECT_EQ(silver[0], std::to_string(standin::kRoster[0].silver)) << "the watched player";
-  EXPECT_EQ(silver[4], std::to_string(standin::kWatcherSilver)) << report;
-  EXPECT_EQ(level[4], GbkToUtf8(standin::LevelTitle(standin::LevelOf(standin::kWatcherScore)))) << report;
-  EXPECT_NE(level[4], level[0]) << report;
+  EXPECT_EQ(silver[4], std::to_string(standin::kWatcherSilver));
+  EXPECT_EQ(level[4], GbkToUtf8(standin::LevelTitle(standin::LevelOf(standin::kWatcherScore))));
+  EXPECT_NE(level[4], level[0]);
 }
 
 TEST_F(QorvTwoPrograms, APlayerStartedAgainAfterTheServerCameBackFindsHisRunningHand) {

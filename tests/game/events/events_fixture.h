@@ -1,21 +1,28 @@
 // The game's table scene on the headless engine screen with the generated
 // art, on a seated fake application (own chair 0) with the game's own game
 // info; hand results come from the game's rules model, settled for real.
+// The table loads its sound library as the program's does, and plays on
+// a recording sound backend.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/kinds/plane_entity.h"
+#include "engine/sound/sound_player.h"
 #include "game/dialogs/result_dlg.h"
 #include "game/qorv_game_info.h"
 #include "game/scene/qorv_table_scene.h"
 #include "mjrules/rule_flags.h"
 #include "platform/afx/resources.h"
 #include "platform/display/display.h"
+#include "platform/media/audio_backend.h"
+#include "platform/media/recording_backend.h"
+#include "platform/media/sound_library.h"
 #include "tests/game/rules/rule_fixture.h"
 #include "tests/mjtable/support/art_scene.h"
 #include "tests/mjtable/support/seated_scene.h"
@@ -82,12 +89,18 @@ class EventSceneTest : public ::testing::Test {
     resources_loaded = afx::LoadResourceFolder(MJ_RES_DIR);
   }
   // A failure here fails every test (one in the suite's set-up would only skip them).
-  void SetUp() override { ASSERT_TRUE(resources_loaded) << "no dialogs in " << MJ_RES_DIR; }
+  void SetUp() override {
+    ASSERT_TRUE(resources_loaded) << "no dialogs in " << MJ_RES_DIR;
+    media::SetAudioBackend(backend);
+    media::InstallSoundLibrary();
+  }
+  void TearDown() override { media::SetAudioBackend(nullptr); }
   static inline bool resources_loaded = false;
 
   void Open(SIZE size) {
     screen = size;
     ASSERT_NO_FATAL_FAILURE(mj_test::StartSeatedScene(scene, app, info, host, screen));
+    ASSERT_TRUE(scene.Entities().Sound().Library().IsLoaded()) << "the table loads the sound library";
     // The common entities the result screens use, where start-up left none.
     for (uint32_t& icon : scene.nReadyIcon)
       if (!icon) icon = MakePlane(scene, 76, 32, kReadyColour, 31);
@@ -152,6 +165,7 @@ class EventSceneTest : public ::testing::Test {
   void Frame() { host.Frame(clock, 1000); }
 
   SIZE screen{};
+  std::shared_ptr<media::RecordingBackend> backend = std::make_shared<media::RecordingBackend>();
   EventApp app;
   CQorvGameInfo info;
   enginetest::FakeClock clock;

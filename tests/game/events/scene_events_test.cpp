@@ -257,8 +257,6 @@ TEST_F(SceneEvents, CountdownPlaysTheDialectFilesOnlyForThatSoundType) {
 }
 
 TEST_F(SceneEvents, SoundFilesComeFromTheSoundFolderUnlessSilent) {
-  auto backend = std::make_shared<media::RecordingBackend>();
-  media::SetAudioBackend(backend);
   app.exe_dir = folder.path() + "/";
   const std::string dice = AsText(Tone(60, 500));
   folder.Write("sound/dice.wav", dice);
@@ -269,7 +267,6 @@ TEST_F(SceneEvents, SoundFilesComeFromTheSoundFolderUnlessSilent) {
   app.silent = 1;
   scene.PlaySoundFile("dice.wav");
   EXPECT_EQ(backend->Starts().size(), 1u);
-  media::SetAudioBackend(nullptr);
 }
 
 TEST_F(SceneEvents, FlowerTimerReplacesTheFirstFlowerOfTheOwnHand) {

@@ -1,7 +1,7 @@
 // The tally-and-advert pane: the silver list starts from the table's
 // totals when the game is entered and grows by one column per hand, the
-// newest next to the totals; the tabs switch between the advert page and
-// the list, and the list goes away again by itself.
+// newest next to the totals, up to its bound; the tabs switch between the
+// advert page and the list, and the list goes away again by itself.
 #include <gtest/gtest.h>
 
 #include "game/frame/ad_combat_info_view.h"
@@ -98,6 +98,18 @@ TEST_F(TallyPane, HandsEnteredFromTheStartStandNewestFirstAndAddUp) {
   EXPECT_EQ(Cell(1, 1), "-20");
   EXPECT_EQ(Cell(3, 2), "-5");
   EXPECT_EQ(pane->GetTotal(0), 15);
+}
+
+TEST_F(TallyPane, PastItsBoundTheOldestHandsColumnGoesAndTheTotalsCountOn) {
+  ASSERT_NO_FATAL_FAILURE(Enter());
+  const int hands = CAdCombatInfoView::kMaxHandColumns + 3;
+  for (int hand = 1; hand <= hands; ++hand) pane->SetRoundNo(HandResult({hand, -hand, 0, 0}));
+  ASSERT_EQ(Columns(), 2 + CAdCombatInfoView::kMaxHandColumns);
+  EXPECT_EQ(Title(2), "  第" + std::to_string(hands) + "局");
+  EXPECT_EQ(Title(1 + CAdCombatInfoView::kMaxHandColumns), "  第4局");
+  EXPECT_EQ(Cell(0, 2), std::to_string(hands));
+  EXPECT_EQ(Cell(0, 1), std::to_string(hands * (hands + 1) / 2));
+  EXPECT_EQ(pane->GetHandCount(), hands);
 }
 
 TEST_F(TallyPane, ARunningTableStartsFromItsTotalsAndCountsThePlayedHands) {

@@ -168,6 +168,51 @@ TEST(WinSearch, AgreesWithAPlainTestAndKeepsItsOrderWhenPruning) {
   EXPECT_GT(wins, 100);
 }
 
+// A self-drawn win whose drawn tile is itself a wild tile, the model
+// knowing its wild face as in play: the search looks first for the pair of
+// that face (靠响), and what it may skip must change neither the answer nor
+// the decomposition kept (honour-free hands searched with the
+// honour-sequence bit, which turns the skipping off, must agree).
+TEST(WinSearch, AWildDrawnTileKeepsItsAnswerAndDecompositionWhenPruning) {
+  std::mt19937 rng(20261213);
+  RuleProbe rule;
+  int32_t wildPairs = 0;
+  for (int32_t round = 0; round < 3000; ++round) {
+    const int32_t wildIndex = 1 + int32_t(rng() % 9) + 10 * int32_t(rng() % 3);
+    rule.SetWild(IdOf(wildIndex));
+    const int32_t wilds = 1 + int32_t(rng() % 4);  // the drawn one among them
+    std::array<int32_t, 64> hand{};
+    int32_t n = 0;
+    // Most hands are dealt near a win: melds, then a pair, then the rest.
+    const int32_t melds = round % 4 == 0 ? 0 : int32_t(rng() % 5);
+    for (int32_t m = 0; m < melds && n + 3 <= 14 - wilds; ++m) {
+      const int32_t start = 1 + int32_t(rng() % 7) + 10 * int32_t(rng() % 3);
+      const bool triplet = rng() % 3 == 0;
+      for (int32_t k = 0; k < 3; ++k) {
+        const int32_t index = triplet ? start : start + k;
+        if (index == wildIndex || hand[size_t(index)] >= 4) continue;
+        ++hand[size_t(index)], ++n;
+      }
+    }
+    while (n < 14 - wilds) {
+      const int32_t index = 1 + int32_t(rng() % 9) + 10 * int32_t(rng() % 3);
+      if (index == wildIndex || hand[size_t(index)] >= 4) continue;
+      ++hand[size_t(index)], ++n;
+    }
+    hand[size_t(wildIndex)] = wilds - 1;  // the hand without the drawn tile
+    SCOPED_TRACE(round);
+    MJHuDetail pruned{}, unpruned{};
+    const int32_t result = rule.CanWin(hand.data(), IdOf(wildIndex, 3), IdOf(wildIndex), -1, kQorvRuleFlags, 0,
+                                       &pruned, kHuSelfDrawn, 0);
+    const int32_t same = rule.CanWin(hand.data(), IdOf(wildIndex, 3), IdOf(wildIndex), -1,
+                                     kQorvRuleFlags | MJ_RULE_HONOR_SEQUENCES, 0, &unpruned, kHuSelfDrawn, 0);
+    ASSERT_EQ(result, same);
+    ASSERT_EQ(MeldsOf(pruned), MeldsOf(unpruned));
+    wildPairs += result == 8;
+  }
+  EXPECT_GT(wildPairs, 100);
+}
+
 // The decomposition a win keeps and the answer, over thousands of
 // generated hands (wins, near-misses, random deals; 0 to 3 wild tiles;
 // self-drawn and on a discard; with and without the model's own wild

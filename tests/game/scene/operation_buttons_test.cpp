@@ -54,7 +54,7 @@ class OperationButtons : public QorvSceneTest, public ::testing::WithParamInterf
 };
 
 TEST_P(OperationButtons, AnOfferShowsTheWholeSetWithOnlyTheOfferedOnesBright) {
-  scene.SetDiscardOffers(2, 18, kPengBit | kPassBit);
+  Discard(2, 18, kPengBit | kPassBit);
   Frames(100);
   Save("buttons_" + std::to_string(screen.cx) + ".png");
   for (int i = 1; i <= 5; ++i) {
@@ -72,7 +72,7 @@ TEST_P(OperationButtons, AnOfferShowsTheWholeSetWithOnlyTheOfferedOnesBright) {
 }
 
 TEST_P(OperationButtons, OnlyPassOfferedStillShowsAllFiveFourOfThemDimmed) {
-  scene.SetDiscardOffers(2, 18, kPassBit);
+  Discard(2, 18, kPassBit);
   int shown = 0, bright = 0;
   for (int i = 1; i <= 5; ++i) {
     shown += ButtonEntity(i)->IsVisible();
@@ -84,12 +84,12 @@ TEST_P(OperationButtons, OnlyPassOfferedStillShowsAllFiveFourOfThemDimmed) {
 }
 
 TEST_P(OperationButtons, NoOfferHidesTheWholeSet) {
-  scene.SetDiscardOffers(2, 18, kPengBit | kPassBit);
-  scene.SetDiscardOffers(2, 19, 0);
+  Discard(2, 18, kPengBit | kPassBit);
+  Discard(2, 19, 0);
   Frames(100);
   for (int i = 1; i <= 5; ++i) EXPECT_FALSE(ButtonEntity(i)->IsVisible()) << i;
   // A pass answered switches every button off: the set goes with it.
-  scene.SetDiscardOffers(2, 18, kPassBit);
+  Discard(2, 18, kPassBit);
   scene.ClearOperationButtons(0);
   for (int i = 1; i <= 5; ++i) EXPECT_FALSE(ButtonEntity(i)->IsVisible()) << i;
 }
@@ -106,9 +106,9 @@ TEST_P(OperationButtons, TheToolbarStaysWhileOffersComeAndGo) {
     return usable;
   };
   ASSERT_EQ(tools_usable(), CMJScene::kToolButtonCount);
-  scene.SetDiscardOffers(2, 18, kPengBit | kPassBit);
+  Discard(2, 18, kPengBit | kPassBit);
   EXPECT_EQ(tools_usable(), CMJScene::kToolButtonCount);
-  scene.SetDiscardOffers(2, 19, 0);
+  Discard(2, 19, 0);
   EXPECT_EQ(tools_usable(), CMJScene::kToolButtonCount) << "no offer hid the toolbar";
   scene.ClearOperationButtons(0);
   EXPECT_EQ(tools_usable(), CMJScene::kToolButtonCount);

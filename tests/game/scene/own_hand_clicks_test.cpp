@@ -63,13 +63,9 @@ class OwnHandClicks : public QorvSceneTest {
 TEST_F(OwnHandClicks, AChowChoiceEndsWithItsClaimWindowAndTheHandIsWholeAgain) {
   // 4m 5m 7m make a chow on the 6m three ways: the choice needs two picks.
   StartSecondChairDeals({3, 4, 6, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
-  // Chair 1's 6m lies thrown at the left seat, offered to the own chow.
-  MJTileRecord& mark = *scene.GetTileRecord(kAreaThrownMark, kMJViewLeft, 0);
-  mark.nCode = 5;
-  mark.nFace = kFaceUp;
-  mark.bVisible = 1;
-  scene.SetDiscardOffers(1, 5, kChiBit | kPassBit);
-  scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), kOwnClock);
+  // Chair 1 throws the 6m, offered to the own chow; the clock turns to the own seat.
+  Discard(1, 5, kChiBit | kPassBit);
+  ASSERT_EQ(scene.ZQ_GetPointTo(), kOwnClock);
   Frames(200);
   Click(ButtonCentre(kOfferChi));
   ASSERT_EQ(scene.GetOperationState(), 3);

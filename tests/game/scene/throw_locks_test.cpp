@@ -54,7 +54,7 @@ class ThrowLocks : public QorvSceneTest {
   }
   int32_t OwnThrown() { return scene.IsThrownMarkVisible(kMJViewOwn) ? scene.GetTileRecord(kAreaThrownMark, kMJViewOwn, 0)->nCode : -1; }
   void ChowFromTheLeft(int32_t tile, int32_t a, int32_t b) {
-    scene.SetDiscardOffers(1, tile, kChiBit | kPassBit);
+    Discard(1, tile, kChiBit | kPassBit);
     Reply(kChi, kReplyOk);
     MJTileList raised;
     scene.ClearTileList(raised);
@@ -110,7 +110,7 @@ TEST_F(ThrowLocks, AChowLeavingTwoLooseTilesLocksNothing) {
 
 TEST_F(ThrowLocks, AChowWithAWildTileInThePairIsRefusedWithoutARequest) {
   StartSecondChairDeals({3, 108, 40, 50});
-  scene.SetDiscardOffers(1, 2, kChiBit | kPassBit);
+  Discard(1, 2, kChiBit | kPassBit);
   MJTileList pair;
   scene.ClearTileList(pair);
   pair[0] = 3;

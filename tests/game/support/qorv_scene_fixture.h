@@ -21,6 +21,7 @@
 #include "tests/mjtable/support/art_scene.h"
 #include "tests/mjtable/support/seated_scene.h"
 #include "tests/mjtable/support/loopback_table.h"
+#include "tests/mjtable/support/thrown_tile.h"
 #include "tests/support/shot_path.h"
 #include "tests/support/temp_folder.h"
 
@@ -153,6 +154,14 @@ class QorvSceneTest : public ::testing::Test {
     hand.status = CMJGameInfo::kHandRunning;
     hand.own = std::move(own);
     StartHand(hand);
+  }
+
+  // Another chair's throw as the server tells it, with the own chair's
+  // claim options on the tile: the offers come as in play.
+  void Discard(int32_t chair, int32_t tile, uint32_t own_options) {
+    std::array<uint32_t, 4> options{};
+    options[size_t(app.chair)] = own_options;
+    scene.OnTileThrown(mj_test::ThrownTileBody(chair, tile, options));
   }
 
   void Frames(uint32_t ms) {

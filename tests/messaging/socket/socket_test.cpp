@@ -195,6 +195,45 @@ TEST_F(SocketTest, NotificationsReachTheOwnerInOrder) {
   socket.Close();
 }
 
+// A flood read a batch at a time: every message arrives in order, and the
+// receive buffer never holds more than a batch and the frame it cuts into.
+TEST_F(SocketTest, AFloodIsReadInBatchesThatTheReceiveBufferNeverOutgrows) {
+  class Watched : public COzlSocket {
+   public:
+    using COzlSocket::COzlSocket;
+    UINT ReceiveCapacity() {
+      CString key;
+      OzlConnectionPtr connection = GetFirstConnection(&key);
+      return connection ? connection->m_recvBuffer.GetCapacity() : 0;
+    }
+  };
+  Peer peer;
+  Watched socket(kKey, 128, OZL_CIPHER_AES, 0, FALSE, 4000);
+  constexpr int kCount = 4000;  // some 2 MB in one write
+  std::promise<void> greeted;
+  auto server = std::async(std::launch::async, [&] {
+    if (!peer.Accept() || !peer.ReadHello()) return false;
+    // The connection's first read is its own: the flood comes after it.
+    if (!peer.SendMessage(OZL_FRAME_MESSAGE, 1, 201210, Body(400, 0), false)) return false;
+    greeted.get_future().wait();
+    std::vector<BYTE> all;
+    for (int i = 1; i <= kCount; ++i) {
+      auto frames = peer.Frames(OZL_FRAME_MESSAGE, DWORD(i + 1), 201210, Body(400, i), false);
+      all.insert(all.end(), frames.begin(), frames.end());
+    }
+    return peer.WriteAll(all);
+  });
+  ASSERT_TRUE(Connect(socket, peer));
+  ASSERT_EQ(DrainOwner(1, 5000).size(), 1u);
+  greeted.set_value();
+  ASSERT_TRUE(server.get());
+  std::vector<Posted> posted = DrainOwner(kCount, 10000);
+  ASSERT_EQ(posted.size(), size_t(kCount));
+  for (int i = 0; i < kCount; ++i) ASSERT_TRUE(SameBody(*posted[size_t(i)].record, Body(400, i + 1))) << i;
+  EXPECT_LE(socket.ReceiveCapacity(), COzlSocket::kReadBatchBytes + 2 * OZL_MAX_PIECE_SIZE + 4096);
+  socket.Close();
+}
+
 TEST_F(SocketTest, APeerThatClosesGivesOneClosedEvent) {
   Peer peer;
   COzlSocket socket(kKey, 128, OZL_CIPHER_AES, 0, FALSE, 4000);

@@ -1,13 +1,17 @@
 // The main window's layout: the table pane on the left at the game info's
 // pane width, the right column's operation pane, advert pane and player
 // list at their computed heights and the chat taking the rest, at three
-// screen sizes; the skinned frame stays topmost; the ready message reaches
-// every pane; the hall's player detail is handed on whole or not at all.
+// screen sizes, where the list shows every name, silver and level of the
+// stand-in table whole; the skinned frame stays topmost; the ready message
+// reaches every pane; the hall's player detail is handed on whole or not at
+// all.
 #include <gtest/gtest.h>
 
 #include "framework/panes/advert_view.h"
 #include "framework/skin_library.h"
 #include "messaging/hall_messages.h"
+#include "peers/stand_in_roster.h"
+#include "platform/core/gbk.h"
 #include "tests/mjtable/panes/frame_fixture.h"
 
 namespace mj_test {
@@ -89,6 +93,69 @@ TEST_P(FrameLayout, PanesTakeTheSizesTheGameInfoComputes) {
   EXPECT_LT(shot.Share(inner_table, Dark), 0.5) << "the table is drawn";
   const RECT chat_text{h.left + 4, h.top + 4, h.right - 30, h.top + (h.bottom - h.top) / 2};
   EXPECT_GT(shot.Share(chat_text, White), 0.5) << "the chat text stands on white";
+}
+
+// The table ./run shows, the own player and one watcher with it: on every
+// screen each row's name, silver and level reads whole in the list's visible
+// width, the own row in its bold face. The titles of silver and level may
+// shorten.
+TEST_P(FrameLayout, TheListShowsEveryNameSilverAndLevelWhole) {
+  const LayoutCase& c = GetParam();
+  info.SetTableMode(c.table_mode);
+  app.chair = 0;
+  TableState& table = app.state;
+  for (int chair = 0; chair < standin::kRosterChairs; ++chair) {
+    const standin::RosterSeat& seat = standin::kRoster[size_t(chair)];
+    PlayerRecord& p = table.Player(chair);
+    p.SetName(seat.name);
+    p.SetSilver(seat.silver);
+    p.SetScore(seat.score);
+    p.SetLevelTitle(standin::LevelTitle(standin::LevelOf(seat.score)).c_str());
+  }
+  PlayerRecord& watcher = table.Watcher(0);
+  watcher.SetUserId(2001);
+  watcher.SetName("watcher");
+  watcher.SetChair(0);
+  watcher.SetWatching(1);
+  watcher.SetSilver(standin::kWatcherSilver);
+  watcher.SetScore(standin::kWatcherScore);
+  watcher.SetLevelTitle(standin::LevelTitle(standin::LevelOf(standin::kWatcherScore)).c_str());
+  Open(c.screen);
+  frame->SendMessage(WM_GAME_READY);
+  CMJGamePlayerView* players = frame->GetMJPlayerView();
+  ASSERT_NE(players, nullptr);
+  CSortListCtrl& list = players->List();
+  ASSERT_EQ(list.GetItemCount(), 5);
+  EXPECT_LE(list.GetItemCount(), list.GetCountPerPage()) << "the table and its watcher need no scrolling";
+
+  // The list writes a cell's text 2 pixels in from each side of its cell.
+  constexpr int kTextInsets = 4;
+  CRect client;
+  list.GetClientRect(&client);
+  HDC dc = ::GetDC(list.m_hWnd);
+  auto width_of = [&](const CString& text, HGDIOBJ font) {
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE size{};
+    ::GetTextExtentPoint32(dc, text.GetString(), text.GetLength(), &size);
+    ::SelectObject(dc, old);
+    return int(size.cx);
+  };
+  for (const char* title : {CGamePlayerView::kColName, CGamePlayerView::kColSilver, CGamePlayerView::kColLevel}) {
+    const int column = list.FindColumn(title);
+    ASSERT_GE(column, 0) << title;
+    int left = 0;
+    for (int c = 0; c < column; ++c) left += list.GetColumnWidth(c);
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+      CRect label;
+      list.GetItemRect(row, &label, LVIR_LABEL);
+      const int start = column == 0 ? label.left : left, end = left + list.GetColumnWidth(column);
+      const CString text = list.GetItemText(row, column);
+      EXPECT_LE(width_of(text, players->RowFont(row)) + kTextInsets, end - start)
+          << GbkToUtf8(text.str()) << " is cut in column " << column;
+      EXPECT_LE(end, client.right) << GbkToUtf8(text.str()) << " runs past the list's visible width";
+    }
+  }
+  ::ReleaseDC(list.m_hWnd, dc);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FrameLayout, ::testing::ValuesIn(kLayouts));

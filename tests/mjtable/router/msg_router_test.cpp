@@ -1,7 +1,10 @@
 // Every server game message reaches the scene operation (and the panes)
 // that serve it, one at a time in arrival order, with its body as it
-// arrived; bodies too short for what their handler reads reach nobody.
+// arrived; bodies too short for what their handler reads reach nobody, nor
+// does a hand's result sent again before the next hand.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "messaging/ozl_log.h"
 
@@ -99,6 +102,23 @@ TEST_F(RouterTest, BodiesShorterThanTheirLayoutReachNobody) {
   }
   router.Dispatch(kHandData, {});
   EXPECT_TRUE(app.log.calls.empty());
+}
+
+TEST_F(RouterTest, AHandIsSettledOnceWhateverTheServerRepeats) {
+  const std::vector<uint8_t> result = BodyOf(kHandResult, 3224), hand = BodyOf(kHandData, 948);
+  auto results_shown = [&] {
+    const Names names = app.log.Names();
+    return std::count(names.begin(), names.end(), "OnHandResult");
+  };
+  for (int i = 0; i < 1000; ++i) router.Dispatch(kHandResult, result);
+  EXPECT_EQ(results_shown(), 1) << "a result before any hand: the table was entered between hands";
+  router.Dispatch(kHandData, hand);
+  for (int i = 0; i < 3; ++i) router.Dispatch(kHandResult, result);
+  EXPECT_EQ(results_shown(), 2) << "the next hand's result";
+  router.Dispatch(kHandResult, BodyOf(kHandResult, 3223));
+  router.Dispatch(kHandData, hand);
+  router.Dispatch(kHandResult, result);
+  EXPECT_EQ(results_shown(), 3);
 }
 
 TEST_F(RouterTest, DealtTilesNeedACountThatFitsTheBody) {

@@ -111,6 +111,43 @@ TEST_F(ClockAndDeal, ATurnShowsItsSecondsTheMomentItBegins) {
   EXPECT_EQ(shown, digits()) << "the clock shows other than the turn's 12 seconds";
 }
 
+// The two digits stand on the middle of the face: they keep a clear column
+// between them, and the hand, whichever way it points, stays off them.
+TEST_F(ClockAndDeal, TheDigitsStandApartAndTheHandNeverCrossesThem) {
+  info.SetWord(13, 0);
+  scene.StartTurnClock();
+  for (int seconds : {0, 5, 10, 88}) {
+    for (int position = 0; position < 8; ++position) {
+      SCOPED_TRACE(std::to_string(seconds) + " seconds, hand at " + std::to_string(position));
+      scene.SetClockSeconds(seconds);
+      scene.SetPointTo(position);
+      scene.DrawClock();
+      host.Frame(clock);
+      const Entity* face = scene.Entities().GetEntity(scene.ClockFaceEntity());
+      ASSERT_NE(face, nullptr);
+      // The digits' two 8 x 17 cells and a pixel around them.
+      const RECT digits{face->GetX() - 9, face->GetY() - 9, face->GetX() + 9, face->GetY() + 10};
+      std::vector<bool> inked;
+      int red = 0;
+      for (int x = digits.left; x < digits.right; ++x) {
+        bool ink = false;
+        for (int y = digits.top; y < digits.bottom; ++y) {
+          const Rgb c = At(x, y);
+          ink = ink || c.r + c.g + c.b < 300;
+          red += c.r > 150 && c.g < 90 && c.b < 90;
+        }
+        inked.push_back(ink);
+      }
+      EXPECT_EQ(red, 0) << "the hand crosses the digits";
+      // Ink, then a clear column, then ink again: two digits, not one blot.
+      const auto first = std::find(inked.begin(), inked.end(), true);
+      const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+      EXPECT_NE(std::find(first, last, false), last) << "the digits touch";
+      if (position == 0 && seconds == 5) Save("clock_05_left.png");
+    }
+  }
+}
+
 TEST_F(ClockAndDeal, OnlyTheTableViewsCurrentClockTimerTicks) {
   struct Case {
     UINT_PTR running;  // the table view's clock timer, 0 for none

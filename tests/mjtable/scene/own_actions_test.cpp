@@ -53,7 +53,7 @@ class OwnActions : public ActionTable {
 
 TEST_F(OwnActions, DiscardOffersLightOnlyTheOfferedButtons) {
   Deal({0, 9, 40, 41, 50});
-  scene.SetDiscardOffers(1, 18, kPengBit | kPassBit);
+  Discard(1, 18, kPengBit | kPassBit);
   for (int i = 1; i <= 5; ++i) {
     const bool on = i == kOfferPeng || i == kOfferPass;
     EXPECT_EQ(scene.IsOperationButtonOn(i), on) << i;
@@ -73,12 +73,13 @@ TEST_F(OwnActions, DiscardOffersLightOnlyTheOfferedButtons) {
 
 TEST_F(OwnActions, UnknownOptionBitsAndBadDiscardsOfferNothing) {
   Deal({0, 9, 40});
-  scene.SetDiscardOffers(1, 18, 0x40 | kPassBit);
+  Discard(1, 18, 0x40 | kPassBit);
   EXPECT_TRUE(scene.IsOperationButtonOn(kOfferPass));
   EXPECT_FALSE(scene.log.empty());
-  scene.log.clear();
+  scene.ClearOperationButtons(0);
   for (auto [chair, tile] : {std::pair{7, 18}, {-1, 18}, {1, 500}, {1, -3}}) {
-    scene.SetDiscardOffers(chair, tile, kPengBit | kPassBit | kHuBit);
+    scene.log.clear();
+    Discard(chair, tile, kPengBit | kPassBit | kHuBit);
     for (int i = 1; i <= 5; ++i) EXPECT_FALSE(scene.IsOperationButtonOn(i)) << chair << " " << tile;
     EXPECT_FALSE(scene.log.empty());
   }
@@ -100,8 +101,7 @@ TEST_F(OwnActions, WithoutChowsTheChowButtonNeverShows) {
 
 TEST_F(OwnActions, PengClaimsThenLaysTheMeldFromItsRecord) {
   Deal({0, 9, 40, 41, 50, 60, 70});
-  Thrown(kMJViewLeft, 18);
-  scene.SetDiscardOffers(1, 18, kPengBit | kPassBit);
+  Discard(1, 18, kPengBit | kPassBit);
   Reply(kPeng, kReplyOk);
   scene.OnPengButton();
   ExpectOrder("voice 3 peng0", {kPengClaim, kPeng});
@@ -125,8 +125,7 @@ TEST_F(OwnActions, PengClaimsThenLaysTheMeldFromItsRecord) {
 
 TEST_F(OwnActions, HeldPengIsSentAgainOnlyWhenTheClockRunsOut) {
   Deal({0, 9, 40, 41});
-  Thrown(kMJViewLeft, 18);
-  scene.SetDiscardOffers(1, 18, kPengBit);
+  Discard(1, 18, kPengBit);
   Reply(kPeng, kReplyHeld);
   scene.OnPengButton();
   EXPECT_TRUE(scene.IsActionPending());
@@ -147,8 +146,7 @@ TEST_F(OwnActions, HeldPengIsSentAgainOnlyWhenTheClockRunsOut) {
 
 TEST_F(OwnActions, ChowChoosesTwoTilesThenLaysTheMeld) {
   Deal({0, 1, 40, 41, 50});
-  Thrown(kMJViewLeft, 2);
-  scene.SetDiscardOffers(1, 2, kChiBit | kPassBit);
+  Discard(1, 2, kChiBit | kPassBit);
   OwnTurn();
   Reply(kChi, kReplyOk);
   scene.OnChiButton();
@@ -177,7 +175,7 @@ TEST_F(OwnActions, ChowChoosesTwoTilesThenLaysTheMeld) {
 
 TEST_F(OwnActions, ChowThatDoesNotFitIsNotSent) {
   Deal({0, 5, 40});
-  scene.SetDiscardOffers(1, 2, kChiBit);
+  Discard(1, 2, kChiBit);
   MJTileList raised;
   scene.ClearTileList(raised);
   raised[0] = 0;
@@ -188,8 +186,7 @@ TEST_F(OwnActions, ChowThatDoesNotFitIsNotSent) {
 
 TEST_F(OwnActions, KongOnADiscardTakesItsReplacementFromTheAnswer) {
   Deal({0, 9, 18, 40, 41});
-  Thrown(kMJViewTop, 27);
-  scene.SetDiscardOffers(2, 27, kGangBit | kPassBit);
+  Discard(2, 27, kGangBit | kPassBit);
   Reply(kGangClaim, kReplyOk, std::vector<uint8_t>(kGangClaimAnswerBytes, 0));
   Reply(kGangOnDiscard, kReplyOk, TileAnswer(50, 100, 0));
   scene.OnGangButton();
@@ -397,7 +394,7 @@ TEST_F(OwnActions, SelfDrawnAndDiscardWinsNameTheirKinds) {
   EXPECT_EQ(self->At(24), kHuSelfDrawn);
 
   Deal({0, 9, 40});
-  scene.SetDiscardOffers(3, 18, kHuBit | kPassBit);
+  Discard(3, 18, kHuBit | kPassBit);
   scene.OnHuButton();
   const SentRequest* discard = Last(kHu);
   EXPECT_EQ(discard->At(16), 3);
@@ -415,7 +412,7 @@ TEST_F(OwnActions, WinWithoutAnOfferIsNotSent) {
 
 TEST_F(OwnActions, HeldWinIsDeclaredAgainWhenTheClockRunsOut) {
   Deal({0, 9, 40});
-  scene.SetDiscardOffers(3, 18, kHuBit);
+  Discard(3, 18, kHuBit);
   Reply(kHu, kReplyHeld);
   EXPECT_EQ(scene.DeclareHu(), 0);
   EXPECT_EQ(scene.GetOperationState(), 4);
@@ -445,7 +442,7 @@ TEST_F(OwnActions, ClockTimeoutThrowsTheDrawnTileAndThreeInARowStartAutoPlay) {
   ASSERT_FALSE(scene.chat.empty());
   EXPECT_NE(scene.chat.back().find("托管"), std::string::npos);
   // Auto-play passes a claim offer on its second tick.
-  scene.SetDiscardOffers(1, 18, kPassBit);
+  Discard(1, 18, kPassBit);
   scene.SetClockSeconds(0);
   scene.OnTimer(CMJScene::kTickTimer);
   EXPECT_EQ(Last(kPass), nullptr);

@@ -2,6 +2,7 @@
 // a view change, and the settings it leaves behind at shutdown.
 #include <gtest/gtest.h>
 
+#include "engine/render/render_surface.h"
 #include "mjtable/scene/tile_codes.h"
 #include "platform/core/profile.h"
 #include "tests/mjtable/support/art_scene.h"
@@ -70,6 +71,22 @@ TEST_F(SceneLife, AViewChangeDrawsEverythingAfreshFromThePool) {
   EXPECT_EQ(scene.CountBindingsInUse(), drawn);
   EXPECT_EQ(scene.CountControlsInUse(), 13);
   EXPECT_TRUE(scene.log.empty());
+}
+
+// The cloth is the table's ground from the moment the screen is ready, the
+// game not yet entered; the start draws only what changed, even after a
+// console asked for whole frames.
+TEST_F(SceneLife, TheClothLiesFromTheScreensReadinessAndTheStartRedrawsOnlyWhatChanged) {
+  scene.ini_path = folder.Write("Qorv.ini", "");
+  ASSERT_NO_FATAL_FAILURE(ReadySeatedScene(scene, app, info, host, SIZE{1024, 768}));
+  const std::vector<uint32_t> ground = scene.Surface()->BackgroundPixels();
+  ASSERT_EQ(ground.size(), size_t(1024) * 768);
+  // The Classic cloth's ground and its dots, in the middle of the table.
+  const uint32_t middle = ground[size_t(384) * 1024 + 512] & 0xFFFFFF;
+  EXPECT_TRUE(middle == 0x12603A || middle == 0x187044) << std::hex << middle;
+  scene.SetInvalidateMode(1);
+  host.Start();
+  EXPECT_EQ(scene.Surface()->GetFullScreenMode(), 0);
 }
 
 TEST_F(SceneLife, RebuildTableShowsARunningHandFromTheGameInfo) {

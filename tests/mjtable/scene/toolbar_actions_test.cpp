@@ -111,7 +111,7 @@ TEST_F(Toolbar, SavedFileDecodesToTheTableAtTheScreenSize) {
   // The table on the screen: a top-level window showing the scene's picture.
   Deal({0, 9, 18, 40, 41, 50, 60, 70, 80, 90, 100, 110, 120}, 33);
   scene.UpdateOperationButtons();
-  scene.SetDiscardOffers(1, 18, 0x21);
+  Discard(1, 18, 0x21);
   Frames(2);
   const int w = 1024, h = 768;
   gdi::SetScreenSize(w, h);
@@ -185,7 +185,7 @@ TEST_F(Toolbar, AScreenshotThatCannotBeWrittenIsToldInTheChatAndLeavesNoFile) {
   win::SetMessageBoxPresenter(previous);
   EXPECT_TRUE(boxes.empty()) << "a box would stop the game";
   ASSERT_EQ(scene.chat.size(), 1u);
-  EXPECT_NE(scene.chat[0].find("游戏截图无法保存到C:\\game\\temp\\Qorv_1000_"), std::string::npos) << scene.chat[0];
+  EXPECT_NE(scene.chat[0].find("游戏截图无法保存到C:/game/temp/Qorv_1000_"), std::string::npos) << scene.chat[0];
 }
 
 TEST_F(Toolbar, AutoPlaySwitchesOnAndOffWithTheMouseControl) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tests/mjtable/support/loopback_table.h"
 #include "tests/mjtable/support/record_scene.h"
 #include "tests/mjtable/support/seated_scene.h"
+#include "tests/mjtable/support/thrown_tile.h"
 
 namespace mj_test {
 
@@ -134,6 +136,13 @@ class ActionTable : public LoopbackTable {
   }
   // Points the clock at the own seat with a hand running.
   void OwnTurn() { scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), 2 * kMJViewOwn); }
+  // Another chair's throw as the server tells it, with the own chair's
+  // claim options on the tile: the offers come as in play.
+  void Discard(int32_t chair, int32_t tile, uint32_t own_options) {
+    std::array<uint32_t, 4> options{};
+    options[size_t(app.chair)] = own_options;
+    scene.OnTileThrown(ThrownTileBody(chair, tile, options));
+  }
   const SentRequest* Last(DWORD id) {
     for (auto it = trace_connection.sent.rbegin(); it != trace_connection.sent.rend(); ++it)
       if (it->id == id) return &*it;

@@ -1,20 +1,27 @@
 // The engine-drawn scene fed server events as bytes: a seated or watching
-// application (own chair 0), seat voice folders of generated tones, and the
-// table's effects played as tones too, so that every voice and effect lands
-// on the recording sound backend in the order it was played.
+// application (own chair 0) started as the program starts, with its sound
+// library and its WAV resources beside it, and seat voice folders of
+// generated tones, so that every voice and effect lands on the recording
+// sound backend, through the program's own paths, in the order it was
+// played.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/sound/sound_player.h"
 #include "mjtable/scene/mj_scene.h"
 #include "mjtable/seat_painter.h"
 #include "platform/core/le_bytes.h"
 #include "platform/media/mmsystem.h"
+#include "platform/media/sound_library.h"
 #include "tests/mjtable/support/art_scene.h"
 #include "tests/mjtable/support/seated_scene.h"
 #include "tests/platform/media/sound_fixture.h"
@@ -27,6 +34,16 @@ class WatchableApp : public FakeMJApp {
   int watching = 0;
 };
 
+// The application as the program has it for its sounds: its folder is the
+// generated art's, and an effect goes through its table's sound library.
+class SoundingApp : public WatchableApp {
+ public:
+  CString GetExeDir() override { return CString((std::string(MJ_ASSET_DIR) + "/").c_str()); }
+  CMJSceneLink* GetGameScene() override { return scene; }
+  void PlaySoundResourceId(UINT id, DWORD flags) override { CMJGameApp::PlaySoundResourceId(id, flags); }
+  CMJSceneLink* scene = nullptr;
+};
+
 class VoiceFolders : public CMJSeatPainter {
  public:
   void SetFolder(int view, const std::string& folder) { MutableBlock(view).strVoiceFolder = folder; }
@@ -34,13 +51,6 @@ class VoiceFolders : public CMJSeatPainter {
 
 class EventScene : public ArtScene {
  public:
-  // Effects become tones through the system sound, like voices.
-  void PlayAppSound(UINT sound, DWORD flags) override {
-    auto it = effects.find(sound);
-    if (it == effects.end()) it = effects.emplace(sound, Tone(5 + sound % 200, 2000)).first;
-    sndPlaySound(reinterpret_cast<const char*>(it->second.data()),
-                 SND_MEMORY | (flags & (SND_ASYNC | SND_NOSTOP)));
-  }
   void AppendChat(const char* markup) override { chat.emplace_back(markup); }
   void OnClockTimeout() override { ++timeouts; }
   void OnSortButton() override {
@@ -52,7 +62,6 @@ class EventScene : public ArtScene {
   int GetFlowerCapacity() override { return flower_capacity; }
   int flower_capacity = 0;
 
-  std::map<UINT, std::vector<uint8_t>> effects;
   std::vector<std::string> chat;
   std::vector<int> wins;
   int timeouts = 0;
@@ -86,11 +95,21 @@ class EventSceneTest : public ::testing::Test {
   void SetUp() override {
     backend = std::make_shared<media::RecordingBackend>();
     media::SetAudioBackend(backend);
+    // What the program's start does for its sounds: the library to load
+    // and its WAV resources.
+    media::InstallSoundLibrary();
+    app.InstallSoundResources();
+    app.scene = &scene;
     app.painter = &painter;
     painter.SetApp(&app);
     info.SetWord(18, 15);  // seconds to throw
     info.SetWord(39, 8);   // seconds to claim
     ASSERT_NO_FATAL_FAILURE(StartSeatedScene(scene, app, info, host, kScreen));
+    ASSERT_TRUE(scene.Entities().Sound().Library().IsLoaded()) << "the table loads the sound library";
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MJ_ASSET_DIR) + "/res/sound")) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      effects[std::string(std::istreambuf_iterator<char>(in), {})] = "s" + entry.path().stem().string();
+    }
     for (int v = 0; v < 4; ++v) {
       painter.SetFolder(v, folder.path() + "/seat" + std::to_string(v) + "/");
       for (const char* name : {"peng1", "chi1", "gang1", "gang2", "hua1"}) Voice(v, std::string(name) + ".wav");
@@ -115,8 +134,7 @@ class EventSceneTest : public ::testing::Test {
       const std::string bytes = AsText(starts[i].bytes);
       std::string label = "?";
       if (auto v = voices.find(bytes); v != voices.end()) label = v->second;
-      for (const auto& [id, tone] : scene.effects)
-        if (AsText(tone) == bytes) label = "s" + std::to_string(id);
+      if (auto e = effects.find(bytes); e != effects.end()) label = e->second;
       heard.push_back(label);
     }
     heard_ = starts.size();
@@ -152,13 +170,15 @@ class EventSceneTest : public ::testing::Test {
 
   std::shared_ptr<media::RecordingBackend> backend;
   TempFolder folder;
-  WatchableApp app;
+  SoundingApp app;
   WordGameInfo info;
   VoiceFolders painter;
   enginetest::FakeClock clock;
   enginetest::HeadlessHost host;
   EventScene scene;
-  std::map<std::string, std::string> voices;
+  // Sounds by their bytes: the seats' voices, and the program's effects
+  // ("s<id>" for res/sound/<id>.wav).
+  std::map<std::string, std::string> voices, effects;
   size_t heard_ = 0;
 };
 

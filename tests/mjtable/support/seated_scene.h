@@ -1,5 +1,5 @@
 // A scene seated at chair 0 of a fake application, with its game
-// info, started on a headless screen.
+// info, made ready or started on a headless screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +10,9 @@
 
 namespace mj_test {
 
+// Attached and its screen ready, as before the game is entered.
 template <class Scene>
-void StartSeatedScene(Scene& scene, FakeMJApp& app, CMJGameInfo& info, enginetest::HeadlessHost& host,
+void ReadySeatedScene(Scene& scene, FakeMJApp& app, CMJGameInfo& info, enginetest::HeadlessHost& host,
                       SIZE size) {
   app.chair = 0;
   app.screen = size;
@@ -20,6 +21,12 @@ void StartSeatedScene(Scene& scene, FakeMJApp& app, CMJGameInfo& info, enginetes
   scene.SetApp(&app);
   ASSERT_EQ(host.Attach(scene), 1);
   host.InitScreen(size.cx, size.cy);
+}
+
+template <class Scene>
+void StartSeatedScene(Scene& scene, FakeMJApp& app, CMJGameInfo& info, enginetest::HeadlessHost& host,
+                      SIZE size) {
+  ASSERT_NO_FATAL_FAILURE(ReadySeatedScene(scene, app, info, host, size));
   host.Start();
 }
 

@@ -1,8 +1,8 @@
 // Chat lines and exit votes go on to the other clients of the sender's
 // table and to no other table, votes once while a vote is open; a started player who leaves makes
-// the server tell the rest of his table that the game ended. Who speaks is
-// who entered: a session that never entered, or a forged head, changes
-// nothing at the table.
+// the server tell the rest of his table that the game ended, and a watcher
+// who goes is told to his table once. Who speaks is who entered: a session
+// that never entered, or a forged head, changes nothing at the table.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,6 +46,7 @@ std::vector<uint8_t> Answer(uint32_t user, int32_t table, int32_t chair, uint32_
 }
 
 constexpr uint32_t kMarker = 211030;
+constexpr uint32_t kWatcherLeft = 211020;
 
 class TableRelayTest : public ::testing::Test {
  protected:
@@ -183,11 +184,45 @@ TEST_F(TableRelayTest, AForgedLeaveChangesNothingAtTheTable) {
   stranger->Request(201120, Head(7001, 5, 0, 96), false);  // seated at table 6
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(server.WaitForRequest(201120, 3000));
   server.Notify(kMarker);
+  // The watcher's leave tells only that he went.
+  EXPECT_EQ(NextCode(*a), kWatcherLeft);
   EXPECT_EQ(NextCode(*a), kMarker);
+  EXPECT_EQ(NextCode(*b), kWatcherLeft);
   EXPECT_EQ(NextCode(*b), kMarker);
   // The table still plays: its vote reaches the other player.
   a->Request(400006, Head(7001, 5, 0, 80), false);
   EXPECT_EQ(NextCode(*b), 400006u);
+}
+
+// Whether he says he leaves or his connection just ends, the players of his
+// table learn once that the watcher went, with his user id, the chair he
+// watched and his watching flag where a player record has them.
+TEST_F(TableRelayTest, AWatcherWhoGoesIsToldToHisTableOnce) {
+  for (const bool says_so : {true, false}) {
+    SCOPED_TRACE(says_so ? "leave request" : "connection ends");
+    auto watcher = std::make_unique<RawClient>(server.port());
+    watcher->Hello(21, kGreeting);
+    watcher->Request(200110, EnterRecord(7009, 5, 2, true), true);
+    ASSERT_TRUE(watcher->Read());
+    if (says_so) {
+      watcher->Request(201120, Head(7009, 5, 2, 96), false);
+      ASSERT_TRUE(server.WaitForRequest(201120, 3000));
+    }
+    watcher.reset();
+    ASSERT_TRUE(server.WaitForSessions(3, 5000));
+    server.Notify(kMarker);
+    for (RawClient* player : {a.get(), b.get()}) {
+      auto gone = player->Read();
+      ASSERT_TRUE(gone);
+      EXPECT_EQ(gone->code, kWatcherLeft);
+      ASSERT_EQ(gone->body.size(), 320u);
+      EXPECT_EQ(LoadLe32(gone->body.data()), 7009u);
+      EXPECT_EQ(LoadLe32(gone->body.data() + 144), 2u);  // the chair he watched
+      EXPECT_EQ(LoadLe32(gone->body.data() + 148), 1u);  // watching
+      EXPECT_EQ(NextCode(*player), kMarker) << "told twice";
+    }
+    EXPECT_EQ(NextCode(*stranger), kMarker) << "another table hears nothing";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "peers/hall/session/hall_peers.h"
 #include "peers/stand_in_roster.h"
 #include "platform/core/window_link.h"
 #include "support/hall_client_peer.h"
@@ -168,6 +169,26 @@ TEST_F(GameHallTest, BadMessagesToTheHallAreLoggedAndDropped) {
   EXPECT_EQ(lost->copyKind, kHallTableInfo);
   // Nor is there a detail for a user nobody seated.
   EXPECT_FALSE(hall_.SendPlayerDetail(424242));
+
+  // Table news cut short, of no known kind, or of another table: nobody is
+  // seated by them.
+  hall::TableNews news{hall::TableNews::What::kHere, hall::TableKey::Of(hall_.Launch()),
+                       hall::MakeWatcher(2002, 0, "watcher")};
+  std::vector<uint8_t> short_news = news.Bytes();
+  short_news.pop_back();
+  std::vector<uint8_t> unknown = news.Bytes();
+  unknown[0] = 9;
+  hall::TableNews other_table = news;
+  other_table.table.tableNo = kTable + 1;
+  for (const auto& bytes : {short_news, unknown}) {
+    ASSERT_EQ(call(hall::kCopyDataMessage, 0, bytes, hall::kTableNewsKind).error, link::CallError::kNone);
+    auto dropped = hall_.WaitForEvent(Kind::kOtherMessage, kWaitMs);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->copyKind, hall::kTableNewsKind);
+  }
+  ASSERT_EQ(call(hall::kCopyDataMessage, 0, other_table.Bytes(), hall::kTableNewsKind).error, link::CallError::kNone);
+  EXPECT_FALSE(hall_.WaitForEvent(Kind::kTableNews, 0));
+  EXPECT_FALSE(hall_.SendPlayerDetail(2002));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // its options, scripted on standard input, read on standard output.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,46 @@ TEST(HallProgram, LaunchesTheClientAndRunsItsScript) {
       << hall.Seen();
   ASSERT_TRUE(hall.WaitForLine("client exited with code 0")) << hall.Seen();
   EXPECT_EQ(hall.ExitCode(), 0) << hall.Seen();
+}
+
+// The halls of one table tell each other who is there, as the platform's
+// hall server does: a watcher who comes is sent to the seated player's
+// client, one already there is in a later player's table information, a
+// watcher of another table is nobody's business, and one who goes leaves
+// the halls' tables.
+TEST(HallProgram, TheHallsOfATableTellTheirClientsWhoWatches) {
+  // A table of this test's own: another run's halls sit elsewhere.
+  const std::string port = std::to_string(20000 + getpid() % 20000);
+  auto hall = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = {"--once", "--client", MJ_HALL_CLIENT_PEER, "--no-web", "--port", port};
+    args.insert(args.end(), more.begin(), more.end());
+    return std::make_unique<HallProgram>(std::move(args));
+  };
+  auto player = hall({"--user", "1001", "--table", "4", "--chair", "0"});
+  ASSERT_TRUE(player->WaitForLine("sent table information (4 players, 0 watchers): answered 1")) << player->Seen();
+  auto elsewhere = hall({"--user", "3001", "--table", "5", "--chair", "0", "--watch"});
+  ASSERT_TRUE(elsewhere->WaitForLine("told the table's halls of user 3001")) << elsewhere->Seen();
+  auto watcher = hall({"--user", "2001", "--table", "4", "--chair", "0", "--watch", "--name", "Kibitzer"});
+  ASSERT_TRUE(player->WaitForLine("table news from hall ")) << player->Seen();
+  ASSERT_TRUE(player->WaitForLine("sent watcher 2001 joined: answered 2001")) << player->Seen();
+  // He is at the player's table: the client's ask to show him is answered.
+  ASSERT_TRUE(player->WaitForLine("sent player detail of user 2001: answered 2001")) << player->Seen();
+  EXPECT_NE(player->Seen().find("user 2001 (Kibitzer) watches chair 0"), std::string::npos) << player->Seen();
+
+  auto later = hall({"--user", "1002", "--table", "4", "--chair", "1"});
+  ASSERT_TRUE(later->WaitForLine("sent table information (4 players, 1 watchers): answered 1")) << later->Seen();
+  EXPECT_EQ(player->Seen().find("3001"), std::string::npos) << player->Seen();
+  EXPECT_EQ(later->Seen().find("3001"), std::string::npos) << later->Seen();
+
+  ASSERT_TRUE(watcher->Say("close"));
+  ASSERT_TRUE(watcher->WaitForLine("hall closed")) << watcher->Seen();
+  ASSERT_TRUE(player->WaitForLine("user 2001 (Kibitzer) left chair 0")) << player->Seen();
+  ASSERT_TRUE(player->Say("detail 2001"));
+  ASSERT_TRUE(player->WaitForLine("no detail for user 2001: not at the table")) << player->Seen();
+  for (auto* h : {player.get(), later.get(), elsewhere.get()}) {
+    ASSERT_TRUE(h->Say("close"));
+    EXPECT_EQ(h->ExitCode(), 0) << h->Seen();
+  }
 }
 
 TEST(HallProgram, NamesItselfWhereAClientLooksForTheHall) {

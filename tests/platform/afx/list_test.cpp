@@ -1,12 +1,14 @@
 // The report list: columns, items with data, custom-draw notifications in
-// Windows' order, clicks and double clicks told with the item, and a
-// column drag that the list's own class refuses.
+// Windows' order, clicks and double clicks told with the item, a selected
+// row's picture drawn on its highlight, and a column drag that the list's
+// own class refuses.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "afx_fixture.h"
+#include "platform/gdi/paint.h"
 
 namespace {
 
@@ -131,6 +133,66 @@ TEST_F(ReportList, ClicksAndDoubleClicksNameTheItemAndItsData) {
   afx_test::ClickAt(RowPoint(5), /*twice=*/true);
   Pump();
   EXPECT_EQ(g_clicks, (std::vector<std::string>{"click 2 1002", "click 5 1005", "double 5 1005", "click 5 1005"}));
+}
+
+// The highlight lies under a selected row's picture and text, not over
+// them: the picture's pixels are there, where the list says it stands, and
+// the highlight is round it.
+TEST_F(ReportList, ASelectedRowKeepsItsPictureOnItsHighlight) {
+  constexpr COLORREF kPicture = RGB(0, 160, 0), kMask = RGB(255, 0, 255);
+  CBitmap square;
+  square.Attach(CreateCompatibleBitmap(nullptr, 16, 16));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, square);
+  CRect all(0, 0, 16, 16);
+  CBrush green(kPicture);
+  FillRect(dc, &all, green);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLORDDB | ILC_MASK, 1, 1));
+  ASSERT_EQ(images.Add(&square, kMask), 0);
+  list.SetImageList(&images, LVSIL_SMALL);
+  for (int i = 0; i < list.GetItemCount(); ++i) {
+    LVITEM item;
+    item.mask = LVIF_IMAGE;
+    item.iItem = i;
+    item.iImage = 0;
+    ASSERT_TRUE(list.SetItem(&item));
+  }
+  list.SetFocus();
+  list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  list.Invalidate();
+  list.UpdateWindow();
+  const COLORREF highlight = GetSysColor(::GetFocus() == list.m_hWnd ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+  ASSERT_NE(highlight, kPicture);
+
+  CRect row, icon, label;
+  ASSERT_TRUE(list.GetItemRect(2, &row, LVIR_BOUNDS));
+  ASSERT_TRUE(list.GetItemRect(2, &icon, LVIR_ICON));
+  ASSERT_TRUE(list.GetItemRect(2, &label, LVIR_LABEL));
+  EXPECT_EQ(icon.Size(), CSize(16, 16));
+  EXPECT_GE(label.left, icon.right);
+  EXPECT_TRUE(row.top <= icon.top && icon.bottom <= row.bottom);
+  // In the host window's picture.
+  CRect window;
+  host.GetWindowRect(&window);
+  for (CRect* r : {&row, &icon}) {
+    list.ClientToScreen(r);
+    r->OffsetRect(-window.left, -window.top);
+  }
+  auto surface = win::TopLevelSurface(host.m_hWnd);
+  ASSERT_TRUE(surface);
+  auto count = [&](int left, int right, COLORREF colour) {
+    const uint32_t want = uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
+    int n = 0;
+    for (int y = icon.top; y < icon.bottom; ++y)
+      for (int x = left; x < right; ++x) n += (surface->Row(y)[x] & 0xFFFFFF) == want;
+    return n;
+  };
+  EXPECT_EQ(count(icon.left, icon.right, kPicture), icon.Width() * icon.Height()) << "the picture is whole";
+  EXPECT_EQ(count(row.left, icon.left, highlight), (icon.left - row.left) * icon.Height())
+      << "the highlight is round it";
 }
 
 TEST_F(ReportList, AColumnDragIsRefusedWhereTheListSaysNo) {

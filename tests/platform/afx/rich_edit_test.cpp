@@ -1,9 +1,13 @@
 // The rich-text control: appended runs keep their formats, a click on a
-// link tells the parent its range, a picture shows its pixels, and the
-// view scrolls by lines.
+// link tells the parent its range, a picture shows its pixels, the view
+// scrolls by lines, the layout kept between edits is the one a fresh
+// layout gives, and the oldest lines can be dropped.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "afx_fixture.h"
 #include "platform/gdi/paint.h"
@@ -62,6 +66,35 @@ class RichEdit : public afx_test::Screen {
     chat.GetSelectionCharFormat(cf);
     return cf;
   }
+  // Where each character stands (-1, -1 for a line break).
+  std::vector<std::pair<int, int>> Places() {
+    std::vector<std::pair<int, int>> places;
+    for (long i = 0; i < chat.GetTextLength(); ++i) {
+      POINT p{-1, -1};
+      chat.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), i);
+      places.emplace_back(p.x, p.y);
+    }
+    return places;
+  }
+  // The places of a layout made afresh: another width lays out all again.
+  std::vector<std::pair<int, int>> FreshPlaces() {
+    chat.MoveWindow(0, 0, 300, 200);
+    chat.GetLineCount();
+    chat.MoveWindow(0, 0, 400, 200);
+    return Places();
+  }
+  HBITMAP Picture(int width, int height) {
+    HBITMAP picture = CreateCompatibleBitmap(nullptr, width, height);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    RECT all{0, 0, width, height};
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &all, blue);
+    DeleteObject(blue);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return picture;
+  }
   POINT ScreenPointOf(long index, int dx, int dy) {
     POINT p{};
     chat.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), index);
@@ -114,15 +147,7 @@ TEST_F(RichEdit, AClickOnALinkSendsItsRange) {
 
 TEST_F(RichEdit, APictureRunDrawsItsPixels) {
   Append("脸", 0, 0, 180);
-  HBITMAP face = CreateCompatibleBitmap(nullptr, 12, 10);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, face);
-  RECT all{0, 0, 12, 10};
-  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
-  FillRect(dc, &all, blue);
-  DeleteObject(blue);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  HBITMAP face = Picture(12, 10);
   long end = chat.GetTextLength();
   chat.SetSel(end, end);
   ASSERT_TRUE(chat.InsertPicture(face));
@@ -154,6 +179,110 @@ TEST_F(RichEdit, TheViewScrollsByLinesAndToTheBottom) {
   long length = chat.GetTextLength();
   chat.SendMessage(WM_CHAR, 'x');  // read-only: typing changes nothing
   EXPECT_EQ(chat.GetTextLength(), length);
+}
+
+// Each edit lays out again only from the first line it can change; what
+// stands then must be what a layout of the whole text gives.
+TEST_F(RichEdit, TheLayoutKeptBetweenEditsIsTheOneAFreshLayoutGives) {
+  const std::string words = "abc def 中文字 ghijkl mnop ";
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+  } cases[] = {
+      {"a line appended in pieces wraps as a whole one does",
+       [&] {
+         for (int i = 0; i < 40; ++i) {
+           Append(words.c_str(), 0, 0, 180 + 20 * (i % 3));
+           chat.GetLineCount();
+         }
+       }},
+      {"a carriage return, then a line feed, is one break",
+       [&] {
+         Append("第一行\r", 0, 0, 180);
+         chat.GetLineCount();
+         Append("\n第二行", 0, 0, 180);
+       }},
+      {"taller text in an early line moves the lines under it",
+       [&] {
+         for (int i = 0; i < 6; ++i) Append(("第" + std::to_string(i) + "行\r\n").c_str(), 0, 0, 180);
+         chat.GetLineCount();
+         chat.SetSel(5, 7);
+         CHARFORMAT cf;
+         cf.dwMask = CFM_SIZE;
+         cf.yHeight = 480;
+         chat.SetSelectionCharFormat(cf);
+       }},
+      {"text put in the middle wraps the rest of its paragraph",
+       [&] {
+         for (int i = 0; i < 4; ++i) Append((words + "\r\n").c_str(), 0, 0, 180);
+         chat.GetLineCount();
+         chat.SetSel(30, 30);
+         chat.ReplaceSel((words + words + words).c_str());
+       }},
+      {"a picture in a line",
+       [&] {
+         Append((words + words + words + words).c_str(), 0, 0, 180);
+         chat.GetLineCount();
+         chat.SetSel(10, 10);
+         HBITMAP face = Picture(40, 30);
+         chat.InsertPicture(face);
+         DeleteObject(face);
+       }},
+      {"the oldest lines dropped",
+       [&] {
+         for (int i = 0; i < 20; ++i) Append((words + "\r\n").c_str(), 0, 0, 180 + 40 * (i % 2));
+         chat.GetLineCount();
+         chat.DropOldestLines(chat.GetTextLength() / 3);
+       }},
+      {"the oldest lines of one long paragraph dropped",
+       [&] {
+         for (int i = 0; i < 20; ++i) Append(words.c_str(), 0, 0, 180);
+         chat.GetLineCount();
+         chat.DropOldestLines(chat.GetTextLength() / 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chat.SetWindowText("");
+    c.edit();
+    chat.SendMessage(WM_VSCROLL, SB_TOP);
+    const int lines = chat.GetLineCount();
+    const std::vector<std::pair<int, int>> kept = Places();
+    ASSERT_GT(lines, 1);
+    EXPECT_EQ(FreshPlaces(), kept);
+    EXPECT_EQ(chat.GetLineCount(), lines);
+  }
+}
+
+TEST_F(RichEdit, DroppingTheOldestLinesKeepsWholeLinesTheSelectionAndTheView) {
+  for (int i = 0; i < 30; ++i) Append(("第" + std::to_string(i) + "行\r\n").c_str(), 0, 0, 180);
+  chat.LineScroll(20);
+  const std::string text = [&] {
+    CString all;
+    chat.GetWindowText(all);
+    return std::string(all);
+  }();
+  const long length = chat.GetTextLength();
+  const long marked = long(text.find("第25行")) - 25;  // characters, not bytes: 25 lines of one Chinese pair before
+  chat.SetSel(marked, marked + 4);
+  POINT seen{};
+  chat.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&seen), marked);
+
+  const long dropped = chat.DropOldestLines(length / 2);
+  EXPECT_GE(dropped, length - length / 2);
+  EXPECT_EQ(chat.GetTextLength(), length - dropped);
+  CString rest;
+  chat.GetWindowText(rest);
+  EXPECT_EQ(std::string(rest), text.substr(text.size() - rest.GetLength())) << "the newest text stays";
+  EXPECT_EQ(std::string(rest).rfind("第", 0), 0u) << "from the start of a line";
+  long from = 0, to = 0;
+  chat.GetSel(from, to);
+  EXPECT_EQ(from, marked - dropped);
+  EXPECT_EQ(to, marked - dropped + 4);
+  POINT now{};
+  chat.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&now), marked - dropped);
+  EXPECT_EQ(now.y, seen.y) << "the view moves with the text";
+  EXPECT_EQ(chat.DropOldestLines(length), 0) << "nothing more to drop";
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 class CrossProcessTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(win::StartCrossProcessWindows());
+    ASSERT_TRUE(win::StartCrossProcessWindows({kPong}));
     WNDCLASS cls;
     cls.lpfnWndProc = ParentProc;
     cls.lpszClassName = "MjParent";
@@ -132,8 +132,23 @@ TEST_F(CrossProcessTest, CopyDataBothWaysPostsAndFindWindow) {
   EXPECT_EQ(g_inbox.pongs[0].wParam, 42u);
   EXPECT_EQ(g_inbox.pongs[0].lParam, -6);
 
-  // A pointer of this process means nothing in the other.
+  // A pointer of this process means nothing in the other: the text it
+  // points at travels, both ways, and a post that would leave it behind
+  // fails; a private message the peer did not name is refused.
   EXPECT_FALSE(PostMessage(peer, WM_COPYDATA, 0, LPARAM(&record)));
+  EXPECT_FALSE(PostMessage(peer, WM_SETTEXT, 0, LPARAM("posted")));
+  EXPECT_EQ(GetLastError(), ERROR_MESSAGE_SYNC_ONLY);
+  const std::string renamed = title_ + " 改名";
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeout(peer, WM_SETTEXT, 0, LPARAM(renamed.c_str()), SMTO_NORMAL, 5000, &answer));
+  EXPECT_EQ(FindWindow("MjPeer", renamed.c_str()), peer);
+  char text[8] = "unused";
+  ASSERT_TRUE(SendMessageTimeout(peer, WM_GETTEXT, sizeof text, LPARAM(text), SMTO_NORMAL, 5000, &answer));
+  EXPECT_EQ(answer, sizeof text - 1);
+  EXPECT_EQ(std::string(text), renamed.substr(0, sizeof text - 1));
+  EXPECT_FALSE(SendMessageTimeout(peer, kPong, 0, LPARAM(text), SMTO_NORMAL, 5000, &answer));
+  EXPECT_FALSE(PostMessage(peer, kPong, 0, LPARAM(text)));
+  title_ = renamed;
 
   ASSERT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0));
   EXPECT_EQ(PeerExitCode(), 0u);

@@ -65,10 +65,12 @@ TEST(WindowLinkRecords, RoundTripAndBadRecordsAreRefused) {
   reply.result = ~0ull;
   reply.class_name = "MjPeer";
   reply.title = "\xC5\xC6";  // GBK bytes pass as they are
+  reply.payload = {'t', 0, 0xFF};
   auto decoded = DecodeReply(EncodeReply(reply));
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->status, Status::kTimedOut);
   EXPECT_EQ(decoded->title, reply.title);
+  EXPECT_EQ(decoded->payload, reply.payload);
   EXPECT_FALSE(DecodeRequest(EncodeReply(reply)));
 }
 

@@ -117,11 +117,22 @@ bool WaitForFile(const std::string& path) {
 }
 
 TEST_F(ProcessTest, ShellExecuteHandsTheAddressToTheOpener) {
-  EnvVar opener("MJ_SHELL_OPEN", script_);
+  const std::string good = tmp_.Write("opener", "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > \"${0%/*}/opened.txt\"\n");
+  chmod(good.c_str(), 0755);
+  EnvVar opener("MJ_SHELL_OPEN", good);
   HINSTANCE result = ShellExecute(nullptr, "open", "iexplore", "http://127.0.0.1/advert/window/1/qv.htm", nullptr, 1);
   EXPECT_GT(reinterpret_cast<intptr_t>(result), 32);
-  ASSERT_TRUE(WaitForFile(tmp_.path() + "/fds.txt"));  // written after args.txt
-  EXPECT_EQ(tmp_.Read("args.txt"), "[http://127.0.0.1/advert/window/1/qv.htm]\n");
+  ASSERT_TRUE(WaitForFile(tmp_.path() + "/opened.txt"));
+  EXPECT_EQ(tmp_.Read("opened.txt"), "[http://127.0.0.1/advert/window/1/qv.htm]\n");
+}
+
+// An opener that ends with an error at once (xdg-open without a browser)
+// has not opened the address: the call says there is no opener for it.
+TEST_F(ProcessTest, ShellExecuteTellsAnOpenerThatFails) {
+  EnvVar opener("MJ_SHELL_OPEN", script_);  // exits 7
+  HINSTANCE result = ShellExecute(nullptr, "open", "iexplore", "http://127.0.0.1/rules/qorv.html", nullptr, 1);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(result), SE_ERR_NOASSOC);
+  EXPECT_EQ(tmp_.Read("args.txt"), "[http://127.0.0.1/rules/qorv.html]\n") << "the opener was asked";
 }
 
 TEST_F(ProcessTest, ShellExecuteRefusesOptionsAndWorksWithoutOpener) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,30 @@ TEST_F(SdlMixerTest, StopEndsAVoiceEarlyAndUnloadEndsItsVoices) {
   backend_->Unload(clip);
   EXPECT_TRUE(backend_->Wait(second, 0));
   EXPECT_EQ(backend_->Start(clip, {}), 0u);
+}
+
+// Voices are mono 22050 Hz files, held at the mixer's 44100 Hz stereo: a
+// loaded clip costs that, not the conversion's worst-case buffer (a
+// client that had spoken every tile held tens of megabytes too many).
+TEST_F(SdlMixerTest, ALoadedClipHoldsWhatItsSoundFills) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps books of its own";
+#endif
+  const auto wave = Tone(1000, 440, 22050);
+  constexpr size_t kSecondHeld = 44100 * 2 * 2;
+  auto heap = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const size_t before = heap();
+  std::vector<media::ClipId> clips;
+  for (int i = 0; i < 8; ++i) clips.push_back(backend_->Load(wave));
+  const size_t grown = heap() - before;
+  EXPECT_LT(grown, clips.size() * kSecondHeld * 5 / 4);
+  for (media::ClipId c : clips) {
+    EXPECT_EQ(backend_->LengthMs(c), 1000u);
+    backend_->Unload(c);
+  }
 }
 
 TEST_F(SdlMixerTest, RefusesWhatItCannotDecode) {

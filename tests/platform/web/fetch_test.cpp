@@ -70,6 +70,35 @@ TEST(Fetch, TimeOutsAndSizeCapsEndTransfers) {
   EXPECT_TRUE(Fetch(big).ok);
 }
 
+// A host that sends a byte every 200 ms is cut off by the speed floor
+// long before the whole-transfer time-out; one whose body is refused as it
+// arrives is cut off at once.
+TEST(Fetch, SlowHostsAndRefusedBodiesEndTransfersEarly) {
+  LoopbackHttpServer server;
+  server.Serve("/slow", LoopbackHttpServer::Route::Trickle("text/plain", std::string(200, 's'), 200));
+  server.Serve("/endless", LoopbackHttpServer::Route::Endless());
+  FetchRequest slow = Get(server.Url("/slow"));
+  slow.timeout_ms = 60000;
+  slow.low_speed_bytes = 64;
+  slow.low_speed_seconds = 1;
+  auto cut = Fetch(slow);
+  EXPECT_FALSE(cut.ok);
+  EXPECT_NE(cut.error.find("too slow"), std::string::npos) << cut.error;
+
+  FetchRequest refused = Get(server.Url("/endless"));
+  size_t seen = 0;
+  refused.accept = [&seen](std::span<const uint8_t> body, std::string* reason) {
+    seen = body.size();
+    *reason = "no x wanted";
+    return body.empty() || body[0] != 'x';
+  };
+  auto ended = Fetch(refused);
+  EXPECT_FALSE(ended.ok);
+  EXPECT_EQ(ended.error, "no x wanted");
+  EXPECT_TRUE(ended.body.empty());
+  EXPECT_LE(seen, size_t(1) << 20);  // of the 64 MiB the host would send
+}
+
 TEST(Fetch, FileAddressesAndRefusals) {
   TempFolder folder;
   folder.Write("notice.txt", "<notify>hello");

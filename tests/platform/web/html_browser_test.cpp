@@ -4,6 +4,7 @@
 
 #include "browser_host_fixture.h"
 #include "support/loopback_http_server.h"
+#include "support/process_counts.h"
 #include "support/shot_path.h"
 
 namespace {
@@ -159,11 +160,90 @@ TEST_F(HtmlBrowserTest, BadPagesAndAddressesAreDropped) {
   missing.url = server_.Url("/missing.htm");
   browser_.Navigate(missing);
   ASSERT_TRUE(host_.RunUntil([&] { return !host_.errors.empty(); }));
+  // The page that could not be had is not shown: the view says so.
+  EXPECT_EQ(browser_.Notice(), web::HtmlBrowser::kTextPageFailed);
+  EXPECT_EQ(browser_.ContentHeight(), 0);
   web::Navigation odd;
   odd.url = "javascript:alert(1)";
   browser_.Navigate(odd);
   EXPECT_EQ(host_.errors.size(), 2u);
-  EXPECT_EQ(browser_.LocationUrl(), server_.Url("/bad.htm"));
+  EXPECT_EQ(browser_.LocationUrl(), server_.Url("/missing.htm"));  // not opened: nothing changes
+}
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Pages as hostile hosts make them, small enough to be laid out at length
+// in a test: each is refused before it is laid out, and the view says so in
+// a line of its own instead.
+TEST_F(HtmlBrowserTest, HostilePagesAreRefusedWithAPlainMessage) {
+  std::string formatting = "<p>";
+  for (int i = 0; i < 100; ++i) formatting += "<b id=" + std::to_string(i) + ">";
+  const std::pair<std::string, std::string> pages[] = {
+      {"/tables.htm", Repeat("<table><tr><td>", 11) + "x"},
+      {"/divs.htm", Repeat("<div>", 100) + "x"},
+      {"/formatting.htm", formatting + "</p>" + Repeat("<p>x</p>", 120)},
+      {"/words.htm", Repeat("mahjong ", 6000)},
+      {"/large.htm", "<!--" + std::string(size_t(1) << 20, 'x') + "-->"},
+  };
+  Open("/page.htm");
+  for (const auto& [path, page] : pages) {
+    server_.Serve(path, LoopbackHttpServer::Route::Page("text/html", page));
+    const size_t errors = host_.errors.size(), shown = host_.completed.size();
+    web::Navigation navigation;
+    navigation.url = server_.Url(path);
+    browser_.Navigate(navigation);
+    ASSERT_TRUE(host_.RunUntil([&] { return host_.errors.size() > errors || host_.completed.size() > shown; }))
+        << path;
+    EXPECT_EQ(host_.completed.size(), shown) << path;
+    EXPECT_EQ(browser_.ContentHeight(), 0) << path;
+    EXPECT_EQ(browser_.Notice(), web::HtmlBrowser::kTextPageRefused) << path;
+  }
+  Canvas canvas(300, 200);
+  browser_.Draw(canvas.dc());
+  EXPECT_GT(canvas.Inked(RECT{0, 0, 300, 40}), 20);  // the line, at the top
+  EXPECT_EQ(canvas.Inked(RECT{0, 40, 300, 200}), 0);
+}
+
+// Pictures of 1024 x 1024: the page's budget holds two; each one after is
+// cut off as soon as its first bytes tell its size, and not shown.
+TEST_F(HtmlBrowserTest, APagesPicturesShareOneBudget) {
+  server_.Serve("/big.png", LoopbackHttpServer::Route::Page("image/png", TwoBandPng(1024, 1024, kBlue, kGreen)));
+  std::string page = "<body style='margin:0'>";
+  for (int i = 0; i < 8; ++i) page += "<div><img id='i" + std::to_string(i) + "' src='/big.png?" + std::to_string(i) + "'></div>";
+  server_.Serve("/pictures.htm", LoopbackHttpServer::Route::Page("text/html", page));
+  Open("/pictures.htm");
+  int shown = 0;
+  for (int i = 0; i < 8; ++i) {
+    std::optional<RECT> placed = browser_.PlacementOf("#i" + std::to_string(i));
+    ASSERT_TRUE(placed);
+    shown += placed->right - placed->left == 1024;
+  }
+  EXPECT_EQ(shown, 2);
+}
+
+// However many pictures a page names, it fetches a bounded count of them.
+TEST_F(HtmlBrowserTest, APageFetchesABoundedCountOfPictures) {
+  server_.Serve("/dot.png", LoopbackHttpServer::Route::Page("image/png", TwoBandPng(2, 2, kBlue, kGreen)));
+  std::string page;
+  for (int i = 0; i < 100; ++i) page += "<img src='/dot.png?" + std::to_string(i) + "'>";
+  server_.Serve("/dots.htm", LoopbackHttpServer::Route::Page("text/html", page));
+  Open("/dots.htm");
+  EXPECT_EQ(server_.Requests().size(), 1 + web::ResourceBudget{}.max_count);
+}
+
+// Navigations faster than the fetches they stop can end: past a few
+// threads, a navigation is refused rather than given one more.
+TEST_F(HtmlBrowserTest, NavigationsFasterThanTheirFetchesEndHoldAFewThreads) {
+  server_.Serve("/hang.htm", LoopbackHttpServer::Route::Hang());
+  web::Navigation hanging;
+  hanging.url = server_.Url("/hang.htm");
+  const size_t before = testsupport::Threads();
+  for (int i = 0; i < 10; ++i) browser_.Navigate(hanging);
+  EXPECT_LE(testsupport::Threads(), before + web::HtmlBrowser::kMaxFetchThreads);
 }
 
 // A browser that goes while its page is still being fetched stops the

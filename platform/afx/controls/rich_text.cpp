@@ -1,0 +1,318 @@
+#include "platform/afx/controls/rich_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/gbk.h"
+
+namespace afx::controls {
+
+namespace {
+
+bool IsBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
+
+std::string Utf32ToGbk(std::u32string_view text) {
+  std::string utf8;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      utf8.push_back(char(c));
+    } else if (c < 0x800) {
+      utf8.push_back(char(0xC0 | (c >> 6)));
+      utf8.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      utf8.push_back(char(0xE0 | (c >> 12)));
+      utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      utf8.push_back(char(0xF0 | (c >> 18)));
+      utf8.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+      utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return Utf8ToGbk(utf8);
+}
+
+}  // namespace
+
+RichText::RichText() { FormatIndex(RichFormat{}); }
+
+RichText::~RichText() {
+  for (auto& [key, font] : fonts_)
+    if (font.handle) DeleteObject(font.handle);
+}
+
+std::string RichText::Text(size_t from, size_t to) const {
+  std::u32string plain;
+  for (size_t i = from; i < to && i < text_.size(); ++i) plain.push_back(text_[i].ch == kRichPicture ? U' ' : text_[i].ch);
+  return Utf32ToGbk(plain);
+}
+
+size_t RichText::FormatIndex(const RichFormat& format) {
+  auto [it, added] = format_index_.emplace(format, formats_.size());
+  if (added) {
+    formats_.push_back(format);
+    format_fonts_.push_back(nullptr);
+  }
+  return it->second;
+}
+
+size_t RichText::Replace(size_t from, size_t to, std::u32string_view text, size_t format) {
+  from = std::min(from, text_.size());
+  to = std::clamp(to, from, text_.size());
+  std::vector<RichElement> inserted;
+  inserted.reserve(text.size());
+  for (char32_t c : text) inserted.push_back(RichElement{c, RichElement::kUnmeasured, uint32_t(format), 0});
+  const auto at = text_.begin() + std::ptrdiff_t(from);
+  if (to - from == inserted.size()) {
+    std::copy(inserted.begin(), inserted.end(), at);
+  } else {
+    text_.erase(at, text_.begin() + std::ptrdiff_t(to));
+    text_.insert(text_.begin() + std::ptrdiff_t(from), inserted.begin(), inserted.end());
+  }
+  MarkStale(from);
+  return from + inserted.size();
+}
+
+void RichText::SetFormat(size_t i, size_t format) {
+  RichElement& e = text_[i];
+  if (e.format == format) return;
+  e.format = uint32_t(format);
+  if (e.ch != kRichPicture) e.advance = RichElement::kUnmeasured;
+  MarkStale(i);
+}
+
+void RichText::SetPicture(size_t i, RichPicture picture) {
+  pictures_.push_back(std::move(picture));
+  text_[i].picture = uint32_t(pictures_.size() - 1);
+  text_[i].advance = RichElement::kUnmeasured;
+  MarkStale(i);
+}
+
+RichText::FontKey RichText::KeyOf(const RichFormat& f) {
+  return FontKey{-MulDiv(int(f.height), 96, 1440), (f.effects & CFE_BOLD) != 0, (f.effects & CFE_ITALIC) != 0,
+                 (f.effects & (CFE_UNDERLINE | CFE_LINK)) != 0, f.face};
+}
+
+RichText::Font& RichText::FontFor(size_t format) {
+  Font*& font = format_fonts_[format];
+  if (!font) font = &fonts_[KeyOf(formats_[format])];
+  return *font;
+}
+
+HFONT RichText::HandleOf(Font& font, const FontKey& key) {
+  if (font.handle) {
+    handle_use_.splice(handle_use_.begin(), handle_use_, font.use);
+    return font.handle;
+  }
+  LOGFONT log{};
+  log.lfHeight = key.height;
+  log.lfWeight = key.bold ? FW_BOLD : FW_NORMAL;
+  log.lfItalic = key.italic ? 1 : 0;
+  log.lfUnderline = key.underline ? 1 : 0;
+  log.lfCharSet = GB2312_CHARSET;
+  std::strncpy(log.lfFaceName, key.face.c_str(), LF_FACESIZE - 1);
+  font.handle = CreateFontIndirect(&log);
+  handle_use_.push_front(&key);
+  font.use = handle_use_.begin();
+  return font.handle;
+}
+
+HFONT RichText::FontOf(size_t format) {
+  Font& font = FontFor(format);
+  if (font.handle) return HandleOf(font, **font.use);
+  return HandleOf(font, fonts_.find(KeyOf(formats_[format]))->first);
+}
+
+void RichText::ForgetOldFonts() {
+  while (handle_use_.size() > kKeptFonts) {
+    Font& font = fonts_.find(*handle_use_.back())->second;
+    DeleteObject(font.handle);
+    font.handle = nullptr;
+    handle_use_.pop_back();
+  }
+}
+
+const RichText::Font& RichText::Measured(HDC dc, size_t format) {
+  Font& font = FontFor(format);
+  if (!font.measured) {
+    HGDIOBJ old = SelectObject(dc, FontOf(format));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    font.height = int(tm.tmHeight);
+    font.ascent = int(tm.tmAscent);
+    font.measured = true;
+  }
+  return font;
+}
+
+void RichText::ExtentOf(HDC dc, size_t i, int* height, int* ascent) {
+  const RichElement& e = text_[i];
+  if (e.ch == kRichPicture) {
+    *height = *ascent = pictures_[e.picture].height;
+    return;
+  }
+  const Font& font = Measured(dc, e.format);
+  *height = font.height;
+  *ascent = font.ascent;
+}
+
+int RichText::Measure(HDC dc, size_t i) {
+  RichElement& e = text_[i];
+  if (e.advance != RichElement::kUnmeasured) return e.advance;
+  if (e.ch == kRichPicture) {
+    e.advance = pictures_[e.picture].width;
+    return e.advance;
+  }
+  Font& font = FontFor(e.format);
+  if (advances_ >= kKeptAdvances) {
+    for (auto& [key, each] : fonts_) each.advances.clear();
+    advances_ = 0;
+  }
+  auto [known, added] = font.advances.emplace(e.ch, 0);
+  advances_ += added ? 1 : 0;
+  if (added) {
+    HGDIOBJ old = SelectObject(dc, FontOf(e.format));
+    wchar_t w = wchar_t(e.ch);
+    SIZE s{};
+    GetTextExtentPoint32W(dc, &w, 1, &s);
+    SelectObject(dc, old);
+    known->second = int32_t(s.cx);
+  }
+  e.advance = known->second;
+  return e.advance;
+}
+
+bool RichText::LaidOutFor(int width) const {
+  return stale_from_ == kLaidOut && width == laid_width_ && default_format_ == laid_default_;
+}
+
+void RichText::LayOut(HDC dc, int width) {
+  if (width != laid_width_ || default_format_ != laid_default_) {
+    stale_from_ = 0;
+    laid_width_ = width;
+    laid_default_ = default_format_;
+  }
+  if (stale_from_ == kLaidOut) return;
+  // A line ends where its own elements and the one after it say, so the
+  // lines that end before the first change stand as they are.
+  const size_t changed = std::min(stale_from_, text_.size());
+  auto first = std::lower_bound(lines_.begin(), lines_.end(), changed,
+                                [](const RichLine& line, size_t at) { return line.next < at; });
+  size_t i = first == lines_.begin() ? 0 : std::prev(first)->next;
+  lines_.erase(first, lines_.end());
+  const Font& plain = Measured(dc, default_format_);
+  const int base_height = plain.height, base_ascent = plain.ascent;
+  do {
+    RichLine line{i, i, i, base_height, base_ascent};
+    int x = 0;
+    size_t j = i;
+    for (; j < text_.size() && !IsBreak(text_[j].ch); ++j) {
+      const int w = Measure(dc, j);
+      if (x + w > width && j > i) break;
+      x += w;
+      int h = 0, a = 0;
+      ExtentOf(dc, j, &h, &a);
+      line.height = std::max(line.height, h - a + line.ascent);
+      if (a > line.ascent) {
+        line.height += a - line.ascent;
+        line.ascent = a;
+      }
+    }
+    line.end = j;
+    if (j < text_.size()) {
+      // "\r\n", "\r" and "\n" each end a line.
+      if (text_[j].ch == U'\r' && j + 1 < text_.size() && text_[j + 1].ch == U'\n') ++j;
+      if (IsBreak(text_[j].ch)) ++j;
+    }
+    line.next = j;
+    lines_.push_back(line);
+    i = j;
+  } while (i < text_.size());
+  if (!text_.empty() && IsBreak(text_.back().ch)) {
+    const RichLine& last = lines_.back();
+    lines_.push_back(RichLine{text_.size(), text_.size(), text_.size(), last.height, last.ascent});
+  }
+  stale_from_ = kLaidOut;
+  ForgetOldFonts();
+}
+
+RichText::Dropped RichText::DropOldest(size_t keep) {
+  if (text_.size() <= keep || lines_.empty()) return {};
+  const size_t need = text_.size() - keep;
+  // The first line starting at or after `need`, then on to a paragraph's start.
+  auto line = std::lower_bound(lines_.begin(), lines_.end(), need,
+                               [](const RichLine& l, size_t at) { return l.start < at; });
+  if (line == lines_.end()) --line;
+  auto paragraph = line;
+  while (paragraph != lines_.end() && paragraph != lines_.begin() && std::prev(paragraph)->next == std::prev(paragraph)->end)
+    ++paragraph;
+  if (paragraph != lines_.end()) line = paragraph;
+  const size_t cut = line->start;
+  Dropped dropped{cut, size_t(line - lines_.begin())};
+  if (cut == 0) return {};
+  text_.erase(text_.begin(), text_.begin() + std::ptrdiff_t(cut));
+  lines_.erase(lines_.begin(), line);
+  for (RichLine& l : lines_) {
+    l.start -= cut;
+    l.end -= cut;
+    l.next -= cut;
+  }
+  Compact();
+  return dropped;
+}
+
+void RichText::Compact() {
+  std::vector<size_t> format_map(formats_.size(), SIZE_MAX);
+  std::vector<RichFormat> formats;
+  auto keep_format = [&](size_t f) {
+    if (format_map[f] == SIZE_MAX) {
+      format_map[f] = formats.size();
+      formats.push_back(std::move(formats_[f]));
+    }
+    return format_map[f];
+  };
+  std::vector<size_t> picture_map(pictures_.size(), SIZE_MAX);
+  std::vector<RichPicture> pictures;
+  keep_format(0);  // the plain format stays first
+  default_format_ = keep_format(default_format_);
+  if (laid_default_ < format_map.size()) laid_default_ = keep_format(laid_default_);
+  for (RichElement& e : text_) {
+    e.format = uint32_t(keep_format(e.format));
+    if (e.ch != kRichPicture) continue;
+    if (picture_map[e.picture] == SIZE_MAX) {
+      picture_map[e.picture] = pictures.size();
+      pictures.push_back(std::move(pictures_[e.picture]));
+    }
+    e.picture = uint32_t(picture_map[e.picture]);
+  }
+  formats_ = std::move(formats);
+  pictures_ = std::move(pictures);
+  format_index_.clear();
+  for (size_t f = 0; f < formats_.size(); ++f) format_index_.emplace(formats_[f], f);
+  // The fonts of the formats left, with what was measured in them.
+  std::map<FontKey, Font> fonts;
+  handle_use_.clear();
+  format_fonts_.assign(formats_.size(), nullptr);
+  for (size_t f = 0; f < formats_.size(); ++f) {
+    FontKey key = KeyOf(formats_[f]);
+    auto kept = fonts.find(key);
+    if (kept == fonts.end()) {
+      auto old = fonts_.find(key);
+      kept = fonts.emplace(std::move(key), old != fonts_.end() ? std::move(old->second) : Font{}).first;
+      if (kept->second.handle) {
+        handle_use_.push_back(&kept->first);
+        kept->second.use = std::prev(handle_use_.end());
+      }
+    }
+    format_fonts_[f] = &kept->second;
+  }
+  for (auto& [key, font] : fonts_)
+    if (font.handle && fonts.find(key) == fonts.end()) DeleteObject(font.handle);
+  fonts_ = std::move(fonts);
+  advances_ = 0;
+  for (auto& [key, font] : fonts_) advances_ += font.advances.size();
+}
+
+}  // namespace afx::controls
