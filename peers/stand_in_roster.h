@@ -40,6 +40,20 @@ inline const RosterSeat& SeatOf(int32_t chair) {
   return kRoster[size_t(chair >= 0 ? chair : -chair) % kRosterChairs];
 }
 
+// The id of the table's own player at a chair: the roster's (a chair past
+// the roster's takes its roster chair's, moved on by the roster's length),
+// moved on by a whole table's chairs while `taken` says a client at the
+// table has it, so that no client ever shares an id with a stand-in. The hall names its
+// client's table-mates this way, and the server its bots.
+inline constexpr uint32_t kTableChairs = 8;
+template <class Taken>
+uint32_t StandInUserId(int32_t chair, Taken taken) {
+  const uint32_t laps = uint32_t(chair >= 0 ? chair : -chair) / kRosterChairs;
+  uint32_t id = SeatOf(chair).userId + kRosterChairs * laps;
+  while (taken(id)) id += kTableChairs;
+  return id;
+}
+
 // Level titles from the lowest up, one per level of the rules' level table.
 inline constexpr std::array<const char*, MJ_LEVEL_COUNT> kLevelTitles = {
     "临时工", "短工", "长工", "佃户", "贫农", "中农", "富农", "小地主", "大地主", "财主",

@@ -172,9 +172,12 @@ void CGameChatView::ShowChat(std::span<const uint8_t> body) {
   const std::span<const uint8_t> record = body.first(std::min(body.size(), kChatRecordBytes));
   if (record.size() < sizeof(uint32_t)) return;
   uint32_t sender = LoadLe32(record.data());
+  const std::string text = TextAt(record, kChatTextOffset, kChatTextMaxBytes);
   CString line;
-  line.Format(" %s说: %s%s\n", LabelOf(sender).GetString(), ColourTagOf(sender).GetString(),
-              TextAt(record, kChatTextOffset, kChatTextMaxBytes).c_str());
+  if (sender == kServerUserId)
+    line.Format("<c=%d>[系统]<c=%d>%s\r\n", int(kSystemTagColour), int(kSystemTextColour), text.c_str());
+  else
+    line.Format(" %s说: %s%s\n", LabelOf(sender).GetString(), ColourTagOf(sender).GetString(), text.c_str());
   AppendLine(line);
 }
 

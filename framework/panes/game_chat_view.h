@@ -37,6 +37,11 @@ class CGameChatView : public CGameFormView, public CGameChatPane {
   static constexpr COLORREF kCalledColour = 0x8000;
   static constexpr COLORREF kPlaceColour = 0xA3835C;
   static constexpr const char* kHighlightTag = "<c=255,e=b,s=300>";
+  // A chat record from user 0 is the server's own line (no user has id 0):
+  // it shows as a system line, "[系统]" in red and the text in green.
+  static constexpr uint32_t kServerUserId = 0;
+  static constexpr COLORREF kSystemTagColour = 0xFF;
+  static constexpr COLORREF kSystemTextColour = 0x4B967D;
   // The chat and call notifications' records. A chat record is 128 bytes
   // whatever the body's length, and its text at most 61 characters.
   static constexpr size_t kChatRecordBytes = 128;

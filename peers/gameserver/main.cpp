@@ -30,18 +30,20 @@
 //   close                      drop every connection
 //   sessions                   how many clients are connected
 //   quit                       end the server
-// When standard input ends the server keeps running until it is signalled.
-#include <atomic>
-#include <csignal>
+// When standard input ends the server keeps running until it is signalled;
+// SIGINT or SIGTERM ends it at once, whatever its input does. It takes as
+// many descriptors as the system lets it (the hard limit).
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "peers/gameserver/console.h"
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/server/table_relay.h"
 #include "peers/gameserver/table/bot_table.h"
@@ -85,9 +87,14 @@ constexpr const char* kUsage =
     "                 chow a client makes: \"chair C chows tile T\"\n"
     "  --quiet        log only the hand results (and the throws with --log-throws)\n";
 
-std::atomic<bool> g_stop{false};
-
-void OnSignal(int) { g_stop = true; }
+// The soft limit of descriptors rises to the hard one: each connection
+// takes one, and the server decides itself how many it keeps.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 bool ParseHex(const std::string& text, std::vector<uint8_t>& out) {
   if (text.size() % 2) return false;
@@ -208,14 +215,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  Console console;
+  RaiseDescriptorLimit();
   if (bots == 4 && script.hands.empty()) {
     // Four bots need no client: the table plays its hands and the program ends.
     gameserver::BotTable table(0, seed >= 0 ? uint32_t(seed) : uint32_t(GetTickCount()));
     gameserver::HandOutcome outcome;
     for (long long h = 0; hands < 0 || h < hands; ++h) {
-      if (g_stop) break;
+      if (Console::Stopped()) break;
       const bool ok = table.PlayHand(outcome);
       PrintLine(outcome.line);
       if (!ok) return 1;
@@ -244,10 +251,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot listen on %s:%d\n", address.c_str(), port);
     return 1;
   }
-  std::string line;
-  while (!g_stop && std::getline(std::cin, line))
-    if (!RunCommand(server, line)) g_stop = true;
-  while (!g_stop) Sleep(100);
+  for (std::string line; console.Next(line) == Console::Event::kLine;)
+    if (!RunCommand(server, line)) break;
   server.Stop();
   return 0;
 }

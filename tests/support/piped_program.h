@@ -80,6 +80,9 @@ class PipedProgram {
 
   bool Started() const { return pid_ > 0; }
 
+  // Sends the program a signal; false once it has been reaped.
+  bool Signal(int signal) { return pid_ > 0 && !reaped_ && kill(pid_, signal) == 0; }
+
   // One line to its standard input. A program that has ended fails the
   // write, without the signal that would end the test.
   bool Say(const std::string& line) {

@@ -30,10 +30,10 @@ inline void AddSeatTable(gameserver::GameServer& server, gameserver::SeatTable::
 }
 
 // Starts `server` on a free loopback port with a seat table of seed 7 and
-// three bots dealing the hand of `script`, and the relay of what clients
-// say to each other.
-inline void StartSeatTableServer(gameserver::GameServer& server, const char* script) {
-  gameserver::SeatTable::Settings settings;
+// (unless `settings` say otherwise) three bots dealing the hand of
+// `script`, and the relay of what clients say to each other.
+inline void StartSeatTableServer(gameserver::GameServer& server, const char* script,
+                                 gameserver::SeatTable::Settings settings = {}) {
   settings.seed = 7;
   ASSERT_NO_FATAL_FAILURE(AddSeatTable(server, settings, script));
   server.AddModule(std::make_unique<gameserver::TableRelay>(server));

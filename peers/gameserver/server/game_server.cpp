@@ -1,16 +1,21 @@
 #include "peers/gameserver/server/game_server.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/core/time.h"
 
 namespace gameserver {
 
@@ -21,12 +26,41 @@ namespace {
 constexpr uint64_t kListenerTag = ~uint64_t(0);
 constexpr uint64_t kWakeTag = ~uint64_t(0) - 1;
 constexpr int kEventsPerWait = 256;
+constexpr int kAcceptsPerTurn = 64;
 constexpr int kBacklog = 512;
 // Out of descriptors: accepting pauses this long instead of spinning.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 // Once sessions ended, the heap is given back to the system after the loop
 // has had nothing to do for this long.
 constexpr auto kTrimAfterIdle = std::chrono::milliseconds(100);
+// How often the loop looks for clients that stopped reading.
+constexpr auto kSweepEvery = std::chrono::seconds(1);
+// Descriptors left to the process beside the sessions, and the most
+// sessions kept however many descriptors there are.
+constexpr int kDescriptorHeadroom = 4;
+constexpr int kMostSessions = 4096;
+constexpr int kLeastSessions = 4;
+
+// Descriptors the process holds now.
+int OpenDescriptors() {
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return 0;
+  int n = 0;
+  while (readdir(dir)) ++n;
+  closedir(dir);
+  return n - 3;  // ".", ".." and the directory's own
+}
+
+// How many sessions the descriptors allow: those the limit leaves past
+// what the process holds now.
+int SessionsTheDescriptorsAllow() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return kLeastSessions;
+  const rlim_t most = limit.rlim_cur == RLIM_INFINITY ? rlim_t(kMostSessions) * 2 : limit.rlim_cur;
+  const long long left = (long long)std::min<rlim_t>(most, rlim_t(kMostSessions) * 2) - OpenDescriptors() -
+                         kDescriptorHeadroom;
+  return int(std::clamp<long long>(left, kLeastSessions, kMostSessions));
+}
 
 void Watch(int epoll, int fd, uint32_t events, uint64_t tag, int op = EPOLL_CTL_ADD) {
   epoll_event e{};
@@ -68,6 +102,8 @@ bool GameServer::Start(int port, const char* address) {
     return false;
   }
   port_ = ntohs(local.sin_port);
+  spare_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  max_sessions_ = limits_.maxSessions > 0 ? limits_.maxSessions : SessionsTheDescriptorsAllow();
   Watch(epoll_, listener_, EPOLLIN, kListenerTag);
   Watch(epoll_, wake_, EPOLLIN, kWakeTag);
   running_ = true;
@@ -77,7 +113,7 @@ bool GameServer::Start(int port, const char* address) {
   }
   loop_ = std::thread([this] { Loop(); });
   loop_id_ = loop_.get_id();
-  Log("listening on port " + std::to_string(port_));
+  Log("listening on port " + std::to_string(port_) + ", at most " + std::to_string(max_sessions_) + " connections");
   return true;
 }
 
@@ -93,10 +129,12 @@ void GameServer::Stop() {
   changed_.notify_all();
   sessions_.clear();
   hello_deadlines_.clear();
+  enter_deadlines_.clear();
+  unentered_.clear();
   changed_sessions_.clear();
   backlogged_.clear();
-  for (int* fd : {&listener_, &epoll_, &wake_}) {
-    close(*fd);
+  for (int* fd : {&listener_, &epoll_, &wake_, &spare_}) {
+    if (*fd >= 0) close(*fd);
     *fd = -1;
   }
 }
@@ -140,11 +178,22 @@ Session* GameServer::FindSession(int id) {
   return it != sessions_.end() && it->second.session->open() ? it->second.session.get() : nullptr;
 }
 
+std::vector<EnterRecord> GameServer::Bots() const {
+  std::vector<EnterRecord> bots;
+  for (const auto& module : modules_) {
+    std::vector<EnterRecord> own = module->Bots();
+    bots.insert(bots.end(), own.begin(), own.end());
+  }
+  return bots;
+}
+
 int GameServer::WaitTimeoutMs() const {
   if (!backlogged_.empty()) return 0;
   auto next = modules_.empty() ? Clock::time_point::max() : next_tick_;
   if (trim_due_) next = std::min(next, Clock::now() + kTrimAfterIdle);
-  if (!hello_deadlines_.empty()) next = std::min(next, hello_deadlines_.front().first);
+  for (const Deadlines* d : {&hello_deadlines_, &enter_deadlines_})
+    if (!d->empty()) next = std::min(next, d->front().first);
+  if (!sessions_.empty()) next = std::min(next, next_sweep_);
   if (listener_paused_) next = std::min(next, listen_again_);
   if (next == Clock::time_point::max()) return -1;
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
@@ -185,7 +234,8 @@ void GameServer::Loop() {
       listener_paused_ = false;
       Watch(epoll_, listener_, EPOLLIN, kListenerTag, EPOLL_CTL_MOD);
     }
-    ExpireHellos();
+    ExpireDeadlines();
+    DropStalled();
     if (!modules_.empty() && Clock::now() >= next_tick_) {
       next_tick_ = Clock::now() + std::chrono::milliseconds(GameModule::kTickMs);
       for (auto& module : modules_) module->OnTick();
@@ -201,10 +251,15 @@ void GameServer::Loop() {
 }
 
 void GameServer::AcceptAll() {
-  for (;;) {
+  // Bounded per turn: the listener stays readable while more wait.
+  for (int taken = 0; taken < kAcceptsPerTurn; ++taken) {
     int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      if ((errno == EMFILE || errno == ENFILE) && spare_ >= 0) {
+        RefuseOne();
+        continue;
+      }
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         Log(std::string("cannot accept: ") + std::strerror(errno) + "; accepting pauses");
         listener_paused_ = true;
@@ -213,21 +268,63 @@ void GameServer::AcceptAll() {
       }
       return;
     }
-    const int id = ++next_session_id_;
-    auto session = std::make_unique<Session>(fd, id, limits_, log_,
-                                             [this](int changed) { changed_sessions_.push_back(changed); });
-    sessions_.emplace(id, Entry{std::move(session), false});
-    Watch(epoll_, fd, EPOLLIN | EPOLLRDHUP, uint64_t(id));
-    hello_deadlines_.emplace_back(Clock::now() + std::chrono::milliseconds(limits_.helloDeadlineMs), id);
-    {
-      std::lock_guard<std::mutex> lock(lock_);
-      ++open_sessions_;
-      hellos_.emplace_back(id, std::string());
-      if (hellos_.size() > kJournalLength) hellos_.pop_front();
-    }
-    changed_.notify_all();
-    Log("session " + std::to_string(id) + ": connected");
+    TakeConnection(fd);
   }
+}
+
+void GameServer::RefuseOne() {
+  close(spare_);
+  spare_ = -1;
+  const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd >= 0) close(fd);
+  Log("out of descriptors: a connection refused");
+  DropOldestUnentered();
+  SettleChanged();
+  spare_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+void GameServer::MakeRoom() {
+  // A quarter of the places is kept for connections that entered.
+  const size_t share = size_t(std::max(1, max_sessions_ - max_sessions_ / 4));
+  while (!unentered_.empty() && unentered_.size() >= share) DropOldestUnentered();
+}
+
+void GameServer::DropOldestUnentered() {
+  if (unentered_.empty()) return;
+  const int oldest = *unentered_.begin();
+  unentered_.erase(unentered_.begin());
+  if (Session* session = FindSession(oldest)) {
+    Log("session " + std::to_string(oldest) + ": has not entered, dropped for a newcomer");
+    session->Close();
+  }
+}
+
+void GameServer::TakeConnection(int fd) {
+  MakeRoom();
+  SettleChanged();  // what made way is gone
+  if (sessions_.size() >= size_t(max_sessions_)) {
+    // Every place is taken by a connection that entered.
+    close(fd);
+    Log("every connection place is taken: a connection refused");
+    return;
+  }
+  const int id = ++next_session_id_;
+  auto session = std::make_unique<Session>(fd, id, limits_, log_,
+                                           [this](int changed) { changed_sessions_.push_back(changed); });
+  sessions_.emplace(id, Entry{std::move(session), false, false});
+  unentered_.insert(id);
+  Watch(epoll_, fd, EPOLLIN | EPOLLRDHUP, uint64_t(id));
+  const auto now = Clock::now();
+  hello_deadlines_.emplace_back(now + std::chrono::milliseconds(limits_.helloDeadlineMs), id);
+  enter_deadlines_.emplace_back(now + std::chrono::milliseconds(limits_.enterDeadlineMs), id);
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    ++open_sessions_;
+    hellos_.emplace_back(id, std::string());
+    if (hellos_.size() > kJournalLength) hellos_.pop_front();
+  }
+  changed_.notify_all();
+  Log("session " + std::to_string(id) + ": connected");
 }
 
 void GameServer::OnSessionEvent(int id, uint32_t events) {
@@ -252,7 +349,7 @@ void GameServer::OnSessionEvent(int id, uint32_t events) {
   changed_sessions_.push_back(id);
 }
 
-void GameServer::ExpireHellos() {
+void GameServer::ExpireDeadlines() {
   const auto now = Clock::now();
   while (!hello_deadlines_.empty() && hello_deadlines_.front().first <= now) {
     const int id = hello_deadlines_.front().second;
@@ -263,6 +360,23 @@ void GameServer::ExpireHellos() {
       session->Close();
     }
   }
+  while (!enter_deadlines_.empty() && enter_deadlines_.front().first <= now) {
+    const int id = enter_deadlines_.front().second;
+    enter_deadlines_.pop_front();
+    Session* session = FindSession(id);
+    if (session && !session->entered()) {
+      Log("session " + std::to_string(id) + ": did not enter in time, connection dropped");
+      session->Close();
+    }
+  }
+}
+
+void GameServer::DropStalled() {
+  const auto now = Clock::now();
+  if (now < next_sweep_) return;
+  next_sweep_ = now + kSweepEvery;
+  const uint64_t now_ms = GetTickCount64();
+  for (auto& [id, entry] : sessions_) entry.session->DropIfStalled(now_ms);
 }
 
 // Ends the sessions that closed and asks the loop to write for those that
@@ -279,7 +393,7 @@ void GameServer::SettleChanged() {
       if (it == sessions_.end()) continue;
       Entry& entry = it->second;
       if (!entry.session->open()) {
-        for (auto& module : modules_) module->OnSessionClosed(*entry.session);
+        Farewell(id);
         Log("session " + std::to_string(id) + ": closed");
         sessions_.erase(it);  // closes the descriptor, which leaves the epoll set
         trim_due_ = true;
@@ -313,9 +427,63 @@ void GameServer::Journal(const Request& request) {
   changed_.notify_all();
 }
 
+void GameServer::Farewell(int id) {
+  auto it = sessions_.find(id);
+  if (it == sessions_.end() || it->second.farewelled) return;
+  it->second.farewelled = true;
+  unentered_.erase(id);
+  for (auto& module : modules_) module->OnSessionClosed(*it->second.session);
+}
+
+Session* GameServer::SessionOfUser(uint32_t user, int except) {
+  for (auto& [id, entry] : sessions_) {
+    const EnterRecord* who = entry.session->entered();
+    if (id != except && who && who->userId == user && entry.session->open()) return entry.session.get();
+  }
+  return nullptr;
+}
+
+void GameServer::Enter(Session& session, const Request& request) {
+  auto refuse = [&](uint32_t code, const std::string& why) {
+    Log("session " + std::to_string(session.id()) + ": enter refused with " + std::to_string(code) + ": " + why);
+    session.Reply(request, code);
+  };
+  if (platform_.Withholds(session, request)) return;  // a failing server, as told
+  const std::optional<EnterRecord> who = EnterRecord::Read(request.body);
+  if (!who) return refuse(code::kRequestFailed, "a record of " + std::to_string(request.body.size()) + " bytes");
+  const std::string user = "user " + std::to_string(who->userId);
+  if (who->userId == kServerUserId) return refuse(code::kNoSuchUser, "no user has that id");
+  if (const EnterRecord* was = session.entered(); was && (was->userId != who->userId || !was->SamePlace(*who)))
+    return refuse(code::kAlreadyThere, "the session entered as user " + std::to_string(was->userId) + " already");
+  // He is back from the same machine before his old connection was seen
+  // to go: the new connection takes the old one's place, which closes.
+  Session* replaced = SessionOfUser(who->userId, session.id());
+  if (replaced && (!replaced->entered()->SamePlace(*who) || replaced->entered()->machine != who->machine))
+    return refuse(code::kAlreadyThere, user + " is at the table on session " + std::to_string(replaced->id()));
+  Admission admission;
+  for (auto& module : modules_) {
+    admission = module->Admit(session, *who);
+    if (admission.refusal) return refuse(admission.refusal, user + " may not take that place");
+    if (admission.body) break;
+  }
+  if (platform_.AnswerEnter(session, request, admission.body) != code::kEntered) return;
+  session.SetEntered(*who);
+  unentered_.erase(session.id());
+  Log("session " + std::to_string(session.id()) + ": entered as " + user + ", chair " + std::to_string(who->chair) +
+      (who->watching ? ", watching" : ""));
+  if (replaced) {
+    Log("session " + std::to_string(replaced->id()) + ": " + user + " is back on session " +
+        std::to_string(session.id()) + ", the old connection closed");
+    replaced->Close();
+  }
+  for (auto& module : modules_) module->OnEntered(session, *who);
+  if (replaced) Farewell(replaced->id());
+}
+
 void GameServer::OnRequest(Session& session, const Request& request) {
   Journal(request);
   for (auto& module : modules_) module->Observe(session, request);
+  if (request.code == code::kEnterGame) return Enter(session, request);
   for (auto& module : modules_)
     if (module->OnRequest(session, request)) return;
   if (platform_.OnRequest(session, request)) return;

@@ -4,7 +4,16 @@
 // do with each request, answers unknown requests that await a reply with
 // "unsupported" (10000), and sends notifications when asked. Each session
 // costs the loop a bounded amount of work per turn, so no client can starve
-// the others. A session leaves nothing behind when it ends (the heap it
+// the others.
+//
+// Entering the table (200110) is the server's own: a user has one session
+// (the same user back from the same machine takes his place over, anyone
+// else under his id is refused), the modules say whether the place asked
+// for is to be had, and a refusal is a reply with the code whose text the
+// client shows. A connection that does not enter in time is dropped, and
+// when connections crowd the descriptors the oldest that has not entered
+// makes way for a newcomer, so that idle connections never keep a player
+// out. A session leaves nothing behind when it ends (the heap it
 // took is given back once the loop is idle); what tests look at afterwards (the
 // last requests and hellos) is a journal of bounded length.
 #pragma once
@@ -15,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -56,6 +66,9 @@ class GameServer {
   void RunOnLoop(const std::function<void()>& task);
   // The open session of that id, or null; on the loop's thread only.
   Session* FindSession(int id);
+  // The modules' bots, as the records they would enter with; on the loop's
+  // thread only.
+  std::vector<EnterRecord> Bots() const;
 
   // To every open session; the number of sessions it reached.
   int Notify(uint32_t code, std::span<const uint8_t> body = {});
@@ -74,12 +87,27 @@ class GameServer {
   struct Entry {
     std::unique_ptr<Session> session;
     bool writeArmed = false;
+    bool farewelled = false;  // the modules heard that it ended
   };
+  using Deadlines = std::deque<std::pair<Clock::time_point, int>>;
 
   void Loop();
   void AcceptAll();
   void OnSessionEvent(int id, uint32_t events);
-  void ExpireHellos();
+  // A connection accepted: kept, or refused when every place is taken.
+  void TakeConnection(int fd);
+  // The oldest connections that have not entered go while those would
+  // take more than their share of the places.
+  void MakeRoom();
+  void DropOldestUnentered();
+  // Accepts and closes at once: out of descriptors, the connection is told
+  // so rather than left waiting in the backlog.
+  void RefuseOne();
+  void ExpireDeadlines();
+  void DropStalled();
+  void Enter(Session& session, const Request& request);
+  Session* SessionOfUser(uint32_t user, int except);
+  void Farewell(int id);
   void SettleChanged();
   void RunTasks();
   int WaitTimeoutMs() const;
@@ -97,11 +125,15 @@ class GameServer {
   int listener_ = -1;
   int epoll_ = -1;
   int wake_ = -1;
+  int spare_ = -1;  // a descriptor held back for refusing a connection
+  int max_sessions_ = 0;
   std::thread loop_;
   std::atomic<std::thread::id> loop_id_{};
   std::atomic<bool> running_{false};
   std::unordered_map<int, Entry> sessions_;
-  std::deque<std::pair<Clock::time_point, int>> hello_deadlines_;
+  Deadlines hello_deadlines_, enter_deadlines_;
+  std::set<int> unentered_;  // ids of the open sessions that have not entered, oldest first
+  Clock::time_point next_sweep_{};
   std::vector<int> changed_sessions_;
   std::vector<int> backlogged_;  // sessions owed another turn
   bool trim_due_ = false;        // sessions ended since the heap was last trimmed

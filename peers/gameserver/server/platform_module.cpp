@@ -17,23 +17,38 @@ void PlatformModule::Update(const std::function<void(PlatformBehaviour&)>& chang
   change(behaviour_);
 }
 
-bool PlatformModule::OnRequest(Session& session, const Request& request) {
-  PlatformBehaviour b;
-  {
-    std::lock_guard<std::mutex> lock(lock_);
-    b = behaviour_;
-  }
+PlatformBehaviour PlatformModule::Behaviour() {
+  std::lock_guard<std::mutex> lock(lock_);
+  return behaviour_;
+}
+
+// A request the behaviour closes the connection on, or leaves unanswered;
+// true when it was one.
+bool PlatformModule::Withheld(Session& session, const Request& request, const PlatformBehaviour& b) {
   if (b.closeOn.count(request.code)) {
     session.Close();
     return true;
   }
-  if (b.silent.count(request.code)) return true;
+  return b.silent.count(request.code) != 0;
+}
+
+bool PlatformModule::Withholds(Session& session, const Request& request) {
+  return Withheld(session, request, Behaviour());
+}
+
+uint32_t PlatformModule::AnswerEnter(Session& session, const Request& request,
+                                     const std::optional<std::vector<uint8_t>>& body) {
+  const PlatformBehaviour b = Behaviour();
+  session.Reply(request, b.enterCode, body && b.enterCode == code::kEntered ? *body : b.enterBody);
+  return b.enterCode;
+}
+
+bool PlatformModule::OnRequest(Session& session, const Request& request) {
+  const PlatformBehaviour b = Behaviour();
+  if (Withheld(session, request, b)) return true;
   switch (request.code) {
     case code::kVersionCheck:
       session.Reply(request, 0, b.versionReply);
-      return true;
-    case code::kEnterGame:
-      session.Reply(request, b.enterCode, b.enterBody);
       return true;
     case code::kGameRunning:
       session.Reply(request, b.gameRunning ? code::kGameIsRunning : 0);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -33,9 +34,20 @@ struct PlatformBehaviour {
 class PlatformModule : public GameModule {
  public:
   bool OnRequest(Session& session, const Request& request) override;
+  // A request the behaviour closes the connection on or leaves unanswered,
+  // whatever else would be done with it: true when it is one (and the
+  // connection is closed for it).
+  bool Withholds(Session& session, const Request& request);
+  // Answers a request to enter that the server and its modules let pass,
+  // with `body` in place of the behaviour's own when given; the code it
+  // answered.
+  uint32_t AnswerEnter(Session& session, const Request& request, const std::optional<std::vector<uint8_t>>& body);
   void Update(const std::function<void(PlatformBehaviour&)>& change);
 
  private:
+  PlatformBehaviour Behaviour();
+  static bool Withheld(Session& session, const Request& request, const PlatformBehaviour& b);
+
   std::mutex lock_;
   PlatformBehaviour behaviour_;
 };

@@ -32,6 +32,14 @@ inline constexpr uint32_t kEntered = 200500;
 inline constexpr uint32_t kGameIsRunning = 210030;
 inline constexpr uint32_t kStartRecordFollows = 10;
 inline constexpr uint32_t kUnsupported = 10000;
+// Refusals, each with the text the client shows: "对象不存在。" (nobody),
+// "对象已存在。" (the user is at the table already), "请求处理失败。",
+// "没有空余的旁观位置。" and "进入游戏失败，请重新开始。" (no such place).
+inline constexpr uint32_t kNoSuchUser = 1000;
+inline constexpr uint32_t kAlreadyThere = 1001;
+inline constexpr uint32_t kRequestFailed = 1010;
+inline constexpr uint32_t kNoWatcherPlace = 210020;
+inline constexpr uint32_t kCannotEnter = 210060;
 // Notifications.
 inline constexpr uint32_t kSessionClosed = 211000;
 inline constexpr uint32_t kWatcherLeft = 211020;
@@ -41,5 +49,9 @@ inline constexpr uint32_t kSilverShort = 211110;
 inline constexpr uint32_t kScoreShort = 211130;
 inline constexpr uint32_t kScoreOverLimit = 211132;
 }  // namespace code
+
+// A chat line (201210) from this user id is the server's own: no client
+// enters as user 0.
+inline constexpr uint32_t kServerUserId = 0;
 
 }  // namespace gameserver

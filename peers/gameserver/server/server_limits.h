@@ -1,5 +1,6 @@
-// How much the server lets one client hold: time to greet, bytes it may
-// leave unread, bytes of one request. Tests shrink them to reach the
+// How much the server lets one client hold: time to greet and to enter,
+// how long it may leave its bytes unread and how many, bytes of one request,
+// and how many connections the server keeps. Tests shrink them to reach the
 // limits quickly.
 #pragma once
 
@@ -10,12 +11,22 @@ namespace gameserver {
 struct ServerLimits {
   // A connection that has not sent its whole hello by then is dropped.
   int helloDeadlineMs = 10000;
-  // A client that leaves more than this unread is dropped: one slow reader
-  // must not make the server hold the table's traffic for it.
-  size_t sendCapBytes = 8u << 20;
+  // A connection that has not entered the table by then is dropped.
+  int enterDeadlineMs = 10000;
+  // A client that has taken none of the bytes waiting for it for this long
+  // has stopped reading and is dropped. One that reads, however slowly,
+  // stays until what it leaves unread passes the cap: a safety net, far
+  // past what a table sends while a slow client catches up.
+  int stallMs = 15000;
+  size_t sendCapBytes = 64u << 20;
   // Neither the joined pieces of one request nor its inflated body may pass
   // this; the game's own requests are a few hundred bytes.
   size_t requestCapBytes = 128u * 1024;
+  // Connections the server keeps at most; 0: as many as the descriptors
+  // left when it starts allow. A quarter of them is kept for connections
+  // that entered: when those that have not would take more, the oldest of
+  // them is closed for the newcomer.
+  int maxSessions = 0;
 };
 
 }  // namespace gameserver

@@ -13,6 +13,7 @@
 #include "messaging/transport_frame.h"
 #include "peers/gameserver/server/protocol.h"
 #include "platform/core/le_bytes.h"
+#include "platform/core/time.h"
 
 namespace gameserver {
 
@@ -232,14 +233,24 @@ bool Session::SendPacked(uint32_t type, uint32_t msg_id, std::span<const uint8_t
     OzlAppendFrame(frames, head, stream.data(), n, true);
     stream = stream.subspan(n);
   }
+  if (DropIfStalled(GetTickCount64())) return false;
   if (pendingBytes() + frames.GetSize() > limits_.sendCapBytes) {
     Log("client leaves " + std::to_string(pendingBytes()) + " bytes unread, connection dropped");
     Close();
     return false;
   }
+  if (pendingBytes() == 0) last_progress_ms_ = GetTickCount64();  // the wait starts
   out_.insert(out_.end(), frames.View().begin(), frames.View().end());
   if (!OnWritable()) return false;
   if (pendingBytes() > 0 && changed_) changed_(id_);
+  return true;
+}
+
+bool Session::DropIfStalled(uint64_t now_ms) {
+  if (!open_ || !Stalled(now_ms)) return false;
+  Log("client has taken none of " + std::to_string(pendingBytes()) + " unread bytes for " +
+      std::to_string(limits_.stallMs) + " ms, connection dropped");
+  Close();
   return true;
 }
 
@@ -252,6 +263,7 @@ bool Session::OnWritable() {
       break;
     }
     out_sent_ += size_t(n);
+    if (n > 0) last_progress_ms_ = GetTickCount64();
   }
   if (out_sent_ == out_.size()) {
     out_.clear();

@@ -4,19 +4,23 @@
 // owner; queues replies (frame type 2, the request's message id) and
 // notifications (type 1, the server's own ids) and writes them as the
 // socket takes them. A malformed frame is logged and dropped; a stream that
-// cannot be cut into frames any more is closed, and so is a client whose
-// unsent bytes pass the cap. Every call is made on the loop's thread.
+// cannot be cut into frames any more is closed, and so is a client that
+// has taken none of its unsent bytes for a while, or lets them pass the
+// cap. Once the server lets it enter, the session knows who it entered as.
+// Every call is made on the loop's thread.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "messaging/message_assembler.h"
 #include "messaging/ozl_buffer.h"
+#include "peers/gameserver/server/enter_record.h"
 #include "peers/gameserver/server/server_limits.h"
 
 namespace gameserver {
@@ -65,6 +69,18 @@ class Session {
   const std::string& hello() const { return hello_; }
   // Bytes queued and not yet taken by the socket.
   size_t pendingBytes() const { return out_.size() - out_sent_; }
+  // Bytes wait and the socket has taken none of them for the limit's time
+  // (`now_ms` on the tick count, GetTickCount64): the client has stopped
+  // reading.
+  bool Stalled(uint64_t now_ms) const {
+    return pendingBytes() > 0 && now_ms - last_progress_ms_ >= uint64_t(limits_.stallMs);
+  }
+  // Closes the session when it has stalled; true when it did.
+  bool DropIfStalled(uint64_t now_ms);
+
+  // Who the session entered as; null until the server let it enter.
+  const EnterRecord* entered() const { return entered_ ? &*entered_ : nullptr; }
+  void SetEntered(const EnterRecord& who) { entered_ = who; }
   // Whole frames wait that the last turn had no budget left for: the loop
   // gives the session another turn (OnReadable) without a readable event.
   bool backlogged() const { return backlogged_; }
@@ -92,6 +108,9 @@ class Session {
   std::unique_ptr<OzlMessageAssembler> assembler_;
   std::vector<uint8_t> out_;
   size_t out_sent_ = 0;
+  // When the socket last took bytes, or bytes began to wait (tick count).
+  uint64_t last_progress_ms_ = 0;
+  std::optional<EnterRecord> entered_;
   uint32_t serial_ = 0;
   uint32_t next_id_ = 0;
 };

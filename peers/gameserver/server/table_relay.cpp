@@ -11,118 +11,155 @@ namespace gameserver {
 
 namespace {
 
-constexpr size_t kHeadBytes = 16;
-// The enter-game record: user, room, table, chair and the watching flag.
-constexpr size_t kEnterUser = 0;
-constexpr size_t kEnterRoom = 12;
-constexpr size_t kEnterTable = 16;
-constexpr size_t kEnterChair = 20;
-constexpr size_t kEnterWatching = 56;
-constexpr size_t kEnterLeastBytes = 60;
-// The exit answer names the requester at 16.
+// The exit answer names the requester at 16 and agrees at 20.
 constexpr size_t kAnswerRequester = 16;
+constexpr size_t kAnswerAgrees = 20;
 
 }  // namespace
+
+TableRelay::TableRelay(GameServer& server, MsClock clock) : server_(server), clock_(std::move(clock)) {}
+
+uint64_t TableRelay::Now() const { return clock_ ? clock_() : GetTickCount64(); }
 
 int TableRelay::TellTable(int from, int32_t table, uint32_t code, std::span<const uint8_t> body) {
   int reached = 0;
   for (auto& [id, seat] : seats_) {
-    if (id == from || seat.table != table) continue;
+    if (id == from || seat.who.table != table) continue;
     if (Session* other = server_.FindSession(id); other && other->Notify(code, body)) ++reached;
   }
   return reached;
 }
 
-std::vector<uint8_t> TableRelay::WithOwnHead(const Seat& seat, std::span<const uint8_t> body) {
+std::vector<uint8_t> TableRelay::WithOwnHead(const EnterRecord& who, std::span<const uint8_t> body) {
   std::vector<uint8_t> out(body.begin(), body.end());
-  StoreLe32(out.data(), seat.userId);
-  StoreLe32(out.data() + 4, uint32_t(seat.room));
-  StoreLe32(out.data() + 8, uint32_t(seat.table));
-  StoreLe32(out.data() + 12, uint32_t(seat.chair));
+  StoreLe32(out.data(), who.userId);
+  StoreLe32(out.data() + 4, uint32_t(who.room));
+  StoreLe32(out.data() + 8, uint32_t(who.table));
+  StoreLe32(out.data() + 12, uint32_t(who.chair));
   return out;
 }
 
-void TableRelay::Enter(Session& session, std::span<const uint8_t> record) {
-  if (record.size() < kEnterLeastBytes) return;
+void TableRelay::OnEntered(Session& session, const EnterRecord& who) {
+  const auto same = [&](const Seat& seat) { return seat.who.userId == who.userId && seat.who.SamePlace(who); };
   Seat& seat = seats_[session.id()];
+  if (same(seat)) return;  // entering again changes nothing
   seat = Seat{};
-  seat.userId = LoadLe32(record.data() + kEnterUser);
-  seat.room = int32_t(LoadLe32(record.data() + kEnterRoom));
-  seat.table = int32_t(LoadLe32(record.data() + kEnterTable));
-  seat.chair = int32_t(LoadLe32(record.data() + kEnterChair));
-  seat.watching = LoadLe32(record.data() + kEnterWatching) != 0;
+  seat.who = who;
+  seat.chat.countedMs = Now();
+  // The user back on a new connection keeps what he had: his start, and
+  // the chat he had used up.
+  for (const auto& [id, before] : seats_)
+    if (id != session.id() && same(before)) {
+      seat.started = before.started;
+      seat.chat = before.chat;
+    }
 }
 
 void TableRelay::Leave(int id, const Seat& seat) {
   if (seat.started) {
     std::vector<uint8_t> ended(kSessionClosedBytes, 0);
-    StoreLe32(ended.data(), seat.userId);
-    StoreLe32(ended.data() + 4, uint32_t(seat.chair));
+    StoreLe32(ended.data(), seat.who.userId);
+    StoreLe32(ended.data() + 4, uint32_t(seat.who.chair));
     StoreLe32(ended.data() + 8, 1);  // left a started game: a forced exit
-    TellTable(id, seat.table, code::kSessionClosed, ended);
+    TellTable(id, seat.who.table, code::kSessionClosed, ended);
   }
 }
 
 void TableRelay::TellWatcherLeft(int id, const Seat& seat) {
   hall_link::PlayerFields gone;
-  gone.userId = seat.userId;
-  gone.chair = seat.chair;
+  gone.userId = seat.who.userId;
+  gone.chair = seat.who.chair;
   gone.watching = 1;
   static_assert(hall_link::kPlayerRecordSize == kWatcherLeftBytes);
-  TellTable(id, seat.table, code::kWatcherLeft, gone.Bytes());
+  TellTable(id, seat.who.table, code::kWatcherLeft, gone.Bytes());
 }
 
 void TableRelay::RelayExitRequest(int id, const Seat& seat, const Request& request) {
-  const uint64_t now = GetTickCount64();
+  const uint64_t now = Now();
   auto open = votes_.find(id);
   if (open != votes_.end() && !open->second.awaiting.empty() && now - open->second.openedMs < kVoteOpenMs) return;
   Vote& vote = votes_[id];
   vote.openedMs = now;
   vote.awaiting.clear();
   for (const auto& [other, at] : seats_)
-    if (other != id && at.table == seat.table && !at.watching) vote.awaiting.insert(other);
-  TellTable(id, seat.table, code::kExitRequest, WithOwnHead(seat, request.body));
+    if (other != id && at.who.table == seat.who.table && !at.who.watching) vote.awaiting.insert(other);
+  TellTable(id, seat.who.table, code::kExitRequest, WithOwnHead(seat.who, request.body));
+  BotsAnswer(seat);
+}
+
+void TableRelay::BotsAnswer(const Seat& requester) {
+  for (const EnterRecord& bot : server_.Bots()) {
+    if (bot.table != requester.who.table || bot.chair == requester.who.chair) continue;
+    std::vector<uint8_t> answer(kExitAnswerBytes, 0);
+    StoreLe32(answer.data() + kAnswerRequester, requester.who.userId);
+    StoreLe32(answer.data() + kAnswerAgrees, 1);
+    TellTable(-1, requester.who.table, code::kExitAnswer, WithOwnHead(bot, answer));
+  }
 }
 
 void TableRelay::RelayExitAnswer(int id, const Seat& seat, const Request& request) {
   const uint32_t requester = LoadLe32(request.body.data() + kAnswerRequester);
   const auto asker = std::find_if(seats_.begin(), seats_.end(), [&](const auto& entry) {
-    return entry.first != id && entry.second.table == seat.table && entry.second.userId == requester;
+    return entry.first != id && entry.second.who.table == seat.who.table && entry.second.who.userId == requester;
   });
   if (asker == seats_.end()) return;  // nobody at the table asked
   auto vote = votes_.find(asker->first);
   if (vote == votes_.end() || vote->second.awaiting.erase(id) == 0) return;  // not asked, or answered already
-  TellTable(id, seat.table, code::kExitAnswer, WithOwnHead(seat, request.body));
+  TellTable(id, seat.who.table, code::kExitAnswer, WithOwnHead(seat.who, request.body));
 }
 
-void TableRelay::RelayChat(int id, const Request& request) {
+bool TableRelay::TakeChatLine(ChatAllowance& chat, uint64_t now) {
+  // A line comes back every pause, up to the burst.
+  const uint64_t earned = (now - chat.countedMs) / kChatPauseMs;
+  if (chat.lines + earned >= uint64_t(kChatBurst)) {
+    chat.lines = kChatBurst;
+    chat.countedMs = now;
+  } else {
+    chat.lines += int(earned);
+    chat.countedMs += earned * kChatPauseMs;
+  }
+  if (chat.lines == 0) return false;
+  --chat.lines;
+  return true;
+}
+
+void TableRelay::RelayChat(Session& session, const Request& request) {
   // Players and watchers alike: whoever entered may talk to the table.
-  const auto found = seats_.find(id);
+  const auto found = seats_.find(session.id());
   if (found == seats_.end()) return;
+  Seat& seat = found->second;
+  const uint64_t now = Now();
+  if (!TakeChatLine(seat.chat, now)) {
+    if (!seat.chat.told || now - seat.chat.toldMs >= kChatPauseMs) {
+      seat.chat.told = true;
+      seat.chat.toldMs = now;
+      session.Notify(code::kChat, ServerChatLine(kChatTooFast));
+    }
+    return;
+  }
   std::vector<uint8_t> line(kChatBytes, 0);
   std::copy_n(request.body.begin(), std::min(request.body.size(), kChatBytes), line.begin());
   line.back() = 0;  // the text ends inside its record
-  TellTable(id, found->second.table, code::kChat, WithOwnHead(found->second, line));
+  TellTable(session.id(), seat.who.table, code::kChat, WithOwnHead(seat.who, line));
 }
 
 void TableRelay::Observe(Session& session, const Request& request) {
-  if (request.code == code::kEnterGame) Enter(session, request.body);
   // Watched, not taken: the platform's module still logs the line.
-  if (request.code == code::kChat) RelayChat(session.id(), request);
+  if (request.code == code::kChat) RelayChat(session, request);
 }
 
 bool TableRelay::OnRequest(Session& session, const Request& request) {
   const bool relayed = request.code == code::kExitRequest || request.code == code::kExitAnswer;
   if (!relayed && request.code != code::kStart && request.code != code::kLeave) return false;
   const auto found = seats_.find(session.id());
-  if (found != seats_.end() && found->second.watching && request.code == code::kLeave) {
+  if (found != seats_.end() && found->second.who.watching && request.code == code::kLeave) {
     const Seat left = found->second;
     seats_.erase(found);
     TellWatcherLeft(session.id(), left);
     return false;
   }
   // A session that never entered, or a watcher, speaks for no chair.
-  if (found == seats_.end() || found->second.watching) return relayed;
+  if (found == seats_.end() || found->second.who.watching) return relayed;
   Seat& seat = found->second;
   switch (request.code) {
     case code::kStart:
@@ -148,7 +185,11 @@ void TableRelay::OnSessionClosed(Session& session) {
   if (const auto found = seats_.find(session.id()); found != seats_.end()) {
     const Seat left = found->second;
     seats_.erase(found);
-    if (left.watching) TellWatcherLeft(session.id(), left);
+    // A watcher back on a new connection has not left.
+    const bool back = std::any_of(seats_.begin(), seats_.end(), [&](const auto& entry) {
+      return entry.second.who.userId == left.who.userId && entry.second.who.SamePlace(left.who);
+    });
+    if (left.who.watching && !back) TellWatcherLeft(session.id(), left);
   }
   votes_.erase(session.id());
   for (auto& [id, vote] : votes_) vote.awaiting.erase(session.id());

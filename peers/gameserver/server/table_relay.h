@@ -5,19 +5,25 @@
 // table's game ended (211000), and a watcher who leaves or whose connection
 // ends is told to the rest of the table (211020) as a player record.
 //
-// Only a session that entered (200110) as a player is heard, and who it is
-// (user, room, table, chair) comes from what it entered as, never from a
-// request's head: the relayed records carry that head. A requester's exit
-// request is relayed once while its vote is open (until every other player
-// answered or the vote popup's time ran out), so one player cannot flood
-// the others with votes.
+// Only a session the server let enter is heard, and who it is (user, room,
+// table, chair) is what it entered as, never a request's head: the relayed
+// records carry that head. A requester's exit request is relayed once while
+// its vote is open (until every other player answered or the vote popup's
+// time ran out), so one player cannot flood the others with votes; the
+// table's bots vote at once, and agree. Chat has a burst allowance and a
+// rate: a line past them reaches nobody, and the sender is told so in a
+// line of the server's own (at most once a pause).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "peers/gameserver/server/chat_record.h"
 #include "peers/gameserver/server/game_module.h"
 #include "peers/gameserver/server/protocol.h"
 
@@ -30,7 +36,6 @@ inline constexpr uint32_t kExitRequest = 400006;
 inline constexpr uint32_t kExitAnswer = 400007;
 }  // namespace code
 
-inline constexpr size_t kChatBytes = 128;
 inline constexpr size_t kExitRequestBytes = 80;
 inline constexpr size_t kExitAnswerBytes = 40;
 inline constexpr size_t kSessionClosedBytes = 28;
@@ -38,39 +43,56 @@ inline constexpr size_t kWatcherLeftBytes = 320;  // a player record
 
 class TableRelay : public GameModule {
  public:
+  // Milliseconds of a steady clock; tests hand in their own.
+  using MsClock = std::function<uint64_t()>;
   // As long as the others' vote popup waits for an answer.
   static constexpr uint64_t kVoteOpenMs = 30 * 1000;
+  // Chat lines a session may send at once, and then one a pause: the
+  // client itself sends one every two seconds at most.
+  static constexpr int kChatBurst = 5;
+  static constexpr uint64_t kChatPauseMs = 2000;
+  // What the sender of a line past the allowance is told (GBK).
+  static constexpr std::string_view kChatTooFast = "发言太快，这句没有发出，请稍候再说。";
 
-  explicit TableRelay(GameServer& server) : server_(server) {}
+  explicit TableRelay(GameServer& server, MsClock clock = {});
   void Observe(Session& session, const Request& request) override;
   bool OnRequest(Session& session, const Request& request) override;
+  void OnEntered(Session& session, const EnterRecord& who) override;
   void OnSessionClosed(Session& session) override;
 
  private:
+  struct ChatAllowance {
+    int lines = kChatBurst;  // lines it may send now
+    uint64_t countedMs = 0;  // when the lines were last counted up
+    uint64_t toldMs = 0;     // when it was last told to slow down
+    bool told = false;
+  };
   struct Seat {
-    uint32_t userId = 0;
-    int32_t room = 0;
-    int32_t table = -1;
-    int32_t chair = -1;
-    bool watching = false;
+    EnterRecord who;
     bool started = false;
+    ChatAllowance chat;
   };
   struct Vote {
-    uint64_t openedMs = 0;  // on the tick count
+    uint64_t openedMs = 0;  // on the clock
     std::set<int> awaiting;  // sessions that have not answered
   };
-  void Enter(Session& session, std::span<const uint8_t> record);
+  uint64_t Now() const;
   void Leave(int id, const Seat& seat);
   void TellWatcherLeft(int id, const Seat& seat);
-  void RelayChat(int id, const Request& request);
+  void RelayChat(Session& session, const Request& request);
+  // True when the seat may send a line now; counts it.
+  bool TakeChatLine(ChatAllowance& chat, uint64_t now);
   void RelayExitRequest(int id, const Seat& seat, const Request& request);
   void RelayExitAnswer(int id, const Seat& seat, const Request& request);
+  // The table's bots answer the request at once.
+  void BotsAnswer(const Seat& requester);
   // The record with the sender's own head in front.
-  static std::vector<uint8_t> WithOwnHead(const Seat& seat, std::span<const uint8_t> body);
+  static std::vector<uint8_t> WithOwnHead(const EnterRecord& who, std::span<const uint8_t> body);
   // To every other session seated at the table; how many it reached.
   int TellTable(int from, int32_t table, uint32_t code, std::span<const uint8_t> body);
 
   GameServer& server_;
+  MsClock clock_;
   std::unordered_map<int, Seat> seats_;  // by session id: sessions that entered
   std::unordered_map<int, Vote> votes_;  // by the requester's session id
 };

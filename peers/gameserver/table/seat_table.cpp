@@ -7,6 +7,7 @@
 
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/server/protocol.h"
+#include "peers/gameserver/server/chat_record.h"
 #include "peers/gameserver/table/seeded_random.h"
 #include "peers/gameserver/table/table_moves.h"
 #include "platform/core/le_bytes.h"
@@ -18,15 +19,12 @@ namespace {
 // The hand data shows the receiver's own tiles, or none.
 constexpr int32_t kShowHand = 0;
 constexpr int32_t kHideHand = 1;
-// The enter-game record: user id, room, table, chair and the watching flag.
-constexpr size_t kEnterUser = 0;
-constexpr size_t kEnterRoom = 12;
-constexpr size_t kEnterTable = 16;
-constexpr size_t kEnterChair = 20;
-constexpr size_t kEnterWatching = 56;
-constexpr size_t kEnterLeastBytes = 60;
 // The see-hand reply: the watcher at 16, the permission at 20.
 constexpr size_t kSeeHandReplyBytes = 24;
+// The notices that end a table's game for a player's purse: the user at 0.
+constexpr size_t kPurseNoticeBytes = 4;
+
+bool IsChair(int32_t chair) { return chair >= 0 && chair < kQorvChairs; }
 
 }  // namespace
 
@@ -42,7 +40,7 @@ SeatTable::SeatTable(GameServer& server, Settings settings)
       claim_ms_(1000 * int64_t(std::clamp(settings.claimSeconds, 1, kMaxSeconds))),
       grace_ms_(claim_ms_ / 2), deal_show_ms_(std::clamp<int64_t>(settings.dealShowMs, 0, 1000 * kMaxSeconds)),
       claim_lag_ms_(std::clamp<int64_t>(settings.claimLagMs, 0, 1000 * kMaxSeconds)),
-      log_throws_(settings.logThrows) {
+      log_throws_(settings.logThrows), least_silver_(settings.leastSilver) {
   auto clock = std::make_unique<ManualTableClock>();
   rules_clock_ = clock.get();
   table_.SetClock(std::move(clock));
@@ -51,10 +49,6 @@ SeatTable::SeatTable(GameServer& server, Settings settings)
   table_.SetRandom(std::move(random));
   table_.SetLogSink([](const std::string&) {});
   restart_ = bots_ == kQorvChairs;
-  for (int32_t c = 0; c < kQorvChairs; ++c) {
-    if (!IsBot(c)) continue;
-    SeatWithPurse(table_, c, standin::SeatOf(c).userId);
-  }
 }
 
 SeatTable::~SeatTable() = default;
@@ -80,7 +74,7 @@ int32_t SeatTable::ChairOf(const Session& session) const {
 
 PlayerHead SeatTable::HeadOf(int32_t chair) const {
   if (!IsBot(chair)) return seats_[size_t(chair)].head;
-  return PlayerHead{standin::SeatOf(chair).userId, room_, table_no_, chair};
+  return PlayerHead{bot_ids_[size_t(chair)], room_, table_no_, chair};
 }
 
 void SeatTable::Tell(int32_t chair, uint32_t code, std::span<const uint8_t> body) {
@@ -113,37 +107,102 @@ void SeatTable::TellDraw(int32_t chair, int32_t tile, int32_t position, bool dra
       s->Notify(game_code::kTileDrawn, watcher.chair == chair && watcher.allowed ? shown : hidden);
 }
 
-int32_t SeatTable::TakeSeat(Session& session) {
-  const auto entered = players_entered_.find(session.id());
-  if (entered == players_entered_.end()) return -1;
-  const PlayerHead& head = entered->second;
-  const int32_t own = ChairOf(session);
-  if (own >= 0) return own == head.chair ? own : -1;
-  if (IsBot(head.chair) || watchers_.count(session.id())) return -1;
-  Seat& seat = seats_[size_t(head.chair)];
-  if (seat.session >= 0 || seat.away) return -1;  // taken by another client
-  seat.session = session.id();
-  seat.head = head;
-  room_ = head.room;
-  table_no_ = head.table;
-  SeatWithPurse(table_, head.chair, head.userId);
-  return head.chair;
+bool SeatTable::BotHolds(uint32_t userId) const {
+  return std::find(bot_ids_.begin(), bot_ids_.end(), userId) != bot_ids_.end();
 }
 
-void SeatTable::Observe(Session& session, const Request& request) {
-  if (request.code != code::kEnterGame) return;
-  const std::span<const uint8_t> body = request.body;
-  players_entered_.erase(session.id());
-  if (body.size() < kEnterLeastBytes || LoadLe32(body.data() + kEnterWatching)) return;
-  const PlayerHead head{LoadLe32(body.data() + kEnterUser), int32_t(LoadLe32(body.data() + kEnterRoom)),
-                        int32_t(LoadLe32(body.data() + kEnterTable)), int32_t(LoadLe32(body.data() + kEnterChair))};
-  if (head.chair >= 0 && head.chair < kQorvChairs) players_entered_[session.id()] = head;
+bool SeatTable::UserAtTable(uint32_t userId) const {
+  for (const Seat& seat : seats_)
+    if ((seat.session >= 0 || seat.away) && seat.head.userId == userId) return true;
+  for (const auto& [id, watcher] : watchers_)
+    if (watcher.userId == userId) return true;
+  return BotHolds(userId);
+}
+
+void SeatTable::SeatBots() {
+  for (int32_t c = 0; c < kQorvChairs; ++c) {
+    if (!IsBot(c) || bot_ids_[size_t(c)]) continue;
+    bot_ids_[size_t(c)] = standin::StandInUserId(c, [this](uint32_t id) { return UserAtTable(id); });
+    SeatInRules(c, bot_ids_[size_t(c)]);
+  }
+}
+
+void SeatTable::SeatInRules(int32_t chair, uint32_t userId) {
+  // Whoever sat there before goes, and the user leaves any other chair.
+  if (const TableUser* before = table_.GetChairUser(chair)) table_.RemoveUserFromChair(before->dwUserId, chair);
+  table_.RemoveUserFromChair(userId, chair);
+  SeatWithPurse(table_, chair, userId);
+}
+
+Admission SeatTable::Admit(Session& session, const EnterRecord& who) {
+  if (BotHolds(who.userId)) return Admission::Refused(code::kAlreadyThere);
+  if (!IsChair(who.chair) || (placed_ && (who.room != room_ || who.table != table_no_)))
+    return Admission::Refused(code::kCannotEnter);
+  if (who.watching) {
+    const bool more = !watchers_.count(session.id()) && watchers_.size() >= kMaxWatchers;
+    return more ? Admission::Refused(code::kNoWatcherPlace) : Admission{};
+  }
+  if (IsBot(who.chair)) return Admission::Refused(code::kCannotEnter);
+  Seat& seat = seats_[size_t(who.chair)];
+  if (seat.session == session.id()) return {};  // entered again
+  // A chair with a player, even one who dropped out, is that player's. He
+  // may come back to it (the server lets nobody else in under his id):
+  // into his running hand, which he gets as his start record.
+  const bool held = seat.session >= 0 || seat.away;
+  if (held && seat.head.userId != who.userId) return Admission::Refused(code::kCannotEnter);
+  if (!held || !Running()) return {};
+  const TableSnapshotRecord snapshot = table_.MakeSnapshot(who.chair, kShowHand);
+  return Admission{0, std::vector<uint8_t>(snapshot.bytes().begin(), snapshot.bytes().end())};
+}
+
+void SeatTable::OnEntered(Session& session, const EnterRecord& who) {
+  if (!placed_) {
+    placed_ = true;
+    room_ = who.room;
+    table_no_ = who.table;
+  }
+  if (who.watching) {
+    watchers_.try_emplace(session.id(), Watcher{who.chair, who.userId, false});
+    return;
+  }
+  Seat& seat = seats_[size_t(who.chair)];
+  if (seat.session == session.id()) return;
+  if ((seat.session >= 0 || seat.away) && seat.head.userId == who.userId) {
+    // Back after he dropped out: he plays again once he says so (229500).
+    // Back before his old connection was seen to go: he plays on from the
+    // new one, and the table hears he is back.
+    const bool replaced = seat.session >= 0;
+    seat.session = session.id();
+    if (!replaced) return;
+    if (!Running()) seat.started = false;  // the new client starts for itself
+    TellAll(game_code::kLeftOrBack, LeftOrBackMessage(seat.head, kPlayerBack), who.chair);
+    if (log_) log_("chair " + std::to_string(who.chair) + ": the player is back on a new connection");
+    return;
+  }
+  seat = Seat{};
+  seat.session = session.id();
+  seat.head = PlayerHead{who.userId, who.room, who.table, who.chair};
+  SeatInRules(who.chair, who.userId);
+}
+
+std::vector<EnterRecord> SeatTable::Bots() const {
+  std::vector<EnterRecord> bots;
+  for (int32_t c = 0; c < kQorvChairs; ++c) {
+    if (!IsBot(c) || !bot_ids_[size_t(c)]) continue;
+    EnterRecord bot;
+    bot.userId = bot_ids_[size_t(c)];
+    bot.room = room_;
+    bot.table = table_no_;
+    bot.chair = c;
+    bots.push_back(bot);
+  }
+  return bots;
 }
 
 bool SeatTable::OnRequest(Session& session, const Request& request) {
   if (OnTableRequest(session, request)) return true;
   if (request.code == code::kStart) {
-    const int32_t chair = TakeSeat(session);
+    const int32_t chair = ChairOf(session);
     if (chair >= 0 && phase_ == Phase::kIdle) {
       seats_[size_t(chair)].started = true;
       StartHandWhenReady();
@@ -165,33 +224,8 @@ bool SeatTable::OnTableRequest(Session& session, const Request& request) {
   const std::span<const uint8_t> body = request.body;
   const int32_t chair = ChairOf(session);
   const auto watcher = watchers_.find(session.id());
-  const bool running = phase_ != Phase::kIdle && !over_;
+  const bool running = Running();
   switch (request.code) {
-    case code::kEnterGame: {
-      if (body.size() < kEnterLeastBytes) return false;
-      const uint32_t user = LoadLe32(body.data() + kEnterUser);
-      const int32_t at = int32_t(LoadLe32(body.data() + kEnterChair));
-      if (at < 0 || at >= kQorvChairs) return false;
-      if (LoadLe32(body.data() + kEnterWatching)) {
-        table_no_ = int32_t(LoadLe32(body.data() + kEnterTable));
-        EnterAsWatcher(session, at, user);
-        return false;  // entered as the platform answers
-      }
-      Seat& seat = seats_[size_t(at)];
-      // A seat whose session the server no longer holds (it was stopped and
-      // started again under the running hand) is as good as left.
-      if (running && seat.session >= 0 && !server_.FindSession(seat.session)) {
-        seat.session = -1;
-        seat.away = true;
-      }
-      if (!running || !seat.away || seat.session >= 0 || seat.head.userId != user) return false;
-      // Back into his running hand: he sees the table from now on and plays
-      // again once he says he is back (229500).
-      seat.session = session.id();
-      const TableSnapshotRecord snapshot = table_.MakeSnapshot(at, kShowHand);
-      session.Reply(request, code::kEntered, snapshot.bytes());
-      return true;
-    }
     case code::kGameRunning:
       if (chair < 0 && watcher == watchers_.end()) return false;
       session.Reply(request, running ? code::kGameIsRunning : 0);
@@ -215,19 +249,13 @@ bool SeatTable::OnTableRequest(Session& session, const Request& request) {
       return true;
     case game_code::kLeftOrBack:
       // Only who entered as the chair's player comes back to it.
-      if (const auto entered = players_entered_.find(session.id());
-          entered != players_entered_.end() && body.size() >= kRequestHeadBytes + 4 &&
-          int32_t(LoadLe32(body.data() + 16)) == kPlayerBack)
-        PlayerBack(session, entered->second);
+      if (const EnterRecord* who = session.entered(); who && !who->watching &&
+          body.size() >= kRequestHeadBytes + 4 && int32_t(LoadLe32(body.data() + 16)) == kPlayerBack)
+        PlayerBack(session, PlayerHead{who->userId, who->room, who->table, who->chair});
       return true;
     default:
       return false;
   }
-}
-
-void SeatTable::EnterAsWatcher(Session& session, int32_t chair, uint32_t userId) {
-  if (ChairOf(session) >= 0) return;
-  watchers_[session.id()] = Watcher{chair, userId, false};
 }
 
 void SeatTable::SeeHandAsked(Session& session, const Request& request) {
@@ -274,7 +302,6 @@ void SeatTable::PlayerBack(Session& session, const PlayerHead& head) {
 
 void SeatTable::OnSessionClosed(Session& session) {
   watchers_.erase(session.id());
-  players_entered_.erase(session.id());
   const int32_t chair = ChairOf(session);
   if (chair < 0) return;
   Seat& seat = seats_[size_t(chair)];
@@ -309,7 +336,7 @@ void SeatTable::OnTick() {
 }
 
 // A scripted hand arms the table's random source with its wall and dice.
-bool SeatTable::DealScripted() {
+bool SeatTable::DealScripted(DealRefusal& refusal) {
   const bool scripted = size_t(hands_) < script_.hands.size();
   int32_t banker = -1;
   if (scripted) {
@@ -324,7 +351,7 @@ bool SeatTable::DealScripted() {
     else if (log_)
       log_("hand " + std::to_string(hands_ + 1) + ": " + error);
   }
-  if (!DealHand(table_, prev_)) return false;
+  if (!DealHand(table_, prev_, &refusal, least_silver_)) return false;
   if (scripted && table_.GetBanker() != banker && log_)
     log_("hand " + std::to_string(hands_ + 1) + ": dealt by another banker than the script planned");
   return true;
@@ -334,8 +361,13 @@ void SeatTable::StartHandWhenReady() {
   if (max_hands_ >= 0 && hands_ >= max_hands_) return;
   for (int32_t c = 0; c < kQorvChairs; ++c)
     if (!IsBot(c) && !seats_[size_t(c)].started) return;
-  if (!DealScripted()) {
-    if (log_) log_("hand " + std::to_string(hands_ + 1) + ": cannot start");
+  SeatBots();
+  DealRefusal refusal;
+  if (!DealScripted(refusal)) {
+    if (log_)
+      log_("hand " + std::to_string(hands_ + 1) + ": cannot start (" + std::to_string(refusal.code) + ", chair " +
+           std::to_string(refusal.chair) + ")");
+    TellCannotStart(refusal);
     return;
   }
   ++hands_;
@@ -363,6 +395,28 @@ void SeatTable::StartHandWhenReady() {
   dealt_until_ = shown ? Now() + deal_show_ms_ : 0;
   Await(Phase::kAwaitThrow, turn_ms_ + (dealt_until_ ? deal_show_ms_ : 0));
   Advance();
+}
+
+void SeatTable::TellCannotStart(const DealRefusal& refusal) {
+  // A purse the room refuses ends the table's game as the platform's own
+  // notices say, naming whose purse it is; anything else is said in a
+  // line of the server's own.
+  const uint32_t notice = refusal.code == kStartTooLittleSilver ? code::kSilverShort
+                          : refusal.code == kStartScoreTooLow   ? code::kScoreShort
+                          : refusal.code == kStartScoreTooHigh  ? code::kScoreOverLimit
+                                                                : 0;
+  if (notice && IsChair(refusal.chair)) {
+    std::vector<uint8_t> body(kPurseNoticeBytes, 0);
+    StoreLe32(body.data(), HeadOf(refusal.chair).userId);
+    TellAll(notice, body);
+    return;
+  }
+  char text[kChatBytes];
+  if (refusal.code == kStartEmptyChair)
+    std::snprintf(text, sizeof text, "第%lld局无法开始：%d号座位没有玩家。", (long long)hands_ + 1, refusal.chair + 1);
+  else
+    std::snprintf(text, sizeof text, "第%lld局无法开始：牌局的状态有误。", (long long)hands_ + 1);
+  TellAll(code::kChat, ServerChatLine(text));
 }
 
 void SeatTable::EndHand() {

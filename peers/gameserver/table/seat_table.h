@@ -1,8 +1,12 @@
 // A table whose chairs are taken by clients over the wire, the rest by
-// bots: each client takes the chair it entered (200110) as a player with
-// its start request (never the chair a request's head names; a session
-// that never entered takes none), and once every client chair has started the hand is
-// dealt and played on the rules model. Clients draw and throw on their
+// bots: each client takes the chair it entered (200110) as a player (never
+// the chair a request's head names; a session that never entered takes
+// none). A bot's chair, or a chair another client holds, is refused; a
+// chair whose player dropped out is his alone to take back. Bots take the
+// stand-in roster's ids, moved past any id a client at the table has, and
+// a client may not enter under a bot's id. Once every client chair has
+// started the hand is dealt and played on the rules model; a hand that
+// cannot be dealt tells the table why. Clients draw and throw on their
 // turns, lay concealed and added kongs, and answer each discard's claim
 // window with a pass, a pong, a chow, a kong or a win; competing claims go
 // by the rules' priority (a win, then a kong, a pong, a chow; nearer in
@@ -35,6 +39,7 @@
 #include "peers/gameserver/server/game_module.h"
 #include "peers/gameserver/table/game_requests.h"
 #include "peers/gameserver/table/table_messages.h"
+#include "peers/gameserver/table/table_moves.h"
 #include "peers/gameserver/table/table_script.h"
 
 namespace gameserver {
@@ -71,7 +76,11 @@ class SeatTable : public GameModule {
     // Each throw a client asked for gets a log line: what its player threw;
     // so does each chow a client made.
     bool logThrows = false;
+    // The room's least silver a player must have for a hand to start.
+    int32_t leastSilver = kLeastSilver;
   };
+  // Watchers a table takes at most, as many as a client keeps.
+  static constexpr size_t kMaxWatchers = 64;
   static constexpr int32_t kMaxSeconds = 3600;
 
   // Time a chair has for its move, and the grace after it was told, with
@@ -84,7 +93,9 @@ class SeatTable : public GameModule {
   SeatTable(GameServer& server, int32_t bots, uint32_t seed, int64_t hands = -1, HandLogger log = {});
   ~SeatTable() override;
 
-  void Observe(Session& session, const Request& request) override;
+  Admission Admit(Session& session, const EnterRecord& who) override;
+  void OnEntered(Session& session, const EnterRecord& who) override;
+  std::vector<EnterRecord> Bots() const override;
   bool OnRequest(Session& session, const Request& request) override;
   void OnSessionClosed(Session& session) override;
   void OnTick() override;
@@ -130,12 +141,19 @@ class SeatTable : public GameModule {
   };
 
   // Seating and the hand's frame (seat_table.cpp).
-  // The chair the session entered as a player and now holds; -1 when it
-  // entered as none or another client holds it.
-  int32_t TakeSeat(Session& session);
+  bool Running() const { return phase_ != Phase::kIdle && !over_; }
+  // A client at the table or a bot has the id.
+  bool UserAtTable(uint32_t userId) const;
+  bool BotHolds(uint32_t userId) const;
+  // Bots take their ids and purses before the first hand.
+  void SeatBots();
+  // The chair's player in the rules model is `userId` now.
+  void SeatInRules(int32_t chair, uint32_t userId);
   bool OnTableRequest(Session& session, const Request& request);
   void StartHandWhenReady();
-  bool DealScripted();
+  bool DealScripted(DealRefusal& refusal);
+  // A hand that cannot be dealt: the table is told why.
+  void TellCannotStart(const DealRefusal& refusal);
   void EndHand();
   bool BotPlays(int32_t chair) const { return IsBot(chair) || seats_[size_t(chair)].away; }
   PlayerHead HeadOf(int32_t chair) const;
@@ -148,7 +166,6 @@ class SeatTable : public GameModule {
   void Await(Phase phase, int64_t ms);
   int64_t Now() const;
   // Watchers and see-hand.
-  void EnterAsWatcher(Session& session, int32_t chair, uint32_t userId);
   void SeeHandAsked(Session& session, const Request& request);
   void SeeHandAnswered(int32_t chair, uint32_t watcher, bool allowed);
   void PlayerBack(Session& session, const PlayerHead& head);
@@ -190,6 +207,7 @@ class SeatTable : public GameModule {
   int64_t deal_show_ms_ = 0;
   int64_t claim_lag_ms_ = 0;
   bool log_throws_ = false;
+  int32_t least_silver_ = kLeastSilver;
   // The chair whose draw request is being answered while its claim offer
   // closes: it needs no prompt to draw.
   int32_t drawing_ = -1;
@@ -198,11 +216,11 @@ class SeatTable : public GameModule {
   ManualTableClock* rules_clock_ = nullptr;
   SeededTableRandom* random_ = nullptr;
   std::array<Seat, kQorvChairs> seats_{};
-  // What each session entered (200110) as, by session id: the head it
-  // speaks with whatever its requests' heads say.
-  std::unordered_map<int, PlayerHead> players_entered_;
-  std::unordered_map<int, Watcher> watchers_;  // by session id
-  int32_t room_ = 0, table_no_ = 0;            // from the clients' heads
+  std::array<uint32_t, kQorvChairs> bot_ids_{};  // 0 until the bots are seated
+  std::unordered_map<int, Watcher> watchers_;    // by session id
+  // The room and table, from the first client that entered.
+  int32_t room_ = 0, table_no_ = 0;
+  bool placed_ = false;
   std::vector<int32_t> prev_;
   int64_t hands_ = 0;
 

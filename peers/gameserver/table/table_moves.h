@@ -103,12 +103,27 @@ inline std::optional<MJClaimRequest> FindAddedKong(const CQorvTableRule& table, 
   return std::nullopt;
 }
 
+// Why the rules would not deal a hand: StartRound's answer (kStartOk when
+// the round's state could not be set up) and the chair it names.
+struct DealRefusal {
+  int32_t code = kStartOk;
+  int32_t chair = -1;
+};
+
+// The room's least silver for a hand, unless it says otherwise.
+inline constexpr int32_t kLeastSilver = 100;
+
 // Deals the next hand after `prev` (the last result's words, empty for
-// the first); false when the rules refuse.
-inline bool DealHand(CQorvTableRule& table, const std::vector<int32_t>& prev) {
-  int32_t bad = -1;
-  return table.InitRoundState(prev) == 1 &&
-         table.StartRound(&bad, 1, 100, 0, 0, 0, 0, 0, 0, 0, 0, 10, -2000000000, 2000000000) == kStartOk;
+// the first); false, with the reason in `refusal`, when the rules refuse.
+inline bool DealHand(CQorvTableRule& table, const std::vector<int32_t>& prev, DealRefusal* refusal = nullptr,
+                     int32_t leastSilver = kLeastSilver) {
+  DealRefusal why;
+  if (table.InitRoundState(prev) == 1) {
+    why.code = table.StartRound(&why.chair, 1, leastSilver, 0, 0, 0, 0, 0, 0, 0, 0, 10, -2000000000, 2000000000);
+    if (why.code == kStartOk) return true;
+  }
+  if (refusal) *refusal = why;
+  return false;
 }
 
 }  // namespace gameserver

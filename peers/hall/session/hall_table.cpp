@@ -6,6 +6,8 @@
 
 namespace hall {
 
+static_assert(standin::kTableChairs == hall_link::kMaxTablePlayers, "a stand-in's id moves on by a whole table");
+
 using hall_link::PlayerFields;
 
 const PlayerFields* HallTable::Find(uint32_t user) const {
@@ -69,9 +71,8 @@ HallTable MakeTable(const hall_link::LaunchRecord& launch, uint32_t players, con
   for (uint32_t chair = 0; chair < players; ++chair) {
     const bool mine = !launch.watching && launch.chair == int32_t(chair);
     const standin::RosterSeat& seat = standin::SeatOf(int32_t(chair));
-    // A chair beyond the roster's gets an id of its own.
-    uint32_t user = mine ? own : seat.userId + standin::kRosterChairs * (chair / standin::kRosterChairs);
-    if (!mine && user == own) user += hall_link::kMaxTablePlayers;  // the client's id is taken
+    const uint32_t user =
+        mine ? own : standin::StandInUserId(int32_t(chair), [own](uint32_t id) { return id == own; });
     const std::string name = chair < uint32_t(standin::kRosterChairs) ? seat.name : "玩家" + std::to_string(chair + 1);
     table.players.push_back(MakePlayer(user, int32_t(chair), mine ? own_name : name));
   }

@@ -136,6 +136,16 @@ TEST_F(ChatPane, ChatLinesOfHighlightedUsersAreRedBoldAndTall) {
   EXPECT_EQ(red.yHeight, 300);
 }
 
+// The server's own line (user 0, whom no client enters as) names no
+// speaker: it reads as a system line.
+TEST_F(ChatPane, AChatLineFromUserZeroIsTheServersOwnSystemLine) {
+  view->ShowChat(ChatRecord(0, "发言太快"));
+  EXPECT_NE(ChatText().find("[系统]发言太快"), std::string::npos) << ChatText();
+  EXPECT_EQ(ChatText().find("说:"), std::string::npos) << ChatText();
+  EXPECT_EQ(FormatOf("[系统]").crTextColor, CGameChatView::kSystemTagColour);
+  EXPECT_EQ(FormatOf("发言太快").crTextColor, CGameChatView::kSystemTextColour);
+}
+
 TEST_F(ChatPane, AnUnterminatedChatTextEndsAtItsLengthWhateverTheBody) {
   // A record's worth, and a 61 KB notification with no terminator in it.
   for (size_t body : {size_t(128), size_t(61 * 1024)}) {

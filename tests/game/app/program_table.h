@@ -1,4 +1,4 @@
-// What the tests of the whole qorv program share: the hand the stand-in
+// What the tests of the whole qorv program share: the hands the stand-in
 // server deals, the start request they wait for, the folder of the
 // program's pictures and the hall's command line that starts the program.
 #pragma once

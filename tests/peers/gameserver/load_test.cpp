@@ -1,8 +1,10 @@
 // The stand-in server under load and hostile clients: connections that come
-// and go leave no descriptor or thread behind, unfinished hellos are dropped
-// at their deadline, a client that never reads is dropped while the others
-// are answered, and a request past the cap (joined or inflated) ends only
-// its own session at once.
+// and go leave no descriptor or thread behind, unfinished hellos and
+// connections that never enter are dropped at their deadlines, idle
+// connections make way for a newcomer, a client that never reads is dropped
+// while the others are answered and one that reads late is not, and a
+// request past the cap (joined or inflated) ends only its own session at
+// once.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -17,6 +19,7 @@
 #include "messaging/message_limits.h"
 #include "messaging/transform_flags.h"
 #include "peers/gameserver/server/game_server.h"
+#include "platform/core/le_bytes.h"
 #include "raw_client.h"
 
 using gameserver::GameServer;
@@ -209,6 +212,110 @@ TEST(ServerUnderLoad, AStreamOfBombsEndsAtItsFirstRequestAndOthersAreAnswered) {
   EXPECT_TRUE(Answers(bystander));
   server.Stop();
   EXPECT_EQ(dropped_messages, 0);
+}
+
+// Enters as a watcher of the table; true when the server let it in.
+bool Enters(RawClient& client, uint32_t user) {
+  std::vector<uint8_t> record(208, 0);
+  StoreLe32(record.data(), user);
+  StoreLe32(record.data() + 56, 1);
+  client.Request(200110, record, true);
+  auto reply = client.Read();
+  return reply && reply->code == 200500;
+}
+
+// A connection that greeted and entered the table.
+std::unique_ptr<RawClient> EnteredClient(int port, uint32_t user) {
+  auto client = std::make_unique<RawClient>(port);
+  client->Hello(21, kGreeting);
+  EXPECT_TRUE(Enters(*client, user));
+  return client;
+}
+
+// Connections that greet and never enter; every `busy`th asks something.
+std::vector<std::unique_ptr<RawClient>> IdleClients(int port, int count, int busy = 0) {
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < count; ++i) {
+    idle.push_back(std::make_unique<RawClient>(port));
+    idle.back()->Hello(21, kGreeting);
+    if (busy && i % busy == 0) {
+      EXPECT_TRUE(Answers(*idle.back()));
+    }
+  }
+  return idle;
+}
+
+TEST(ServerUnderLoad, ConnectionsThatNeverEnterAreDroppedAtTheirDeadline) {
+  ServerLimits limits;
+  limits.enterDeadlineMs = 300;
+  GameServer server({}, limits);
+  ASSERT_TRUE(server.Start(0));
+  auto entered = EnteredClient(server.port(), 7001);
+  // Busy or not: what counts is being at the table.
+  auto idle = IdleClients(server.port(), 20, 2);
+  for (auto& client : idle) EXPECT_TRUE(client->ClosedByServer());
+  EXPECT_TRUE(server.WaitForSessions(1, 3000));
+  EXPECT_TRUE(Answers(*entered)) << "a connection that entered has no deadline";
+}
+
+// Connections that never enter take at most three quarters of the places:
+// past that the oldest of them makes way for each newcomer, so that a
+// player always gets in, and one that entered is never made to go.
+TEST(ServerUnderLoad, IdleConnectionsMakeWayForANewcomer) {
+  ServerLimits limits;
+  limits.maxSessions = 20;
+  GameServer server({}, limits);
+  ASSERT_TRUE(server.Start(0));
+  auto entered = EnteredClient(server.port(), 7001);
+  auto idle = IdleClients(server.port(), 40);
+  RawClient newcomer(server.port());
+  newcomer.Hello(21, kGreeting);
+  EXPECT_TRUE(Answers(newcomer));
+  EXPECT_TRUE(Enters(newcomer, 7002));
+  EXPECT_TRUE(idle.front()->ClosedByServer()) << "the oldest idle connection stays";
+  EXPECT_TRUE(Answers(*idle.back())) << "the newest idle connection went";
+  EXPECT_TRUE(Answers(*entered));
+  EXPECT_LE(server.OpenSessions(), 20);
+}
+
+// A client that reads, only later than the server writes: 24 MB wait for
+// it at once, and it takes them all.
+TEST(ServerUnderLoad, AClientThatReadsLateKeepsItsConnection) {
+  GameServer server;
+  ASSERT_TRUE(server.Start(0));
+  RawClient late(server.port());
+  late.Hello(21, kGreeting);
+  ASSERT_TRUE(Answers(late));
+  std::vector<uint8_t> body(256 * 1024);
+  for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i * 7);
+  constexpr int kMessages = 96;
+  for (int i = 0; i < kMessages; ++i) ASSERT_EQ(server.Notify(211030, body), 1) << "dropped after " << i;
+  for (int i = 0; i < kMessages; ++i) ASSERT_GT(late.SkipMessage(), body.size()) << "message " << i;
+  EXPECT_TRUE(Answers(late));
+}
+
+// A client that takes nothing of what waits for it for the stall time is
+// dropped, however little waits, and the others are answered.
+TEST(ServerUnderLoad, AClientThatTakesNothingForAWhileIsDropped) {
+  ServerLimits limits;
+  limits.stallMs = 300;
+  GameServer server({}, limits);
+  ASSERT_TRUE(server.Start(0));
+  RawClient sleeper(server.port());
+  sleeper.Hello(21, kGreeting);
+  RawClient reader(server.port());
+  reader.Hello(21, kGreeting);
+  ASSERT_TRUE(Answers(sleeper));
+  ASSERT_TRUE(Answers(reader));
+  // Past what the kernel's buffers hold for the sleeper: then bytes wait
+  // for it, and after the stall time it goes.
+  const std::vector<uint8_t> body(64 * 1024, 0x5A);
+  for (int i = 0; i < 400 && server.OpenSessions() == 2; ++i) {
+    server.Notify(211030, body);
+    ASSERT_GT(reader.SkipMessage(), body.size()) << i;
+  }
+  EXPECT_TRUE(server.WaitForSessions(1, 5000)) << "the sleeper was never dropped";
+  EXPECT_TRUE(Answers(reader));
 }
 
 }  // namespace

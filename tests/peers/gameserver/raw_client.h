@@ -5,6 +5,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,9 +47,9 @@ class RawClient {
   bool connected() const { return connected_; }
 
   void Hello(uint32_t declared, const std::string& text) {
-    std::vector<uint8_t> b(4);
+    std::vector<uint8_t> b(4 + text.size());
     StoreLe32(b.data(), declared);
-    b.insert(b.end(), text.begin(), text.end());
+    std::copy(text.begin(), text.end(), b.begin() + 4);
     Write(b);
   }
   // One message as frames; `mangle` may spoil the frames before they go.
@@ -138,12 +139,13 @@ class RawClient {
     size_t bytes = 0;
     bool last = false;
     while (!last) {
+      // The cut stops at the message's last frame: the next message's
+      // frames stay for the next call.
       OzlCutFrames(in_, 4000, [&](BYTE* frame, UINT length) {
-        if (last) return false;
         OzlTransportHead head = OzlTransportHead::Decode(frame);
         bytes += length - 56;
         last = head.dwLastPiece != 0;
-        return true;
+        return !last;
       });
       if (last) break;
       if (int(GetTickCount() - start) > timeout_ms) return 0;

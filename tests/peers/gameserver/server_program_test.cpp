@@ -1,7 +1,12 @@
 // The server program's table options: with three bots the one client may
 // sit in any chair (--chair, as the hall names it), and without bots four
-// clients are dealt their hands.
+// clients are dealt their hands. The program as hostile peers meet it:
+// idle connections holding every descriptor it may open keep no player
+// out, and a stop signal ends it at once while its input is an open pipe
+// that says nothing.
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <memory>
 #include <string>
@@ -30,6 +35,12 @@ int FreePort() {
 struct ServerProgram : testsupport::PipedProgram {
   ServerProgram(int port, std::vector<std::string> args)
       : PipedProgram(MJ_GAMESERVER_PROGRAM, Join({"--port", std::to_string(port), "--quiet"}, std::move(args))) {}
+  // Started with at most `descriptors` open descriptors, soft and hard.
+  ServerProgram(int port, int descriptors, std::vector<std::string> args)
+      : PipedProgram("/usr/bin/prlimit",
+                     Join({"--nofile=" + std::to_string(descriptors) + ":" + std::to_string(descriptors),
+                           MJ_GAMESERVER_PROGRAM, "--port", std::to_string(port), "--quiet"},
+                          std::move(args))) {}
   static std::vector<std::string> Join(std::vector<std::string> a, std::vector<std::string> b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -48,6 +59,16 @@ std::unique_ptr<TableClient> Seat(int port, int32_t chair) {
     if (GetTickCount() - start > 5000) return nullptr;
     Sleep(20);
   }
+}
+
+// True once the program takes connections on the port.
+bool Listens(int port) {
+  const DWORD start = GetTickCount();
+  while (!gameserver_test::RawClient(port).connected()) {
+    if (GetTickCount() - start > 5000) return false;
+    Sleep(20);
+  }
+  return true;
 }
 
 // The client's hand as the new hand deals it: 13 tiles, 14 for the banker.
@@ -86,6 +107,37 @@ TEST(ServerProgram, AChairOffTheTableIsRefused) {
   ServerProgram server(FreePort(), {"--bots", "3", "--chair", "4"});
   ASSERT_TRUE(server.Started());
   EXPECT_EQ(server.ExitCode(), 2);
+}
+
+// Idle connections, greeted and then silent, more than the descriptors the
+// program may open: the oldest make way, and a player enters and is dealt.
+TEST(ServerProgram, IdleConnectionsHoldingEveryDescriptorKeepNoPlayerOut) {
+  constexpr int kDescriptors = 64;
+  constexpr int kIdle = 100;
+  const int port = FreePort();
+  ServerProgram server(port, kDescriptors, {"--bots", "3"});
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(Listens(port));
+  std::vector<std::unique_ptr<gameserver_test::RawClient>> idle;
+  for (int i = 0; i < kIdle; ++i) {
+    idle.push_back(std::make_unique<gameserver_test::RawClient>(port));
+    ASSERT_TRUE(idle.back()->connected()) << i;
+    idle.back()->Hello(21, gameserver_test::kGreeting);
+  }
+  auto player = Seat(port, 0);
+  ASSERT_TRUE(player);
+  ASSERT_NO_FATAL_FAILURE(ExpectDealt(*player));
+  EXPECT_TRUE(idle.front()->ClosedByServer()) << "the oldest idle connection stays";
+}
+
+// SIGTERM while the program's input is an open pipe that says nothing.
+TEST(ServerProgram, AStopSignalEndsItWhileItsInputIsOpenAndIdle) {
+  const int port = FreePort();
+  ServerProgram server(port, {"--bots", "3"});
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(Listens(port));
+  ASSERT_TRUE(server.Signal(SIGTERM));
+  EXPECT_EQ(server.ExitCode(), 0) << server.Seen();
 }
 
 }  // namespace

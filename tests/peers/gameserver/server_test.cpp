@@ -33,7 +33,9 @@ TEST_F(StandInServer, AnswersThePlatformRequestsWithTheirIds) {
   EXPECT_EQ(LoadLe32(version->body.data() + 4), 1u);
 
   client.Request(201020, std::vector<uint8_t>(16), false);  // no answer
-  client.Request(200110, std::vector<uint8_t>(208), true);
+  std::vector<uint8_t> enter(208, 0);
+  StoreLe32(enter.data(), 1001);  // a user: nobody enters as user 0
+  client.Request(200110, enter, true);
   auto entered = client.Read();
   ASSERT_TRUE(entered);
   EXPECT_EQ(entered->msgId, 3u);

@@ -1,10 +1,12 @@
 // Chat lines and exit votes go on to the other clients of the sender's
-// table and to no other table, votes once while a vote is open; a started player who leaves makes
-// the server tell the rest of his table that the game ended, and a watcher
-// who goes is told to his table once. Who speaks is who entered: a session
+// table and to no other table, votes once while a vote is open, chat within
+// its allowance; a started player who leaves makes the server tell the rest
+// of his table that the game ended, and a watcher who goes is told to his
+// table once. Who speaks is who entered: a session
 // that never entered, or a forged head, changes nothing at the table.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "peers/gameserver/server/game_server.h"
@@ -51,7 +53,7 @@ constexpr uint32_t kWatcherLeft = 211020;
 class TableRelayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
+    server.AddModule(std::make_unique<gameserver::TableRelay>(server, [this] { return now.load(); }));
     ASSERT_TRUE(server.Start(0));
     a = std::make_unique<RawClient>(server.port());
     b = std::make_unique<RawClient>(server.port());
@@ -75,6 +77,7 @@ class TableRelayTest : public ::testing::Test {
     return m ? m->code : 0;
   }
 
+  std::atomic<uint64_t> now{1000000};  // the relay's clock
   GameServer server;
   std::unique_ptr<RawClient> a, b, stranger;
 };
@@ -192,6 +195,53 @@ TEST_F(TableRelayTest, AForgedLeaveChangesNothingAtTheTable) {
   // The table still plays: its vote reaches the other player.
   a->Request(400006, Head(7001, 5, 0, 80), false);
   EXPECT_EQ(NextCode(*b), 400006u);
+}
+
+// A flood of chat: the others see the sender's burst and no more, the
+// sender is told once a pause in a line of the server's own, and a pause
+// later he may talk again.
+TEST_F(TableRelayTest, ChatPastItsAllowanceReachesNobodyAndTheSenderIsTold) {
+  using gameserver::TableRelay;
+  auto line = [](int n) {
+    std::vector<uint8_t> b = Head(7001, 5, 0, 128);
+    const std::string text = "line " + std::to_string(n);
+    std::memcpy(b.data() + 48, text.data(), text.size());
+    return b;
+  };
+  constexpr int kFlood = 40;
+  for (int i = 0; i < kFlood; ++i) a->Request(201210, line(i), false);
+  a->Request(201020, {}, false);  // handled after all of them
+  ASSERT_TRUE(server.WaitForRequest(201020, 5000));
+  server.Notify(kMarker);
+  for (int i = 0; i < TableRelay::kChatBurst; ++i) {
+    auto relayed = b->Read();
+    ASSERT_TRUE(relayed);
+    ASSERT_EQ(relayed->code, 201210u) << i;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(relayed->body.data()) + 48), "line " + std::to_string(i));
+  }
+  EXPECT_EQ(NextCode(*b), kMarker) << "a line past the allowance was relayed";
+  auto told = a->Read();
+  ASSERT_TRUE(told);
+  ASSERT_EQ(told->code, 201210u);
+  ASSERT_EQ(told->body.size(), 128u);
+  EXPECT_EQ(LoadLe32(told->body.data()), gameserver::kServerUserId) << "the server's own line";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(told->body.data()) + 48), TableRelay::kChatTooFast);
+  EXPECT_EQ(NextCode(*a), kMarker) << "told more than once a pause";
+  EXPECT_EQ(NextCode(*stranger), kMarker);
+
+  // A pause later one more line goes, and the next is held back again.
+  now += TableRelay::kChatPauseMs;
+  a->Request(201210, line(100), false);
+  a->Request(201210, line(101), false);
+  a->Request(201020, {}, false);
+  ASSERT_TRUE(server.WaitForRequest(201020, 5000));
+  server.Notify(kMarker);
+  auto later = b->Read();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(later->body.data()) + 48), "line 100");
+  EXPECT_EQ(NextCode(*b), kMarker);
+  EXPECT_EQ(NextCode(*a), 201210u) << "told again a pause later";
+  EXPECT_EQ(NextCode(*a), kMarker);
 }
 
 // Whether he says he leaves or his connection just ends, the players of his
