@@ -290,6 +290,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
                              : e.button.button == SDL_BUTTON_MIDDLE ? win::MouseButton::kMiddle
                                                                      : win::MouseButton::kLeft;
         pointer_ = ToScreen(e.button.windowID, e.button.x, e.button.y);
+        if (e.type == SDL_MOUSEBUTTONDOWN) windows_.OnClick(e.button.windowID);
         win::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, pointer_, windows_.WindowOf(e.button.windowID));
         break;
       }

@@ -135,6 +135,16 @@ void SdlWindows::AfterEvents() {
   if (lost && !SDL_GetKeyboardFocus()) SetActiveWindow(nullptr);
 }
 
+void SdlWindows::OnClick(Uint32 sdl_id) {
+  if (window_manager_ || SDL_GetKeyboardFocus()) return;
+  // Without a window manager nobody gives the focus to the window clicked:
+  // the program takes it back from the other program that holds it.
+  if (HWND w = WindowOf(sdl_id)) {
+    HWND target = IsWindowEnabled(w) ? w : EnabledOwned(w);
+    if (SDL_Window* holder = FocusHolder(target ? target : w)) x11::Focus(holder);
+  }
+}
+
 SDL_Window* SdlWindows::FocusHolder(HWND active) const {
   for (HWND h = active; h; h = GetWindow(h, GW_OWNER)) {
     auto it = windows_.find(h);
@@ -169,6 +179,9 @@ void SdlWindows::Follow(bool activation_changed, bool order_changed) {
   SDL_Window* holder = FocusHolder(GetActiveWindow());
   if (!holder || holder == SDL_GetKeyboardFocus() || holder == focus_asked_) return;
   if (!window_manager_) {
+    // Only among the program's own windows: the focus another program
+    // holds is the user's to move, by a click on one of ours.
+    if (!SDL_GetKeyboardFocus()) return;
     x11::Focus(holder);
   } else if (activation_changed) {
     SDL_RaiseWindow(holder);  // asks the window manager to activate it

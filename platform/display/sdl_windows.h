@@ -5,7 +5,8 @@
 // window manager focuses becomes active, the program leaving the desktop
 // deactivates it, and a window the program activates gets the focus.
 // Without a window manager the program's z order and activation stand
-// alone: the X stacking and focus follow them. UI thread only.
+// alone: the X stacking follows them, and the focus too while one of the
+// program's windows holds it (a click on one takes it back). UI thread only.
 #pragma once
 
 #include <SDL.h>
@@ -39,6 +40,8 @@ class SdlWindows {
   // they mean for the activation.
   void OnFocusEvent(Uint32 sdl_id, bool gained);
   void AfterEvents();
+  // A button pressed in one of the program's windows.
+  void OnClick(Uint32 sdl_id);
   // After the program changed the activation, the stacking or the windows:
   // the X side follows.
   void Follow(bool activation_changed, bool order_changed);
