@@ -45,7 +45,7 @@ void TableRelay::OnEntered(Session& session, const EnterRecord& who) {
   if (same(seat)) return;  // entering again changes nothing
   seat = Seat{};
   seat.who = who;
-  seat.chat.countedMs = Now();
+  seat.chat = Allowance(kChatBurst, kChatPauseMs, Now());
   // The user back on a new connection keeps what he had: his start, and
   // the chat he had used up.
   for (const auto& [id, before] : seats_)
@@ -108,33 +108,14 @@ void TableRelay::RelayExitAnswer(int id, const Seat& seat, const Request& reques
   TellTable(id, seat.who.table, code::kExitAnswer, WithOwnHead(seat.who, request.body));
 }
 
-bool TableRelay::TakeChatLine(ChatAllowance& chat, uint64_t now) {
-  // A line comes back every pause, up to the burst.
-  const uint64_t earned = (now - chat.countedMs) / kChatPauseMs;
-  if (chat.lines + earned >= uint64_t(kChatBurst)) {
-    chat.lines = kChatBurst;
-    chat.countedMs = now;
-  } else {
-    chat.lines += int(earned);
-    chat.countedMs += earned * kChatPauseMs;
-  }
-  if (chat.lines == 0) return false;
-  --chat.lines;
-  return true;
-}
-
 void TableRelay::RelayChat(Session& session, const Request& request) {
   // Players and watchers alike: whoever entered may talk to the table.
   const auto found = seats_.find(session.id());
   if (found == seats_.end()) return;
   Seat& seat = found->second;
   const uint64_t now = Now();
-  if (!TakeChatLine(seat.chat, now)) {
-    if (!seat.chat.told || now - seat.chat.toldMs >= kChatPauseMs) {
-      seat.chat.told = true;
-      seat.chat.toldMs = now;
-      session.Notify(code::kChat, ServerChatLine(kChatTooFast));
-    }
+  if (!seat.chat.Take(now)) {
+    if (seat.chat.Tell(now)) session.Notify(code::kChat, ServerChatLine(kChatTooFast));
     return;
   }
   std::vector<uint8_t> line(kChatBytes, 0);

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "peers/gameserver/server/allowance.h"
 #include "peers/gameserver/server/chat_record.h"
 #include "peers/gameserver/server/game_module.h"
 #include "peers/gameserver/server/protocol.h"
@@ -61,16 +62,10 @@ class TableRelay : public GameModule {
   void OnSessionClosed(Session& session) override;
 
  private:
-  struct ChatAllowance {
-    int lines = kChatBurst;  // lines it may send now
-    uint64_t countedMs = 0;  // when the lines were last counted up
-    uint64_t toldMs = 0;     // when it was last told to slow down
-    bool told = false;
-  };
   struct Seat {
     EnterRecord who;
     bool started = false;
-    ChatAllowance chat;
+    Allowance chat;
   };
   struct Vote {
     uint64_t openedMs = 0;  // on the clock
@@ -80,8 +75,6 @@ class TableRelay : public GameModule {
   void Leave(int id, const Seat& seat);
   void TellWatcherLeft(int id, const Seat& seat);
   void RelayChat(Session& session, const Request& request);
-  // True when the seat may send a line now; counts it.
-  bool TakeChatLine(ChatAllowance& chat, uint64_t now);
   void RelayExitRequest(int id, const Seat& seat, const Request& request);
   void RelayExitAnswer(int id, const Seat& seat, const Request& request);
   // The table's bots answer the request at once.

@@ -162,7 +162,11 @@ void SeatTable::OnEntered(Session& session, const EnterRecord& who) {
     table_no_ = who.table;
   }
   if (who.watching) {
-    watchers_.try_emplace(session.id(), Watcher{who.chair, who.userId, false});
+    Watcher watcher;
+    watcher.chair = who.chair;
+    watcher.userId = who.userId;
+    watcher.asks = Allowance(1, uint64_t(kSeeHandPauseMs), uint64_t(Now()));
+    watchers_.try_emplace(session.id(), watcher);
     return;
   }
   Seat& seat = seats_[size_t(who.chair)];
@@ -261,13 +265,20 @@ bool SeatTable::OnTableRequest(Session& session, const Request& request) {
 void SeatTable::SeeHandAsked(Session& session, const Request& request) {
   const auto it = watchers_.find(session.id());
   if (it == watchers_.end() || request.body.size() < kRequestHeadBytes) return;
-  const int32_t chair = it->second.chair;
-  if (BotPlays(chair) || seats_[size_t(chair)].session < 0) {
-    SeeHandAnswered(chair, it->second.userId, true);  // a bot does not mind
+  Watcher& watcher = it->second;
+  const int64_t now = Now();
+  if (now < watcher.answerDue || !watcher.asks.Take(uint64_t(now))) {
+    if (watcher.asks.Tell(uint64_t(now))) session.Notify(code::kChat, ServerChatLine(kSeeHandTooSoon));
     return;
   }
-  // The player decides; the ask names the watcher in its head.
-  Tell(chair, game_code::kSeeHandAsk, request.body);
+  const int32_t chair = watcher.chair;
+  if (BotPlays(chair) || seats_[size_t(chair)].session < 0) {
+    SeeHandAnswered(chair, watcher.userId, true);  // a bot does not mind
+    return;
+  }
+  // The player decides; the ask names the watcher as he entered.
+  watcher.answerDue = now + kSeeHandOpenMs;
+  Tell(chair, game_code::kSeeHandAsk, SeeHandAskMessage(PlayerHead{watcher.userId, room_, table_no_, chair}));
 }
 
 void SeatTable::SeeHandAnswered(int32_t chair, uint32_t watcherId, bool allowed) {
@@ -282,6 +293,7 @@ void SeatTable::SeeHandAnswered(int32_t chair, uint32_t watcherId, bool allowed)
     s->Notify(game_code::kSeeHandAnswer, answer);
     if (watcher.userId != watcherId) continue;
     watcher.allowed = allowed;
+    watcher.answerDue = 0;  // he may ask again
     if (allowed && running)
       s->Notify(game_code::kTilesDealt,
                 TilesDealtMessage(chair, std::span(held).first(std::clamp<size_t>(size_t(n), 0, held.size()))));

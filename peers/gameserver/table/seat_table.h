@@ -20,8 +20,11 @@
 // who drops out until he comes back (229500). A chair that lets its time
 // run out is told (229165) and, after a grace period, played for.
 // Watchers see the table as the watched chair does, without its hidden
-// tiles unless the player lets them see the hand. Runs on the server's
-// loop thread.
+// tiles unless the player lets them see the hand; a watcher's asks to see
+// it reach the player one at a time (the next once he answered or his
+// popup's time ran out) and at most one a pause, under the watcher's own
+// name: the rest reach nobody, and the watcher is told so in a line of the
+// server's own. Runs on the server's loop thread.
 #pragma once
 
 #include <array>
@@ -31,11 +34,13 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "game/rules/qorv_table_rule.h"
 #include "mjrules/table/table_sources.h"
+#include "peers/gameserver/server/allowance.h"
 #include "peers/gameserver/server/game_module.h"
 #include "peers/gameserver/table/game_requests.h"
 #include "peers/gameserver/table/table_messages.h"
@@ -81,6 +86,12 @@ class SeatTable : public GameModule {
   };
   // Watchers a table takes at most, as many as a client keeps.
   static constexpr size_t kMaxWatchers = 64;
+  // A watcher's ask to see the hand waits for the player's answer as long
+  // as the player's popup stands; a pause passes between two asks.
+  static constexpr int64_t kSeeHandOpenMs = 30 * 1000;
+  static constexpr int64_t kSeeHandPauseMs = 5 * 1000;
+  // What a watcher whose ask went nowhere is told (GBK).
+  static constexpr std::string_view kSeeHandTooSoon = "请求看牌太频繁，这次没有发出，请稍候再试。";
   static constexpr int32_t kMaxSeconds = 3600;
 
   // Time a chair has for its move, and the grace after it was told, with
@@ -126,6 +137,8 @@ class SeatTable : public GameModule {
     int32_t chair = -1;
     uint32_t userId = 0;
     bool allowed = false;  // may see the chair's hand this hand
+    Allowance asks;        // his asks to see it
+    int64_t answerDue = 0;  // until then an ask of his waits for the player
   };
   // A claim a client made in a window, or a bot's wish.
   struct Wish {
