@@ -17,14 +17,16 @@
 // (229165), so nobody waits out a window nobody could use. An
 // announced kong gives the others the chance to rob it. Bots play their
 // chairs in-process between the clients' moves, and the chair of a client
-// who drops out until he comes back (229500). A chair that lets its time
-// run out is told (229165) and, after a grace period, played for.
-// Watchers see the table as the watched chair does, without its hidden
-// tiles unless the player lets them see the hand; a watcher's asks to see
-// it reach the player one at a time (the next once he answered or his
-// popup's time ran out) and at most one a pause, under the watcher's own
-// name: the rest reach nobody, and the watcher is told so in a line of the
-// server's own. Runs on the server's loop thread.
+// who drops out or leaves (201120) until he comes back (229500): the table
+// is told he left, and while another client plays at the table the bot
+// keeps his chair over the next hands too. A chair that lets its time run
+// out is told (229165) and, after a grace period, played for. Watchers see
+// the table as the watched chair does, without its hidden tiles unless the
+// player lets them see the hand; a watcher's asks to see it reach the
+// player one at a time (the next once he answered or his popup's time ran
+// out) and at most one a pause, under the watcher's own name: the rest
+// reach nobody, and the watcher is told so in a line of the server's own.
+// Runs on the server's loop thread.
 #pragma once
 
 #include <array>
@@ -107,6 +109,7 @@ class SeatTable : public GameModule {
   Admission Admit(Session& session, const EnterRecord& who) override;
   void OnEntered(Session& session, const EnterRecord& who) override;
   std::vector<EnterRecord> Bots() const override;
+  bool PlaysOnFor(const EnterRecord& who) const override;
   bool OnRequest(Session& session, const Request& request) override;
   void OnSessionClosed(Session& session) override;
   void OnTick() override;
@@ -169,6 +172,10 @@ class SeatTable : public GameModule {
   void TellCannotStart(const DealRefusal& refusal);
   void EndHand();
   bool BotPlays(int32_t chair) const { return IsBot(chair) || seats_[size_t(chair)].away; }
+  // A client other than the chair's is connected at the table.
+  bool OthersConnected(int32_t chair) const;
+  // The chair's player has gone: he left, or his connection ended.
+  void Vacate(int32_t chair);
   PlayerHead HeadOf(int32_t chair) const;
   int32_t ChairOf(const Session& session) const;
   void Tell(int32_t chair, uint32_t code, std::span<const uint8_t> body);

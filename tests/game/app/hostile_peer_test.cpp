@@ -4,11 +4,14 @@
 // from another machine, and then start and leave, never end the player's
 // hand; a player the hall seats past chair 0 under its default user, whose
 // id is the roster's first, is dealt and plays his hand; a watcher's flood
-// of asks to see the hand, and a server's, stand as one popup. Each runs
-// one short scripted hand on loopback.
+// of asks to see the hand, and a server's, stand as one popup; and a
+// co-player who leaves during the hand leaves it to go on. Each runs one
+// short scripted hand on loopback.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +21,9 @@
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/server/protocol.h"
 #include "peers/gameserver/table/seat_table.h"
+#include "peers/stand_in_roster.h"
 #include "platform/afx/dialog_manager.h"
+#include "platform/core/gbk.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/window_link.h"
 #include "support/piped_program.h"
@@ -198,6 +203,33 @@ TEST_F(HostilePeer, FloodsOfSeeHandAsksStandAsOnePopup) {
 
   ASSERT_TRUE(hall->Say("close"));
   ASSERT_TRUE(hall->WaitForLine("client exited with code 0")) << hall->Seen();
+}
+
+// A started co-player leaves the table (201120) during the deal: a bot
+// plays his chair on, the player's chat names who left in a system line,
+// and the player's hand goes on to its result.
+TEST_F(HostilePeer, ACoPlayerWhoLeavesLeavesThePlayersHandToGoOn) {
+  // The hall's client at chair 0 and the co-player at chair 3; bots in 1
+  // and 2, and chair 1 wins once the deal has been shown.
+  ASSERT_NO_FATAL_FAILURE(Open(3, kDealShowMs, qorv_test::kQuickHand, 2));
+  const std::string report = shots_dir + "/table.json";
+  auto hall = StartHall(0, {"QORV_TABLE_REPORT=" + report});
+  ASSERT_TRUE(hall->Started());
+  ASSERT_TRUE(server.WaitForRequest(qorv_test::kStartRequest, kWaitMs)) << hall->Seen();
+
+  const auto& seat = standin::kRoster[3];
+  TableClient co_player(server.port(), 3, seat.userId);
+  ASSERT_NO_FATAL_FAILURE(EnterAtHallsTable(co_player, false));
+  co_player.Start();
+  ASSERT_TRUE(co_player.NextOf(gameserver::game_code::kNewHand));
+  co_player.Send(code::kLeave, co_player.Head(kLeaveBytes));
+  ASSERT_TRUE(co_player.Ask(code::kGameRunning, co_player.Head(32)));
+
+  ASSERT_TRUE(hall->WaitForLine("client exited with code 0")) << hall->Seen();
+  EXPECT_EQ(HandResults(hall->Seen()), 1u) << hall->Seen();
+  std::ifstream in(report, std::ios::binary);
+  const std::string shown((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(shown.find(GbkToUtf8(std::string("[系统]") + seat.name + "离开了游戏!")), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "game/rules/game_records.h"
 #include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/server/table_relay.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "table_client.h"
 #include "tests/support/seat_table_server.h"
@@ -444,6 +445,53 @@ TEST_F(ScriptedTable, BotPlaysADroppedChairUntilThePlayerIsBack) {
   r = p0.Throw(1);
   ASSERT_EQ(CodeOf(r), code::kOk);
   EXPECT_GE(DrawOnTurn(back), 0) << "the returned player draws on his turn";
+}
+
+// A started co-player who forces his exit, or leaves after somebody
+// refused it, is played on by a bot: the table hears that he left, never
+// that its game ended, and plays on. An exit the others all agreed to ends
+// their game, as no forced one.
+TEST(SeatTableWithRelay, ACoPlayerWhoLeavesIsPlayedOnUnlessTheTableAgreedToHisExit) {
+  enum class Vote { kNone, kRefused, kAgreed };
+  for (const Vote vote : {Vote::kNone, Vote::kRefused, Vote::kAgreed}) {
+    const std::string what = vote == Vote::kNone ? "forced" : vote == Vote::kRefused ? "refused" : "agreed";
+    GameServer server;
+    SeatTable::Settings settings;
+    settings.bots = 2;
+    settings.seed = 11;
+    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, kQuietScript));
+    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
+    ASSERT_TRUE(server.Start(0));
+    TableClient p0(server.port(), 0, kFirstUser);
+    auto p1 = std::make_unique<TableClient>(server.port(), 1, kFirstUser + 1);
+    p0.Enter();
+    p1->Enter();
+    ASSERT_TRUE(p0.NextOf(code::kNewHand)) << what;
+    ASSERT_TRUE(p1->NextOf(code::kNewHand)) << what;
+    if (vote != Vote::kNone) {
+      p1->Send(gameserver::code::kExitRequest, p1->Head(gameserver::kExitRequestBytes));
+      ASSERT_TRUE(p0.NextOf(gameserver::code::kExitRequest)) << what;
+      std::vector<uint8_t> answer = p0.Head(gameserver::kExitAnswerBytes);
+      StoreLe32(answer.data() + 16, p1->user());
+      StoreLe32(answer.data() + 20, vote == Vote::kAgreed ? 1 : 0);
+      p0.Send(gameserver::code::kExitAnswer, answer);
+      ASSERT_TRUE(p1->NextOf(gameserver::code::kExitAnswer)) << what;
+    }
+    p1->Send(gameserver::code::kLeave, p1->Head(96));
+    ASSERT_TRUE(p1->Ask(gameserver::code::kGameRunning, p1->Head(32))) << what;  // the leave is handled
+    p1.reset();
+    ExpectNextOf(p0, code::kLeftOrBack, Words(32, {501, 3, 0, 1, 2}));
+    server.Notify(kMarker);
+    const std::vector<Reply> ended = OfCode(UpToMarker(p0), gameserver::code::kSessionClosed);
+    if (vote == Vote::kAgreed) {
+      ASSERT_EQ(ended.size(), 1u) << what;
+      EXPECT_EQ(ended[0].body, Words(28, {501, 1, 0})) << "his exit was no forced one";
+      continue;
+    }
+    EXPECT_TRUE(ended.empty()) << what << ": the game ended for the others while a bot plays on";
+    ASSERT_EQ(CodeOf(p0.Throw(108)), code::kOk) << what;
+    EXPECT_GE(DrawOnTurn(p0), 0) << what << ": play stopped at the chair he left";
+  }
 }
 
 // A server stopped and started again under a running hand has lost the
