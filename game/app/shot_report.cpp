@@ -19,6 +19,7 @@
 #include "engine/render/render_layer.h"
 #include "engine/render/render_surface.h"
 #include "framework/panes/game_chat_view.h"
+#include "framework/uikit/bitmap_btn_dlg.h"
 #include "game/app/qorv_app.h"
 #include "game/dialogs/result_dlg.h"
 #include "game/frame/main_frame.h"
@@ -476,6 +477,41 @@ std::string DescribePlay(CQorvApp& app) {
     json.Rect(Mapped(box, nullptr, input));
   else
     json.Null();
+  // The face button, the player list's rows and the answers of the
+  // see-hand popups on the screen.
+  const auto shown = [&json](HWND window) {
+    RECT client{};
+    if (window && ::IsWindowVisible(window) && ::GetClientRect(window, &client))
+      json.Rect(Mapped(window, nullptr, client));
+    else
+      json.Null();
+  };
+  json.Key("face");
+  shown(chat ? chat->FaceButton().GetSafeHwnd() : nullptr);
+  json.Key("players");
+  json.Open('[');
+  CMJGamePlayerView* players = frame ? frame->GetMJPlayerView() : nullptr;
+  if (players && players->List().GetSafeHwnd() && ::IsWindowVisible(players->List().GetSafeHwnd())) {
+    CListCtrl& list = players->List();
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+      CRect r;
+      if (list.GetItemRect(row, &r, LVIR_BOUNDS)) json.Rect(Mapped(list.GetSafeHwnd(), nullptr, r));
+    }
+  }
+  json.Close(']');
+  json.Key("see_hand");
+  json.Open('[');
+  for (HWND top = ::GetTopWindow(nullptr); top; top = ::GetWindow(top, GW_HWNDNEXT)) {
+    HWND agree = ::GetDlgItem(top, CBitmapBtnDlg::kAgreeId), refuse = ::GetDlgItem(top, CBitmapBtnDlg::kRefuseId);
+    if (!::IsWindowVisible(top) || !agree || !refuse || !::GetDlgItem(top, CBitmapBtnDlg::kPortraitId)) continue;
+    json.Open('{');
+    json.Key("agree");
+    shown(agree);
+    json.Key("refuse");
+    shown(refuse);
+    json.Close('}');
+  }
+  json.Close(']');
 
   json.Close('}');
   return json.text();

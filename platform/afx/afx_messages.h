@@ -42,11 +42,6 @@ constexpr UINT DLGC_WANTCHARS = 0x0080;
 constexpr UINT DLGC_STATIC = 0x0100;
 constexpr UINT DLGC_BUTTON = 0x2000;
 
-// WM_ACTIVATE states.
-constexpr UINT WA_INACTIVE = 0;
-constexpr UINT WA_ACTIVE = 1;
-constexpr UINT WA_CLICKACTIVE = 2;
-
 // WM_VSCROLL codes.
 constexpr UINT SB_LINEUP = 0;
 constexpr UINT SB_LINEDOWN = 1;

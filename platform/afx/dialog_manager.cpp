@@ -15,6 +15,8 @@ namespace {
 constexpr int kDefIdSlot = 0;
 constexpr int kFontSlot = int(sizeof(LONG_PTR));
 constexpr int kOwnsFontSlot = int(2 * sizeof(LONG_PTR));
+constexpr int kFocusSlot = int(3 * sizeof(LONG_PTR));  // the control that had the focus
+constexpr int kSlots = 4;
 
 // Its own visibility: the dialog itself may still be hidden.
 bool Usable(HWND w) {
@@ -80,6 +82,21 @@ LRESULT CALLBACK DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
     case WM_CLOSE:
       PressButton(dialog, IDCANCEL);
       return 0;
+    case WM_ACTIVATE: {
+      // The control that had the focus when the dialog lost activation gets
+      // it back.
+      HWND focus = ::GetFocus();
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        if (focus && ::IsChild(dialog, focus)) ::SetWindowLongPtr(dialog, kFocusSlot, reinterpret_cast<LONG_PTR>(focus));
+        break;
+      }
+      HWND saved = reinterpret_cast<HWND>(::GetWindowLongPtr(dialog, kFocusSlot));
+      if (HIWORD(wparam) || ::GetActiveWindow() != dialog || (focus && ::IsChild(dialog, focus)) || !saved ||
+          !::IsChild(dialog, saved) || !::IsWindowEnabled(saved))
+        break;
+      ::SetFocus(saved);
+      return 0;
+    }
     case WM_NCDESTROY:
       if (::GetWindowLongPtr(dialog, kOwnsFontSlot)) {
         ::DeleteObject(reinterpret_cast<HGDIOBJ>(::GetWindowLongPtr(dialog, kFontSlot)));
@@ -144,7 +161,7 @@ void RegisterDialogClass() {
   info = WNDCLASS{};
   info.style = CS_DBLCLKS | CS_SAVEBITS;
   info.lpfnWndProc = &DefDlgProc;
-  info.cbWndExtra = 3 * int(sizeof(LONG_PTR));
+  info.cbWndExtra = kSlots * int(sizeof(LONG_PTR));
   info.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
   info.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_BTNFACE + 1));
   info.lpszClassName = kDialogClass;

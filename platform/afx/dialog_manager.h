@@ -1,6 +1,7 @@
 // The keyboard side of dialogs: Tab order, the default button on Enter and
 // IDCANCEL on Esc, and the default dialog procedure of the "#32770" class
-// (default button id, dialog font, WM_CLOSE as IDCANCEL).
+// (default button id, dialog font, WM_CLOSE as IDCANCEL, the focus given
+// back to its control when the dialog is activated again).
 #pragma once
 
 #include "platform/win/input.h"

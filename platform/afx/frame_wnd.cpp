@@ -152,7 +152,21 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_WM_ERASEBKGND()
+  ON_WM_ACTIVATE()
 END_MESSAGE_MAP()
+
+void CFrameWnd::OnActivate(UINT state, CWnd*, BOOL minimized) {
+  HWND focus = ::GetFocus();
+  const bool inside = focus && ::IsChild(m_hWnd, focus);
+  if (state == WA_INACTIVE) {
+    if (inside) focus_before_ = focus;
+  } else if (!minimized && !inside && ::GetActiveWindow() == m_hWnd && ::IsWindow(focus_before_) &&
+             ::IsChild(m_hWnd, focus_before_) && ::IsWindowEnabled(focus_before_)) {
+    ::SetFocus(focus_before_);
+    return;
+  }
+  Default();
+}
 
 CFrameWnd* CWnd::GetParentFrame() const {
   for (HWND window = ::GetParent(m_hWnd); window; window = ::GetParent(window)) {

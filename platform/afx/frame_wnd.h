@@ -64,9 +64,13 @@ class CFrameWnd : public CWnd {
   int OnCreate(LPCREATESTRUCT cs);
   void OnSize(UINT type, int cx, int cy);
   BOOL OnEraseBkgnd(CDC* dc);
+  // The control that had the focus when the frame lost activation gets it
+  // back when the frame is activated again.
+  void OnActivate(UINT state, CWnd* other, BOOL minimized);
 
   CView* m_pViewActive = nullptr;
 
  private:
   CCreateContext* creating_context_ = nullptr;
+  HWND focus_before_ = nullptr;
 };

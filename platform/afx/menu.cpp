@@ -446,7 +446,7 @@ LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     }
   }
   if (message == WM_ERASEBKGND) return 1;
-  if (message == WM_MOUSEACTIVATE) return 3;  // MA_NOACTIVATE
+  if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
   return DefWindowProc(window, message, wparam, lparam);
 }
 
@@ -490,7 +490,7 @@ bool OpenLevel(Tracker& t, HMENU menu, POINT at, UINT flags) {
   SIZE screen = gdi::GetScreenSize();
   x = std::max(0, std::min(x, int(screen.cx) - width));
   y = std::max(0, std::min(y, int(screen.cy) - height));
-  level.window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, "", WS_POPUP, x, y, width, height,
+  level.window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kPopupClass, "", WS_POPUP, x, y, width, height,
                                 t.owner, nullptr, nullptr, nullptr);
   if (!level.window) return false;
   t.levels.push_back(level);

@@ -8,10 +8,12 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/core/gbk.h"
 #include "platform/display/connection_watch.h"
+#include "platform/display/sdl_windows.h"
 #include "platform/core/threads.h"
 #include "platform/gdi/screen.h"
 #include "platform/win/imm.h"
@@ -78,15 +80,25 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   explicit SdlBackend(DWORD thread) : thread_(thread) { SDL_AddEventWatch(&SdlBackend::OnEventAdded, this); }
 
   void OnWindowChanged(HWND w, win::WindowChange change) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (change == win::WindowChange::kDestroying) destroyed_.insert(w);
-    changed_.insert(w);
+    const bool top_level = !(DWORD(GetWindowLong(w, GWL_STYLE)) & WS_CHILD);
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (change == win::WindowChange::kActivated) {
+        activation_changed_ = true;
+      } else {
+        if (change == win::WindowChange::kDestroying) destroyed_.insert(w);
+        changed_.insert(w);
+        if (top_level && (change == win::WindowChange::kZOrder || change == win::WindowChange::kShown))
+          order_changed_ = true;
+      }
+    }
     win::WakeQueue(thread_, QS_PAINT);
   }
 
   DWORD Pump(DWORD thread) override {
     if (thread != thread_) return INFINITE;
     ApplyChanges();
+    FollowActivationAndOrder();
     for (const win::DrawnArea& drawn : win::TakeDrawnAreas()) Show(drawn.window, &drawn.rects);
     UpdateCursor();
     PlaceTextInput();
@@ -103,6 +115,8 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Translate(e);
       draining_ = false;
       if (readable) watch_->Read();
+      windows_.AfterEvents();
+      FollowActivationAndOrder();
     }
     if (!watch_) return 10;  // nothing wakes the queue: look again soon
     return spoke_ ? 0 : INFINITE;
@@ -111,7 +125,6 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   ~SdlBackend() override {
     SDL_DelEventWatch(&SdlBackend::OnEventAdded, this);
     watch_.reset();
-    for (auto& [hwnd, window] : windows_) SDL_DestroyWindow(window);
     for (auto& [id, cursor] : cursors_) SDL_FreeCursor(cursor);
   }
 
@@ -128,51 +141,48 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       changed.swap(changed_);
       destroyed.swap(destroyed_);
     }
-    std::vector<HWND> created;
+    std::vector<HWND> unshown;
     for (HWND w : changed) {
       spoke_ = true;
-      auto it = windows_.find(w);
+      SDL_Window* sdl = windows_.Find(w);
       if (destroyed.count(w) || !IsTopLevelShown(w)) {
-        if (it != windows_.end()) {
-          SDL_DestroyWindow(it->second);
-          windows_.erase(it);
-        }
+        windows_.Destroy(w);
         continue;
       }
+      if (!sdl) {
+        unshown.push_back(w);
+        continue;
+      }
+      // What the window manager gave is not asked back.
       RECT r{};
       GetWindowRect(w, &r);
       const int width = std::max<int>(1, r.right - r.left), height = std::max<int>(1, r.bottom - r.top);
-      const DWORD style = DWORD(GetWindowLong(w, GWL_STYLE));
-      if (it == windows_.end()) {
-        char title[512] = {};
-        GetWindowText(w, title, sizeof title);
-        // A window with a sizing border can be resized, and a maximised one
-        // is fitted by the window manager into the screen beside its own
-        // title bar and panels; the window follows what it is given.
-        Uint32 flags = SDL_WINDOW_SHOWN;
-        if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-        if (style & WS_MAXIMIZE) flags |= SDL_WINDOW_MAXIMIZED;
-        SDL_Window* sdl = SDL_CreateWindow(GbkToUtf8(title).c_str(), r.left, r.top, width, height, flags);
-        if (!sdl) continue;
-        windows_[w] = sdl;
-        created.push_back(w);
-        if (!watch_) WatchConnection(sdl);
-        KeepMinimumSize(w, sdl, style);
-      } else {
-        // What the window manager gave is not asked back.
-        int x = 0, y = 0, shown_width = 0, shown_height = 0;
-        SDL_GetWindowPosition(it->second, &x, &y);
-        SDL_GetWindowSize(it->second, &shown_width, &shown_height);
-        if (x != r.left || y != r.top) SDL_SetWindowPosition(it->second, r.left, r.top);
-        if (shown_width != width || shown_height != height) SDL_SetWindowSize(it->second, width, height);
-      }
+      int x = 0, y = 0, shown_width = 0, shown_height = 0;
+      SDL_GetWindowPosition(sdl, &x, &y);
+      SDL_GetWindowSize(sdl, &shown_width, &shown_height);
+      if (x != r.left || y != r.top) SDL_SetWindowPosition(sdl, r.left, r.top);
+      if (shown_width != width || shown_height != height) SDL_SetWindowSize(sdl, width, height);
       Show(w);
     }
-    // An owned window (a dialog) stays above its owner under a window
-    // manager, as it does on the desktop the program was made for.
-    for (HWND w : created)
-      if (auto owner = windows_.find(GetWindow(w, GW_OWNER)); owner != windows_.end())
-        SDL_SetWindowModalFor(windows_[w], owner->second);
+    for (HWND w : windows_.Create(unshown)) {
+      SDL_Window* sdl = windows_.Find(w);
+      if (!watch_) WatchConnection(sdl);
+      KeepMinimumSize(w, sdl, DWORD(GetWindowLong(w, GWL_STYLE)));
+      Show(w);
+    }
+  }
+
+  // The X side follows what the program changed of the activation and the
+  // stacking.
+  void FollowActivationAndOrder() {
+    bool activation_changed, order_changed;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      activation_changed = std::exchange(activation_changed_, false);
+      order_changed = std::exchange(order_changed_, false);
+    }
+    windows_.Follow(activation_changed, order_changed);
+    if (activation_changed || order_changed) spoke_ = true;
   }
 
   // The window manager is told how small a sizable window of this thread
@@ -188,10 +198,10 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   // Copies the given rectangles of the window's picture (all of it without
   // any) to its SDL window and shows just those.
   void Show(HWND w, const std::vector<RECT>* rects = nullptr) {
-    auto it = windows_.find(w);
-    if (it == windows_.end()) return;
+    SDL_Window* sdl = windows_.Find(w);
+    if (!sdl) return;
     auto picture = win::TopLevelSurface(w);
-    SDL_Surface* target = SDL_GetWindowSurface(it->second);
+    SDL_Surface* target = SDL_GetWindowSurface(sdl);
     if (!picture || !target) return;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint32_t*>(picture->Row(0)), picture->width(), picture->height(), 32,
@@ -211,7 +221,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     }
     SDL_FreeSurface(source);
     if (parts_.empty()) return;
-    SDL_UpdateWindowSurfaceRects(it->second, parts_.data(), int(parts_.size()));
+    SDL_UpdateWindowSurfaceRects(sdl, parts_.data(), int(parts_.size()));
     spoke_ = true;
   }
 
@@ -235,19 +245,12 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     if (watch->Running()) watch_ = std::move(watch);
   }
 
-  HWND WindowOf(Uint32 sdl_id) {
-    for (auto& [hwnd, window] : windows_) {
-      if (SDL_GetWindowID(window) == sdl_id) return hwnd;
-    }
-    return nullptr;
-  }
-
   // The user or the window manager moved or sized the shown window: the
   // window takes its place and size, and lays itself out for them.
   void FollowShownWindow(Uint32 sdl_id) {
-    HWND w = WindowOf(sdl_id);
+    HWND w = windows_.WindowOf(sdl_id);
     if (!w) return;
-    SDL_Window* sdl = windows_[w];
+    SDL_Window* sdl = windows_.Find(w);
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(sdl, &x, &y);
     SDL_GetWindowSize(sdl, &width, &height);
@@ -259,7 +262,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   }
 
   POINT ToScreen(Uint32 sdl_id, int x, int y) {
-    HWND w = WindowOf(sdl_id);
+    HWND w = windows_.WindowOf(sdl_id);
     RECT r{};
     if (w) GetWindowRect(w, &r);
     return POINT{r.left + x, r.top + y};
@@ -279,7 +282,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     switch (e.type) {
       case SDL_MOUSEMOTION:
         pointer_ = ToScreen(e.motion.windowID, e.motion.x, e.motion.y);
-        win::InjectMouseMove(pointer_);
+        win::InjectMouseMove(pointer_, windows_.WindowOf(e.motion.windowID));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -287,11 +290,12 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
                              : e.button.button == SDL_BUTTON_MIDDLE ? win::MouseButton::kMiddle
                                                                      : win::MouseButton::kLeft;
         pointer_ = ToScreen(e.button.windowID, e.button.x, e.button.y);
-        win::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, pointer_);
+        if (e.type == SDL_MOUSEBUTTONDOWN) windows_.OnClick(e.button.windowID);
+        win::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, pointer_, windows_.WindowOf(e.button.windowID));
         break;
       }
       case SDL_MOUSEWHEEL:
-        win::InjectMouseWheel(e.wheel.y * WHEEL_DELTA, pointer_);
+        win::InjectMouseWheel(e.wheel.y * WHEEL_DELTA, pointer_, windows_.WindowOf(e.wheel.windowID));
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -313,13 +317,15 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-          if (HWND w = WindowOf(e.window.windowID)) PostMessage(w, WM_CLOSE, 0, 0);
+          if (HWND w = windows_.WindowOf(e.window.windowID)) PostMessage(w, WM_CLOSE, 0, 0);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          if (HWND w = WindowOf(e.window.windowID)) Show(w);
+          if (HWND w = windows_.WindowOf(e.window.windowID)) Show(w);
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) {
           FollowShownWindow(e.window.windowID);
         } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
           PointerLeft();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          windows_.OnFocusEvent(e.window.windowID, e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
         }
         break;
       default:
@@ -347,7 +353,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     placed_generation_ = place.generation;
     HWND root = place.window;
     while (root && (DWORD(GetWindowLong(root, GWL_STYLE)) & WS_CHILD)) root = GetParent(root);
-    if (windows_.find(root) == windows_.end()) return;
+    if (!windows_.Find(root)) return;
     RECT r{};
     GetWindowRect(root, &r);
     text_input_ = RECT{place.screen.left - r.left, place.screen.top - r.top, place.screen.right - r.left,
@@ -374,7 +380,8 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   DWORD thread_;
   std::mutex lock_;
   std::set<HWND> changed_, destroyed_;
-  std::map<HWND, SDL_Window*> windows_;
+  bool activation_changed_ = false, order_changed_ = false;  // under lock_
+  SdlWindows windows_;
   std::map<int, SDL_Cursor*> cursors_;
   int shown_cursor_ = -1;
   POINT pointer_{};
@@ -406,6 +413,8 @@ bool StartSdlBackend() {
   }
   // An input method's composition comes whole, however long.
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  // A click that brings a window to the front acts too, as on Windows.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   g_backend = new SdlBackend(GetCurrentThreadId());
   // Typed characters come as text, so that layouts and input methods count.
   SDL_StartTextInput();

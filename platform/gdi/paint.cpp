@@ -36,14 +36,7 @@ PaintTables& Tables() {
 bool IsChild(HWND w) { return (GetWindowLong(w, GWL_STYLE) & LONG(WS_CHILD)) != 0; }
 bool Has(HWND w, DWORD style) { return (DWORD(GetWindowLong(w, GWL_STYLE)) & style) != 0; }
 
-HWND TopOf(HWND w) {
-  while (w && IsChild(w)) {
-    HWND parent = GetParent(w);
-    if (!parent) break;
-    w = parent;
-  }
-  return w;
-}
+HWND TopOf(HWND w) { return GetAncestor(w, GA_ROOT); }
 
 // Shown, and so are all its ancestors.
 bool Showing(HWND w) {

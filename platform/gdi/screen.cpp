@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/win/extension.h"
+
 namespace {
 
 struct ScreenState {
@@ -36,6 +38,7 @@ void SetScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   s.size = SIZE{width, height};
   if (!s.work_set) s.work = RECT{0, 0, width, height};
+  win::SetWorkArea(s.work);
 }
 
 void SetWorkArea(const RECT& area) {
@@ -43,6 +46,7 @@ void SetWorkArea(const RECT& area) {
   std::lock_guard<std::mutex> hold(s.lock);
   s.work = area;
   s.work_set = true;
+  win::SetWorkArea(area);
 }
 
 SIZE GetScreenSize() {

@@ -112,6 +112,7 @@ enum class WindowChange {
   kTextChanged,  // title changed
   kStyleChanged, // style or extended style changed
   kParentChanged,
+  kActivated,    // became the active window
 };
 
 class WindowObserver {
@@ -149,6 +150,13 @@ using DefaultProcHook = bool (*)(HWND window, UINT message, WPARAM wparam, LPARA
                                  LRESULT* result);
 void AddDefaultProcHook(DefaultProcHook hook);
 void RemoveDefaultProcHook(DefaultProcHook hook);
+
+// ---- (h) the desktop's work area ----
+
+// Where a top-level pop-up without a caption stays: placed or shown past an
+// edge, it is moved inside (as far as its size allows). Set by the screen;
+// until then, or with an empty rectangle, nothing is moved.
+void SetWorkArea(const RECT& area);
 
 // ---- (g) TranslateMessage ----
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "platform/win/internal.h"
 
@@ -32,16 +33,83 @@ POINT ClientOriginLocked(const Window& w) {
   return origin;
 }
 
+bool IsTopmostLocked(HWND hwnd) {
+  const Window* w = FindLocked(hwnd);
+  return w && (w->ex_style & WS_EX_TOPMOST);
+}
+
+// Whether `hwnd` is owned by `owner`, directly or through its owners.
+bool OwnedByLocked(HWND hwnd, HWND owner) {
+  constexpr int kDeepestOwners = 64;  // an owner loop made with GWLP_HWNDPARENT ends here
+  const Window* w = FindLocked(hwnd);
+  for (int depth = 0; w && w->owner && depth < kDeepestOwners; ++depth) {
+    if (w->owner == owner) return true;
+    w = FindLocked(w->owner);
+  }
+  return false;
+}
+
+// Where the band of topmost or of other top-level windows starts.
+size_t BandStartLocked(const std::vector<HWND>& order, bool topmost) {
+  size_t start = 0;
+  while (!topmost && start < order.size() && IsTopmostLocked(order[start])) ++start;
+  return start;
+}
+
+bool IsTopLevel(const Window& w) { return !w.parent && !w.message_only; }
+
+// The window at the top of its band, the windows it owns in that band just
+// above it in their order. Made topmost or not, it takes the windows it
+// owns along.
+enum class Band { kKeep, kTopmost, kNotTopmost };
+bool BringToTopLocked(Window& w, Band band = Band::kKeep) {
+  const auto put_in_band = [band](Window& each) {
+    if (band == Band::kTopmost) each.ex_style |= WS_EX_TOPMOST;
+    if (band == Band::kNotTopmost) each.ex_style &= ~WS_EX_TOPMOST;
+  };
+  put_in_band(w);
+  const bool topmost = (w.ex_style & WS_EX_TOPMOST) != 0;
+  std::vector<HWND>& order = Windows().top_level;
+  const std::vector<HWND> before = order;
+  std::vector<HWND> group;
+  for (HWND h : order) {
+    if (h == w.hwnd || !OwnedByLocked(h, w.hwnd)) continue;
+    Window& owned = *FindLocked(h);
+    put_in_band(owned);
+    if (((owned.ex_style & WS_EX_TOPMOST) != 0) == topmost) group.push_back(h);
+  }
+  group.push_back(w.hwnd);
+  std::erase_if(order, [&](HWND h) { return std::find(group.begin(), group.end(), h) != group.end(); });
+  order.insert(order.begin() + std::ptrdiff_t(BandStartLocked(order, topmost)), group.begin(), group.end());
+  return order != before;
+}
+
+// A top-level pop-up without a caption shown past an edge of the work area
+// comes back inside, as far as its size allows.
+void KeepInWorkAreaLocked(const Window& w, RECT& r) {
+  const std::optional<RECT>& area = Windows().work_area;
+  if (!area || !IsTopLevel(w) || !(w.style & WS_POPUP) || (w.style & WS_CAPTION) == WS_CAPTION) return;
+  const auto inside = [](LONG start, LONG size, LONG low, LONG high) { return std::max(low, std::min(start, high - size)); };
+  const LONG width = r.right - r.left, height = r.bottom - r.top;
+  r.left = inside(r.left, width, area->left, area->right);
+  r.top = inside(r.top, height, area->top, area->bottom);
+  r.right = r.left + width;
+  r.bottom = r.top + height;
+}
+
 bool PlaceInZOrderLocked(Window& w, HWND insert_after) {
   std::vector<HWND>* siblings = SiblingsLocked(w);
   if (!siblings) return false;
+  if (IsTopLevel(w) && (insert_after == HWND_TOP || insert_after == HWND_TOPMOST || insert_after == HWND_NOTOPMOST)) {
+    return BringToTopLocked(w, insert_after == HWND_TOPMOST     ? Band::kTopmost
+                               : insert_after == HWND_NOTOPMOST ? Band::kNotTopmost
+                                                                : Band::kKeep);
+  }
   std::vector<HWND> before = *siblings;
   std::erase(*siblings, w.hwnd);
   if (insert_after == HWND_TOP || insert_after == HWND_TOPMOST ||
       insert_after == HWND_NOTOPMOST) {
     siblings->insert(siblings->begin(), w.hwnd);
-    if (insert_after == HWND_TOPMOST) w.ex_style |= WS_EX_TOPMOST;
-    if (insert_after == HWND_NOTOPMOST) w.ex_style &= ~WS_EX_TOPMOST;
   } else if (insert_after == HWND_BOTTOM) {
     siblings->push_back(w.hwnd);
   } else {
@@ -61,6 +129,34 @@ bool SetVisibleFlag(HWND window, bool visible) {
 }
 
 }  // namespace
+
+namespace win::detail {
+
+void InsertTopLevelLocked(HWND hwnd, bool topmost) {
+  std::vector<HWND>& order = Windows().top_level;
+  order.insert(order.begin() + std::ptrdiff_t(BandStartLocked(order, topmost)), hwnd);
+}
+
+void BringToTop(HWND hwnd) {
+  bool reordered = false;
+  {
+    std::unique_lock<std::shared_mutex> lock(Windows().mutex);
+    Window* w = FindLocked(hwnd);
+    if (!w || !IsTopLevel(*w)) return;
+    reordered = BringToTopLocked(*w);
+  }
+  if (reordered) Notify(hwnd, WindowChange::kZOrder);
+}
+
+}  // namespace win::detail
+
+void win::SetWorkArea(const RECT& area) {
+  std::unique_lock<std::shared_mutex> lock(Windows().mutex);
+  if (area.right > area.left && area.bottom > area.top)
+    Windows().work_area = area;
+  else
+    Windows().work_area.reset();
+}
 
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy, UINT flags) {
   if (!IsWindow(window)) {
@@ -83,20 +179,22 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy, 
     std::unique_lock<std::shared_mutex> lock(Windows().mutex);
     Window* w = FindLocked(window);
     if (!w) return FALSE;
-    RECT r = w->rect;
-    if (!(pos.flags & SWP_NOMOVE) && (pos.x != r.left || pos.y != r.top)) {
+    const RECT was = w->rect;
+    RECT r = was;
+    if (!(pos.flags & SWP_NOMOVE)) {
       r.right += pos.x - r.left;
       r.bottom += pos.y - r.top;
       r.left = pos.x;
       r.top = pos.y;
-      moved = true;
     }
-    if (!(pos.flags & SWP_NOSIZE) &&
-        (pos.cx != r.right - r.left || pos.cy != r.bottom - r.top)) {
+    if (!(pos.flags & SWP_NOSIZE)) {
       r.right = r.left + pos.cx;
       r.bottom = r.top + pos.cy;
-      resized = true;
     }
+    if (!(pos.flags & SWP_HIDEWINDOW) && ((w->style & WS_VISIBLE) || (pos.flags & SWP_SHOWWINDOW)))
+      KeepInWorkAreaLocked(*w, r);
+    moved = r.left != was.left || r.top != was.top;
+    resized = r.right - r.left != was.right - was.left || r.bottom - r.top != was.bottom - was.top;
     w->rect = r;
     if (!(pos.flags & SWP_NOZORDER)) reordered = PlaceInZOrderLocked(*w, pos.hwndInsertAfter);
   }
@@ -161,6 +259,12 @@ BOOL ShowWindow(HWND window, int command) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
                      (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
   }
+  if (!(style & WS_CHILD)) {
+    const bool activates = command == SW_SHOWNORMAL || command == SW_SHOWMAXIMIZED || command == SW_SHOW ||
+                           command == SW_RESTORE || command == SW_SHOWDEFAULT || command == SW_SHOWMINIMIZED;
+    if (visible && activates) win::detail::ActivateShown(window);
+    if (!visible && was_visible) win::detail::PassActivationOn(window);
+  }
   if (state_changed) {
     RECT client{};
     GetClientRect(window, &client);
@@ -213,6 +317,18 @@ HWND GetParent(HWND window) {
   }
   if (w->style & WS_CHILD) return w->parent;
   return (w->style & WS_POPUP) ? w->owner : nullptr;
+}
+
+HWND GetAncestor(HWND window, UINT flags) {
+  std::shared_lock<std::shared_mutex> lock(Windows().mutex);
+  Window* w = FindLocked(window);
+  if (!w || flags != GA_ROOT) return nullptr;
+  while (w->parent && (w->style & WS_CHILD)) {
+    Window* parent = FindLocked(w->parent);
+    if (!parent) break;
+    w = parent;
+  }
+  return w->hwnd;
 }
 
 HWND SetParent(HWND window, HWND new_parent) {

@@ -11,6 +11,7 @@
 #include "platform/core/rect.h"
 #include "platform/core/time.h"
 #include "platform/win/imm.h"
+#include "platform/win/internal.h"
 #include "platform/win/win.h"
 
 namespace {
@@ -19,12 +20,17 @@ struct Cursor {
   int id;
 };
 
+// An input message waiting for its thread, with how its window was found.
+struct Queued {
+  MSG msg;
+  HWND shown = nullptr;   // the top-level window the display saw it in
+  bool captured = false;  // it went to the capture window
+};
+
 struct InputState {
   std::mutex lock;
-  std::map<DWORD, std::deque<MSG>> queues;  // by thread
+  std::map<DWORD, std::deque<Queued>> queues;  // by thread
   HWND capture = nullptr;
-  HWND focus = nullptr;
-  HWND active = nullptr;
   HWND tracked = nullptr;  // asked for WM_MOUSELEAVE
   POINT pointer{};
   bool keys[256] = {};
@@ -45,13 +51,13 @@ InputState& State() {
 
 bool IsChildWindow(HWND w) { return (DWORD(GetWindowLong(w, GWL_STYLE)) & WS_CHILD) != 0; }
 
-void Queue(HWND target, const MSG& msg) {
+void Queue(HWND target, const MSG& msg, HWND shown = nullptr, bool captured = false) {
   DWORD thread = GetWindowThreadProcessId(target, nullptr);
   if (!thread) return;
   {
     InputState& s = State();
     std::lock_guard<std::mutex> hold(s.lock);
-    s.queues[thread].push_back(msg);
+    s.queues[thread].push_back(Queued{msg, shown, captured});
   }
   win::WakeQueue(thread, QS_INPUT);
 }
@@ -89,9 +95,18 @@ MSG MouseMessage(HWND target, UINT message, WPARAM wparam, POINT screen) {
   return m;
 }
 
-// The window a mouse event at `screen` goes to, and WM_MOUSELEAVE for a
-// tracked window it leaves.
-HWND MouseTarget(POINT screen) {
+// The window under `screen`: inside `shown` when the point is in it.
+HWND PointTarget(POINT screen, HWND shown) {
+  RECT shown_rect{};
+  if (shown && IsWindowVisible(shown) && GetWindowRect(shown, &shown_rect) && PtInRect(&shown_rect, screen))
+    return Deepest(shown, screen);
+  return WindowFromPoint(screen);
+}
+
+// The window a mouse event at `screen` goes to (the capture window, else
+// the one under the point), and WM_MOUSELEAVE for a tracked window it
+// leaves.
+HWND MouseTarget(POINT screen, HWND shown, bool* captured) {
   InputState& s = State();
   HWND target;
   HWND leave = nullptr;
@@ -100,7 +115,8 @@ HWND MouseTarget(POINT screen) {
     s.pointer = screen;
     target = s.capture;
   }
-  if (!target) target = WindowFromPoint(screen);
+  *captured = target != nullptr;
+  if (!target) target = PointTarget(screen, shown);
   {
     std::lock_guard<std::mutex> hold(s.lock);
     if (s.tracked && s.tracked != target) {
@@ -112,8 +128,36 @@ HWND MouseTarget(POINT screen) {
   return target;
 }
 
+// Keys and typed text go to the focus, else to the active window.
+HWND TypingTarget() {
+  HWND focus = GetFocus();
+  return focus ? focus : GetActiveWindow();
+}
+
 bool HasDoubleClicks(HWND w) {
   return (GetClassLongPtr(w, GCL_STYLE) & CS_DBLCLKS) != 0;
+}
+
+bool IsPointerMessage(UINT message) { return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK; }
+
+// A mouse message goes where the capture says when it is taken, as on
+// Windows: a capture taken or released after it came in moves it (within
+// its thread).
+void Retarget(Queued& queued) {
+  MSG& m = queued.msg;
+  const HWND capture = GetCapture();
+  if (queued.captured ? capture == m.hwnd : (!capture || capture == m.hwnd)) return;
+  const HWND target = capture ? capture : PointTarget(m.pt, queued.shown);
+  if (!target || GetWindowThreadProcessId(target, nullptr) != GetWindowThreadProcessId(m.hwnd, nullptr)) return;
+  POINT client = m.pt;
+  ScreenToClient(target, &client);
+  m.hwnd = target;
+  m.lParam = MAKELPARAM(WORD(SHORT(client.x)), WORD(SHORT(client.y)));
+}
+
+bool IsButtonDown(UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+         message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
 }
 
 class InputSource : public win::MessageSource {
@@ -121,23 +165,31 @@ class InputSource : public win::MessageSource {
   bool Take(win::MessageBand band, DWORD thread_id, const win::MessageFilter& filter, bool remove,
             MSG& out) override {
     if (band != win::MessageBand::kInput) return false;
-    {
-      InputState& s = State();
-      std::lock_guard<std::mutex> hold(s.lock);
-      auto it = s.queues.find(thread_id);
-      if (it == s.queues.end()) return false;
-      auto& q = it->second;
-      auto m = std::find_if(q.begin(), q.end(), [&](const MSG& msg) { return filter.Accepts(msg.hwnd, msg.message); });
-      if (m == q.end()) return false;
-      out = *m;
-      if (remove) q.erase(m);
+    for (;;) {
+      Queued taken;
+      {
+        InputState& s = State();
+        std::lock_guard<std::mutex> hold(s.lock);
+        auto it = s.queues.find(thread_id);
+        if (it == s.queues.end()) return false;
+        auto& q = it->second;
+        auto m = std::find_if(q.begin(), q.end(), [&](const Queued& each) {
+          return filter.Accepts(each.msg.hwnd, each.msg.message);
+        });
+        if (m == q.end()) return false;
+        taken = *m;
+        if (remove) q.erase(m);
+      }
+      if (remove && IsPointerMessage(taken.msg.message)) Retarget(taken);
+      out = taken.msg;
+      if (!remove || !IsWindow(out.hwnd)) return true;
+      if (IsButtonDown(out.message) && !win::detail::MouseActivate(out)) continue;
+      if (out.message == WM_MOUSEMOVE || out.message == WM_LBUTTONDOWN || out.message == WM_RBUTTONDOWN ||
+          out.message == WM_MBUTTONDOWN) {
+        SendMessage(out.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(out.hwnd), MAKELPARAM(WORD(HTCLIENT), WORD(out.message)));
+      }
+      return true;
     }
-    if (remove && IsWindow(out.hwnd) &&
-        (out.message == WM_MOUSEMOVE || out.message == WM_LBUTTONDOWN || out.message == WM_RBUTTONDOWN ||
-         out.message == WM_MBUTTONDOWN)) {
-      SendMessage(out.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(out.hwnd), MAKELPARAM(WORD(HTCLIENT), WORD(out.message)));
-    }
-    return true;
   }
 };
 
@@ -194,11 +246,9 @@ class FocusObserver : public win::WindowObserver {
     if (s.capture == w) s.capture = nullptr;
     if (s.tracked == w) s.tracked = nullptr;
     if (change == win::WindowChange::kDestroying) {
-      if (s.focus == w) s.focus = nullptr;
-      if (s.active == w) s.active = nullptr;
       if (s.last_window == w) s.last_window = nullptr;
       for (auto& [thread, q] : s.queues) {
-        std::erase_if(q, [&](const MSG& m) { return m.hwnd == w; });
+        std::erase_if(q, [&](const Queued& m) { return m.msg.hwnd == w; });
       }
     }
   }
@@ -246,50 +296,6 @@ HWND GetCapture() {
   InputState& s = State();
   std::lock_guard<std::mutex> hold(s.lock);
   return s.capture;
-}
-
-HWND SetFocus(HWND w) {
-  if (w && !IsWindow(w)) return nullptr;
-  HWND old;
-  {
-    InputState& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
-    old = s.focus;
-    if (old == w) return old;
-    s.focus = w;
-    if (w) {
-      HWND top = w;
-      while (IsChildWindow(top) && GetParent(top)) top = GetParent(top);
-      s.active = top;
-    }
-  }
-  if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(w), 0);
-  if (w) SendMessage(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-  return old;
-}
-
-HWND GetFocus() {
-  InputState& s = State();
-  std::lock_guard<std::mutex> hold(s.lock);
-  return s.focus;
-}
-
-HWND GetActiveWindow() {
-  InputState& s = State();
-  std::lock_guard<std::mutex> hold(s.lock);
-  return s.active;
-}
-
-HWND SetActiveWindow(HWND w) {
-  InputState& s = State();
-  std::lock_guard<std::mutex> hold(s.lock);
-  return std::exchange(s.active, w);
-}
-
-HWND GetForegroundWindow() { return GetActiveWindow(); }
-BOOL SetForegroundWindow(HWND w) {
-  SetActiveWindow(w);
-  return IsWindow(w);
 }
 
 SHORT GetKeyState(int key) {
@@ -382,8 +388,9 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
 
 namespace win {
 
-void InjectMouseMove(POINT screen) {
-  HWND target = MouseTarget(screen);
+void InjectMouseMove(POINT screen, HWND shown) {
+  bool captured = false;
+  HWND target = MouseTarget(screen, shown, &captured);
   if (!target) return;
   WPARAM flags;
   {
@@ -391,11 +398,12 @@ void InjectMouseMove(POINT screen) {
     std::lock_guard<std::mutex> hold(s.lock);
     flags = KeyFlags(s);
   }
-  Queue(target, MouseMessage(target, WM_MOUSEMOVE, flags, screen));
+  Queue(target, MouseMessage(target, WM_MOUSEMOVE, flags, screen), shown, captured);
 }
 
-void InjectMouseButton(MouseButton button, bool down, POINT screen) {
-  HWND target = MouseTarget(screen);
+void InjectMouseButton(MouseButton button, bool down, POINT screen, HWND shown) {
+  bool captured = false;
+  HWND target = MouseTarget(screen, shown, &captured);
   static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
   static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
   static const UINT kDouble[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
@@ -423,11 +431,12 @@ void InjectMouseButton(MouseButton button, bool down, POINT screen) {
       }
     }
   }
-  if (target) Queue(target, MouseMessage(target, message, flags, screen));
+  if (target) Queue(target, MouseMessage(target, message, flags, screen), shown, captured);
 }
 
-void InjectMouseWheel(int delta, POINT screen) {
-  HWND target = MouseTarget(screen);
+void InjectMouseWheel(int delta, POINT screen, HWND shown) {
+  bool captured = false;
+  HWND target = MouseTarget(screen, shown, &captured);
   if (!target) return;
   WPARAM flags;
   {
@@ -441,7 +450,6 @@ void InjectMouseWheel(int delta, POINT screen) {
 }
 
 void InjectKey(UINT vk, bool down) {
-  HWND target;
   LPARAM lparam = 1;  // repeat count
   {
     InputState& s = State();
@@ -450,8 +458,8 @@ void InjectKey(UINT vk, bool down) {
     if (vk < 256) s.keys[vk] = down;
     if (was_down) lparam |= LPARAM(1) << 30;
     if (!down) lparam |= LPARAM(3) << 30;
-    target = s.focus ? s.focus : s.active;
   }
+  HWND target = TypingTarget();
   if (!target || !IsWindow(target)) return;
   MSG m{};
   m.hwnd = target;
@@ -465,12 +473,6 @@ void InjectKey(UINT vk, bool down) {
 void SetTypedTextSource(bool on) { g_typed_text = on; }
 
 namespace {
-
-HWND TypingTarget() {
-  InputState& s = State();
-  std::lock_guard<std::mutex> hold(s.lock);
-  return s.focus ? s.focus : s.active;
-}
 
 void QueueImeMessage(HWND target, UINT message, LPARAM lparam) {
   MSG m{};

@@ -1,8 +1,28 @@
-// Mouse, keyboard and cursors. Input arrives from the display backend (or a
-// test) through the Inject* calls, which work out the target window at once
-// (the capture window, else the one under the pointer, for the mouse; the
-// focus window for keys) and queue the message for that window's thread.
-// A mouse message is preceded by WM_SETCURSOR sent to its window.
+// Mouse, keyboard, activation, focus and cursors. Input arrives from the
+// display backend (or a test) through the Inject* calls, which work out the
+// target window at once (the capture window, else the one under the
+// pointer, for the mouse; the focus window for keys) and queue the message
+// for that window's thread; a mouse message whose capture was taken or
+// released meanwhile goes where the capture says when it is taken. A mouse
+// message is preceded by WM_SETCURSOR sent to its window.
+//
+// Activation and focus move as on Windows. One top-level window is active;
+// the focus is in it. A top-level window shown with SW_SHOW, SW_SHOWNORMAL,
+// SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED, SW_RESTORE or SW_SHOWDEFAULT becomes
+// active (not with SW_SHOWNA or SW_SHOWNOACTIVATE); when the active window
+// hides or goes, its owner (else the next window in z order that may be
+// active) takes over. A change sends WM_NCACTIVATE and WM_ACTIVATE
+// (WA_INACTIVE) to the window that loses it, then WM_NCACTIVATE and
+// WM_ACTIVATE to the new one, which comes to the top of the z order with
+// the windows it owns; DefWindowProc's WM_ACTIVATE gives the window the
+// focus (or the control given it while the window was hidden), and a focus
+// that stays behind gets WM_KILLFOCUS. A button
+// pressed in a window whose top-level window is not active first sends it
+// WM_MOUSEACTIVATE: MA_ACTIVATE (the default, unless the top-level window is
+// WS_EX_NOACTIVATE) activates it and the press goes through; the *ANDEAT
+// answers swallow the press. These messages reach a window of another
+// thread posted, not sent: a thread that blocks while another shows a
+// window does not hold that one up.
 #pragma once
 
 #include <string_view>
@@ -18,6 +38,15 @@ constexpr WPARAM MK_MBUTTON = 0x0010;
 constexpr int WHEEL_DELTA = 120;
 constexpr LRESULT HTCLIENT = 1;
 
+// WM_ACTIVATE states and WM_MOUSEACTIVATE answers.
+constexpr UINT WA_INACTIVE = 0;
+constexpr UINT WA_ACTIVE = 1;
+constexpr UINT WA_CLICKACTIVE = 2;
+constexpr LRESULT MA_ACTIVATE = 1;
+constexpr LRESULT MA_ACTIVATEANDEAT = 2;
+constexpr LRESULT MA_NOACTIVATE = 3;
+constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
+
 // Virtual-key codes.
 constexpr UINT VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04;
 constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
@@ -30,11 +59,15 @@ constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10,
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
+// Activates the window's top-level window first when that is not active.
+// A control of a hidden top-level window that is not active is only noted:
+// it gets the focus when its window is activated.
 HWND SetFocus(HWND window);
 HWND GetFocus();
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND window);
 HWND GetForegroundWindow();
+// False for a hidden window, which stays where it is.
 BOOL SetForegroundWindow(HWND window);
 SHORT GetKeyState(int key);
 SHORT GetAsyncKeyState(int key);
@@ -91,9 +124,12 @@ namespace win {
 enum class MouseButton { kLeft, kRight, kMiddle };
 
 // Input from the display backend or a test; points are screen coordinates.
-void InjectMouseMove(POINT screen);
-void InjectMouseButton(MouseButton button, bool down, POINT screen);
-void InjectMouseWheel(int delta, POINT screen);
+// `shown` is the top-level window the display saw the pointer in, when it
+// knows: its stacking is the one the player sees, so the event goes into
+// that window when the point is inside it.
+void InjectMouseMove(POINT screen, HWND shown = nullptr);
+void InjectMouseButton(MouseButton button, bool down, POINT screen, HWND shown = nullptr);
+void InjectMouseWheel(int delta, POINT screen, HWND shown = nullptr);
 void InjectKey(UINT virtual_key, bool down);
 // Typed text in GBK, as an input method or a keyboard layout gives it: each
 // one-byte character becomes WM_CHAR, each two-byte one WM_IME_CHAR, posted

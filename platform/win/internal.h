@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -218,6 +219,7 @@ struct Registry {
   uint32_t next_in_block = kFirstInBlock;
   ATOM next_atom = 0xC000;
   static constexpr uint32_t kFirstInBlock = 0x10;
+  std::optional<RECT> work_area;  // where caption-less pop-ups stay
 };
 
 Registry& Windows();
@@ -233,6 +235,24 @@ Window* FindLocked(HWND hwnd);
 std::shared_ptr<Window> Find(HWND hwnd);
 // Calls the window's current procedure (no lock held).
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// ---- z order (geometry.cpp) ----
+// Brings a top-level window to the top of its band (topmost windows above
+// the others), the windows it owns above it; tells the observers. No
+// messages.
+void BringToTop(HWND hwnd);
+// Under the registry lock: a new top-level window goes to the top of its band.
+void InsertTopLevelLocked(HWND hwnd, bool topmost);
+
+// ---- activation (activation.cpp) ----
+// A top-level window was shown with a command that activates.
+void ActivateShown(HWND hwnd);
+// The window hides or goes: when it is active, the next one takes over.
+void PassActivationOn(HWND leaving);
+// A button pressed in the window of `press`, as it is taken from the queue:
+// asks WM_MOUSEACTIVATE when its top-level window is not active and acts
+// on the answer; false when the press is to be swallowed.
+bool MouseActivate(const MSG& press);
 // Removes every window of a thread that is ending, without messages.
 void DropThreadWindows(DWORD thread_id);
 

@@ -106,6 +106,7 @@ constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 constexpr DWORD WS_EX_LAYERED = 0x00080000;
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 constexpr int CW_USEDEFAULT = int(0x80000000);
 
@@ -253,6 +254,9 @@ BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 // The parent of a child window, the owner of a pop-up.
 HWND GetParent(HWND window);
+constexpr UINT GA_ROOT = 2;
+// GA_ROOT: the top-level window a window lies in (itself when it is one).
+HWND GetAncestor(HWND window, UINT flags);
 HWND SetParent(HWND window, HWND new_parent);
 HWND GetWindow(HWND window, UINT relation);
 HWND GetTopWindow(HWND window);

@@ -178,6 +178,12 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
+    // A pop-up is owned by the top-level window of the window it is given.
+    if (!child) {
+      for (Window* p = parent ? FindLocked(parent) : nullptr; p && (p->style & WS_CHILD) && p->parent;
+           p = FindLocked(p->parent))
+        parent = p->parent;
+    }
     auto w = std::make_shared<Window>();
     hwnd = reinterpret_cast<HWND>(NextHandleLocked());
     w->hwnd = hwnd;
@@ -187,6 +193,8 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     w->proc = cls->info.lpfnWndProc;
     w->message_only = message_only;
     w->style = style & ~WS_VISIBLE;  // shown below, with its messages
+    // A window owned by a topmost one is topmost too: it stays above it.
+    if (!child && parent && (FindLocked(parent)->ex_style & WS_EX_TOPMOST)) ex_style |= WS_EX_TOPMOST;
     w->ex_style = ex_style;
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
     w->instance = instance;
@@ -197,7 +205,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
       FindLocked(parent)->children.push_back(hwnd);  // new children go to the bottom
     } else {
       w->owner = parent;
-      if (!message_only) Windows().top_level.insert(Windows().top_level.begin(), hwnd);
+      if (!message_only) InsertTopLevelLocked(hwnd, (ex_style & WS_EX_TOPMOST) != 0);
     }
     ++cls->windows;
     Windows().windows.emplace(reinterpret_cast<uintptr_t>(hwnd), std::move(w));
@@ -248,6 +256,7 @@ BOOL DestroyWindow(HWND window) {
     }
   }
   for (HWND popup : owned) DestroyWindow(popup);
+  PassActivationOn(window);
   SendDestroy(window);
   SendNcDestroyAndRemove(window);
   return TRUE;

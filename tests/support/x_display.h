@@ -1,8 +1,8 @@
 // A virtual X display of the test's own (Xvfb on a free display number) for
 // whole-program tests: a program started with its DISPLAY shows its real
 // SDL window there, the test clicks it through xdotool and takes pictures
-// of the screen with Pillow, as a player's eyes and mouse would. The server
-// ends with the object.
+// of the screen with Pillow, as a player's eyes and mouse would. A window
+// manager (openbox) may run on it too. The servers end with the object.
 #pragma once
 
 #include <fcntl.h>
@@ -25,6 +25,7 @@ class XDisplay {
   static constexpr const char* kServer = "/usr/bin/Xvfb";
   static constexpr const char* kPointer = "/usr/bin/xdotool";
   static constexpr const char* kPython = "/usr/bin/python3";
+  static constexpr const char* kWindowManager = "/usr/bin/openbox";
 
   // Whether the three programs are there (scripts/setup installs them).
   static bool Available() { return access(kServer, X_OK) == 0 && access(kPointer, X_OK) == 0 && HasPillow(); }
@@ -53,9 +54,11 @@ class XDisplay {
     if (!number.empty()) name_ = ":" + number;
   }
   ~XDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    for (pid_t pid : {window_manager_, pid_}) {
+      if (pid <= 0) continue;
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
   }
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
@@ -64,9 +67,36 @@ class XDisplay {
   // ":N", the DISPLAY of programs that show their windows here.
   const std::string& Name() const { return name_; }
 
-  bool Click(int x, int y) const {
-    return Run(kPointer, {"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  // Starts openbox on the display; it manages the windows once it has
+  // named itself on the root window (_NET_SUPPORTING_WM_CHECK).
+  bool StartWindowManager() {
+    if (name_.empty() || window_manager_ > 0 || access(kWindowManager, X_OK) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {kWindowManager, "--sm-disable"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> own = {"DISPLAY=" + name_};
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("DISPLAY=", 0) != 0) own.emplace_back(*e);
+    std::vector<char*> env;
+    for (auto& e : own) env.push_back(e.data());
+    env.push_back(nullptr);
+    if (posix_spawn(&window_manager_, kWindowManager, &actions, nullptr, argv.data(), env.data()) != 0)
+      window_manager_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return window_manager_ > 0;
   }
+
+  bool Click(int x, int y, int button = 1) const {
+    return Run(kPointer, {"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+  }
+  bool MovePointer(int x, int y) const { return Run(kPointer, {"mousemove", std::to_string(x), std::to_string(y)}); }
+  // A key by its X name ("Escape").
+  bool Key(const std::string& name) const { return Run(kPointer, {"key", name}); }
   // The whole screen as a PNG file.
   bool Shot(const std::string& path) const {
     return Run(kPython, {"-c", "import sys\nfrom PIL import ImageGrab\nImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])",
@@ -102,6 +132,7 @@ class XDisplay {
   }
 
   pid_t pid_ = -1;
+  pid_t window_manager_ = -1;
   std::string name_;
 };
 

@@ -146,7 +146,7 @@ void ComboState::Open() {
   int rows = std::min<int>(int(items_.size()), kMaxShown);
   int height = rows * ItemHeight() + 2;
   if (drop_height_ > ItemHeight()) height = std::min(height, drop_height_);
-  drop_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kDropClass, "", WS_POPUP | WS_BORDER, r.left, r.bottom,
+  drop_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kDropClass, "", WS_POPUP | WS_BORDER, r.left, r.bottom,
                          r.right - r.left, height, window(), nullptr, nullptr, nullptr);
   if (!drop_) return;
   SetWindowLongPtr(drop_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

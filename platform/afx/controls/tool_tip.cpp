@@ -14,6 +14,8 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kHideTimer = 2;
+constexpr int kBelowPointer = 20;  // clear of the arrow
+constexpr int kAbovePointer = 2;
 
 struct Tool {
   HWND window;
@@ -75,8 +77,17 @@ void TipState::Paint(HDC dc) {
   SelectObject(dc, old);
 }
 
+// The window a tool lies in.
+HWND ToolWindow(const Tool& tool) { return (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.window; }
+
 void TipState::Show() {
   if (!pending_ || pending_->text.empty()) return;
+  // The tool's window may have gone from the screen while the tip waited
+  // (a face picked hides the picker).
+  if (!IsWindowVisible(ToolWindow(*pending_))) {
+    pending_ = nullptr;
+    return;
+  }
   shown_ = pending_->text;
   HDC dc = GetDC(window());
   HGDIOBJ old = SelectObject(dc, font());
@@ -84,8 +95,13 @@ void TipState::Show() {
   DrawText(dc, shown_.c_str(), int(shown_.size()), &size, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(window(), dc);
-  SetWindowPos(window(), HWND_TOPMOST, cursor_.x, cursor_.y + 20, size.right + 6, size.bottom + 4,
-               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  // Below the pointer, or above it where the screen ends below.
+  const int width = size.right + 6, height = size.bottom + 4;
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  int top = cursor_.y + kBelowPointer;
+  if (top + height > work.bottom) top = cursor_.y - height - kAbovePointer;
+  SetWindowPos(window(), HWND_TOPMOST, cursor_.x, top, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   InvalidateRect(window(), nullptr, TRUE);
   SetTimer(window(), kHideTimer, autopop_ms_, nullptr);
 }

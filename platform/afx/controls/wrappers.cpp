@@ -165,7 +165,7 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
   afx::RegisterStandardControls();
-  return CWnd::CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASS, "", WS_POPUP | style, 0, 0, 0, 0,
+  return CWnd::CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, TOOLTIPS_CLASS, "", WS_POPUP | style, 0, 0, 0, 0,
                         parent ? parent->m_hWnd : nullptr, nullptr);
 }
 

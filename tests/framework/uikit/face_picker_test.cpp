@@ -1,6 +1,6 @@
 // The face picker: which files of the face folder become faces, the grid's
-// size, at most its 256 buttons, and a click that hides the grid and tells
-// the owner the face's number.
+// size, at most its 256 buttons, a click that hides the grid and tells the
+// owner the face's number, and a click elsewhere that hides it.
 #include "framework/uikit/face_picker_wnd.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +158,25 @@ TEST_F(FacePicker, AClickHidesTheGridAndSendsTheFaceNumber) {
   afx_test::Pump();
   EXPECT_EQ(owner.faces, std::vector<WPARAM>{3});
   EXPECT_FALSE(picker.IsWindowVisible());
+}
+
+// Shown, the grid is the active window and holds the focus, so a click on
+// another window takes both and the grid goes; picking a face gives them
+// back to the owner.
+TEST_F(FacePicker, AClickElsewhereHidesItAndAPickedFaceHandsTheActivationBack) {
+  faces.Write("1.bmp", FaceBmp());
+  Open();
+  EXPECT_EQ(::GetActiveWindow(), picker.m_hWnd);
+  afx_test::ClickAt(POINT{100, 100});
+  afx_test::Pump();
+  EXPECT_FALSE(picker.IsWindowVisible());
+  EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
+  picker.ShowWindow(SW_SHOW);
+  afx_test::ClickAt(POINT{410, 110});
+  afx_test::Pump();
+  EXPECT_EQ(owner.faces, std::vector<WPARAM>{1}) << "one click on a face";
+  EXPECT_FALSE(picker.IsWindowVisible());
+  EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
 }
 
 TEST_F(FacePicker, LosingTheFocusHidesItUnlessTheMouseIsOverIt) {

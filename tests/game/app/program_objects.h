@@ -1,8 +1,8 @@
 // The program's own objects in this process, made as game/main.cpp and the
 // framework's start make them: the game's application with its launch
 // record, its platform start (the sound library, the program's sounds and
-// its script interpreter), the framework's skin, its resources, its main
-// window with every pane, and its table scene started by the ready
+// its script interpreter), its log, the framework's skin, its resources,
+// its main window with every pane, and its table scene started by the ready
 // message. None of the program's paths is replaced: the program's folder
 // is a folder of the test (MJ_MODULE_DIR, the generated art and sounds
 // linked into it), so the Qorv.ini it reads and writes is the test's. Only
@@ -16,9 +16,12 @@
 #include <fstream>
 #include <string>
 
+#include "engine/util/program_files.h"
+#include "framework/game_app.h"
 #include "framework/panes/game_chat_view.h"
 #include "game/app/qorv_app.h"
 #include "game/rules/game_records.h"
+#include "messaging/ozl_log.h"
 #include "mjtable/msg_router.h"
 #include "platform/afx/resources.h"
 #include "platform/display/display.h"
@@ -41,13 +44,27 @@ class ProgramApp : public CQorvApp {
   using CQorvApp::StartPlatform;
 };
 
-// The program's folder. The program learns it once and keeps it (its log
-// and its resources are found there), so the test program has one for its
-// whole run, which each test empties first.
+// The program's folder. The engine learns it at its first question and
+// keeps it (its log and its resources are found there), so the test program
+// has one for its whole run, which each test empties first.
 inline const std::string& TestProgramFolder() {
   static const TempFolder folder;
   return folder.path();
 }
+
+// The engine is told before any test runs: else the first table scene of
+// another fixture, made without MJ_MODULE_DIR, would fix the build tree as
+// the folder, and the engine's log would go where these tests never look.
+// The variable is not kept: the programs other tests start find their own.
+class ProgramFolderFirst : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    EnvVar module("MJ_MODULE_DIR", TestProgramFolder());
+    GetProgramFolder();
+  }
+};
+inline ::testing::Environment* const kProgramFolderFirst =
+    ::testing::AddGlobalTestEnvironment(new ProgramFolderFirst);
 
 class ProgramObjects : public ::testing::Test {
  protected:
@@ -89,6 +106,9 @@ class ProgramObjects : public ::testing::Test {
     if (ini) WriteIni(ini);
     app.m_lpCmdLine = launch_record.data();
     app.StartPlatform();
+    // The log's name and flags are set here, whatever an earlier test of
+    // this process left in the one logger.
+    OzlLogInit("Game", kGameLogFlags);
     // The framework wears its skin (the ini's [SKIN] Path, else skins\skin1).
     if (CGameSkin* skin = app.GetSkin()) skin->Load();
     ASSERT_TRUE(app.ParseLaunchRecord());

@@ -1,7 +1,8 @@
 // Dialogs from our resource files: controls at the pixel rectangles their
 // dialog units give, modal runs ended by the default button, Enter and Esc,
-// modeless dialogs that delete themselves, message boxes as dialogs, and
-// files that break the rules refused with the line that broke them.
+// the focus given back on activation, modeless dialogs that delete
+// themselves, message boxes as dialogs, and files that break the rules
+// refused with the line that broke them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -143,6 +144,28 @@ TEST_F(Dialogs, TabWalksTheTabStopsInOrderAndWraps) {
   EXPECT_EQ(seen[1], IDOK);
   EXPECT_EQ(seen[2], IDCANCEL);
   EXPECT_EQ(seen[3], 3008);
+  dialog.DestroyWindow();
+}
+
+// The control that had the focus gets it back when the dialog is active
+// again, as in a frame.
+TEST_F(Dialogs, ADialogOrAFrameActiveAgainGivesTheFocusBackToItsControl) {
+  CDialog dialog;
+  ASSERT_TRUE(dialog.Create(3002));
+  dialog.ShowWindow(SW_SHOW);
+  CFrameWnd* frame = new CFrameWnd;  // deletes itself
+  ASSERT_TRUE(frame->CreateEx(0, nullptr, "frame", WS_POPUP, 300, 0, 200, 100, nullptr, nullptr));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), frame, 5));
+  frame->ShowWindow(SW_SHOW);
+  ::SetFocus(::GetDlgItem(dialog.m_hWnd, IDCANCEL));
+  edit.SetFocus();
+  ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
+  dialog.SetActiveWindow();
+  EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDCANCEL);
+  frame->SetActiveWindow();
+  EXPECT_EQ(::GetFocus(), edit.m_hWnd);
+  frame->DestroyWindow();
   dialog.DestroyWindow();
 }
 

@@ -135,7 +135,8 @@ TEST(Extensions, ObserversHearGeometryChanges) {
     if (hwnd == window) seen.push_back(change);
   }
   using C = win::WindowChange;
-  EXPECT_EQ(seen, (std::vector<C>{C::kCreated, C::kShown, C::kMoved, C::kResized, C::kTextChanged,
+  // Shown with SW_SHOW, a top-level window becomes the active one.
+  EXPECT_EQ(seen, (std::vector<C>{C::kCreated, C::kShown, C::kActivated, C::kMoved, C::kResized, C::kTextChanged,
                                   C::kDestroying}));
 }
 

@@ -1,0 +1,194 @@
+#include "platform/display/sdl_windows.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/core/gbk.h"
+#include "platform/display/x11_window.h"
+#include "platform/win/input.h"
+#include "platform/win/win.h"
+
+namespace display {
+
+namespace {
+
+int OwnerDepth(HWND window) {
+  int depth = 0;
+  for (HWND owner = GetWindow(window, GW_OWNER); owner && depth < 64; owner = GetWindow(owner, GW_OWNER)) ++depth;
+  return depth;
+}
+
+DWORD Style(HWND window) { return DWORD(GetWindowLong(window, GWL_STYLE)); }
+
+// The window a disabled one stands for: the enabled window it owns on top
+// (the dialog that keeps it disabled), or null.
+HWND EnabledOwned(HWND disabled) {
+  for (HWND t = GetTopWindow(nullptr); t; t = GetWindow(t, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(t) || !IsWindowEnabled(t)) continue;
+    for (HWND owner = GetWindow(t, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER))
+      if (owner == disabled) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SdlWindows::~SdlWindows() {
+  for (auto& [hwnd, shown] : windows_) SDL_DestroyWindow(shown.sdl);
+}
+
+SDL_Window* SdlWindows::Find(HWND window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : it->second.sdl;
+}
+
+HWND SdlWindows::WindowOf(Uint32 sdl_id) const {
+  for (const auto& [hwnd, shown] : windows_)
+    if (SDL_GetWindowID(shown.sdl) == sdl_id) return hwnd;
+  return nullptr;
+}
+
+SDL_Window* SdlWindows::MainWindow() const {
+  const Shown* main = nullptr;
+  for (const auto& [hwnd, shown] : windows_)
+    if (shown.kind == WindowKind::kNormal && (!main || shown.made < main->made)) main = &shown;
+  return main ? main->sdl : nullptr;
+}
+
+std::vector<HWND> SdlWindows::Create(const std::vector<HWND>& windows) {
+  std::vector<HWND> order = windows;
+  std::stable_sort(order.begin(), order.end(), [](HWND a, HWND b) { return OwnerDepth(a) < OwnerDepth(b); });
+  std::vector<HWND> made;
+  for (HWND w : order) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    const int width = std::max<int>(1, r.right - r.left), height = std::max<int>(1, r.bottom - r.top);
+    const DWORD style = Style(w), ex_style = DWORD(GetWindowLong(w, GWL_EXSTYLE));
+    const WindowKind kind = KindOf(w);
+    const WindowTraits traits = TraitsOf(kind, style);
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (traits.unmanaged) {
+      // Override-redirect: the window manager neither frames, places,
+      // stacks nor focuses it.
+      flags |= kind == WindowKind::kTooltip ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_POPUP_MENU;
+    } else {
+      // A window with a sizing border can be resized, and a maximised one
+      // is fitted by the window manager into the screen beside its own
+      // title bar and panels; the window follows what it is given.
+      if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+      if (style & WS_MAXIMIZE) flags |= SDL_WINDOW_MAXIMIZED;
+      if (!traits.framed) flags |= SDL_WINDOW_BORDERLESS;
+      if (ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+      if (kind == WindowKind::kNotice || (ex_style & WS_EX_TOOLWINDOW)) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    }
+    char title[512] = {};
+    GetWindowText(w, title, sizeof title);
+    SDL_Window* sdl = SDL_CreateWindow(GbkToUtf8(title).c_str(), r.left, r.top, width, height, flags);
+    if (!sdl) continue;
+    // A notice belongs to nobody on Windows; here it stands above the
+    // program's main window, as a dialog stands above its owner.
+    x11::Describe(sdl, traits, style, kind == WindowKind::kNotice ? MainWindow() : Find(GetWindow(w, GW_OWNER)));
+    windows_[w] = Shown{sdl, kind, ++made_};
+    window_manager_ = x11::WindowManagerRuns(sdl);
+    SDL_ShowWindow(sdl);
+    made.push_back(w);
+  }
+  return made;
+}
+
+void SdlWindows::Destroy(HWND window) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return;
+  if (focus_asked_ == it->second.sdl) focus_asked_ = nullptr;
+  SDL_DestroyWindow(it->second.sdl);
+  windows_.erase(it);
+}
+
+void SdlWindows::OnFocusEvent(Uint32 sdl_id, bool gained) {
+  HWND w = WindowOf(sdl_id);
+  if (!w) return;  // a window already gone
+  focus_asked_ = nullptr;  // the focus moved: it may be asked for again
+  if (gained)
+    focus_gained_ = w;
+  else
+    focus_lost_ = true;
+}
+
+void SdlWindows::AfterEvents() {
+  HWND gained = std::exchange(focus_gained_, nullptr);
+  const bool lost = std::exchange(focus_lost_, false);
+  // Without a window manager the focus moves only when a program moves it
+  // (SDL gives it to every window it maps): the activation leads.
+  if (!window_manager_) return;
+  if (gained && IsWindow(gained)) {
+    if (FocusHolder(GetActiveWindow()) == Find(gained)) return;
+    // A click on a window that a dialog keeps disabled activates the dialog.
+    HWND target = IsWindowEnabled(gained) ? gained : EnabledOwned(gained);
+    if (!target) return;
+    SetActiveWindow(target);
+    if (target != gained) {
+      if (SDL_Window* holder = FocusHolder(target)) SDL_RaiseWindow(holder);
+    }
+    return;
+  }
+  // The focus went to another program: the program is no longer active.
+  if (lost && !SDL_GetKeyboardFocus()) SetActiveWindow(nullptr);
+}
+
+void SdlWindows::OnClick(Uint32 sdl_id) {
+  if (window_manager_ || SDL_GetKeyboardFocus()) return;
+  // Without a window manager nobody gives the focus to the window clicked:
+  // the program takes it back from the other program that holds it.
+  if (HWND w = WindowOf(sdl_id)) {
+    HWND target = IsWindowEnabled(w) ? w : EnabledOwned(w);
+    if (SDL_Window* holder = FocusHolder(target ? target : w)) x11::Focus(holder);
+  }
+}
+
+SDL_Window* SdlWindows::FocusHolder(HWND active) const {
+  for (HWND h = active; h; h = GetWindow(h, GW_OWNER)) {
+    auto it = windows_.find(h);
+    if (it == windows_.end()) continue;
+    if (TraitsOf(it->second.kind, Style(h)).focusable) return it->second.sdl;
+    if (it->second.kind == WindowKind::kNotice) return MainWindow();
+  }
+  return nullptr;
+}
+
+void SdlWindows::Restack() {
+  std::vector<SDL_Window*> topmost_first, unmanaged_bottom_first;
+  for (HWND t = GetTopWindow(nullptr); t; t = GetWindow(t, GW_HWNDNEXT)) {
+    auto it = windows_.find(t);
+    if (it == windows_.end()) continue;
+    topmost_first.push_back(it->second.sdl);
+    if (TraitsOf(it->second.kind, Style(t)).unmanaged)
+      unmanaged_bottom_first.insert(unmanaged_bottom_first.begin(), it->second.sdl);
+  }
+  if (topmost_first.empty()) return;
+  if (!window_manager_) {
+    x11::Restack(topmost_first);
+  } else {
+    // The window manager stacks what it frames (owned windows above their
+    // owners); the windows it leaves alone go on top again after it.
+    x11::RaiseInTurn(unmanaged_bottom_first);
+  }
+}
+
+void SdlWindows::Follow(bool activation_changed, bool order_changed) {
+  if (order_changed || activation_changed) Restack();
+  SDL_Window* holder = FocusHolder(GetActiveWindow());
+  if (!holder || holder == SDL_GetKeyboardFocus() || holder == focus_asked_) return;
+  if (!window_manager_) {
+    // Only among the program's own windows: the focus another program
+    // holds is the user's to move, by a click on one of ours.
+    if (!SDL_GetKeyboardFocus()) return;
+    x11::Focus(holder);
+  } else if (activation_changed) {
+    SDL_RaiseWindow(holder);  // asks the window manager to activate it
+  } else {
+    return;
+  }
+  focus_asked_ = holder;
+}
+
+}  // namespace display

@@ -1,0 +1,70 @@
+// The SDL windows that show the program's top-level windows, one each: made
+// with the type, owner and frame a Linux desktop expects of the window's
+// kind (window_kind.h), stacked as the windows' z order says, and with the
+// keyboard focus and the activation following each other: a window the
+// window manager focuses becomes active, the program leaving the desktop
+// deactivates it, and a window the program activates gets the focus.
+// Without a window manager the program's z order and activation stand
+// alone: the X stacking follows them, and the focus too while one of the
+// program's windows holds it (a click on one takes it back). UI thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/core/wintypes.h"
+#include "platform/display/window_kind.h"
+
+namespace display {
+
+class SdlWindows {
+ public:
+  SdlWindows() = default;
+  ~SdlWindows();
+  SdlWindows(const SdlWindows&) = delete;
+  SdlWindows& operator=(const SdlWindows&) = delete;
+
+  SDL_Window* Find(HWND window) const;
+  HWND WindowOf(Uint32 sdl_id) const;
+
+  // Makes and maps the SDL windows of shown top-level windows that have
+  // none, at their places: owners first, so that each knows whom it stands
+  // above. Returns those made.
+  std::vector<HWND> Create(const std::vector<HWND>& windows);
+  void Destroy(HWND window);
+
+  // SDL's focus events, as they come; then, once the events are read, what
+  // they mean for the activation.
+  void OnFocusEvent(Uint32 sdl_id, bool gained);
+  void AfterEvents();
+  // A button pressed in one of the program's windows.
+  void OnClick(Uint32 sdl_id);
+  // After the program changed the activation, the stacking or the windows:
+  // the X side follows.
+  void Follow(bool activation_changed, bool order_changed);
+
+ private:
+  struct Shown {
+    SDL_Window* sdl = nullptr;
+    WindowKind kind = WindowKind::kNormal;
+    uint64_t made = 0;  // order of making: the oldest normal window is the main one
+  };
+
+  SDL_Window* MainWindow() const;
+  // The SDL window that holds the keyboard focus for the active window: its
+  // own, else its owner's, else (a notice) the main window's.
+  SDL_Window* FocusHolder(HWND active) const;
+  void Restack();
+
+  std::map<HWND, Shown> windows_;
+  uint64_t made_ = 0;
+  bool window_manager_ = false;
+  HWND focus_gained_ = nullptr;  // the last window the focus came to in this read
+  bool focus_lost_ = false;      // one of ours lost it in this read
+  SDL_Window* focus_asked_ = nullptr;  // given the focus by us, not yet seen to have it
+};
+
+}  // namespace display

@@ -1,0 +1,138 @@
+#include "platform/display/x11_window.h"
+
+#include <vector>
+
+#include "platform/win/window.h"
+
+// Last: the X headers define words such as None and Bool.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace display::x11 {
+
+namespace {
+
+// _MOTIF_WM_HINTS: five longs, which of them count, the functions and the
+// decorations.
+constexpr int kMotifHintCount = 5;
+constexpr unsigned long kMotifFunctions = 1, kMotifDecorations = 2;
+constexpr unsigned long kResizeFunction = 2, kMoveFunction = 4, kMinimizeFunction = 8, kMaximizeFunction = 16,
+                        kCloseFunction = 32;
+constexpr unsigned long kAllDecorations = 1;
+
+struct XWindow {
+  Display* display = nullptr;
+  ::Window window = 0;
+  explicit operator bool() const { return display && window; }
+};
+
+XWindow Of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  return {info.info.x11.display, info.info.x11.window};
+}
+
+Atom Intern(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// The one window a window property names, or 0.
+::Window WindowProperty(Display* display, ::Window of, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ::Window found = 0;
+  if (XGetWindowProperty(display, of, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_WINDOW && format == 32 && count == 1 && data)
+    found = *reinterpret_cast<::Window*>(data);
+  if (data) XFree(data);
+  return found;
+}
+
+}  // namespace
+
+void Describe(SDL_Window* window, const WindowTraits& traits, DWORD style, SDL_Window* transient_for) {
+  const XWindow x = Of(window);
+  if (!x) return;
+  const Atom type = Intern(x.display, traits.x_type);
+  XChangeProperty(x.display, x.window, Intern(x.display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+  if (traits.framed) {
+    // The Motif hints: which functions and how much frame (all of it).
+    unsigned long functions = kMoveFunction | kCloseFunction;
+    if (style & WS_THICKFRAME) functions |= kResizeFunction;
+    if (style & WS_MINIMIZEBOX) functions |= kMinimizeFunction;
+    if (style & WS_MAXIMIZEBOX) functions |= kMaximizeFunction;
+    const unsigned long hints[kMotifHintCount] = {kMotifFunctions | kMotifDecorations, functions, kAllDecorations, 0, 0};
+    const Atom motif = Intern(x.display, "_MOTIF_WM_HINTS");
+    XChangeProperty(x.display, x.window, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), kMotifHintCount);
+  }
+  if (const XWindow owner = Of(transient_for)) XSetTransientForHint(x.display, x.window, owner.window);
+  if (!traits.focusable) {
+    XWMHints* hints = XGetWMHints(x.display, x.window);
+    if (!hints) hints = XAllocWMHints();
+    if (hints) {
+      hints->flags |= InputHint;
+      hints->input = False;
+      XSetWMHints(x.display, x.window, hints);
+      XFree(hints);
+    }
+  }
+  XFlush(x.display);
+}
+
+bool WindowManagerRuns(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return false;
+  // The window manager names a window of its own on the root and on that
+  // window itself; a name left behind by one that ended names nothing alive,
+  // and asking that window is an error to let pass.
+  const Atom check = Intern(x.display, "_NET_SUPPORTING_WM_CHECK");
+  const ::Window named = WindowProperty(x.display, DefaultRootWindow(x.display), check);
+  if (!named) return false;
+  XSync(x.display, False);
+  XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const bool alive = WindowProperty(x.display, named, check) == named;
+  XSync(x.display, False);
+  XSetErrorHandler(before);
+  return alive;
+}
+
+void Focus(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return;
+  XSetInputFocus(x.display, x.window, RevertToParent, CurrentTime);
+  XFlush(x.display);
+}
+
+void Restack(std::span<SDL_Window* const> topmost_first) {
+  std::vector<::Window> order;
+  Display* display = nullptr;
+  for (SDL_Window* w : topmost_first) {
+    if (const XWindow x = Of(w)) {
+      display = x.display;
+      order.push_back(x.window);
+    }
+  }
+  if (!display) return;
+  XRaiseWindow(display, order.front());
+  XRestackWindows(display, order.data(), int(order.size()));
+  XFlush(display);
+}
+
+void RaiseInTurn(std::span<SDL_Window* const> bottom_first) {
+  Display* display = nullptr;
+  for (SDL_Window* w : bottom_first) {
+    if (const XWindow x = Of(w)) {
+      display = x.display;
+      XRaiseWindow(x.display, x.window);
+    }
+  }
+  if (display) XFlush(display);
+}
+
+}  // namespace display::x11

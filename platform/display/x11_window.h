@@ -1,0 +1,36 @@
+// What SDL does not tell the X server and the window manager about a shown
+// window: its type, whom it belongs to, whether it takes the keyboard
+// focus; and the focus and stacking the program wants where no window
+// manager keeps them. Every call does nothing for a window that is not on
+// X11.
+#pragma once
+
+#include <SDL.h>
+
+#include <span>
+
+#include "platform/display/window_kind.h"
+
+namespace display::x11 {
+
+// Before the window is first mapped: its type, the window it stands above
+// (may be null), what the window manager offers for a framed one (moving
+// and closing, resizing with a sizing border, the boxes its style has) and,
+// for a window that never holds the focus, the input hint that keeps the
+// window manager from giving it.
+void Describe(SDL_Window* window, const WindowTraits& traits, DWORD style, SDL_Window* transient_for);
+
+// Whether a window manager runs on the window's screen.
+bool WindowManagerRuns(SDL_Window* window);
+
+// The keyboard focus goes to the window (for a screen without a window
+// manager, where nobody else moves it).
+void Focus(SDL_Window* window);
+
+// Stacks the windows, topmost first, in that order above the others.
+void Restack(std::span<SDL_Window* const> topmost_first);
+
+// Raises each window in turn, the last given ending on top.
+void RaiseInTurn(std::span<SDL_Window* const> bottom_first);
+
+}  // namespace display::x11
