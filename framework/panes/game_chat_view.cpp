@@ -291,7 +291,7 @@ LRESULT CGameChatView::OnChatClear(WPARAM, LPARAM) {
   if (!chat_.m_hWnd) return 0;
   chat_.SetReadOnly(FALSE);
   chat_.SetSel(0, -1);
-  chat_.ReplaceSel("");
+  chat_.Clear();
   chat_.SetReadOnly(TRUE);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "framework/panes/game_player_view.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "framework/draw_utils.h"
@@ -8,6 +9,7 @@
 #include "framework/panes/pane_messages.h"
 #include "framework/sound_utils.h"
 #include "framework/uikit/bitmap_btn_dlg.h"
+#include "messaging/ozl_log.h"
 #include "platform/gdi/screen.h"
 #include "platform/afx/common_controls.h"
 #include "platform/core/le_bytes.h"
@@ -52,6 +54,7 @@ BEGIN_MESSAGE_MAP(CGamePlayerView, CGameFormView)
   ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_MESSAGE(WM_GAME_READY, OnGameReady)
+  ON_MESSAGE(WM_SEEHAND_GONE, OnSeeHandGone)
   ON_NOTIFY(NM_CUSTOMDRAW, CGamePlayerView::kListId, OnListCustomDraw)
   ON_NOTIFY(NM_CLICK, CGamePlayerView::kListId, OnListClick)
   ON_NOTIFY(NM_DBLCLK, CGamePlayerView::kListId, OnListDoubleClick)
@@ -243,6 +246,7 @@ void CGamePlayerView::RemoveUser(PlayerRecord& record) {
   int row = RowOf(record.UserId());
   if (row >= 0) list_.DeleteItem(row);
   watch_allowed_.erase(record.UserId());
+  DropWaitingAsk(record.UserId());  // a watcher who went asks nothing any more
   record.Clear();
 }
 
@@ -436,20 +440,46 @@ void CGamePlayerView::OnCallCommand() {
 }
 
 void CGamePlayerView::OnDestroy() {
-  // Popups still up are freed with the pane they answer through.
-  std::map<uint32_t, HWND> open;
-  open.swap(see_hand_popups_);
-  for (const auto& [asker, popup] : open)
-    if (::IsWindow(popup)) ::DestroyWindow(popup);
+  // A popup still up is freed with the pane it answers through.
+  see_hand_waiting_.clear();
+  const HWND popup = std::exchange(see_hand_popup_, nullptr);
+  see_hand_asker_ = 0;
+  if (popup && ::IsWindow(popup)) ::DestroyWindow(popup);
   CGameFormView::OnDestroy();
 }
 
 void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
-  CGamePaneApp* app = GetApp();
-  if (!app) return;
-  // Popups that went (answered or timed out) leave their entries behind.
-  std::erase_if(see_hand_popups_, [](const auto& entry) { return !::IsWindow(entry.second); });
-  if (see_hand_popups_.count(asker)) return;
+  if (!GetApp()) return;
+  if (asker == see_hand_asker_ && SeeHandPopupStands()) return;
+  if (std::find(see_hand_waiting_.begin(), see_hand_waiting_.end(), asker) != see_hand_waiting_.end()) return;
+  if (see_hand_waiting_.size() >= kMaxWaitingAsks) {
+    OzlLog("see-hand ask of %u dropped: %zu asks wait already", unsigned(asker), see_hand_waiting_.size());
+    return;
+  }
+  see_hand_waiting_.push_back(asker);
+  if (!SeeHandPopupStands()) ShowNextSeeHandAsk();
+}
+
+LRESULT CGamePlayerView::OnSeeHandGone(WPARAM, LPARAM) {
+  if (!SeeHandPopupStands()) ShowNextSeeHandAsk();  // else another popup's news
+  return 0;
+}
+
+bool CGamePlayerView::SeeHandPopupStands() const { return see_hand_popup_ && ::IsWindow(see_hand_popup_); }
+
+void CGamePlayerView::ShowNextSeeHandAsk() {
+  see_hand_popup_ = nullptr;
+  see_hand_asker_ = 0;
+  while (!see_hand_waiting_.empty()) {
+    const uint32_t next = see_hand_waiting_.front();
+    see_hand_waiting_.pop_front();
+    if (OpenSeeHandPopup(next)) return;
+  }
+}
+
+void CGamePlayerView::DropWaitingAsk(uint32_t asker) { std::erase(see_hand_waiting_, asker); }
+
+bool CGamePlayerView::OpenSeeHandPopup(uint32_t asker) {
   // Started, not waited for, and heard whatever the game's Silence says.
   ::PlaySoundResource(kSeeHandSound);
   CRect main{};
@@ -465,15 +495,17 @@ void CGamePlayerView::ShowSeeHandRequest(uint32_t asker) {
   popup->RaiseBottom(ScaleByDpiY(kSeeHandMargin) + (work.bottom - main.bottom));
   popup->SetHoldSeconds(kSeeHandSeconds);
   // The window the player works in stays in front of the popup.
-  if (popup->Popup(CBitmapBtnDlg::kTemplateId, CWnd::FromHandle(::GetForegroundWindow())))
-    see_hand_popups_[asker] = popup->m_hWnd;  // on failure the popup has deleted itself
+  if (!popup->Popup(CBitmapBtnDlg::kTemplateId, CWnd::FromHandle(::GetForegroundWindow())))
+    return false;  // the popup has deleted itself
+  see_hand_popup_ = popup->m_hWnd;
+  see_hand_asker_ = asker;
+  return true;
 }
 
 CString CGamePlayerView::SeeHandAskerName(uint32_t asker) {
-  const auto popup = see_hand_popups_.find(asker);
   CString name;
-  if (popup == see_hand_popups_.end() || !::IsWindow(popup->second)) return name;
-  const HWND label = ::GetDlgItem(popup->second, CBitmapBtnDlg::kNameId);
+  if (asker != see_hand_asker_ || !SeeHandPopupStands()) return name;
+  const HWND label = ::GetDlgItem(see_hand_popup_, CBitmapBtnDlg::kNameId);
   char text[64] = {};
   if (label) ::GetWindowText(label, text, sizeof text);
   name = text;

@@ -6,7 +6,7 @@
 // offers both, a call, and the mahjong layer's watch permission.
 #pragma once
 
-#include <map>
+#include <deque>
 #include <set>
 #include <span>
 
@@ -68,11 +68,18 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   virtual void BuildWatchMenu(int, COwnerDrawMenu&) {}
   virtual int IsSilverFirst();
   // A watcher asks to see the player's hand: the sliding popup with the
-  // two answers, which reach this pane as WM_SEEHAND_ANSWER. One popup per
-  // asker while it stands: his asks meanwhile add nothing.
+  // two answers, which reach this pane as WM_SEEHAND_ANSWER. One popup
+  // stands at a time; other askers wait their turn in the order they
+  // asked, each once and no more than a table has watchers (an ask past
+  // them is dropped), and the asks of one whose popup stands or who waits
+  // add nothing.
   void ShowSeeHandRequest(uint32_t asker);
   // The name the asker's standing popup shows; empty when none stands.
   CString SeeHandAskerName(uint32_t asker);
+  // Whose popup stands (0: none), and who waits for his.
+  uint32_t SeeHandAsker() const { return see_hand_asker_; }
+  const std::deque<uint32_t>& WaitingSeeHandAsks() const { return see_hand_waiting_; }
+  static constexpr size_t kMaxWaitingAsks = TableState::kWatcherSlots;
 
   void OnInitialUpdate() override;
   CSortListCtrl& List() { return list_; }
@@ -89,12 +96,16 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   // The row of a user; -1 when none.
   int RowOf(uint32_t user) const { return list_.FindItemByData(user); }
   std::set<uint32_t>& WatchAllowed() { return watch_allowed_; }
+  // The player answered the asker another way: a waiting ask of his is moot.
+  void DropWaitingAsk(uint32_t asker);
   HWND FrameWindow();
 
   int OnCreate(LPCREATESTRUCT cs);
   void OnDestroy();
   void OnSize(UINT type, int cx, int cy);
   LRESULT OnGameReady(WPARAM, LPARAM);
+  // A see-hand popup went: the next asker's comes up.
+  LRESULT OnSeeHandGone(WPARAM, LPARAM);
   void OnListCustomDraw(NMHDR* header, LRESULT* result);
   void OnListClick(NMHDR* header, LRESULT* result);
   void OnListDoubleClick(NMHDR* header, LRESULT* result);
@@ -118,6 +129,11 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
     CGamePlayerView& view_;
   };
 
+  bool SeeHandPopupStands() const;
+  // The first waiting asker's popup that can be made comes up.
+  void ShowNextSeeHandAsk();
+  // The asker's popup; false when it could not be made.
+  bool OpenSeeHandPopup(uint32_t asker);
   // The list and the fonts, once.
   BOOL CreateChildren();
   // Refreshes a row's level, score and silver from the user's record.
@@ -136,7 +152,10 @@ class CGamePlayerView : public CGameFormView, public CGamePlayerPane {
   COwnerDrawMenu menu_;
   CSortListCtrl list_;
   std::set<uint32_t> watch_allowed_;
-  // The see-hand popups standing, by asker; they go with the pane.
-  std::map<uint32_t, HWND> see_hand_popups_;
+  // The see-hand popup standing and its asker (it goes with the pane), and
+  // the askers waiting for theirs.
+  HWND see_hand_popup_ = nullptr;
+  uint32_t see_hand_asker_ = 0;
+  std::deque<uint32_t> see_hand_waiting_;
   KitApplication kit_application_{*this};
 };

@@ -25,6 +25,12 @@ CBitmapBtnDlg::~CBitmapBtnDlg() {
   if (portrait_) ::DeleteObject(portrait_);
 }
 
+void CBitmapBtnDlg::PostNcDestroy() {
+  // Posted before the base deletes the object: the fields go with it.
+  if (owner_ && ::IsWindow(owner_)) ::PostMessage(owner_, WM_SEEHAND_GONE, WPARAM(requester_), 0);
+  CSlidePopupDlg::PostNcDestroy();
+}
+
 void CBitmapBtnDlg::DoDataExchange(CDataExchange* dx) {
   CSlidePopupDlg::DoDataExchange(dx);
   DDX_Control(dx, kNameId, name_);

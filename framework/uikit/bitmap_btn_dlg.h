@@ -1,7 +1,8 @@
 // The sliding popup that asks whether a watcher may look at the player's
 // tiles: the asker's portrait and name, and two labels that answer. Each
 // click on a label posts WM_SEEHAND_ANSWER (asker, 1 agree / 0 refuse) to
-// the owner and starts the popup sinking.
+// the owner and starts the popup sinking; once its window has gone,
+// answered or not, the owner gets WM_SEEHAND_GONE (asker).
 #pragma once
 
 #include "framework/uikit/hyperlink_static.h"
@@ -10,6 +11,7 @@
 #include "platform/gdi/gdi_classes.h"
 
 constexpr UINT WM_SEEHAND_ANSWER = 0x8D1E;
+constexpr UINT WM_SEEHAND_GONE = 0x8D1F;
 
 class CBitmapBtnDlg : public CSlidePopupDlg {
  public:
@@ -32,6 +34,7 @@ class CBitmapBtnDlg : public CSlidePopupDlg {
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
+  void PostNcDestroy() override;
   void ShowPortrait();
   void OnAgree() { Answer(1); }
   void OnRefuse() { Answer(0); }

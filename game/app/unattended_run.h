@@ -14,7 +14,8 @@
 // DIR/seen-K.png at the first throw after the tiles came. QORV_SEE_HAND=allow|forbid answers a
 // watcher's ask for the seated player, after printing whom the ask's popup
 // names ("see-hand ask of USER names \"NAME\""); without it the popup waits
-// for him.
+// for him, and each ask prints whose popup stands and how many wait ("see-hand
+// ask of USER: the popup of USER stands, N wait").
 // A player back in a running hand prints "rejoined hand: ...", plays it on
 // his own and saves DIR/rejoined-1.png at the first throw after.
 // QORV_TABLE_REPORT=FILE keeps FILE telling what a player acting by the

@@ -57,14 +57,20 @@ void CUnattendedRun::AskToSeeHand() {
 }
 
 // The seated player answers as the run was told to, as the popup would,
-// and says whom the popup names.
+// and says whom the popup names; left to the player, the run says whose
+// popup stands and how many asks wait for theirs.
 void CUnattendedRun::OnSeeHandAsk(uint32_t asker) {
-  if (!m_pApp || m_seeHand == SeeHandAnswer::kAsk || m_pApp->IsWatching()) return;
+  if (!m_pApp || !IsActive() || m_pApp->IsWatching()) return;
   // Asks the player turned away never reach him: no answer either.
   if (m_pApp->IsRejectingSeeHand() || m_pApp->IsUnwelcome(asker)) return;
   auto* frame = dynamic_cast<CGameFrameWnd*>(m_pApp->m_pMainWnd);
   auto* players = frame ? dynamic_cast<CGamePlayerView*>(frame->GetPlayerView()) : nullptr;
   if (!players || !players->GetSafeHwnd()) return;
+  if (m_seeHand == SeeHandAnswer::kAsk) {
+    PrintLine("see-hand ask of " + std::to_string(asker) + ": the popup of " + std::to_string(players->SeeHandAsker()) +
+              " stands, " + std::to_string(players->WaitingSeeHandAsks().size()) + " wait");
+    return;
+  }
   const std::string name = GbkToUtf8(players->SeeHandAskerName(asker).str());
   PrintLine("see-hand ask of " + std::to_string(asker) + " names \"" + name + "\"");
   players->PostMessage(WM_SEEHAND_ANSWER, WPARAM(asker), m_seeHand == SeeHandAnswer::kAllow ? 1 : 0);

@@ -47,6 +47,7 @@ LRESULT CMJGamePlayerView::OnToggleWatch(WPARAM wparam, LPARAM lparam) {
   const uint32_t user = uint32_t(wparam);
   const int allow = lparam ? 1 : 0;
   if (!connection || !connection->SendSeeHandReply(user, allow)) return 0;
+  DropWaitingAsk(user);  // answered: a popup still to come for him would ask again
   if (allow) WatchAllowed().insert(user);
   else WatchAllowed().erase(user);
   uint8_t record[kAnswerRecordBytes] = {};

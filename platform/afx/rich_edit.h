@@ -100,6 +100,8 @@ class CRichEditCtrl : public CWnd {
   void ReplaceSel(LPCSTR text, BOOL can_undo = FALSE) {
     SendMessage(EM_REPLACESEL, WPARAM(can_undo), reinterpret_cast<LPARAM>(text));
   }
+  // Deletes the selection unless the control is read-only.
+  void Clear() { SendMessage(WM_CLEAR); }
   BOOL SetSelectionCharFormat(CHARFORMAT& format) {
     return BOOL(SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)));
   }

@@ -44,6 +44,10 @@ class GameModule {
   // The players a module seats itself (its bots) as the records they would
   // enter with: they are at the table as its clients are.
   virtual std::vector<EnterRecord> Bots() const { return {}; }
+  // True when the module has a bot play the chair of `who`, a player of its
+  // table, should he leave it now: the table's game goes on without him, and
+  // the module tells the table that he left.
+  virtual bool PlaysOnFor(const EnterRecord&) const { return false; }
   // The session has ended; it is gone once this returns.
   virtual void OnSessionClosed(Session&) {}
   // Called on the loop's thread about every kTickMs, for what runs on time.

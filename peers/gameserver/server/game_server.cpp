@@ -187,6 +187,10 @@ std::vector<EnterRecord> GameServer::Bots() const {
   return bots;
 }
 
+bool GameServer::PlaysOnFor(const EnterRecord& who) const {
+  return std::any_of(modules_.begin(), modules_.end(), [&](const auto& module) { return module->PlaysOnFor(who); });
+}
+
 int GameServer::WaitTimeoutMs() const {
   if (!backlogged_.empty()) return 0;
   auto next = modules_.empty() ? Clock::time_point::max() : next_tick_;

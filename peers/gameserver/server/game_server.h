@@ -69,6 +69,9 @@ class GameServer {
   // The modules' bots, as the records they would enter with; on the loop's
   // thread only.
   std::vector<EnterRecord> Bots() const;
+  // A module has a bot play on for the player should he leave now; on the
+  // loop's thread only.
+  bool PlaysOnFor(const EnterRecord& who) const;
 
   // To every open session; the number of sessions it reached.
   int Notify(uint32_t code, std::span<const uint8_t> body = {});

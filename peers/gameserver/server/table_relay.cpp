@@ -45,7 +45,7 @@ void TableRelay::OnEntered(Session& session, const EnterRecord& who) {
   if (same(seat)) return;  // entering again changes nothing
   seat = Seat{};
   seat.who = who;
-  seat.chat.countedMs = Now();
+  seat.chat = Allowance(kChatBurst, kChatPauseMs, Now());
   // The user back on a new connection keeps what he had: his start, and
   // the chat he had used up.
   for (const auto& [id, before] : seats_)
@@ -55,14 +55,20 @@ void TableRelay::OnEntered(Session& session, const EnterRecord& who) {
     }
 }
 
-void TableRelay::Leave(int id, const Seat& seat) {
-  if (seat.started) {
-    std::vector<uint8_t> ended(kSessionClosedBytes, 0);
-    StoreLe32(ended.data(), seat.who.userId);
-    StoreLe32(ended.data() + 4, uint32_t(seat.who.chair));
-    StoreLe32(ended.data() + 8, 1);  // left a started game: a forced exit
-    TellTable(id, seat.who.table, code::kSessionClosed, ended);
-  }
+bool TableRelay::ExitAgreed(int id) const {
+  const auto vote = votes_.find(id);
+  return vote != votes_.end() && vote->second.awaiting.empty() && !vote->second.refused;
+}
+
+void TableRelay::Leave(int id, const Seat& seat, bool agreed) {
+  // An exit the others agreed to ends their game. A forced one ends it
+  // only where no bot plays his chair on: there the others' game goes on.
+  if (!seat.started || (!agreed && server_.PlaysOnFor(seat.who))) return;
+  std::vector<uint8_t> ended(kSessionClosedBytes, 0);
+  StoreLe32(ended.data(), seat.who.userId);
+  StoreLe32(ended.data() + 4, uint32_t(seat.who.chair));
+  StoreLe32(ended.data() + 8, agreed ? 0 : 1);  // forced unless the others agreed
+  TellTable(id, seat.who.table, code::kSessionClosed, ended);
 }
 
 void TableRelay::TellWatcherLeft(int id, const Seat& seat) {
@@ -81,6 +87,7 @@ void TableRelay::RelayExitRequest(int id, const Seat& seat, const Request& reque
   Vote& vote = votes_[id];
   vote.openedMs = now;
   vote.awaiting.clear();
+  vote.refused = false;
   for (const auto& [other, at] : seats_)
     if (other != id && at.who.table == seat.who.table && !at.who.watching) vote.awaiting.insert(other);
   TellTable(id, seat.who.table, code::kExitRequest, WithOwnHead(seat.who, request.body));
@@ -105,22 +112,8 @@ void TableRelay::RelayExitAnswer(int id, const Seat& seat, const Request& reques
   if (asker == seats_.end()) return;  // nobody at the table asked
   auto vote = votes_.find(asker->first);
   if (vote == votes_.end() || vote->second.awaiting.erase(id) == 0) return;  // not asked, or answered already
+  if (LoadLe32(request.body.data() + kAnswerAgrees) == 0) vote->second.refused = true;
   TellTable(id, seat.who.table, code::kExitAnswer, WithOwnHead(seat.who, request.body));
-}
-
-bool TableRelay::TakeChatLine(ChatAllowance& chat, uint64_t now) {
-  // A line comes back every pause, up to the burst.
-  const uint64_t earned = (now - chat.countedMs) / kChatPauseMs;
-  if (chat.lines + earned >= uint64_t(kChatBurst)) {
-    chat.lines = kChatBurst;
-    chat.countedMs = now;
-  } else {
-    chat.lines += int(earned);
-    chat.countedMs += earned * kChatPauseMs;
-  }
-  if (chat.lines == 0) return false;
-  --chat.lines;
-  return true;
 }
 
 void TableRelay::RelayChat(Session& session, const Request& request) {
@@ -129,12 +122,8 @@ void TableRelay::RelayChat(Session& session, const Request& request) {
   if (found == seats_.end()) return;
   Seat& seat = found->second;
   const uint64_t now = Now();
-  if (!TakeChatLine(seat.chat, now)) {
-    if (!seat.chat.told || now - seat.chat.toldMs >= kChatPauseMs) {
-      seat.chat.told = true;
-      seat.chat.toldMs = now;
-      session.Notify(code::kChat, ServerChatLine(kChatTooFast));
-    }
+  if (!seat.chat.Take(now)) {
+    if (seat.chat.Tell(now)) session.Notify(code::kChat, ServerChatLine(kChatTooFast));
     return;
   }
   std::vector<uint8_t> line(kChatBytes, 0);
@@ -164,12 +153,14 @@ bool TableRelay::OnRequest(Session& session, const Request& request) {
   switch (request.code) {
     case code::kStart:
       seat.started = true;
+      votes_.erase(session.id());  // a new hand: an exit agreed in the last one is spent
       return false;  // the platform's module still takes it
     case code::kLeave: {
       const Seat left = seat;
+      const bool agreed = ExitAgreed(session.id());
       seats_.erase(found);
       votes_.erase(session.id());
-      Leave(session.id(), left);
+      Leave(session.id(), left, agreed);
       return false;
     }
     case code::kExitRequest:

@@ -1,9 +1,13 @@
 // What one client of a table says to the others, relayed by the server:
 // chat lines (201210) and exit requests (400006) and answers (400007) go on
-// to the other clients of the sender's table, a player who leaves
-// (201120) after starting makes the server tell the others that the
-// table's game ended (211000), and a watcher who leaves or whose connection
-// ends is told to the rest of the table (211020) as a player record.
+// to the other clients of the sender's table, a started player who leaves
+// (201120) after the others all agreed to his exit request, or who forces
+// his exit from a game nobody plays on for him, makes the server tell the
+// others that the table's game ended (211000, forced or not), and a
+// watcher who leaves or whose connection ends is told to the rest of the
+// table (211020) as a player record. Where a game module plays a forced
+// leaver's chair on, the game goes on and the module tells the table that
+// he left.
 //
 // Only a session the server let enter is heard, and who it is (user, room,
 // table, chair) is what it entered as, never a request's head: the relayed
@@ -23,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "peers/gameserver/server/allowance.h"
 #include "peers/gameserver/server/chat_record.h"
 #include "peers/gameserver/server/game_module.h"
 #include "peers/gameserver/server/protocol.h"
@@ -61,27 +66,23 @@ class TableRelay : public GameModule {
   void OnSessionClosed(Session& session) override;
 
  private:
-  struct ChatAllowance {
-    int lines = kChatBurst;  // lines it may send now
-    uint64_t countedMs = 0;  // when the lines were last counted up
-    uint64_t toldMs = 0;     // when it was last told to slow down
-    bool told = false;
-  };
   struct Seat {
     EnterRecord who;
     bool started = false;
-    ChatAllowance chat;
+    Allowance chat;
   };
   struct Vote {
     uint64_t openedMs = 0;  // on the clock
     std::set<int> awaiting;  // sessions that have not answered
+    bool refused = false;    // somebody answered no
   };
   uint64_t Now() const;
-  void Leave(int id, const Seat& seat);
+  // The player leaves; `agreed`: the others agreed to his last exit request.
+  void Leave(int id, const Seat& seat, bool agreed);
+  // Every other player answered the session's last exit request, and agreed.
+  bool ExitAgreed(int id) const;
   void TellWatcherLeft(int id, const Seat& seat);
   void RelayChat(Session& session, const Request& request);
-  // True when the seat may send a line now; counts it.
-  bool TakeChatLine(ChatAllowance& chat, uint64_t now);
   void RelayExitRequest(int id, const Seat& seat, const Request& request);
   void RelayExitAnswer(int id, const Seat& seat, const Request& request);
   // The table's bots answer the request at once.

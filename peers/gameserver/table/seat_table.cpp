@@ -162,19 +162,27 @@ void SeatTable::OnEntered(Session& session, const EnterRecord& who) {
     table_no_ = who.table;
   }
   if (who.watching) {
-    watchers_.try_emplace(session.id(), Watcher{who.chair, who.userId, false});
+    Watcher watcher;
+    watcher.chair = who.chair;
+    watcher.userId = who.userId;
+    watcher.asks = Allowance(1, uint64_t(kSeeHandPauseMs), uint64_t(Now()));
+    watchers_.try_emplace(session.id(), watcher);
     return;
   }
   Seat& seat = seats_[size_t(who.chair)];
   if (seat.session == session.id()) return;
   if ((seat.session >= 0 || seat.away) && seat.head.userId == who.userId) {
-    // Back after he dropped out: he plays again once he says so (229500).
-    // Back before his old connection was seen to go: he plays on from the
-    // new one, and the table hears he is back.
+    // Back into a running hand after he dropped out: he plays again once
+    // he says so (229500). Back between hands, or before his old
+    // connection was seen to go: he plays from the new one at once, and
+    // the table hears he is back.
     const bool replaced = seat.session >= 0;
     seat.session = session.id();
-    if (!replaced) return;
-    if (!Running()) seat.started = false;  // the new client starts for itself
+    if (!replaced && Running()) return;
+    if (!Running()) {
+      seat.started = false;  // the new client starts for itself
+      seat.away = false;
+    }
     TellAll(game_code::kLeftOrBack, LeftOrBackMessage(seat.head, kPlayerBack), who.chair);
     if (log_) log_("chair " + std::to_string(who.chair) + ": the player is back on a new connection");
     return;
@@ -183,6 +191,13 @@ void SeatTable::OnEntered(Session& session, const EnterRecord& who) {
   seat.session = session.id();
   seat.head = PlayerHead{who.userId, who.room, who.table, who.chair};
   SeatInRules(who.chair, who.userId);
+}
+
+bool SeatTable::PlaysOnFor(const EnterRecord& who) const {
+  if (who.watching || !IsChair(who.chair) || IsBot(who.chair)) return false;
+  const Seat& seat = seats_[size_t(who.chair)];
+  if (seat.head.userId != who.userId || (seat.session < 0 && !seat.away)) return false;
+  return Running() || OthersConnected(who.chair);
 }
 
 std::vector<EnterRecord> SeatTable::Bots() const {
@@ -247,6 +262,9 @@ bool SeatTable::OnTableRequest(Session& session, const Request& request) {
       if (chair >= 0 && body.size() >= kSeeHandReplyBytes)
         SeeHandAnswered(chair, LoadLe32(body.data() + 16), LoadLe32(body.data() + 20) != 0);
       return true;
+    case code::kLeave:
+      if (chair >= 0) Vacate(chair);
+      return false;  // the relay and the platform's module still see it
     case game_code::kLeftOrBack:
       // Only who entered as the chair's player comes back to it.
       if (const EnterRecord* who = session.entered(); who && !who->watching &&
@@ -261,13 +279,20 @@ bool SeatTable::OnTableRequest(Session& session, const Request& request) {
 void SeatTable::SeeHandAsked(Session& session, const Request& request) {
   const auto it = watchers_.find(session.id());
   if (it == watchers_.end() || request.body.size() < kRequestHeadBytes) return;
-  const int32_t chair = it->second.chair;
-  if (BotPlays(chair) || seats_[size_t(chair)].session < 0) {
-    SeeHandAnswered(chair, it->second.userId, true);  // a bot does not mind
+  Watcher& watcher = it->second;
+  const int64_t now = Now();
+  if (now < watcher.answerDue || !watcher.asks.Take(uint64_t(now))) {
+    if (watcher.asks.Tell(uint64_t(now))) session.Notify(code::kChat, ServerChatLine(kSeeHandTooSoon));
     return;
   }
-  // The player decides; the ask names the watcher in its head.
-  Tell(chair, game_code::kSeeHandAsk, request.body);
+  const int32_t chair = watcher.chair;
+  if (BotPlays(chair) || seats_[size_t(chair)].session < 0) {
+    SeeHandAnswered(chair, watcher.userId, true);  // a bot does not mind
+    return;
+  }
+  // The player decides; the ask names the watcher as he entered.
+  watcher.answerDue = now + kSeeHandOpenMs;
+  Tell(chair, game_code::kSeeHandAsk, SeeHandAskMessage(PlayerHead{watcher.userId, room_, table_no_, chair}));
 }
 
 void SeatTable::SeeHandAnswered(int32_t chair, uint32_t watcherId, bool allowed) {
@@ -282,6 +307,7 @@ void SeatTable::SeeHandAnswered(int32_t chair, uint32_t watcherId, bool allowed)
     s->Notify(game_code::kSeeHandAnswer, answer);
     if (watcher.userId != watcherId) continue;
     watcher.allowed = allowed;
+    watcher.answerDue = 0;  // he may ask again
     if (allowed && running)
       s->Notify(game_code::kTilesDealt,
                 TilesDealtMessage(chair, std::span(held).first(std::clamp<size_t>(size_t(n), 0, held.size()))));
@@ -302,19 +328,37 @@ void SeatTable::PlayerBack(Session& session, const PlayerHead& head) {
 
 void SeatTable::OnSessionClosed(Session& session) {
   watchers_.erase(session.id());
-  const int32_t chair = ChairOf(session);
-  if (chair < 0) return;
+  if (const int32_t chair = ChairOf(session); chair >= 0) Vacate(chair);
+}
+
+bool SeatTable::OthersConnected(int32_t chair) const {
+  for (int32_t c = 0; c < kQorvChairs; ++c)
+    if (c != chair && seats_[size_t(c)].session >= 0) return true;
+  return false;
+}
+
+// A bot plays the chair until its player comes back: through the running
+// hand, and over the next ones while another client plays at the table.
+// With nobody else there and no hand running, the chair is free again, and
+// so is every chair a bot kept for a player who left before.
+void SeatTable::Vacate(int32_t chair) {
   Seat& seat = seats_[size_t(chair)];
-  if (phase_ == Phase::kIdle || over_) {
+  seat.session = -1;
+  const bool running = Running();
+  if (!running && !OthersConnected(chair)) {
     seat = {};
+    for (Seat& kept : seats_)
+      if (kept.away && kept.session < 0) kept = {};
     return;
   }
-  // A bot plays his chair until he comes back.
-  seat.session = -1;
   if (seat.away) return;
   seat.away = true;
   TellAll(game_code::kLeftOrBack, LeftOrBackMessage(seat.head, kPlayerLeft), chair);
   if (log_) log_("chair " + std::to_string(chair) + ": the player left, a bot plays on");
+  if (!running) {
+    StartHandWhenReady();  // his start no longer holds the others up
+    return;
+  }
   waiting_.erase(chair);
   TryResolve();
   Advance();
@@ -359,8 +403,15 @@ bool SeatTable::DealScripted(DealRefusal& refusal) {
 
 void SeatTable::StartHandWhenReady() {
   if (max_hands_ >= 0 && hands_ >= max_hands_) return;
-  for (int32_t c = 0; c < kQorvChairs; ++c)
-    if (!IsBot(c) && !seats_[size_t(c)].started) return;
+  // Every client has started; a bot starts for a player who has gone.
+  bool clients = false;
+  for (int32_t c = 0; c < kQorvChairs; ++c) {
+    const Seat& seat = seats_[size_t(c)];
+    if (IsBot(c) || (seat.away && seat.session < 0)) continue;
+    if (!seat.started) return;
+    clients = true;
+  }
+  if (!clients && bots_ < kQorvChairs) return;
   SeatBots();
   DealRefusal refusal;
   if (!DealScripted(refusal)) {
@@ -434,13 +485,15 @@ void SeatTable::EndHand() {
                   result.HandScore(2), result.HandScore(3));
     log_(text);
   }
-  // Who left during the hand gives his chair up. An all-bot table starts
-  // again on the next tick, not from within this hand.
+  // Who left keeps his bot while another client plays at the table, and
+  // gives his chair up once nobody does. An all-bot table starts again on
+  // the next tick, not from within this hand.
+  const bool clients = OthersConnected(-1);
   for (Seat& seat : seats_) {
     if (!seat.away) continue;
     if (seat.session >= 0)
       seat.away = false;  // came back without saying so
-    else
+    else if (!clients)
       seat = {};
   }
   restart_ = bots_ == kQorvChairs;

@@ -17,11 +17,16 @@
 // (229165), so nobody waits out a window nobody could use. An
 // announced kong gives the others the chance to rob it. Bots play their
 // chairs in-process between the clients' moves, and the chair of a client
-// who drops out until he comes back (229500). A chair that lets its time
-// run out is told (229165) and, after a grace period, played for.
-// Watchers see the table as the watched chair does, without its hidden
-// tiles unless the player lets them see the hand. Runs on the server's
-// loop thread.
+// who drops out or leaves (201120) until he comes back (229500): the table
+// is told he left, and while another client plays at the table the bot
+// keeps his chair over the next hands too. A chair that lets its time run
+// out is told (229165) and, after a grace period, played for. Watchers see
+// the table as the watched chair does, without its hidden tiles unless the
+// player lets them see the hand; a watcher's asks to see it reach the
+// player one at a time (the next once he answered or his popup's time ran
+// out) and at most one a pause, under the watcher's own name: the rest
+// reach nobody, and the watcher is told so in a line of the server's own.
+// Runs on the server's loop thread.
 #pragma once
 
 #include <array>
@@ -31,11 +36,13 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "game/rules/qorv_table_rule.h"
 #include "mjrules/table/table_sources.h"
+#include "peers/gameserver/server/allowance.h"
 #include "peers/gameserver/server/game_module.h"
 #include "peers/gameserver/table/game_requests.h"
 #include "peers/gameserver/table/table_messages.h"
@@ -81,6 +88,12 @@ class SeatTable : public GameModule {
   };
   // Watchers a table takes at most, as many as a client keeps.
   static constexpr size_t kMaxWatchers = 64;
+  // A watcher's ask to see the hand waits for the player's answer as long
+  // as the player's popup stands; a pause passes between two asks.
+  static constexpr int64_t kSeeHandOpenMs = 30 * 1000;
+  static constexpr int64_t kSeeHandPauseMs = 5 * 1000;
+  // What a watcher whose ask went nowhere is told (GBK).
+  static constexpr std::string_view kSeeHandTooSoon = "请求看牌太频繁，这次没有发出，请稍候再试。";
   static constexpr int32_t kMaxSeconds = 3600;
 
   // Time a chair has for its move, and the grace after it was told, with
@@ -96,6 +109,7 @@ class SeatTable : public GameModule {
   Admission Admit(Session& session, const EnterRecord& who) override;
   void OnEntered(Session& session, const EnterRecord& who) override;
   std::vector<EnterRecord> Bots() const override;
+  bool PlaysOnFor(const EnterRecord& who) const override;
   bool OnRequest(Session& session, const Request& request) override;
   void OnSessionClosed(Session& session) override;
   void OnTick() override;
@@ -126,6 +140,8 @@ class SeatTable : public GameModule {
     int32_t chair = -1;
     uint32_t userId = 0;
     bool allowed = false;  // may see the chair's hand this hand
+    Allowance asks;        // his asks to see it
+    int64_t answerDue = 0;  // until then an ask of his waits for the player
   };
   // A claim a client made in a window, or a bot's wish.
   struct Wish {
@@ -156,6 +172,10 @@ class SeatTable : public GameModule {
   void TellCannotStart(const DealRefusal& refusal);
   void EndHand();
   bool BotPlays(int32_t chair) const { return IsBot(chair) || seats_[size_t(chair)].away; }
+  // A client other than the chair's is connected at the table.
+  bool OthersConnected(int32_t chair) const;
+  // The chair's player has gone: he left, or his connection ended.
+  void Vacate(int32_t chair);
   PlayerHead HeadOf(int32_t chair) const;
   int32_t ChairOf(const Session& session) const;
   void Tell(int32_t chair, uint32_t code, std::span<const uint8_t> body);

@@ -12,6 +12,16 @@ void PutChairs(std::vector<uint8_t>& b, size_t offset, const ChairWords& words) 
   for (size_t c = 0; c < words.size(); ++c) Put(b, offset + 4 * c, words[c]);
 }
 
+// `bytes` zero bytes with the head in front.
+std::vector<uint8_t> HeadRecord(const PlayerHead& head, size_t bytes) {
+  std::vector<uint8_t> b(bytes, 0);
+  Put(b, 0, int32_t(head.userId));
+  Put(b, 4, head.room);
+  Put(b, 8, head.table);
+  Put(b, 12, head.chair);
+  return b;
+}
+
 }  // namespace
 
 std::vector<uint8_t> TileThrownMessage(int32_t thrower, const ChairWords& options, int32_t lock, int32_t tile) {
@@ -47,11 +57,7 @@ std::vector<uint8_t> ClaimedMessage(int32_t chair) {
 }
 
 std::vector<uint8_t> MeldMessage(const PlayerHead& head, const MeldFields& meld) {
-  std::vector<uint8_t> b(kMeldBytes, 0);
-  Put(b, 0, int32_t(head.userId));
-  Put(b, 4, head.room);
-  Put(b, 8, head.table);
-  Put(b, kMeldChair, head.chair);
+  std::vector<uint8_t> b = HeadRecord(head, kMeldBytes);
   Put(b, kMeldSource, meld.source);
   Put(b, kMeldTile, meld.tile);
   for (size_t i = 0; i < meld.own.size(); ++i) Put(b, kMeldOwn + 4 * i, meld.own[i]);
@@ -80,14 +86,12 @@ std::vector<uint8_t> GangClaimAnswer(const ChairWords& options) {
 }
 
 std::vector<uint8_t> LeftOrBackMessage(const PlayerHead& head, int32_t kind) {
-  std::vector<uint8_t> b(kLeftOrBackBytes, 0);
-  Put(b, 0, int32_t(head.userId));
-  Put(b, 4, head.room);
-  Put(b, 8, head.table);
-  Put(b, 12, head.chair);
+  std::vector<uint8_t> b = HeadRecord(head, kLeftOrBackBytes);
   Put(b, 16, kind);
   return b;
 }
+
+std::vector<uint8_t> SeeHandAskMessage(const PlayerHead& watcher) { return HeadRecord(watcher, kSeeHandAskBytes); }
 
 std::vector<uint8_t> SeeHandAnswer(int32_t chair, uint32_t watcher, int32_t allowed) {
   std::vector<uint8_t> b(kSeeHandAnswerBytes, 0);

@@ -118,6 +118,10 @@ inline constexpr int32_t kPlayerBack = 1;
 inline constexpr int32_t kPlayerLeft = 2;
 std::vector<uint8_t> LeftOrBackMessage(const PlayerHead& head, int32_t kind);
 
+// 221050 to the watched player: the asking watcher's head.
+inline constexpr size_t kSeeHandAskBytes = 32;
+std::vector<uint8_t> SeeHandAskMessage(const PlayerHead& watcher);
+
 // 221160: dword 3 the watched chair, dword 4 the watcher, dword 5 nonzero
 // when he may see the hand.
 inline constexpr size_t kSeeHandAnswerBytes = 32;

@@ -462,6 +462,10 @@ LRESULT EditState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case EM_REPLACESEL:
       Replace(lparam ? reinterpret_cast<const char*>(lparam) : "", true);
       return 0;
+    case WM_CLEAR:
+      // Deletes the selection; a read-only edit keeps its text.
+      if (!ReadOnly()) Replace("", true);
+      return 0;
     case EM_LIMITTEXT:
       limit_ = wparam ? size_t(wparam) : size_t(0x7FFFFFFE);
       return 0;

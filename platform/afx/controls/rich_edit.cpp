@@ -348,6 +348,13 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       Replace(GbkToUtf32(lparam ? reinterpret_cast<const char*>(lparam) : ""), format);
       return 0;
     }
+    case WM_CLEAR:
+      // Deletes the selection; a read-only control keeps its text.
+      if ((style() & ES_READONLY) || sel_start_ == sel_end_) return 0;
+      Replace(U"", text_.default_format());
+      text_.Compact();
+      first_line_ = std::clamp(first_line_, 0, Range(Lines()).MaxPos());  // no view below the text
+      return 0;
     case EM_INSERTPICTURE: {
       auto bitmap = reinterpret_cast<HBITMAP>(wparam);
       BITMAP info{};

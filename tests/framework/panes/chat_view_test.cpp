@@ -219,9 +219,13 @@ TEST_F(ChatPane, ReadyShowsTheInputBoxAndWelcomesTheUser) {
 TEST_F(ChatPane, TheInputBoxAndChatClearAnswerTheirMessages) {
   view->SendMessage(WM_CHAT_SET_INPUT, reinterpret_cast<WPARAM>("南风,"));
   EXPECT_EQ(Input(), "南风,");
-  view->SendMessage(WM_CHAT_APPEND, reinterpret_cast<WPARAM>("something"));
+  for (int i = 0; i < 40; ++i) view->SendMessage(WM_CHAT_APPEND, reinterpret_cast<WPARAM>("something\r\n"));
+  ASSERT_GT(view->ChatText().GetFirstVisibleLine(), 0) << "the chat follows its last line";
   view->SendMessage(WM_CHAT_CLEAR);
   EXPECT_EQ(ChatText(), "");
+  EXPECT_EQ(view->ChatText().GetFirstVisibleLine(), 0);
+  view->ChatText().SendMessage(WM_CHAR, 'x');
+  EXPECT_EQ(ChatText(), "") << "the cleared chat is no longer read-only";
   view->SendMessage(WM_CHAT_FACE, 7);
   EXPECT_EQ(channel.chats, std::vector<std::string>{"<><z=7>"});
   EXPECT_NE(ChatText().find(" 我说："), std::string::npos);

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -509,9 +511,12 @@ TEST_F(PlayerPane, ASeeHandRequestRisesAtTheMainWindowsBottomRightWhileItsSounds
 
 namespace {
 
-// A watcher's flood of asks stands as one popup while it is up; another
-// watcher's ask is a popup of its own, and popups still up go with the pane.
-TEST_F(PlayerPane, ASeeHandAskStandsOncePerAskerAndGoesWithThePane) {
+// However many asks come, one popup stands: a watcher's flood adds nothing
+// to his popup or his place in the line, other askers wait their turn in
+// the order they asked, no more of them than a table has watchers, and
+// one who left asks nothing. Each popup that goes brings up the next, and
+// what still stands or waits goes with the pane.
+TEST_F(PlayerPane, SeeHandAsksStandOneAtATimeInABoundedLine) {
   MakeViews();
   // Each popup starts its sound; one that still plays would keep the next
   // from being heard, so each ask comes in silence.
@@ -520,21 +525,44 @@ TEST_F(PlayerPane, ASeeHandAskStandsOncePerAskerAndGoesWithThePane) {
     sounds.backend->FinishAll();
     view->ShowSeeHandRequest(watcher);
   };
+  auto popups = [] {
+    std::vector<HWND> up;
+    for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT))
+      if (dynamic_cast<CBitmapBtnDlg*>(CWnd::FromHandlePermanent(w))) up.push_back(w);
+    return up;
+  };
   for (int n = 0; n < 100; ++n) ask(601);
-  EXPECT_EQ(sounds.backend->Starts().size(), 1u) << "one popup, one sound";
-  HWND first = ::FindWindow(kDialogClass, nullptr);
-  ASSERT_NE(first, nullptr);
   ask(602);
-  EXPECT_EQ(sounds.backend->Starts().size(), 2u);
-
-  // Once his popup went, the watcher may ask again.
-  ::DestroyWindow(first);
   ask(601);
-  EXPECT_EQ(sounds.backend->Starts().size(), 3u);
+  // A hostile server names askers nobody knows, more than a table holds.
+  for (uint32_t stranger = 10000; stranger < 10000 + 3 * CGamePlayerView::kMaxWaitingAsks; ++stranger) ask(stranger);
+  ask(602);
+  EXPECT_EQ(sounds.backend->Starts().size(), 1u) << "one popup, one sound";
+  ASSERT_EQ(popups().size(), 1u);
+  EXPECT_EQ(view->SeeHandAsker(), 601u);
+  const std::deque<uint32_t>& waiting = view->WaitingSeeHandAsks();
+  ASSERT_EQ(waiting.size(), CGamePlayerView::kMaxWaitingAsks);
+  EXPECT_EQ(waiting.front(), 602u);
+  EXPECT_EQ(std::count(waiting.begin(), waiting.end(), 602u), 1);
+  EXPECT_EQ(std::count(waiting.begin(), waiting.end(), 601u), 0);
+
+  // The first popup goes unanswered: 602's comes up. A stranger who left
+  // is passed over.
+  view->RemoveUser(app.state.Watcher(1));  // an empty slot: changes nothing
+  PlayerRecord gone;
+  gone.SetUserId(10000);
+  gone.SetName("路人");
+  view->RemoveUser(gone);
+  ::DestroyWindow(popups().front());
+  ASSERT_TRUE(PumpUntil([&] { return view->SeeHandAsker() == 602u; }));
+  EXPECT_EQ(popups().size(), 1u);
+  EXPECT_EQ(sounds.backend->Starts().size(), 2u);
+  ::DestroyWindow(popups().front());
+  ASSERT_TRUE(PumpUntil([&] { return view->SeeHandAsker() == 10001u; }));
 
   view->DestroyWindow();
   view = nullptr;
-  EXPECT_EQ(::FindWindow(kDialogClass, nullptr), nullptr) << "a popup outlived its pane";
+  EXPECT_TRUE(popups().empty()) << "a popup outlived its pane";
 }
 
 }  // namespace

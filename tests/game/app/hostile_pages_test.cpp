@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "peers/gameserver/server/game_server.h"
-#include "peers/gameserver/server/table_relay.h"
 #include "platform/core/time.h"
 #include "support/loopback_http_server.h"
 #include "support/pictures.h"
@@ -65,11 +64,7 @@ class HostileHosts : public ::testing::Test {
  protected:
   void SetUp() override {
     shots_dir = qorv_test::ProgramShotFolder(shots);
-    gameserver::SeatTable::Settings settings;
-    settings.seed = 7;
-    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, qorv_test::kOwnTurnHand));
-    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
-    ASSERT_TRUE(server.Start(0));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server, qorv_test::kOwnTurnHand));
   }
   void TearDown() override { server.Stop(); }
 

@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "peers/gameserver/server/game_server.h"
-#include "peers/gameserver/server/table_relay.h"
-#include "peers/gameserver/table/seat_table.h"
 #include "platform/core/le_bytes.h"
 #include "support/piped_program.h"
 #include "support/process_counts.h"
@@ -77,11 +75,7 @@ class HostileServer : public ::testing::Test {
  protected:
   void SetUp() override {
     shots_dir = qorv_test::ProgramShotFolder(shots);
-    gameserver::SeatTable::Settings settings;
-    settings.seed = 7;
-    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, qorv_test::kOwnTurnHand));
-    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
-    ASSERT_TRUE(server.Start(0));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server, qorv_test::kOwnTurnHand));
   }
   void TearDown() override { server.Stop(); }
 

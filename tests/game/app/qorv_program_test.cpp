@@ -84,10 +84,7 @@ class QorvProgram : public ::testing::Test {
     }
     gameserver::SeatTable::Settings settings;
     settings.bots = bots;
-    settings.seed = 7;
-    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, script));
-    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
-    ASSERT_TRUE(server.Start(0));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server, script, settings));
   }
   void TearDown() override { server.Stop(); }
 

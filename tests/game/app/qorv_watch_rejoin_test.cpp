@@ -15,8 +15,6 @@
 
 #include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/server/protocol.h"
-#include "peers/gameserver/server/table_relay.h"
-#include "peers/gameserver/table/seat_table.h"
 #include "peers/stand_in_roster.h"
 #include "platform/core/gbk.h"
 #include "platform/core/le_bytes.h"
@@ -83,11 +81,7 @@ class QorvTwoPrograms : public ::testing::Test {
  protected:
   void SetUp() override {
     shots_dir = qorv_test::ProgramShotFolder(shots);
-    gameserver::SeatTable::Settings settings;
-    settings.seed = 7;
-    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, qorv_test::kOwnTurnHand));
-    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
-    ASSERT_TRUE(server.Start(0));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server, qorv_test::kOwnTurnHand));
   }
   void TearDown() override { server.Stop(); }
 

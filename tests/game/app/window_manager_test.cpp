@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "peers/gameserver/server/game_server.h"
-#include "peers/gameserver/server/table_relay.h"
-#include "peers/gameserver/table/seat_table.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
 #include "support/piped_program.h"
@@ -96,12 +94,7 @@ class QorvUnderWindowManager : public ::testing::Test {
   void SetUp() override {
     if (!testsupport::XDisplay::Available() || access(testsupport::XDisplay::kWindowManager, X_OK) != 0)
       GTEST_SKIP() << "needs Xvfb, xdotool, python3 with Pillow and openbox";
-    gameserver::SeatTable::Settings settings;
-    settings.bots = 3;
-    settings.seed = 7;
-    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server_, settings, nullptr));
-    server_.AddModule(std::make_unique<gameserver::TableRelay>(server_));
-    ASSERT_TRUE(server_.Start(0));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server_, nullptr));
     ASSERT_TRUE(screen_.Started());
     ASSERT_TRUE(screen_.StartWindowManager());
     x_.emplace(screen_.Name());

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "game/rules/game_records.h"
 #include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/server/table_relay.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "table_client.h"
 #include "tests/support/seat_table_server.h"
@@ -337,6 +340,77 @@ TEST_F(ScriptedTable, WatchersSeeHiddenTilesOnlyWhenAllowed) {
   }
 }
 
+// What a client gets up to the marker the server sends everyone.
+constexpr uint32_t kMarker = 211030;
+std::vector<Reply> UpToMarker(TableClient& p) {
+  std::vector<Reply> got;
+  for (int i = 0; i < gameserver_test::kMaxMessages; ++i) {
+    auto m = p.Next();
+    if (!m || m->code == kMarker) return got;
+    got.push_back(*m);
+  }
+  return got;
+}
+
+std::vector<Reply> OfCode(const std::vector<Reply>& got, uint32_t wanted) {
+  std::vector<Reply> of;
+  std::copy_if(got.begin(), got.end(), std::back_inserter(of), [&](const Reply& m) { return m.code == wanted; });
+  return of;
+}
+
+// A watcher who floods the player with asks to see his hand reaches him
+// once, under his own name whatever his head says, and is told once that
+// the rest went nowhere; another watcher's ask is his own. Once the player
+// answered, the watcher may ask again a pause after his last ask.
+TEST_F(ScriptedTable, AWatchersFloodOfSeeHandAsksReachesThePlayerOnce) {
+  ASSERT_NO_FATAL_FAILURE(Open(3, kQuietScript));
+  TableClient flooder(server_.port(), 0, 900), other(server_.port(), 0, 901);
+  for (TableClient* w : {&flooder, &other}) {
+    w->raw().Hello(21, gameserver_test::kGreeting);
+    ASSERT_EQ(CodeOf(w->Ask(gameserver::code::kEnterGame, EnterRecord(w->user(), 0, true))), gameserver::code::kEntered);
+  }
+  TableClient p0(server_.port(), 0, kFirstUser);
+  p0.Enter();
+  ASSERT_TRUE(p0.NextOf(code::kNewHand));
+  for (TableClient* w : {&flooder, &other}) ASSERT_TRUE(w->NextOf(code::kNewHand));
+
+  auto flood = [&] {
+    std::vector<uint8_t> forged = flooder.Head(32);
+    StoreLe32(forged.data(), 901);  // in the other watcher's name
+    for (int i = 0; i < 50; ++i) flooder.Send(code::kSeeHandAsk, i % 2 ? forged : flooder.Head(32));
+    ASSERT_TRUE(flooder.Ask(gameserver::code::kGameRunning, flooder.Head(32)));  // all of it handled
+  };
+  ASSERT_NO_FATAL_FAILURE(flood());
+  other.Send(code::kSeeHandAsk, other.Head(32));
+  ASSERT_TRUE(other.Ask(gameserver::code::kGameRunning, other.Head(32)));
+  server_.Notify(kMarker);
+  std::vector<Reply> asks = OfCode(UpToMarker(p0), code::kSeeHandAsk);
+  ASSERT_EQ(asks.size(), 2u);
+  EXPECT_EQ(asks[0].body, flooder.Head(32));
+  EXPECT_EQ(asks[1].body, other.Head(32));
+  std::vector<Reply> told = OfCode(UpToMarker(flooder), gameserver::code::kChat);
+  ASSERT_EQ(told.size(), 1u) << "told more than once a pause";
+  EXPECT_EQ(Word(told[0].body, 0), int32_t(gameserver::kServerUserId));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(told[0].body.data()) + 48), std::string(SeatTable::kSeeHandTooSoon));
+  EXPECT_TRUE(OfCode(UpToMarker(other), gameserver::code::kChat).empty());
+
+  // The player refuses; the watcher's next ask waits for the pause.
+  auto reply = p0.Head(24);
+  StoreLe32(reply.data() + 16, 900);
+  p0.Send(code::kSeeHandReply, reply);
+  ASSERT_TRUE(flooder.NextOf(code::kSeeHandAnswer));
+  ASSERT_NO_FATAL_FAILURE(flood());
+  server_.Notify(kMarker);
+  EXPECT_TRUE(OfCode(UpToMarker(p0), code::kSeeHandAsk).empty()) << "an ask within the pause reached the player";
+  UpToMarker(flooder);
+  Elapse(SeatTable::kSeeHandPauseMs);
+  ASSERT_NO_FATAL_FAILURE(flood());
+  server_.Notify(kMarker);
+  asks = OfCode(UpToMarker(p0), code::kSeeHandAsk);
+  ASSERT_EQ(asks.size(), 1u);
+  EXPECT_EQ(asks[0].body, flooder.Head(32));
+}
+
 TEST_F(ScriptedTable, BotPlaysADroppedChairUntilThePlayerIsBack) {
   ASSERT_NO_FATAL_FAILURE(Open(2, kQuietScript));
   TableClient p0(server_.port(), 0, kFirstUser);
@@ -371,6 +445,53 @@ TEST_F(ScriptedTable, BotPlaysADroppedChairUntilThePlayerIsBack) {
   r = p0.Throw(1);
   ASSERT_EQ(CodeOf(r), code::kOk);
   EXPECT_GE(DrawOnTurn(back), 0) << "the returned player draws on his turn";
+}
+
+// A started co-player who forces his exit, or leaves after somebody
+// refused it, is played on by a bot: the table hears that he left, never
+// that its game ended, and plays on. An exit the others all agreed to ends
+// their game, as no forced one.
+TEST(SeatTableWithRelay, ACoPlayerWhoLeavesIsPlayedOnUnlessTheTableAgreedToHisExit) {
+  enum class Vote { kNone, kRefused, kAgreed };
+  for (const Vote vote : {Vote::kNone, Vote::kRefused, Vote::kAgreed}) {
+    const std::string what = vote == Vote::kNone ? "forced" : vote == Vote::kRefused ? "refused" : "agreed";
+    GameServer server;
+    SeatTable::Settings settings;
+    settings.bots = 2;
+    settings.seed = 11;
+    ASSERT_NO_FATAL_FAILURE(testsupport::AddSeatTable(server, settings, kQuietScript));
+    server.AddModule(std::make_unique<gameserver::TableRelay>(server));
+    ASSERT_TRUE(server.Start(0));
+    TableClient p0(server.port(), 0, kFirstUser);
+    auto p1 = std::make_unique<TableClient>(server.port(), 1, kFirstUser + 1);
+    p0.Enter();
+    p1->Enter();
+    ASSERT_TRUE(p0.NextOf(code::kNewHand)) << what;
+    ASSERT_TRUE(p1->NextOf(code::kNewHand)) << what;
+    if (vote != Vote::kNone) {
+      p1->Send(gameserver::code::kExitRequest, p1->Head(gameserver::kExitRequestBytes));
+      ASSERT_TRUE(p0.NextOf(gameserver::code::kExitRequest)) << what;
+      std::vector<uint8_t> answer = p0.Head(gameserver::kExitAnswerBytes);
+      StoreLe32(answer.data() + 16, p1->user());
+      StoreLe32(answer.data() + 20, vote == Vote::kAgreed ? 1 : 0);
+      p0.Send(gameserver::code::kExitAnswer, answer);
+      ASSERT_TRUE(p1->NextOf(gameserver::code::kExitAnswer)) << what;
+    }
+    p1->Send(gameserver::code::kLeave, p1->Head(96));
+    ASSERT_TRUE(p1->Ask(gameserver::code::kGameRunning, p1->Head(32))) << what;  // the leave is handled
+    p1.reset();
+    ExpectNextOf(p0, code::kLeftOrBack, Words(32, {501, 3, 0, 1, 2}));
+    server.Notify(kMarker);
+    const std::vector<Reply> ended = OfCode(UpToMarker(p0), gameserver::code::kSessionClosed);
+    if (vote == Vote::kAgreed) {
+      ASSERT_EQ(ended.size(), 1u) << what;
+      EXPECT_EQ(ended[0].body, Words(28, {501, 1, 0})) << "his exit was no forced one";
+      continue;
+    }
+    EXPECT_TRUE(ended.empty()) << what << ": the game ended for the others while a bot plays on";
+    ASSERT_EQ(CodeOf(p0.Throw(108)), code::kOk) << what;
+    EXPECT_GE(DrawOnTurn(p0), 0) << what << ": play stopped at the chair he left";
+  }
 }
 
 // A server stopped and started again under a running hand has lost the

@@ -142,6 +142,23 @@ TEST_F(ComboEdit, TypingReplacesTheSelectionAtTheCaret) {
   EXPECT_EQ(Text(), "hXYlo");
 }
 
+// WM_CLEAR deletes the selection, as a cut without the clipboard; a
+// read-only field keeps its text.
+TEST_F(ComboEdit, ClearDeletesTheSelectionUnlessTheFieldIsReadOnly) {
+  combo.SetWindowText("你好hello");
+  ASSERT_TRUE(combo.SetEditSel(2, 6));
+  ::SendMessage(edit, EM_SETREADONLY, TRUE, 0);
+  ::SendMessage(edit, WM_CLEAR, 0, 0);
+  EXPECT_EQ(Text(), "你好hello");
+  ::SendMessage(edit, EM_SETREADONLY, FALSE, 0);
+  host.codes.clear();
+  ::SendMessage(edit, WM_CLEAR, 0, 0);
+  EXPECT_EQ(Text(), "你llo");
+  EXPECT_EQ(LOWORD(combo.GetEditSel()), 2);
+  EXPECT_EQ(HIWORD(combo.GetEditSel()), 2);
+  EXPECT_EQ(host.codes, (std::vector<UINT>{CBN_EDITUPDATE, CBN_EDITCHANGE}));
+}
+
 TEST_F(ComboEdit, TheListDropsWalksAndChoosesWithoutReachingTheDialog) {
   Press(VK_DOWN);  // an empty list: nothing to walk to
   Pump();

@@ -181,6 +181,35 @@ TEST_F(RichEdit, TheViewScrollsByLinesAndToTheBottom) {
   EXPECT_EQ(chat.GetTextLength(), length);
 }
 
+// WM_CLEAR deletes the selection and leaves the rest laid out as a fresh
+// layout would, with the view inside the text; a read-only control keeps
+// its text.
+TEST_F(RichEdit, ClearDeletesTheSelectionUnlessTheControlIsReadOnly) {
+  for (int i = 0; i < 30; ++i) Append(("第" + std::to_string(i) + "行\r\n").c_str(), i % 2 ? CFE_BOLD : 0, RGB(200, 0, 0), 180);
+  chat.SendMessage(WM_VSCROLL, SB_BOTTOM);
+  ASSERT_GT(chat.GetFirstVisibleLine(), 10);
+  const long length = chat.GetTextLength();
+  chat.SetSel(0, -1);
+  chat.Clear();
+  EXPECT_EQ(chat.GetTextLength(), length) << "a read-only control lost its text";
+
+  chat.SetReadOnly(FALSE);
+  chat.SetSel(5, chat.GetTextLength());  // all but the first line
+  chat.Clear();
+  CString left;
+  chat.GetWindowText(left);
+  EXPECT_EQ(left.str(), "第0行\r\n");
+  EXPECT_EQ(FormatAt(0).crTextColor, RGB(200, 0, 0)) << "the rest keeps its format";
+  EXPECT_EQ(Places(), FreshPlaces());
+  EXPECT_EQ(chat.GetFirstVisibleLine(), 0) << "the view stayed below the text";
+
+  chat.SetSel(0, -1);
+  chat.Clear();
+  EXPECT_EQ(chat.GetTextLength(), 0);
+  Append("又一行\r\n", 0, 0, 180);
+  EXPECT_EQ(chat.GetTextLength(), 5);
+}
+
 // Each edit lays out again only from the first line it can change; what
 // stands then must be what a layout of the whole text gives.
 TEST_F(RichEdit, TheLayoutKeptBetweenEditsIsTheOneAFreshLayoutGives) {
