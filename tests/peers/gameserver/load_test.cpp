@@ -58,7 +58,10 @@ TEST(ServerUnderLoad, ConnectionsThatComeAndGoLeaveNothingBehind) {
   ASSERT_TRUE(server.Start(0));
   const size_t idle_fds = OpenDescriptors();
   const size_t idle_threads = Threads();
-  // In waves, so the test never holds more than a wave's descriptors.
+  // In waves, so the test never holds more than a wave's descriptors. Each
+  // wave starts from none: a count of 100 then means the server took every
+  // one of them, not a mix of this wave's and the last one's, and none is
+  // still in the listen queue when the test counts what is left.
   for (int wave = 0; wave < 20; ++wave) {
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < 100; ++i) {
@@ -68,8 +71,9 @@ TEST(ServerUnderLoad, ConnectionsThatComeAndGoLeaveNothingBehind) {
     }
     ASSERT_TRUE(server.WaitForSessions(100, 5000)) << "wave " << wave;
     ASSERT_EQ(Threads(), idle_threads + 0u) << "a thread per connection";
+    clients.clear();
+    ASSERT_TRUE(server.WaitForSessions(0, 5000)) << "wave " << wave << ": " << server.OpenSessions() << " sessions left";
   }
-  ASSERT_TRUE(server.WaitForSessions(0, 5000)) << server.OpenSessions() << " sessions left";
   EXPECT_EQ(OpenDescriptors(), idle_fds);
   EXPECT_EQ(Threads(), idle_threads);
   RawClient late(server.port());
