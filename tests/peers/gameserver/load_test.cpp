@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "peers/gameserver/server/game_server.h"
 #include "platform/core/le_bytes.h"
 #include "raw_client.h"
+#include "support/process_counts.h"
 
 using gameserver::GameServer;
 using gameserver::ServerLimits;
@@ -29,13 +29,8 @@ using gameserver_test::RawClient;
 
 namespace {
 
-size_t Entries(const char* folder) {
-  size_t n = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++n;
-  return n;
-}
-size_t OpenDescriptors() { return Entries("/proc/self/fd"); }
-size_t Threads() { return Entries("/proc/self/task"); }
+using testsupport::OpenDescriptors;
+using testsupport::Threads;
 size_t HeapInUse() { return mallinfo2().uordblks; }
 constexpr size_t kHeapSlack = 4u << 20;
 
