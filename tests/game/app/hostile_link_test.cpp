@@ -101,6 +101,16 @@ std::vector<uint8_t> RandomBytes(std::mt19937_64& random, size_t size) {
   return bytes;
 }
 
+link::Request Message(link::Kind kind, uint32_t window, uint32_t message, uint64_t wparam = 0, uint64_t lparam = 0) {
+  link::Request request;
+  request.kind = kind;
+  request.window = window;
+  request.message = message;
+  request.wparam = wparam;
+  request.lparam = lparam;
+  return request;
+}
+
 class HostileLink : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,10 +147,7 @@ TEST_F(HostileLink, NoForeignPointerIsFollowedAndWhatIsNotTakenIsRefused) {
 
   // Every window the program serves: the main window and the top-level
   // windows beside it.
-  link::Request list;
-  list.kind = link::Kind::kList;
-  list.window = frame;
-  const link::CallResult listed = Call(list);
+  const link::CallResult listed = Call(Message(link::Kind::kList, frame, 0));
   ASSERT_EQ(listed.error, link::CallError::kNone);
   const std::vector<uint32_t> windows = listed.reply.windows;
   ASSERT_FALSE(windows.empty());
@@ -153,12 +160,7 @@ TEST_F(HostileLink, NoForeignPointerIsFollowedAndWhatIsNotTakenIsRefused) {
       for (uint64_t wparam : numbers) {
         for (uint64_t lparam : {wparam, uint64_t(0x10), uint64_t(random())}) {
           for (link::Kind kind : {link::Kind::kPost, link::Kind::kSend}) {
-            link::Request request;
-            request.kind = kind;
-            request.window = window;
-            request.message = accepted.message;
-            request.wparam = wparam;
-            request.lparam = lparam;
+            link::Request request = Message(kind, window, accepted.message, wparam, lparam);
             if (accepted.message == WM_COPYDATA) {
               // The hall's kinds and others, with data of any size.
               request.copy_data = true;
@@ -183,11 +185,7 @@ TEST_F(HostileLink, NoForeignPointerIsFollowedAndWhatIsNotTakenIsRefused) {
     }
     // Data where the message carries none, and none where it needs some.
     for (const uint32_t message : {uint32_t(WM_NULL), uint32_t(WM_SETTEXT), uint32_t(WM_COPYDATA)}) {
-      link::Request request;
-      request.kind = link::Kind::kSend;
-      request.window = window;
-      request.message = message;
-      request.lparam = 0x10;
+      link::Request request = Message(link::Kind::kSend, window, message, 0, 0x10);
       request.copy_data = message != WM_COPYDATA;
       request.payload = RandomBytes(random, 16);
       const link::CallResult result = Call(request);
@@ -197,13 +195,7 @@ TEST_F(HostileLink, NoForeignPointerIsFollowedAndWhatIsNotTakenIsRefused) {
     for (const Refused& refused : kRefused) {
       for (uint64_t number : {uint64_t(0x10), ~uint64_t(0)}) {
         for (link::Kind kind : {link::Kind::kPost, link::Kind::kSend}) {
-          link::Request request;
-          request.kind = kind;
-          request.window = window;
-          request.message = refused.message;
-          request.wparam = number;
-          request.lparam = number;
-          const link::CallResult result = Call(request);
+          const link::CallResult result = Call(Message(kind, window, refused.message, number, number));
           ASSERT_EQ(result.error, link::CallError::kNone) << refused.name << where;
           EXPECT_EQ(result.reply.status, link::Status::kRefused) << refused.name << where;
         }
@@ -212,20 +204,10 @@ TEST_F(HostileLink, NoForeignPointerIsFollowedAndWhatIsNotTakenIsRefused) {
     }
   }
   // The window's text went and came back marshalled.
-  link::Request set;
-  set.kind = link::Kind::kSend;
-  set.window = frame;
-  set.message = WM_SETTEXT;
-  set.lparam = 0x10;
+  link::Request set = Message(link::Kind::kSend, frame, WM_SETTEXT, 0, 0x10);
   set.payload = {'q', 'o', 'r', 'v', 0, 'x'};
   ASSERT_EQ(Call(set).reply.status, link::Status::kOk);
-  link::Request get;
-  get.kind = link::Kind::kSend;
-  get.window = frame;
-  get.message = WM_GETTEXT;
-  get.wparam = 3;
-  get.lparam = 0x10;
-  const link::CallResult text = Call(get);
+  const link::CallResult text = Call(Message(link::Kind::kSend, frame, WM_GETTEXT, 3, 0x10));
   ASSERT_EQ(text.reply.status, link::Status::kOk);
   EXPECT_EQ(std::string(text.reply.payload.begin(), text.reply.payload.end()), "qo");
   EXPECT_EQ(text.reply.result, 2u);
@@ -234,24 +216,12 @@ TEST_F(HostileLink, NoForeignPointerIsFollowedAndWhatIsNotTakenIsRefused) {
   // then has no connection to its server), and nothing breaks.
   for (uint32_t window : windows) {
     if (window == frame) continue;
-    link::Request close;
-    close.kind = link::Kind::kSend;
-    close.window = window;
-    close.message = WM_CLOSE;
-    close.wparam = ~0ull;
-    close.lparam = 0x10;
-    Call(close);
+    Call(Message(link::Kind::kSend, window, WM_CLOSE, ~0ull, 0x10));
     ASSERT_TRUE(Probe("WM_CLOSE to window " + std::to_string(window)));
   }
   // A foreign WM_CLOSE, with parameters that point nowhere, ends the program
   // as the hall's does.
-  link::Request close;
-  close.kind = link::Kind::kPost;
-  close.window = frame;
-  close.message = WM_CLOSE;
-  close.wparam = ~0ull;
-  close.lparam = 0x10;
-  ASSERT_EQ(Call(close).reply.status, link::Status::kOk);
+  ASSERT_EQ(Call(Message(link::Kind::kPost, frame, WM_CLOSE, ~0ull, 0x10)).reply.status, link::Status::kOk);
   ASSERT_TRUE(hall.WaitForLine("client exited with code 0")) << hall.Seen();
 }
 
