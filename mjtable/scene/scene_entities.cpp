@@ -40,6 +40,16 @@ void CMJScene::CreateTileEntities() {
     e->Commit();
     b.nEntity = e->GetId();
   }
+  // The moving tile of the own draw and throw, made the same way.
+  if (m_movingTile) return;
+  auto* moving = static_cast<ImageEntity*>(
+      Entities().CreateEntity(entity_type::kImage, 0, kOffScreen, kOffScreen, w, h, 0, 0, 0, 1.0));
+  if (!moving) return;
+  moving->SetImage(GetImageId(kImageLarge), unknown, 0, w, h, kNoColourKey);
+  moving->AttachToRenderer(Surface(), kTileLayer);
+  moving->Hide();
+  moving->Commit();
+  m_movingTile = moving->GetId();
 }
 
 void CMJScene::CreateTileControls() {
