@@ -254,7 +254,10 @@ void CMJScene::ResetTable() {
   m_bTurnMovedSinceReset = false;
   DrawClock();
   HideDice();
+  // The dealer marks and the seats' winds belong to the hand that ended;
+  // the next hand's deal sets them again.
   ResetRoundCounters();
+  HideWindMarks();
 }
 
 void CMJScene::RebuildTable() {

@@ -157,6 +157,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CreateWindMarks();
   virtual POINT GetSeatAnchor(int view);
   virtual void UpdateSeatAnchors();
+  // Between hands the table shows no winds: they were the last hand's.
+  void HideWindMarks();
   uint32_t WindMarkEntity(int k) const { return k >= 0 && k < kSeatViews ? m_windMarks[k] : 0; }
 
   // --- Seat plates: each seat's name beside its hand, with its markers ---
