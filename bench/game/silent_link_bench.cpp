@@ -25,32 +25,25 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/game/program_builds.h"
 #include "platform/core/time.h"
 
 extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Build {
-  std::string name, client, hall, server;
-};
+using bench_programs::Build;
+using bench_programs::FreePort;
 
 std::vector<Build> Builds() {
-  std::vector<Build> builds{{"this", MJ_QORV_PROGRAM, MJ_HALL_PROGRAM, MJ_SERVER_PROGRAM}};
-  if (const char* folder = std::getenv("MJ_BENCH_BASELINE"); folder && *folder) {
-    const fs::path f(folder);
-    builds.push_back({"baseline", (f / "game/qorv").string(), (f / "peers/hall/mj_hall").string(),
-                      (f / "peers/gameserver/mj_gameserver").string()});
-  }
+  std::vector<Build> builds{bench_programs::ThisBuild()};
+  if (auto baseline = bench_programs::Baseline()) builds.push_back(*baseline);
   return builds;
 }
 
@@ -125,18 +118,6 @@ class Piped {
   int out_ = -1;
   std::string buffer_;
 };
-
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 void Siege(benchmark::State& state, const Build& build) {
   const size_t count = size_t(state.range(0));

@@ -1,9 +1,11 @@
 // The process's endpoint: one poller thread accepts every call and reads
 // it without blocking, so a connection that sends nothing, or a byte now
-// and then, costs a slot in its table and nothing else. Only a whole
-// request goes to a handler thread; the reply comes back to the poller to
-// be written. The table is bounded in connections and in bytes: when it is
-// full, the connection that has been silent longest makes way.
+// and then, costs a place in its table and nothing else. Only a whole
+// request goes to a handler thread, with its connection; the handler writes
+// the reply when the connection takes it at once (a reply is small), else
+// hands the rest back to the poller. Connections being read, answered and
+// written are bounded in number and in bytes: when all places are taken,
+// the connection that has been silent longest makes way.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -65,13 +67,15 @@ class Tally {
 // ---- what the handlers share with the poller ----
 
 struct Job {
-  uint64_t connection = 0;
+  Fd connection;
   Request request;
 };
 
-struct Finished {
-  uint64_t connection = 0;
+// A reply its connection did not take at once.
+struct Unwritten {
+  Fd connection{};
   std::vector<uint8_t> frame;
+  size_t written = 0;
 };
 
 // Everything this process serves: the listener of its block, the windows
@@ -88,7 +92,9 @@ struct Service {
   std::deque<Job> slow;   // sends: may wait on a window's thread as long as the sender allows
   int running = 0;
   int running_slow = 0;
-  std::vector<Finished> finished;
+  size_t answering = 0;        // calls handed to handlers and not yet answered
+  size_t answering_bytes = 0;  // what their requests hold
+  std::vector<Unwritten> unwritten;
 };
 
 Service& TheService() {
@@ -116,6 +122,26 @@ void ReplyTaken() {
 void ReplyGone() {
   std::lock_guard<std::mutex> lock(Replies().mutex);
   if (--Replies().count == 0) Replies().done.notify_all();
+}
+
+// The reply on its way: written now when the connection takes it whole.
+// Empty when it did, or when the caller is gone.
+Unwritten Reply(Fd connection, std::vector<uint8_t> frame) {
+  size_t written = 0;
+  while (written < frame.size()) {
+    const ssize_t n =
+        send(connection.get(), frame.data() + written, frame.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      written += size_t(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      return {std::move(connection), std::move(frame), written};
+    } else {
+      break;  // the caller gave up
+    }
+  }
+  return Unwritten{};
 }
 
 void WaitForRepliesAtExit() {
@@ -176,12 +202,17 @@ void Handle(Job job, bool slow) {
   for (;;) {
     Answer answer = Dispatch(job.request);
     answer.reply.process_id = uint32_t(getpid());
+    Unwritten rest = Reply(std::move(job.connection), io::Framed(EncodeReply(answer.reply)));
+    const bool written = rest.connection.get() < 0;
     {
       std::lock_guard<std::mutex> lock(service.mutex);
-      service.finished.push_back({job.connection, io::Framed(EncodeReply(answer.reply))});
+      --service.answering;
+      service.answering_bytes -= job.request.payload.capacity();
       if (slow) --service.running_slow;
+      if (!written) service.unwritten.push_back(std::move(rest));
     }
-    Wake(service);
+    if (written) ReplyGone();
+    else Wake(service);
     if (answer.then) answer.then();  // the answer is on its way; a normal exit waits for it
     std::lock_guard<std::mutex> lock(service.mutex);
     if (!TakeJob(service, &job, &slow)) {
@@ -197,24 +228,35 @@ void StartHandlers(Service& service) {
   Job job;
   bool slow = false;
   while (service.running < kMaxHandlers && TakeJob(service, &job, &slow)) {
+    // Held apart, so that a thread that cannot be made leaves the job to wait.
+    auto held = std::make_shared<Job>(std::move(job));
     try {
-      std::thread(Handle, std::move(job), slow).detach();
+      std::thread([held, slow] { Handle(std::move(*held), slow); }).detach();
       ++service.running;
     } catch (const std::system_error&) {
       if (slow) --service.running_slow;
-      (slow ? service.slow : service.quick).push_front(std::move(job));
+      (slow ? service.slow : service.quick).push_front(std::move(*held));
       no_thread.Count();
       return;
     }
   }
 }
 
-void Submit(uint64_t connection, Request request) {
+void Submit(Fd connection, Request request) {
   Service& service = TheService();
   ReplyTaken();
   std::lock_guard<std::mutex> lock(service.mutex);
-  (request.kind == Kind::kSend ? service.slow : service.quick).push_back({connection, std::move(request)});
+  ++service.answering;
+  service.answering_bytes += request.payload.capacity();
+  (request.kind == Kind::kSend ? service.slow : service.quick).push_back({std::move(connection), std::move(request)});
   StartHandlers(service);
+}
+
+// The calls the handlers hold: their number and their bytes.
+std::pair<size_t, size_t> Answering() {
+  Service& service = TheService();
+  std::lock_guard<std::mutex> lock(service.mutex);
+  return {service.answering, service.answering_bytes};
 }
 
 bool SameUser(int fd) {
@@ -226,8 +268,7 @@ bool SameUser(int fd) {
 // ---- the poller ----
 
 struct Connection {
-  enum class Phase { kReading, kAnswering, kWriting };
-  uint64_t id = 0;
+  enum class Phase { kReading, kWriting };
   Fd fd;
   Phase phase = Phase::kReading;
   std::vector<uint8_t> bytes;  // the request read so far, or the reply
@@ -249,7 +290,7 @@ class Poller {
   void Admit(Fd fd, ULONGLONG now);
   void Read(Connection& c, ULONGLONG now);
   void Write(Connection& c);
-  void TakeReplies(ULONGLONG now);
+  void TakeUnwritten(ULONGLONG now);
   void Expire(ULONGLONG now);
   void Drop(Connection& c, Tally* why);
   // Room for `more` held bytes beside `c`, made by dropping the readers
@@ -263,7 +304,6 @@ class Poller {
   std::vector<std::unique_ptr<Connection>> connections_;
   size_t live_ = 0;
   size_t held_ = 0;
-  uint64_t next_id_ = 1;
   ULONGLONG accept_paused_until_ = 0;
 
   Tally other_user_{"a connection of another user refused"};
@@ -286,7 +326,6 @@ void Poller::Run() {
     const size_t first_connection = watched.size();
     polled.clear();
     for (const auto& c : connections_) {
-      if (c->phase == Connection::Phase::kAnswering) continue;
       watched.push_back({c->fd.get(), short(c->phase == Connection::Phase::kReading ? POLLIN : POLLOUT), 0});
       polled.push_back(c.get());
     }
@@ -299,13 +338,13 @@ void Poller::Run() {
       uint64_t count;
       ssize_t ignored = read(wake_, &count, sizeof count);
       (void)ignored;
-      TakeReplies(now);
+      TakeUnwritten(now);
     }
     for (size_t i = first_connection; i < watched.size(); ++i) {
       Connection& c = *polled[i - first_connection];
       if (!watched[i].revents || c.gone) continue;
       if (c.phase == Connection::Phase::kReading) Read(c, now);
-      else if (c.phase == Connection::Phase::kWriting) Write(c);
+      else Write(c);
     }
     if (first_connection > 1 && watched[1].revents) AcceptAll(now);
     Expire(now);
@@ -316,8 +355,7 @@ void Poller::Run() {
 int Poller::Timeout(ULONGLONG now) const {
   ULONGLONG next = io::kNoDeadline;
   if (now < accept_paused_until_) next = accept_paused_until_;
-  for (const auto& c : connections_)
-    if (c->phase != Connection::Phase::kAnswering) next = std::min(next, c->deadline);
+  for (const auto& c : connections_) next = std::min(next, c->deadline);
   return io::PollBudget(next);
 }
 
@@ -339,7 +377,7 @@ void Poller::AcceptAll(ULONGLONG now) {
 }
 
 void Poller::Admit(Fd fd, ULONGLONG now) {
-  if (live_ >= kMaxConnections) {
+  if (live_ + Answering().first >= kMaxConnections) {
     Connection* victim = SilentLongest(nullptr);
     if (!victim) {
       full_.Count();
@@ -348,7 +386,6 @@ void Poller::Admit(Fd fd, ULONGLONG now) {
     Drop(*victim, &made_way_);
   }
   auto c = std::make_unique<Connection>();
-  c->id = next_id_++;
   c->fd = std::move(fd);
   c->deadline = now + kServeTimeoutMs;
   c->last_heard = now;
@@ -397,10 +434,8 @@ void Poller::Read(Connection& c, ULONGLONG now) {
   }
   std::optional<Request> request = DecodeRequest(std::span<const uint8_t>(bytes).subspan(io::kFrameHeadBytes));
   if (!request) return Drop(c, &bad_);
-  std::vector<uint8_t>().swap(bytes);
-  Hold(c, request->payload.capacity());
-  c.phase = Connection::Phase::kAnswering;
-  Submit(c.id, std::move(*request));
+  Submit(std::move(c.fd), std::move(*request));
+  Drop(c, nullptr);  // the handler has it now
 }
 
 void Poller::Write(Connection& c) {
@@ -420,33 +455,33 @@ void Poller::Write(Connection& c) {
   Drop(c, nullptr);  // answered
 }
 
-void Poller::TakeReplies(ULONGLONG now) {
-  std::vector<Finished> finished;
+void Poller::TakeUnwritten(ULONGLONG now) {
+  std::vector<Unwritten> unwritten;
   {
     Service& service = TheService();
     std::lock_guard<std::mutex> lock(service.mutex);
-    finished.swap(service.finished);
+    unwritten.swap(service.unwritten);
   }
-  for (Finished& reply : finished) {
-    auto found = std::find_if(connections_.begin(), connections_.end(),
-                              [&](const auto& c) { return c->id == reply.connection; });
-    if (found == connections_.end()) {  // answering connections are never dropped; should one be gone
-      ReplyGone();
-      continue;
-    }
-    Connection& c = **found;
-    c.bytes = std::move(reply.frame);
-    c.written = 0;
-    c.phase = Connection::Phase::kWriting;
-    c.deadline = now + kServeTimeoutMs;
-    Hold(c, c.bytes.capacity());
-    Write(c);
+  for (Unwritten& reply : unwritten) {
+    // A handler's reply takes a place whatever the count: there are few handlers.
+    auto c = std::make_unique<Connection>();
+    c->fd = std::move(reply.connection);
+    c->phase = Connection::Phase::kWriting;
+    c->bytes = std::move(reply.frame);
+    c->written = reply.written;
+    c->deadline = now + kServeTimeoutMs;
+    c->last_heard = now;
+    Hold(*c, c->bytes.capacity());
+    Connection& added = *c;
+    connections_.push_back(std::move(c));
+    ++live_;
+    Write(added);
   }
 }
 
 void Poller::Expire(ULONGLONG now) {
   for (const auto& c : connections_) {
-    if (c->gone || c->phase == Connection::Phase::kAnswering || now < c->deadline) continue;
+    if (c->gone || now < c->deadline) continue;
     Drop(*c, c->phase == Connection::Phase::kReading ? &silent_ : &unread_reply_);
   }
 }
@@ -463,7 +498,7 @@ void Poller::Drop(Connection& c, Tally* why) {
 }
 
 bool Poller::MakeRoom(const Connection& c, size_t more) {
-  while (held_ + more > kMaxHeldBytes) {
+  while (held_ + Answering().second + more > kMaxHeldBytes) {
     Connection* victim = SilentLongest(&c);
     if (!victim) return false;
     Drop(*victim, &made_way_);
