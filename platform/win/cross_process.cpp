@@ -15,6 +15,7 @@
 #include "platform/core/window_link.h"
 #include "platform/win/foreign_messages.h"
 #include "platform/win/internal.h"
+#include "platform/win/shutdown_watch.h"
 
 namespace win {
 namespace {
@@ -155,6 +156,8 @@ link::Answer Deliver(const link::Request& request) {
           if (!PostMessage(window, message, wparam, lparam)) {
             std::fprintf(stderr, "windows: a message from another process was lost (error %u)\n",
                          unsigned(GetLastError()));
+          } else if (message == WM_CLOSE) {
+            NoteForeignClose();
           }
         };
       }
