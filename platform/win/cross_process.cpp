@@ -153,11 +153,10 @@ link::Answer Deliver(const link::Request& request) {
       } else {
         answer.then = [window, message = request.message, wparam = WPARAM(request.wparam),
                        lparam = LPARAM(request.lparam)] {
+          if (message == WM_CLOSE) NoteForeignClose();
           if (!PostMessage(window, message, wparam, lparam)) {
             std::fprintf(stderr, "windows: a message from another process was lost (error %u)\n",
                          unsigned(GetLastError()));
-          } else if (message == WM_CLOSE) {
-            NoteForeignClose();
           }
         };
       }

@@ -28,6 +28,9 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_wake_read = -1;
 std::atomic<int> g_wake_write{-1};
 volatile sig_atomic_t g_signal = 0;  // the first signal that asked
+// When the earliest close not yet taken up was noted (0: none), stamped
+// before the message is posted: the thread may take it at once.
+std::atomic<ULONGLONG> g_close_since{0};
 
 void Wake(char what) {
   const int fd = g_wake_write.load(std::memory_order_relaxed);
@@ -65,8 +68,8 @@ bool LookedSince(DWORD thread, ULONGLONG since) {
 
 void Watch(DWORD ui_thread) {
   ULONGLONG signal_deadline = 0;  // 0: no signal yet
-  ULONGLONG close_since = 0;      // 0: no close waiting to be taken up
   for (;;) {
+    ULONGLONG close_since = g_close_since.load();
     const int timeout = close_since || signal_deadline ? kCloseCheckMs : -1;
     pollfd wake{g_wake_read, POLLIN, 0};
     if (poll(&wake, 1, timeout) > 0) {
@@ -78,14 +81,16 @@ void Watch(DWORD ui_thread) {
           // As when the hall is gone: the message loop ends and the
           // program cleans up on its way out.
           if (!PostThreadMessage(ui_thread, WM_QUIT, 0, 0)) EndBySignal(g_signal);
-        } else if (what[i] == kClosed && !close_since) {
-          close_since = detail::CoarseTicks();
         }
       }
     }
     const ULONGLONG now = detail::CoarseTicks();
     if (signal_deadline && now >= signal_deadline) EndBySignal(g_signal);
-    if (close_since && LookedSince(ui_thread, close_since)) close_since = 0;
+    close_since = g_close_since.load();
+    if (close_since && LookedSince(ui_thread, close_since)) {
+      g_close_since = 0;  // taken up; no other close is noted meanwhile
+      continue;
+    }
     if (close_since && now - close_since >= kShutdownGraceMs) {
       std::fprintf(stderr, "windows: the user-interface thread did not take up the close within %u ms; ending\n",
                    unsigned(kShutdownGraceMs));
@@ -118,6 +123,10 @@ void StartShutdownWatch(DWORD ui_thread) {
 
 int EndingSignal() { return g_signal; }
 
-void NoteForeignClose() { Wake(kClosed); }
+void NoteForeignClose() {
+  ULONGLONG none = 0;
+  g_close_since.compare_exchange_strong(none, detail::CoarseTicks());
+  Wake(kClosed);
+}
 
 }  // namespace win

@@ -23,9 +23,9 @@ void StartShutdownWatch(DWORD ui_thread);
 // The signal that asked the program to end, or 0: the program ends by it
 // once it has cleaned up.
 int EndingSignal();
-// Another process posted WM_CLOSE to a window of this one: the watch
+// Another process is posting WM_CLOSE to a window of this one: the watch
 // expects the user-interface thread to look at its messages within the
-// grace.
+// grace. Called before the message is posted.
 void NoteForeignClose();
 
 }  // namespace win
