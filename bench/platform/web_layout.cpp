@@ -55,19 +55,30 @@ void BuildPage(benchmark::State& state, const std::string& html) {
   state.SetLabel(reason);
 }
 
-// Built without a layout, then laid out: the one call is timed.
-void LayOut(benchmark::State& state, const std::string& html, int build_width, int width) {
-  std::string reason;
+// Builds the page untimed, then times `call` on it: true when the call
+// refused it.
+template <class Call>
+bool TimeOneCall(benchmark::State& state, const std::string& html, int build_width, std::string* reason,
+                 Call call) {
   bool refused = false;
   for (auto _ : state) {
     state.PauseTiming();
-    auto page = Build(html, build_width, &reason);
+    auto page = Build(html, build_width, reason);
     state.ResumeTiming();
-    refused = page && !page->Layout(width, kPaneHeight, &reason);
+    refused = page && !call(*page);
     state.PauseTiming();
     page.reset();
     state.ResumeTiming();
   }
+  return refused;
+}
+
+// Built (and laid out at `build_width`, when above 0), then laid out.
+void LayOut(benchmark::State& state, const std::string& html, int build_width, int width) {
+  std::string reason;
+  const bool refused = TimeOneCall(state, html, build_width, &reason, [&](web::PageDocument& page) {
+    return page.Layout(width, kPaneHeight, &reason);
+  });
   if (!refused) state.SkipWithError(reason.empty() ? "laid out" : "refused before");
   state.SetLabel(reason);
 }
@@ -75,16 +86,9 @@ void LayOut(benchmark::State& state, const std::string& html, int build_width, i
 void DrawPage(benchmark::State& state, const std::string& html) {
   Canvas canvas;
   std::string reason;
-  bool refused = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto page = Build(html, kPaneWidth, &reason);
-    state.ResumeTiming();
-    refused = page && !page->Draw(canvas.dc, 0, &reason);
-    state.PauseTiming();
-    page.reset();
-    state.ResumeTiming();
-  }
+  const bool refused = TimeOneCall(state, html, kPaneWidth, &reason, [&](web::PageDocument& page) {
+    return page.Draw(canvas.dc, 0, &reason);
+  });
   if (!refused) state.SkipWithError("drawn");
   state.SetLabel(reason);
 }

@@ -12,7 +12,7 @@
 
 namespace win {
 
-constexpr DWORD kShutdownGraceMs = 1500;
+constexpr DWORD kShutdownGraceMs = 1000;
 // The exit code of a program ended because it did not take up a close in
 // time (as timeout(1) ends what overruns).
 constexpr int kExitCloseOverdue = 124;
