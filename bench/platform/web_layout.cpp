@@ -145,7 +145,7 @@ void Register() {
     Add("BM_Draw/ZIndexes",
                                  [html = page.html](benchmark::State& state) { DrawPage(state, html); });
   }
-  for (int pairs : {4, 5, 6}) {
+  for (int pairs : {8, 10, 12}) {
     Add("BM_Unbounded/StyleMadeTables/" + std::to_string(2 * pairs), [pairs](benchmark::State& state) {
       Unbounded(state, layout_pages::Repeat("<div style=\"display:table\"><div style=\"display:table-cell\">", pairs) + "x");
     });
