@@ -48,6 +48,24 @@ bool Answers(RawClient& client) {
   return reply && reply->code == 0 && reply->body.size() == 28;
 }
 
+// Enters as a watcher of the table; true when the server let it in.
+bool Enters(RawClient& client, uint32_t user) {
+  std::vector<uint8_t> record(208, 0);
+  StoreLe32(record.data(), user);
+  StoreLe32(record.data() + 56, 1);
+  client.Request(200110, record, true);
+  auto reply = client.Read();
+  return reply && reply->code == 200500;
+}
+
+// A connection that greeted and entered the table.
+std::unique_ptr<RawClient> EnteredClient(int port, uint32_t user) {
+  auto client = std::make_unique<RawClient>(port);
+  client->Hello(21, kGreeting);
+  EXPECT_TRUE(Enters(*client, user));
+  return client;
+}
+
 TEST(ServerUnderLoad, ConnectionsThatComeAndGoLeaveNothingBehind) {
   GameServer server;  // the hello deadline well past the test
   ASSERT_TRUE(server.Start(0));
@@ -157,27 +175,31 @@ TEST(ServerUnderLoad, BigNotificationsReachEveryClientAndLeaveNothingBehind) {
   EXPECT_LT(HeapInUse(), idle_heap + kHeapSlack);
 }
 
+// The bytes are made first and both connections enter: on a busy machine
+// making them takes longer than the deadline of a connection that has not
+// entered, and the test is about the bomb, not that deadline.
 TEST(ServerUnderLoad, ACompressedRequestThatInflatesPastTheCapIsDroppedAndFreed) {
+  // 60 MB of zeros: some 60 KB on the wire, well under the joined cap.
+  uint32_t serial = 0;
+  const std::vector<uint8_t> frames = RawClient::RequestFrames(201210, std::vector<uint8_t>(60u << 20, 0), false,
+                                                               OZL_COMPRESS_ZLIB, 1, serial);
   std::vector<std::string> log;
   GameServer server([&](const std::string& line) { log.push_back(line); });  // the loop's thread only writes it
   ASSERT_TRUE(server.Start(0));
-  RawClient bystander(server.port());
-  bystander.Hello(21, kGreeting);
-  ASSERT_TRUE(Answers(bystander));
+  auto bystander = EnteredClient(server.port(), 7001);
+  ASSERT_TRUE(Answers(*bystander));
   const size_t idle_heap = HeapInUse();
   {
-    RawClient bomb(server.port());
-    bomb.Hello(21, kGreeting);
-    // 60 MB of zeros: some 60 KB on the wire, well under the joined cap.
-    bomb.Request(201210, std::vector<uint8_t>(60u << 20, 0), false, nullptr, OZL_COMPRESS_ZLIB);
-    // Inflating 60 MB takes a fraction of a second alone and many seconds on
-    // a machine busy with a parallel test run: the bound is generous.
-    EXPECT_TRUE(bomb.ClosedByServer(60000));
+    auto bomb = EnteredClient(server.port(), 7002);
+    bomb->Write(frames);
+    // Inflating against the cap takes a fraction of a second alone and
+    // longer on a machine busy with a parallel test run: the bound is generous.
+    EXPECT_TRUE(bomb->ClosedByServer(60000));
   }
   ASSERT_TRUE(server.WaitForSessions(1, 5000));
-  EXPECT_TRUE(Answers(bystander));
+  EXPECT_TRUE(Answers(*bystander));
   EXPECT_LT(HeapInUse(), idle_heap + kHeapSlack);
-  for (const auto& r : server.Received()) EXPECT_EQ(r.code, 201001u);  // the bystander's only
+  for (const auto& r : server.Received()) EXPECT_NE(r.code, 201210u) << "the bomb was taken as a request";
   server.Stop();
   EXPECT_NE(std::find_if(log.begin(), log.end(),
                          [](const std::string& l) { return l.find("inflates past 131072 bytes") != std::string::npos; }),
@@ -189,46 +211,29 @@ TEST(ServerUnderLoad, AStreamOfBombsEndsAtItsFirstRequestAndOthersAreAnswered) {
   GameServer server([&](const std::string& line) {
     if (line.find("cannot be deciphered") != std::string::npos) ++dropped_messages;
   });
-  ASSERT_TRUE(server.Start(0));
-  RawClient bystander(server.port());
-  bystander.Hello(21, kGreeting);
-  ASSERT_TRUE(Answers(bystander));
   // Each request is some 100 KB on the wire, under the joined cap, and
   // inflates to just past the largest message any peer may send: once
   // refused only as a message, it cost the loop a 64 MB inflate and kept the
-  // connection for the next one.
-  RawClient bomb(server.port());
-  bomb.Hello(21, kGreeting);
-  const std::vector<uint8_t> frames = bomb.Frames(201210, std::vector<uint8_t>(OZL_MAX_MESSAGE_BYTES, 0), false,
-                                                  OZL_COMPRESS_ZLIB);
+  // connection for the next one. It is made before anybody connects, and
+  // both connections enter, so that no deadline of the server's ends them
+  // on a busy machine.
+  uint32_t serial = 0;
+  const std::vector<uint8_t> frames = RawClient::RequestFrames(
+      201210, std::vector<uint8_t>(OZL_MAX_MESSAGE_BYTES, 0), false, OZL_COMPRESS_ZLIB, 1, serial);
   ASSERT_LT(frames.size(), 128u * 1024);
+  ASSERT_TRUE(server.Start(0));
+  auto bystander = EnteredClient(server.port(), 7001);
+  ASSERT_TRUE(Answers(*bystander));
+  auto bomb = EnteredClient(server.port(), 7002);
   int written = 0;
-  std::thread stream([&] { written = bomb.WriteRepeatedly(frames, 1000); });
-  EXPECT_TRUE(Answers(bystander));
+  std::thread stream([&] { written = bomb->WriteRepeatedly(frames, 1000); });
+  EXPECT_TRUE(Answers(*bystander));
   stream.join();
   EXPECT_LT(written, 1000) << "the connection outlived its first bomb";
   EXPECT_TRUE(server.WaitForSessions(1, 5000));
-  EXPECT_TRUE(Answers(bystander));
+  EXPECT_TRUE(Answers(*bystander));
   server.Stop();
   EXPECT_EQ(dropped_messages, 0);
-}
-
-// Enters as a watcher of the table; true when the server let it in.
-bool Enters(RawClient& client, uint32_t user) {
-  std::vector<uint8_t> record(208, 0);
-  StoreLe32(record.data(), user);
-  StoreLe32(record.data() + 56, 1);
-  client.Request(200110, record, true);
-  auto reply = client.Read();
-  return reply && reply->code == 200500;
-}
-
-// A connection that greeted and entered the table.
-std::unique_ptr<RawClient> EnteredClient(int port, uint32_t user) {
-  auto client = std::make_unique<RawClient>(port);
-  client->Hello(21, kGreeting);
-  EXPECT_TRUE(Enters(*client, user));
-  return client;
 }
 
 // Connections that greet and never enter; every `busy`th asks something.

@@ -61,6 +61,12 @@ class RawClient {
   }
   // The frames of one request, as Request would write them.
   std::vector<uint8_t> Frames(uint32_t code, const std::vector<uint8_t>& body, bool need_reply, DWORD compress = 0) {
+    return RequestFrames(code, body, need_reply, compress, ++id_, serial_);
+  }
+  // The frames of one request with message id `id`, their serials counted
+  // on from `serial`; a test makes large ones before it connects.
+  static std::vector<uint8_t> RequestFrames(uint32_t code, const std::vector<uint8_t>& body, bool need_reply,
+                                            DWORD compress, uint32_t id, uint32_t& serial) {
     OzlMsgRecord record;
     record.SetCode(code);
     record.SetBody(body.data(), LONG(body.size()));
@@ -69,13 +75,13 @@ class RawClient {
     COzlBuffer out;
     OzlTransportHead head;
     head.dwFrameType = OZL_FRAME_MESSAGE;
-    head.dwMsgId = ++id_;
+    head.dwMsgId = id;
     head.dwNeedResponse = need_reply;
     std::span<const BYTE> s = pieces.View();
     while (s.size() > 4) {
       uint32_t n = LoadLe32(s.data());
       s = s.subspan(4);
-      head.dwSerial = ++serial_;
+      head.dwSerial = ++serial;
       ++head.dwPieceIndex;
       head.dwLastPiece = s.size() - n < 5;
       OzlAppendFrame(out, head, s.data(), n, true);
