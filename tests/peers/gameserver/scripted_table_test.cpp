@@ -335,13 +335,17 @@ TEST_F(ScriptedTable, WatchersSeeHiddenTilesOnlyWhenAllowed) {
   auto reply = p0.Head(24);
   StoreLe32(reply.data() + 16, 901);
   p0.Send(code::kSeeHandReply, reply);
-  for (TableClient* w : {&allowed, &refused}) ExpectNext(*w, code::kSeeHandAnswer, Words(32, {0, 0, 0, 0, 901, 0}));
+  // The answer names the player, whom the watchers' chat line names.
+  const int32_t player = int32_t(kFirstUser), room = gameserver_test::kTestRoom, table = gameserver_test::kTestTable;
+  for (TableClient* w : {&allowed, &refused})
+    ExpectNext(*w, code::kSeeHandAnswer, Words(32, {player, room, table, 0, 901, 0}));
   allowed.Send(code::kSeeHandAsk, allowed.Head(32));
   ExpectNext(p0, code::kSeeHandAsk, allowed.Head(32));
   StoreLe32(reply.data() + 16, 900);
   StoreLe32(reply.data() + 20, 1);
   p0.Send(code::kSeeHandReply, reply);
-  for (TableClient* w : {&allowed, &refused}) ExpectNext(*w, code::kSeeHandAnswer, Words(32, {0, 0, 0, 0, 900, 1}));
+  for (TableClient* w : {&allowed, &refused})
+    ExpectNext(*w, code::kSeeHandAnswer, Words(32, {player, room, table, 0, 900, 1}));
   auto tiles = allowed.Next();
   ASSERT_TRUE(tiles);
   ASSERT_EQ(tiles->code, code::kTilesDealt);
