@@ -488,6 +488,7 @@ void GameServer::OnRequest(Session& session, const Request& request) {
   Journal(request);
   for (auto& module : modules_) module->Observe(session, request);
   if (request.code == code::kEnterGame) return Enter(session, request);
+  if (platform_.AnswersFirst(session, request)) return;
   for (auto& module : modules_)
     if (module->OnRequest(session, request)) return;
   if (platform_.OnRequest(session, request)) return;
