@@ -4,7 +4,9 @@
 // connections make way for a newcomer, a client that never reads is dropped
 // while the others are answered and one that reads late is not, and a
 // request past the cap (joined or inflated) ends only its own session at
-// once.
+// once. A client that must outlive a slow step enters the table: on a busy
+// machine the test could otherwise outlast the deadline of connections
+// that have not entered, which only the tests of that deadline are about.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -102,50 +104,44 @@ TEST(ServerUnderLoad, UnfinishedHellosAreDroppedAtTheirDeadline) {
     stalled.push_back(std::make_unique<RawClient>(server.port()));
     stalled.back()->Write({21, 0});  // half a length word, then nothing
   }
-  RawClient good(server.port());
-  good.Hello(21, kGreeting);
-  EXPECT_TRUE(Answers(good));
+  auto good = EnteredClient(server.port(), 7001);
+  EXPECT_TRUE(Answers(*good));
   for (auto& client : stalled) EXPECT_TRUE(client->ClosedByServer());
   EXPECT_TRUE(server.WaitForSessions(1, 3000));
-  EXPECT_TRUE(Answers(good));  // a greeted session has no deadline
+  EXPECT_TRUE(Answers(*good));  // a greeted session has no hello deadline
 }
 
 TEST(ServerUnderLoad, AClientThatNeverReadsIsDroppedWhileOthersAreAnswered) {
   GameServer server({}, Tight());
   ASSERT_TRUE(server.Start(0));
-  RawClient sleeper(server.port());
-  sleeper.Hello(21, kGreeting);
-  RawClient reader(server.port());
-  reader.Hello(21, kGreeting);
-  ASSERT_TRUE(Answers(reader));
-  ASSERT_TRUE(Answers(sleeper));
+  auto sleeper = EnteredClient(server.port(), 7001);
+  auto reader = EnteredClient(server.port(), 7002);
+  ASSERT_TRUE(Answers(*reader));
+  ASSERT_TRUE(Answers(*sleeper));
   const std::vector<uint8_t> body(256 * 1024, 0x5A);
   // Each notification the reader takes; the sleeper's bytes pile up in the
   // kernel's buffers and then in the server's queue, up to the cap.
   int sent = 0;
   while (server.OpenSessions() == 2 && sent < 1000) {
     ASSERT_GE(server.Notify(211030, body), 1);
-    auto got = reader.Read();
+    auto got = reader->Read();
     ASSERT_TRUE(got) << "after " << sent;
     ASSERT_EQ(got->body.size(), body.size());
     ++sent;
   }
   EXPECT_EQ(server.OpenSessions(), 1) << "the sleeper was never dropped";
-  EXPECT_TRUE(Answers(reader));
+  EXPECT_TRUE(Answers(*reader));
 }
 
 TEST(ServerUnderLoad, ARequestPastTheCapEndsOnlyItsSession) {
   GameServer server({}, Tight());
   ASSERT_TRUE(server.Start(0));
-  RawClient bystander(server.port());
-  bystander.Hello(21, kGreeting);
-  RawClient greedy(server.port());
-  greedy.Hello(21, kGreeting);
-  greedy.Request(201210, std::vector<uint8_t>(200 * 1024, 1), false);
-  EXPECT_TRUE(greedy.ClosedByServer());
-  EXPECT_TRUE(Answers(bystander));
-  ASSERT_EQ(server.Received().size(), 1u);
-  EXPECT_EQ(server.Received()[0].code, 201001u);
+  auto bystander = EnteredClient(server.port(), 7001);
+  auto greedy = EnteredClient(server.port(), 7002);
+  greedy->Request(201210, std::vector<uint8_t>(200 * 1024, 1), false);
+  EXPECT_TRUE(greedy->ClosedByServer());
+  EXPECT_TRUE(Answers(*bystander));
+  for (const auto& r : server.Received()) EXPECT_NE(r.code, 201210u) << "the request past the cap was taken";
 }
 
 TEST(ServerUnderLoad, BigNotificationsReachEveryClientAndLeaveNothingBehind) {
@@ -155,10 +151,7 @@ TEST(ServerUnderLoad, BigNotificationsReachEveryClientAndLeaveNothingBehind) {
   const size_t idle_heap = HeapInUse();
   {
     std::vector<std::unique_ptr<RawClient>> clients;
-    for (int i = 0; i < 50; ++i) {
-      clients.push_back(std::make_unique<RawClient>(server.port()));
-      clients.back()->Hello(21, kGreeting);
-    }
+    for (int i = 0; i < 50; ++i) clients.push_back(EnteredClient(server.port(), 7001 + uint32_t(i)));
     ASSERT_TRUE(server.WaitForSessions(50, 5000));
     std::vector<uint8_t> body(1u << 20);
     for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i * 7);
@@ -175,9 +168,8 @@ TEST(ServerUnderLoad, BigNotificationsReachEveryClientAndLeaveNothingBehind) {
   EXPECT_LT(HeapInUse(), idle_heap + kHeapSlack);
 }
 
-// The bytes are made first and both connections enter: on a busy machine
-// making them takes longer than the deadline of a connection that has not
-// entered, and the test is about the bomb, not that deadline.
+// The bomb is made before anybody connects: on a busy machine making it
+// takes longer than the enter deadline.
 TEST(ServerUnderLoad, ACompressedRequestThatInflatesPastTheCapIsDroppedAndFreed) {
   // 60 MB of zeros: some 60 KB on the wire, well under the joined cap.
   uint32_t serial = 0;
@@ -214,9 +206,7 @@ TEST(ServerUnderLoad, AStreamOfBombsEndsAtItsFirstRequestAndOthersAreAnswered) {
   // Each request is some 100 KB on the wire, under the joined cap, and
   // inflates to just past the largest message any peer may send: once
   // refused only as a message, it cost the loop a 64 MB inflate and kept the
-  // connection for the next one. It is made before anybody connects, and
-  // both connections enter, so that no deadline of the server's ends them
-  // on a busy machine.
+  // connection for the next one. It is made before anybody connects.
   uint32_t serial = 0;
   const std::vector<uint8_t> frames = RawClient::RequestFrames(
       201210, std::vector<uint8_t>(OZL_MAX_MESSAGE_BYTES, 0), false, OZL_COMPRESS_ZLIB, 1, serial);
@@ -287,15 +277,14 @@ TEST(ServerUnderLoad, IdleConnectionsMakeWayForANewcomer) {
 TEST(ServerUnderLoad, AClientThatReadsLateKeepsItsConnection) {
   GameServer server;
   ASSERT_TRUE(server.Start(0));
-  RawClient late(server.port());
-  late.Hello(21, kGreeting);
-  ASSERT_TRUE(Answers(late));
+  auto late = EnteredClient(server.port(), 7001);
+  ASSERT_TRUE(Answers(*late));
   std::vector<uint8_t> body(256 * 1024);
   for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i * 7);
   constexpr int kMessages = 96;
   for (int i = 0; i < kMessages; ++i) ASSERT_EQ(server.Notify(211030, body), 1) << "dropped after " << i;
-  for (int i = 0; i < kMessages; ++i) ASSERT_GT(late.SkipMessage(), body.size()) << "message " << i;
-  EXPECT_TRUE(Answers(late));
+  for (int i = 0; i < kMessages; ++i) ASSERT_GT(late->SkipMessage(), body.size()) << "message " << i;
+  EXPECT_TRUE(Answers(*late));
 }
 
 // A client that takes nothing of what waits for it for the stall time is
@@ -305,21 +294,19 @@ TEST(ServerUnderLoad, AClientThatTakesNothingForAWhileIsDropped) {
   limits.stallMs = 300;
   GameServer server({}, limits);
   ASSERT_TRUE(server.Start(0));
-  RawClient sleeper(server.port());
-  sleeper.Hello(21, kGreeting);
-  RawClient reader(server.port());
-  reader.Hello(21, kGreeting);
-  ASSERT_TRUE(Answers(sleeper));
-  ASSERT_TRUE(Answers(reader));
+  auto sleeper = EnteredClient(server.port(), 7001);
+  auto reader = EnteredClient(server.port(), 7002);
+  ASSERT_TRUE(Answers(*sleeper));
+  ASSERT_TRUE(Answers(*reader));
   // Past what the kernel's buffers hold for the sleeper: then bytes wait
   // for it, and after the stall time it goes.
   const std::vector<uint8_t> body(64 * 1024, 0x5A);
   for (int i = 0; i < 400 && server.OpenSessions() == 2; ++i) {
     server.Notify(211030, body);
-    ASSERT_GT(reader.SkipMessage(), body.size()) << i;
+    ASSERT_GT(reader->SkipMessage(), body.size()) << i;
   }
   EXPECT_TRUE(server.WaitForSessions(1, 5000)) << "the sleeper was never dropped";
-  EXPECT_TRUE(Answers(reader));
+  EXPECT_TRUE(Answers(*reader));
 }
 
 }  // namespace

@@ -514,6 +514,8 @@ TEST(SeatTableWithRelay, ACoPlayerWhoLeavesIsPlayedOnUnlessTheTableAgreedToHisEx
       StoreLe32(answer.data() + 16, p1->user());
       StoreLe32(answer.data() + 20, vote == Vote::kAgreed ? 1 : 0);
       p0.Send(gameserver::code::kExitAnswer, answer);
+      // Handled before he leaves: the bots' answers reach him first.
+      ASSERT_TRUE(p0.Ask(gameserver::code::kGameRunning, p0.Head(32))) << what;
       ASSERT_TRUE(p1->NextOf(gameserver::code::kExitAnswer)) << what;
     }
     p1->Send(gameserver::code::kLeave, p1->Head(96));
