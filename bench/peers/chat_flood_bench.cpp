@@ -25,13 +25,13 @@
 #include <thread>
 #include <vector>
 
-#include "peers/gameserver/server/game_server.h"
 #include "tests/peers/gameserver/raw_client.h"
 
 extern char** environ;
 
 namespace {
 
+using gameserver_test::FreePort;
 using gameserver_test::RawClient;
 
 constexpr uint32_t kPlayer = 1001;
@@ -72,14 +72,6 @@ class ServerProgram {
  private:
   pid_t pid_ = -1;
 };
-
-int FreePort() {
-  gameserver::GameServer probe;
-  if (!probe.Start(0)) return 0;
-  const int port = probe.port();
-  probe.Stop();
-  return port;
-}
 
 // A body of `bytes` bytes that starts with the user's id (a head naming
 // chair 0 of table 0 of room 0, as the enter record below does).

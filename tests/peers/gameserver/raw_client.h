@@ -26,6 +26,19 @@ using gameserver::kChannelKey;
 
 inline const std::string kGreeting("Hello! Game Channel.", 21);
 
+// A loopback port nobody listens on now, for a server program to take.
+inline int FreePort() {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof a;
+  const bool bound = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                     getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0;
+  closesocket(s);
+  return bound ? ntohs(a.sin_port) : 0;
+}
+
 struct Reply {
   uint32_t type = 0;
   uint32_t msgId = 0;

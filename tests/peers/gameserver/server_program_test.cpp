@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "game/rules/game_records.h"
-#include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/table/table_messages.h"
 #include "platform/core/time.h"
 #include "support/piped_program.h"
@@ -21,16 +20,8 @@
 
 namespace {
 
+using gameserver_test::FreePort;
 using gameserver_test::TableClient;
-
-// A loopback port nobody listens on now.
-int FreePort() {
-  gameserver::GameServer probe;
-  if (!probe.Start(0)) return 0;
-  const int port = probe.port();
-  probe.Stop();
-  return port;
-}
 
 struct ServerProgram : testsupport::PipedProgram {
   ServerProgram(int port, std::vector<std::string> args)
