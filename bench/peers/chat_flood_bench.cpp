@@ -46,7 +46,10 @@ double Now() {
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The server program on `port`, ended with this object.
+// The server program on `port`, ended with this object. (The whole-program
+// benchmarks' helpers in bench/game/program_builds.h take the system's
+// socket headers, which do not mix with the stand-in sockets of the raw
+// client.)
 class ServerProgram {
  public:
   ServerProgram(const std::string& path, int port) {
