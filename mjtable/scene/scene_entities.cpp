@@ -33,30 +33,26 @@ ImageEntity* CMJScene::TileEntity(int binding) {
 }
 
 void CMJScene::CreateTileEntities() {
+  // Each a hidden tile of the own size, off the table, its face unknown.
   const int32_t w = Metrics().nOwnWidth, h = Metrics().nOwnHeight;
   const int32_t unknown = mj_tiles::ImageCell(kMJUnknownTile) * w;
-  for (MJEntityBinding& b : m_bindings) {
-    if (Entity* old = Entities().GetEntity(b.nEntity)) Entities().DeleteEntity(old->GetId());
-    b = MJEntityBinding{};
+  auto make = [&]() -> uint32_t {
     auto* e = static_cast<ImageEntity*>(
         Entities().CreateEntity(entity_type::kImage, 0, kOffScreen, kOffScreen, w, h, 0, 0, 0, 1.0));
-    if (!e) continue;
+    if (!e) return 0;
     e->SetImage(GetImageId(kImageLarge), unknown, 0, w, h, kNoColourKey);
     e->AttachToRenderer(Surface(), kTileLayer);
     e->Hide();
     e->Commit();
-    b.nEntity = e->GetId();
+    return e->GetId();
+  };
+  for (MJEntityBinding& b : m_bindings) {
+    if (Entity* old = Entities().GetEntity(b.nEntity)) Entities().DeleteEntity(old->GetId());
+    b = MJEntityBinding{};
+    b.nEntity = make();
   }
   // The moving tile of the own draw and throw, made the same way.
-  if (m_movingTile) return;
-  auto* moving = static_cast<ImageEntity*>(
-      Entities().CreateEntity(entity_type::kImage, 0, kOffScreen, kOffScreen, w, h, 0, 0, 0, 1.0));
-  if (!moving) return;
-  moving->SetImage(GetImageId(kImageLarge), unknown, 0, w, h, kNoColourKey);
-  moving->AttachToRenderer(Surface(), kTileLayer);
-  moving->Hide();
-  moving->Commit();
-  m_movingTile = moving->GetId();
+  if (!m_movingTile) m_movingTile = make();
 }
 
 void CMJScene::CreateTileControls() {
