@@ -363,10 +363,13 @@ namespace {
 
 // The daily log keeps what became of each page handed to the browser.
 void LogPageOpened(const OpenUrlJob& job) {
-  const char* outcome = job.Opened()                        ? "handed to the browser"
-                        : job.nResult == SE_ERR_NOASSOC ? "not opened: no program here opens web pages"
-                        : job.nResult == SE_ERR_DDEFAIL ? "not opened: the program that opens web pages failed"
-                                                        : "not opened: not a page to open";
+  const char* outcome = "not opened: not a page to open";
+  if (job.Opened())
+    outcome = "handed to the browser";
+  else if (job.nResult == SE_ERR_NOASSOC)
+    outcome = "not opened: no program here opens web pages";
+  else if (job.nResult == SE_ERR_DDEFAIL)
+    outcome = "not opened: the program that opens web pages failed";
   OzlLog("page %s %s", job.szUrl, outcome);
 }
 

@@ -74,6 +74,12 @@ class ComboEdit : public afx_test::Screen {
     combo.GetWindowText(text);
     return text.str();
   }
+  // The open list (it holds the capture) and where it is; null when closed.
+  HWND DroppedList(CRect& where) const {
+    const HWND drop = combo.GetDroppedState() ? ::GetCapture() : nullptr;
+    if (drop) ::GetWindowRect(drop, &where);
+    return drop;
+  }
   void Type(UINT ch) {
     ::SendMessage(edit, WM_CHAR, WPARAM(ch), 0);
   }
@@ -201,11 +207,8 @@ TEST_F(ComboEdit, TheArrowOpensTheListAndAClickInItChooses) {
   combo.GetWindowRect(&r);
   afx_test::ClickAt(CPoint(r.right - 4, (r.top + r.bottom) / 2));
   Pump();
-  ASSERT_TRUE(combo.GetDroppedState());
-  HWND drop = ::GetCapture();
-  ASSERT_NE(drop, nullptr);
   CRect list;
-  ::GetWindowRect(drop, &list);
+  ASSERT_NE(DroppedList(list), nullptr);
   EXPECT_EQ(list.top, r.bottom);  // right below the field
   int row = (list.bottom - list.top) / 2;
   afx_test::ClickAt(CPoint(list.left + 10, list.top + row + row / 2));  // in the second row
@@ -224,20 +227,22 @@ TEST_F(ComboEdit, TheArrowOpensTheListAndAClickInItChooses) {
 TEST_F(ComboEdit, TheListHasADarkEdgeAndOpensAboveAFieldAtTheScreensBottom) {
   combo.AddString("甲");
   combo.AddString("乙");
-  CRect host_rect;
+  CRect host_rect, field;
   host.GetWindowRect(&host_rect);
+  combo.GetWindowRect(&field);
+  constexpr int kScreenBottom = 768, kLeftBelow = 5;  // less than a row
   for (const bool at_bottom : {false, true}) {
     SCOPED_TRACE(at_bottom ? "at the screen's bottom" : "room below");
-    if (at_bottom) host.SetWindowPos(nullptr, 100, 768 - host_rect.Height(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (at_bottom)
+      host.SetWindowPos(nullptr, host_rect.left, host_rect.top + kScreenBottom - kLeftBelow - field.bottom, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER);
     CRect r;
     combo.GetWindowRect(&r);
     Press(VK_F1 + 3);  // F4
     Pump();
-    ASSERT_TRUE(combo.GetDroppedState());
-    HWND drop = ::GetCapture();
-    ASSERT_NE(drop, nullptr);
     CRect list;
-    ::GetWindowRect(drop, &list);
+    const HWND drop = DroppedList(list);
+    ASSERT_NE(drop, nullptr);
     if (at_bottom)
       EXPECT_EQ(list.bottom, r.top);
     else
