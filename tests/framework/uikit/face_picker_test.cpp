@@ -143,20 +143,20 @@ TEST_F(FacePicker, AClickHidesTheGridAndSendsTheFaceNumber) {
     ReleaseDC(nullptr, screen);
     return n;
   };
-  EXPECT_GT(count(RECT{400, 100, 424, 124}, RGB(40, 40, 220)), 50);
-  EXPECT_GT(count(RECT{424, 100, 448, 124}, kFace), 50);
-  EXPECT_EQ(count(RECT{400, 100, 424, 124}, kFace), 0);
-  EXPECT_GT(count(RECT{424, 100, 448, 124}, kWhite), 200);
+  EXPECT_GT(count(RECT{401, 101, 425, 125}, RGB(40, 40, 220)), 50);
+  EXPECT_GT(count(RECT{425, 101, 449, 125}, kFace), 50);
+  EXPECT_EQ(count(RECT{401, 101, 425, 125}, kFace), 0);
+  EXPECT_GT(count(RECT{425, 101, 449, 125}, kWhite), 200);
   TempFolder pictures;
   EXPECT_TRUE(display::SavePng(picker.m_hWnd, ShotPath(pictures, "face_picker.png")));
   // Under the mouse a face stands on black.
-  win::InjectMouseMove(POINT{424 + 12, 100 + 12});
+  win::InjectMouseMove(POINT{425 + 12, 101 + 12});
   afx_test::Pump();
   picker.UpdateWindow();
-  EXPECT_GT(count(RECT{424, 100, 448, 124}, RGB(0, 0, 0)), 200);
-  EXPECT_EQ(count(RECT{400, 100, 424, 124}, RGB(0, 0, 0)), 0);
+  EXPECT_GT(count(RECT{425, 101, 449, 125}, RGB(0, 0, 0)), 200);
+  EXPECT_EQ(count(RECT{401, 101, 425, 125}, RGB(0, 0, 0)), 0);
 
-  afx_test::ClickAt(POINT{424 + 12, 100 + 12});
+  afx_test::ClickAt(POINT{425 + 12, 101 + 12});
   afx_test::Pump();
   EXPECT_EQ(owner.faces, std::vector<WPARAM>{3});
   EXPECT_FALSE(picker.IsWindowVisible());
