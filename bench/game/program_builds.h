@@ -1,9 +1,11 @@
 // What the whole-program benchmarks share: where a build keeps its three
 // programs (this one's, and with MJ_BENCH_BASELINE the build folder of
-// another checkout, measured beside it), and a free loopback port.
+// another checkout, measured beside it), starting one, and a free loopback
+// port.
 #pragma once
 
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +13,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace bench_programs {
 
@@ -26,6 +31,21 @@ inline std::unique_ptr<Build> Baseline() {
   const std::filesystem::path f(folder);
   return std::make_unique<Build>(Build{"baseline", (f / "game/qorv").string(), (f / "peers/hall/mj_hall").string(),
                                        (f / "peers/gameserver/mj_gameserver").string()});
+}
+
+// Starts `args` with `env` in front of this process's environment (the
+// first of a name wins) and `actions` on its descriptors; its id, or -1.
+inline pid_t Spawn(std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const posix_spawn_file_actions_t& actions) {
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> all(env);
+  for (char** e = environ; *e; ++e) all.emplace_back(*e);
+  for (auto& e : all) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  return posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
 }
 
 inline int FreePort() {

@@ -35,8 +35,6 @@
 
 #include "bench/game/program_builds.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,14 +55,7 @@ class Program {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (keep_fd >= 0) posix_spawn_file_actions_adddup2(&actions, keep_fd, 3);
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> all(env);
-    for (char** e = environ; *e; ++e) all.emplace_back(*e);  // the first of a name wins
-    for (auto& e : all) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    pid_ = bench_programs::Spawn(args, env, actions);
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Program() {

@@ -34,8 +34,6 @@
 #include "bench/game/program_builds.h"
 #include "platform/core/time.h"
 
-extern char** environ;
-
 namespace {
 
 using bench_programs::Build;
@@ -64,14 +62,7 @@ class Piped {
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> all(env);
-    for (char** e = environ; *e; ++e) all.emplace_back(*e);  // the first of a name wins
-    for (auto& e : all) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    pid_ = bench_programs::Spawn(args, env, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
