@@ -37,6 +37,8 @@
 #include "platform/win/cross_process.h"
 #include "platform/win/message_box.h"
 
+using hall_link::ClientExit;
+
 namespace {
 
 constexpr int kPortraitListInitial = 4;
@@ -116,17 +118,22 @@ BOOL CGameApp::InitInstance() {
   // Without its dialogs and menus the program could show no window.
   if (!RefusedResources().file.empty()) return RefuseBrokenResources();
   if (CGameSkin* skin = GetSkin()) skin->Load();
-  if (!ParseLaunchRecord()) return FALSE;
+  if (!ParseLaunchRecord()) {
+    EndWith(ClientExit::kNotFromHall);
+    return FALSE;
+  }
   // OLE containment and 3-D controls need no switching on here.
   RegisterSocketWindowClass();
   WSADATA data;
   if (WSAStartup(0x0101, &data) != 0) {
     StartupMessageBox(kTextSocketInitFailed, MB_ICONERROR);
+    EndWith(ClientExit::kBrokenProgram);
     return FALSE;
   }
   // The rich-edit control is part of the window layer: nothing to load.
   if (!StartCommThread()) {
     StartupMessageBox(kTextCommThreadFailed, MB_ICONERROR);
+    EndWith(ClientExit::kBrokenProgram);
     return FALSE;
   }
   return ConnectGameServer();
@@ -138,7 +145,7 @@ BOOL CGameApp::RefuseBrokenResources() {
   CString text;
   text.Format(kTextResourceBroken, refused.file.c_str());
   StartupMessageBox(text, MB_OK | MB_ICONERROR);
-  m_nExitCode = kExitBrokenProgramFiles;
+  EndWith(ClientExit::kBrokenProgram);
   return FALSE;
 }
 
@@ -161,7 +168,11 @@ int CGameApp::ExitInstance() {
   // A start-up that failed never reached the message loop's idle time.
   CWnd::DeleteTempMap();
   const int code = CWinApp::ExitInstance();
-  return m_nExitCode ? m_nExitCode : code;
+  return m_exitReason != ClientExit::kNormal ? hall_link::ExitCode(m_exitReason) : code;
+}
+
+void CGameApp::EndWith(ClientExit why) {
+  if (m_exitReason == ClientExit::kNormal) m_exitReason = why;
 }
 
 BOOL CGameApp::ParseLaunchRecord() {
@@ -198,6 +209,7 @@ BOOL CGameApp::ConnectGameServer() {
     else
       text = kTextServerFailed;
     OzlLog("%s", text.GetString());
+    EndWith(ClientExit::kServerLost);
     ShowWaitText(text, TRUE);
     PauseMs(kConnectFailPauseMs);
     NotifyHall(nullptr);
@@ -206,6 +218,7 @@ BOOL CGameApp::ConnectGameServer() {
   CString text;
   if (!channel->CheckVersion(text, m_nNewerMajor, m_nNewerMinor)) {
     OzlLog("%s", text.GetString());
+    EndWith(channel->LastRequestAnswered() ? ClientExit::kServerRefused : ClientExit::kServerLost);
     ShowWaitText(text, TRUE);
     PauseMs(kVersionFailPauseMs);
     NotifyHall(nullptr);

@@ -16,6 +16,7 @@
 #include "framework/panes/pane_app.h"
 #include "framework/panes/pane_messages.h"
 #include "framework/worker_threads.h"
+#include "messaging/client_exit.h"
 #include "messaging/launch_record.h"
 #include "platform/afx/controls.h"
 #include "platform/afx/win_app.h"
@@ -47,9 +48,6 @@ inline constexpr char kTextConnecting[] = "正在连接游戏服务器......";
 inline constexpr char kTextProxyFailed[] = "无法连接代理服务器【%s】，请检查设置是否正确。";
 inline constexpr char kTextServerFailed[] = "无法连接游戏服务器，请稍后再试。";
 inline constexpr char kTextResourceBroken[] = "资源:%s未能正确的载入,请重新下载游戏!";
-// The exit code of a start refused for the program's own files (its
-// resources): a failure the hall and scripts see.
-inline constexpr int kExitBrokenProgramFiles = 1;
 // The platform's web host, in front of "rules/" and "skin/".
 inline constexpr char kPlatformWebAddress[] = "http://game.qiruvo.com/";
 
@@ -104,6 +102,11 @@ class CGameApp : public CWinApp, public CGamePaneApp {
   int SetTableInfo(std::span<const uint8_t> payload) { return m_table.SetTableInfo(payload); }
   void SetRejoined(int rejoined) override { m_launch_rejoined = rejoined; }
   void SetLostWhilePlaying(UINT_PTR mark) { m_nLostWhilePlaying = mark; }
+  // Why the program is ending when that is a failure: the exit code the
+  // hall reads. The first reason given stands (what follows it is its
+  // consequence).
+  void EndWith(hall_link::ClientExit why);
+  hall_link::ClientExit GetExitReason() const { return m_exitReason; }
   DWORD GetCommThreadId() const { return m_comm.GetThreadId(); }
   HWND GetWaitWindow() const { return m_comm.GetWaitWindow(); }
 
@@ -178,7 +181,7 @@ class CGameApp : public CWinApp, public CGamePaneApp {
   BOOL RefuseBrokenResources();
 
   int m_bSmallScreen = 0;
-  int m_nExitCode = 0;  // non-zero: the start failed for the program's files
+  hall_link::ClientExit m_exitReason = hall_link::ClientExit::kNormal;
   int m_nNewerMajor = 0;
   int m_nNewerMinor = 0;
   int m_nVersionMajor;

@@ -120,6 +120,7 @@ BOOL CGameChannel::Request(CString& error, DWORD request_id, LONG& length, const
                            DWORD& reply_code, std::unique_ptr<BYTE[]>& reply_body, BOOL need_reply) {
   CWaitCursor wait;
   reply_body.reset();
+  m_bLastAnswered = false;
   if (m_bLost || !IsConnected()) {
     reply_code = REPLY_NOT_CONNECTED;
     error = "与服务器连接已经断开。";
@@ -142,6 +143,7 @@ BOOL CGameChannel::Request(CString& error, DWORD request_id, LONG& length, const
       memcpy(reply_body.get(), reply.pBody, size_t(length));
     }
     GetErrorText(error, reply_code);
+    m_bLastAnswered = need_reply != FALSE;
     return TRUE;
   }
   length = 0;

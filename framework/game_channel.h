@@ -81,6 +81,9 @@ class CGameChannel : public COzlSocket {
   virtual BOOL Request(CString& error, DWORD request_id, LONG& length, const BYTE* body,
                        DWORD& reply_code, std::unique_ptr<BYTE[]>& reply_body, BOOL need_reply);
   virtual DWORD GetRequestTimeout(DWORD request_id);
+  // Whether the server answered the last request made (a refusal is an
+  // answer; a time-out or a lost connection is none).
+  bool LastRequestAnswered() const { return m_bLastAnswered; }
   virtual void GetErrorText(CString& error, DWORD reply_code);
   virtual CGameAppServices* GetApp() { return m_pApp; }
 
@@ -138,4 +141,5 @@ class CGameChannel : public COzlSocket {
   DWORD m_dwNotifyThread = 0;
   CProxyConnector m_proxy;
   std::atomic<bool> m_bLost{false};
+  bool m_bLastAnswered = false;  // requests are made on the user-interface thread
 };

@@ -241,6 +241,8 @@ LRESULT CGameFrameWnd::OnEnterGame(WPARAM, LPARAM) {
   CGameChannel* channel = app->GetChannel();
   CString text;
   if (!channel || !channel->EnterGame(text)) {
+    app->EndWith(channel && !channel->LastRequestAnswered() ? hall_link::ClientExit::kServerLost
+                                                            : hall_link::ClientExit::kServerRefused);
     app->ShowWaitText(text, TRUE);
     app->PauseMs(kEnterFailPauseMs);
     PostMessage(WM_CLOSE, 0, 0);
@@ -275,6 +277,7 @@ void CGameFrameWnd::OnServerLost() {
   CGameApp* app = App();
   UINT_PTR playing = app->IsGamePlaying();
   app->SetLostWhilePlaying(playing);
+  app->EndWith(hall_link::ClientExit::kServerLost);
   app->CloseConnection();
   CString text;
   if (playing && !app->IsWatching())

@@ -2,12 +2,14 @@
 // record as its argument. QORV_SCREEN=WxH sets the headless screen's size
 // (1024x768 by default); see game/app/unattended_run.h for the variables
 // of a run without a player.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "game/app/qorv_app.h"
 #include "platform/afx/win_app.h"
 #include "platform/display/display.h"
+#include "platform/win/shutdown_watch.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ void ScreenSize(int& width, int& height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First: the display's library keeps the signal handlers it finds.
+  win::StartShutdownWatch(GetCurrentThreadId());
   int width = 0, height = 0;
   ScreenSize(width, height);
   display::Start(width, height);
@@ -40,5 +44,10 @@ int main(int argc, char** argv) {
     code = AfxWinMain(argc, argv);
   }
   display::Stop();
+  // Asked to end by a signal: ended by it, once cleaned up.
+  if (const int signal = win::EndingSignal()) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
   return code;
 }

@@ -123,6 +123,7 @@ void CMJGameApp::OnNetworkFailure() {
     }
     PauseMs(kFetchPauseMs);
   }
+  EndWith(hall_link::ClientExit::kServerLost);
   ConfirmBox("您的网络出现了异常，请重新登录大厅。", kConfirmSeconds, kConfirmStyle);
   if (frame) {
     CloseConnection();

@@ -176,6 +176,7 @@ void CMJMsgRouter::OnTilesDealt(std::span<const uint8_t> body) {
 
 void CMJMsgRouter::OnNetBroken(std::span<const uint8_t>) {
   if (!m_pMJApp) return;
+  m_pMJApp->EndWith(hall_link::ClientExit::kServerLost);  // the server dropped this client
   m_pMJApp->NotifyHall();
   m_pMJApp->ShowMessageBox("网络连接中断，请重新登录大厅");
   m_pMJApp->DestroyMainWindow();

@@ -33,26 +33,16 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/game/program_builds.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Where one build keeps its three programs.
-struct Build {
-  std::string name, client, hall, server;
-};
-
-Build ThisBuild() { return {"this", MJ_QORV_PROGRAM, MJ_HALL_PROGRAM, MJ_SERVER_PROGRAM}; }
-
-std::unique_ptr<Build> Baseline() {
-  const char* folder = std::getenv("MJ_BENCH_BASELINE");
-  if (!folder || !*folder) return nullptr;
-  const fs::path f(folder);
-  return std::make_unique<Build>(Build{"baseline", (f / "game/qorv").string(), (f / "peers/hall/mj_hall").string(),
-                                       (f / "peers/gameserver/mj_gameserver").string()});
-}
+using bench_programs::Baseline;
+using bench_programs::Build;
+using bench_programs::FreePort;
+using bench_programs::ThisBuild;
 
 // A started program, ended (SIGTERM, then waited for) with this object.
 class Program {
@@ -65,14 +55,7 @@ class Program {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (keep_fd >= 0) posix_spawn_file_actions_adddup2(&actions, keep_fd, 3);
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> all(env);
-    for (char** e = environ; *e; ++e) all.emplace_back(*e);  // the first of a name wins
-    for (auto& e : all) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    pid_ = bench_programs::Spawn(args, env, actions);
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Program() {
@@ -100,18 +83,6 @@ double Now() {
 }
 
 void SleepMs(int ms) { usleep(useconds_t(ms) * 1000); }
-
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 bool Accepts(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -1,39 +1,33 @@
 #include "platform/core/window_link.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstddef>
 #include <cstdio>
-#include <condition_variable>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <set>
-#include <thread>
 #include <utility>
 
 #include "platform/core/le_bytes.h"
-#include "platform/core/time.h"
+#include "platform/core/window_link_io.h"
 
 namespace plat::window_link {
 namespace {
 
+using io::Fd;
+using io::IoResult;
+
 constexpr uint32_t kRequestMagic = 0x4C574A4D;  // "MJWL"
 constexpr uint32_t kReplyMagic = 0x524C574D;    // "MWLR"
-constexpr size_t kMaxFrame = kMaxPayload + 4 * size_t(kMaxListed) + 2 * kMaxText + 256;
-constexpr uint32_t kServeTimeoutMs = 2000;  // reading a request, writing its reply
-constexpr int kMaxHandlers = 16;
-constexpr int kBacklog = 16;
+// A call the peer hung up on unread (it made way for others) is made
+// again while time is left, this many times at most.
+constexpr int kCallAttempts = 8;
 
 // ---- records ----
 
@@ -61,117 +55,6 @@ bool GetText(LeReader& r, std::string* out) {
   if (!GetBytes(r, kMaxText, &bytes)) return false;
   out->assign(bytes.begin(), bytes.end());
   return true;
-}
-
-// ---- sockets ----
-
-std::string Prefix() { return "mj-windows/" + std::to_string(getuid()) + "/"; }
-
-std::string BlockName(uint32_t block) { return Prefix() + "block/" + std::to_string(block); }
-
-socklen_t AbstractAddress(const std::string& name, sockaddr_un* address) {
-  std::memset(address, 0, sizeof *address);
-  address->sun_family = AF_UNIX;
-  size_t size = std::min(name.size(), sizeof address->sun_path - 1);
-  std::memcpy(address->sun_path + 1, name.data(), size);  // sun_path[0] = 0: abstract
-  return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size);
-}
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-Fd Listen(const std::string& name) {
-  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.get() < 0) return Fd();
-  sockaddr_un address;
-  socklen_t size = AbstractAddress(name, &address);
-  if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), size) != 0) return Fd();
-  if (listen(fd.get(), kBacklog) != 0) return Fd();
-  return fd;
-}
-
-// Milliseconds left before `deadline` for poll (-1: no deadline).
-int PollBudget(ULONGLONG deadline) {
-  if (deadline == ~0ull) return -1;
-  ULONGLONG now = GetTickCount64();
-  return now >= deadline ? 0 : int(std::min<ULONGLONG>(deadline - now, 1u << 30));
-}
-
-ULONGLONG DeadlineAfter(uint32_t timeout_ms) {
-  return timeout_ms == kInfinite ? ~0ull : GetTickCount64() + timeout_ms;
-}
-
-enum class IoResult { kDone, kTimedOut, kBroken };
-
-IoResult WaitFor(int fd, short events, ULONGLONG deadline) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    int n = poll(&p, 1, PollBudget(deadline));
-    if (n > 0) return IoResult::kDone;
-    if (n == 0) return IoResult::kTimedOut;
-    if (errno != EINTR) return IoResult::kBroken;
-  }
-}
-
-IoResult WriteAll(int fd, std::span<const uint8_t> bytes, ULONGLONG deadline) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      done += size_t(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (IoResult r = WaitFor(fd, POLLOUT, deadline); r != IoResult::kDone) return r;
-    } else {
-      return IoResult::kBroken;
-    }
-  }
-  return IoResult::kDone;
-}
-
-IoResult ReadAll(int fd, uint8_t* out, size_t size, ULONGLONG deadline) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = recv(fd, out + done, size - done, MSG_DONTWAIT);
-    if (n > 0) {
-      done += size_t(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (IoResult r = WaitFor(fd, POLLIN, deadline); r != IoResult::kDone) return r;
-    } else {
-      return IoResult::kBroken;  // closed or failed
-    }
-  }
-  return IoResult::kDone;
-}
-
-IoResult WriteFrame(int fd, const std::vector<uint8_t>& record, ULONGLONG deadline) {
-  std::vector<uint8_t> frame;
-  LeWriter w(frame);
-  PutBytes(w, record);
-  return WriteAll(fd, frame, deadline);
-}
-
-IoResult ReadFrame(int fd, std::vector<uint8_t>* record, ULONGLONG deadline) {
-  uint8_t head[4];
-  if (IoResult r = ReadAll(fd, head, 4, deadline); r != IoResult::kDone) return r;
-  uint32_t size = LoadLe32(head);
-  if (size > kMaxFrame) return IoResult::kBroken;
-  record->resize(size);
-  return ReadAll(fd, record->data(), size, deadline);
 }
 
 }  // namespace
@@ -248,61 +131,32 @@ std::optional<Reply> DecodeReply(std::span<const uint8_t> record) {
   return reply;
 }
 
-// ---- the process's endpoint ----
-
-namespace {
-
-// Everything this process serves: the listener of its block, the windows
-// under it and the thread that accepts calls. Made once, kept for the life
-// of the process (its threads may outlive main).
-struct Service {
-  std::mutex mutex;
-  Fd listener;
-  std::map<uint32_t, std::shared_ptr<const Endpoint::Handler>> windows;
-  bool accepting = false;
-  std::atomic<int> serving{0};
-};
-
-Service& TheService() {
-  static Service* service = new Service;
-  return *service;
-}
-
-}  // namespace
-
-uint32_t HandleBlock() {
-  static const uint32_t block = [] {
-    const uint32_t span = kLastBlock - kFirstBlock + 1;
-    const uint32_t first = uint32_t(getpid()) % span;
-    for (uint32_t i = 0; i < span; ++i) {
-      uint32_t n = kFirstBlock + (first + i) % span;
-      Fd held = Listen(BlockName(n));
-      if (held.get() >= 0) {
-        // Held for the life of the process: the name is the process's endpoint.
-        std::lock_guard<std::mutex> lock(TheService().mutex);
-        TheService().listener = std::move(held);
-        return n;
-      }
-    }
-    std::fprintf(stderr, "window link: no free handle block\n");
-    return 0u;
-  }();
-  return block;
-}
-
 // ---- calls ----
 
 namespace {
 
-// A non-blocking connection to the endpoint of the window's process; errno
-// tells why not.
-Fd Connect(uint32_t window) {
-  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+// A connection to the endpoint of the window's process; errno tells why
+// not. While the peer's queue of calls waiting to be taken is full, waits
+// for room until `deadline` (ETIMEDOUT then).
+Fd Connect(uint32_t window, ULONGLONG deadline) {
+  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return Fd();
+  const int budget = io::PollBudget(deadline);
+  if (budget == 0) {
+    errno = ETIMEDOUT;
+    return Fd();
+  }
+  if (budget > 0) {
+    timeval wait{budget / 1000, (budget % 1000) * 1000};
+    setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  }
   sockaddr_un address;
-  socklen_t size = AbstractAddress(BlockName(BlockOf(window)), &address);
-  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), size) != 0) {
-    int why = errno;
+  socklen_t size = io::AbstractAddress(io::BlockName(BlockOf(window)), &address);
+  int connected;
+  while ((connected = connect(fd.get(), reinterpret_cast<sockaddr*>(&address), size)) != 0 && errno == EINTR) {
+  }
+  if (connected != 0 || fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK) != 0) {
+    int why = errno == EAGAIN || errno == EINPROGRESS ? ETIMEDOUT : errno;  // the wait for room ran out
     fd = Fd();
     errno = why;
   }
@@ -324,39 +178,42 @@ bool Exists(uint32_t window) {
 }
 
 CallResult Call(uint32_t window, const Request& request, uint32_t timeout_ms) {
+  const ULONGLONG deadline = io::DeadlineAfter(timeout_ms);
+  const std::vector<uint8_t> frame = io::Framed(EncodeRequest(request));
   CallResult result;
-  Fd fd = Connect(window);
-  if (fd.get() < 0) {
-    // A full backlog is a busy peer, not a missing one.
-    result.error = errno == EAGAIN     ? CallError::kTimedOut
-                   : NobodyThere(errno) ? CallError::kNoWindow
-                                        : CallError::kBroken;
+  for (int attempt = 1;; ++attempt) {
+    Fd fd = Connect(window, deadline);
+    if (fd.get() < 0) {
+      result.error = errno == ETIMEDOUT     ? CallError::kTimedOut
+                     : NobodyThere(errno) ? CallError::kNoWindow
+                                          : CallError::kBroken;
+      return result;
+    }
+    std::vector<uint8_t> record;
+    IoResult io = io::WriteAll(fd.get(), frame, deadline);
+    if (io == IoResult::kDone) io = io::ReadFrame(fd.get(), &record, deadline);
+    if (io == IoResult::kUnread && attempt < kCallAttempts && io::PollBudget(deadline) != 0) continue;
+    if (io != IoResult::kDone) {
+      result.error = io == IoResult::kTimedOut ? CallError::kTimedOut : CallError::kBroken;
+      return result;
+    }
+    auto reply = DecodeReply(record);
+    if (!reply) {
+      std::fprintf(stderr, "window link: bad reply from window %08x dropped\n", window);
+      result.error = CallError::kBroken;
+      return result;
+    }
+    result.reply = std::move(*reply);
+    if (result.reply.status == Status::kNoWindow) result.error = CallError::kNoWindow;
     return result;
   }
-  const ULONGLONG deadline = DeadlineAfter(timeout_ms);
-  std::vector<uint8_t> record;
-  IoResult io = WriteFrame(fd.get(), EncodeRequest(request), deadline);
-  if (io == IoResult::kDone) io = ReadFrame(fd.get(), &record, deadline);
-  if (io != IoResult::kDone) {
-    result.error = io == IoResult::kTimedOut ? CallError::kTimedOut : CallError::kBroken;
-    return result;
-  }
-  auto reply = DecodeReply(record);
-  if (!reply) {
-    std::fprintf(stderr, "window link: bad reply from window %08x dropped\n", window);
-    result.error = CallError::kBroken;
-    return result;
-  }
-  result.reply = std::move(*reply);
-  if (result.reply.status == Status::kNoWindow) result.error = CallError::kNoWindow;
-  return result;
 }
 
 std::vector<uint32_t> ListEndpoints() {
   // /proc/net/unix lists every socket with its name; abstract names start
   // with '@'. Accepted connections repeat their listener's name.
   std::ifstream table("/proc/net/unix");
-  const std::string prefix = "@" + Prefix() + "block/";
+  const std::string prefix = "@" + io::Prefix() + "block/";
   std::set<uint32_t> blocks;
   std::string line;
   while (std::getline(table, line)) {
@@ -383,136 +240,6 @@ std::vector<uint32_t> ListEndpoints() {
       if (BlockOf(window) == block) found.insert(window);
   }
   return {found.begin(), found.end()};
-}
-
-// ---- endpoints ----
-
-namespace {
-
-// Replies being written by this process's endpoint, which a normal exit
-// lets finish (bounded).
-struct InFlight {
-  std::mutex mutex;
-  std::condition_variable done;
-  int count = 0;
-};
-
-InFlight& Replies() {
-  static InFlight* in_flight = new InFlight;  // used by threads that may outlive main
-  return *in_flight;
-}
-
-void WaitForRepliesAtExit() {
-  InFlight& replies = Replies();
-  std::unique_lock<std::mutex> lock(replies.mutex);
-  replies.done.wait_for(lock, std::chrono::milliseconds(Endpoint::kExitGraceMs),
-                        [&] { return replies.count == 0; });
-}
-
-bool SameUser(int fd) {
-  ucred peer;
-  socklen_t size = sizeof peer;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
-}
-
-Answer Dispatch(const Request& request) {
-  Service& service = TheService();
-  Answer answer;
-  std::shared_ptr<const Endpoint::Handler> handler;
-  {
-    std::lock_guard<std::mutex> lock(service.mutex);
-    if (request.kind == Kind::kList) {
-      for (const auto& [window, served] : service.windows) answer.reply.windows.push_back(window);
-      return answer;
-    }
-    auto found = service.windows.find(request.window);
-    if (found != service.windows.end()) handler = found->second;
-  }
-  if (!handler) {
-    answer.reply.status = Status::kNoWindow;
-    return answer;
-  }
-  return (*handler)(request);
-}
-
-void Serve(Fd connection) {
-  const ULONGLONG deadline = DeadlineAfter(kServeTimeoutMs);
-  std::vector<uint8_t> record;
-  if (ReadFrame(connection.get(), &record, deadline) != IoResult::kDone) return;  // a probe or a dead peer
-  auto request = DecodeRequest(record);
-  if (!request) {
-    std::fprintf(stderr, "window link: bad request dropped\n");
-    return;
-  }
-  Answer answer = Dispatch(*request);
-  answer.reply.process_id = uint32_t(getpid());
-  WriteFrame(connection.get(), EncodeReply(answer.reply), DeadlineAfter(kServeTimeoutMs));
-  connection = Fd();  // the sender has its answer now
-  if (answer.then) answer.then();
-}
-
-void AcceptLoop(int listener) {
-  Service& service = TheService();
-  pollfd watch{listener, POLLIN, 0};
-  for (;;) {
-    if (poll(&watch, 1, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    Fd connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (connection.get() < 0) {
-      // Out of descriptors: the pending call stays queued; wait a little
-      // rather than spin on it.
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) Sleep(10);
-      continue;
-    }
-    if (!SameUser(connection.get())) {
-      std::fprintf(stderr, "window link: connection of another user refused\n");
-      continue;
-    }
-    if (service.serving.fetch_add(1) >= kMaxHandlers) {
-      service.serving.fetch_sub(1);
-      std::fprintf(stderr, "window link: too many requests at once; one dropped\n");
-      continue;
-    }
-    // A handler may wait on a window's thread for as long as the sender
-    // allows: each call being answered has a thread, no window has one.
-    {
-      std::lock_guard<std::mutex> lock(Replies().mutex);
-      ++Replies().count;
-    }
-    std::thread([fd = connection.release()]() mutable {
-      Serve(Fd(fd));
-      TheService().serving.fetch_sub(1);
-      std::lock_guard<std::mutex> lock(Replies().mutex);
-      if (--Replies().count == 0) Replies().done.notify_all();
-    }).detach();
-  }
-}
-
-}  // namespace
-
-std::unique_ptr<Endpoint> Endpoint::Open(uint32_t window, Handler handler) {
-  static const bool exit_hook = std::atexit(WaitForRepliesAtExit) == 0;
-  (void)exit_hook;
-  const uint32_t block = HandleBlock();
-  if (!block || BlockOf(window) != block) return nullptr;
-  Service& service = TheService();
-  std::lock_guard<std::mutex> lock(service.mutex);
-  if (service.listener.get() < 0 || service.windows.count(window)) return nullptr;
-  if (!service.accepting) {
-    // One thread for every window of the process, for the life of the process.
-    std::thread(AcceptLoop, service.listener.get()).detach();
-    service.accepting = true;
-  }
-  service.windows[window] = std::make_shared<const Handler>(std::move(handler));
-  return std::unique_ptr<Endpoint>(new Endpoint(window));
-}
-
-Endpoint::~Endpoint() {
-  Service& service = TheService();
-  std::lock_guard<std::mutex> lock(service.mutex);
-  service.windows.erase(window_);  // calls being answered finish with the handler they hold
 }
 
 }  // namespace plat::window_link

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "platform/core/gbk.h"
+#include "platform/web/budgeted_elements.h"
 
 namespace web {
 namespace {
@@ -15,6 +16,12 @@ constexpr char kDefaultFace[] = "SimSun";
 constexpr int kScreenDpi = 96;
 // Copies of a background picture one box may draw; past that it draws none.
 constexpr int64_t kMaxBackgroundTiles = 4096;
+// What a call costs the page's budget, in its units (layout_budget.h):
+// text is measured and drawn glyph by glyph, a font is looked up among the
+// system's.
+constexpr uint64_t kTextCost = 16;
+constexpr uint64_t kDrawCost = 8;
+constexpr uint64_t kFontCost = 64;
 
 COLORREF ToColorRef(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
 
@@ -84,7 +91,7 @@ void DrawDisc(HDC dc, const litehtml::position& p, COLORREF colour, bool filled)
 
 }  // namespace
 
-GdiContainer::GdiContainer(PageSource& source) : source_(source), measure_dc_(CreateCompatibleDC(nullptr)) {}
+GdiContainer::GdiContainer(LayoutBudget& budget) : budget_(budget), measure_dc_(CreateCompatibleDC(nullptr)) {}
 
 GdiContainer::~GdiContainer() { DeleteDC(measure_dc_); }
 
@@ -100,6 +107,7 @@ GdiContainer::Face::~Face() { DeleteObject(handle); }
 litehtml::uint_ptr GdiContainer::create_font(const litehtml::tchar_t* face, int size, int weight,
                                              litehtml::font_style italic, unsigned int decoration,
                                              litehtml::font_metrics* metrics) {
+  budget_.Charge(kFontCost);
   auto font = std::make_unique<Font>();
   font->underline = (decoration & litehtml::font_decoration_underline) != 0;
   font->strike = (decoration & litehtml::font_decoration_linethrough) != 0;
@@ -129,6 +137,7 @@ litehtml::uint_ptr GdiContainer::create_font(const litehtml::tchar_t* face, int 
 void GdiContainer::delete_font(litehtml::uint_ptr handle) { std::unique_ptr<Font> font(reinterpret_cast<Font*>(handle)); }
 
 int GdiContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) {
+  budget_.Charge(kTextCost);
   auto* font = reinterpret_cast<Font*>(handle);
   std::wstring wide = Utf32(text ? text : "");
   HGDIOBJ old = SelectObject(measure_dc_, font ? font->face->handle : GetStockObject(DEFAULT_GUI_FONT));
@@ -140,6 +149,7 @@ int GdiContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr h
 
 void GdiContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr handle,
                              litehtml::web_color color, const litehtml::position& pos) {
+  budget_.Charge(kTextCost);
   HDC dc = reinterpret_cast<HDC>(hdc);
   auto* font = reinterpret_cast<Font*>(handle);
   std::wstring wide = Utf32(text ? text : "");
@@ -161,6 +171,7 @@ int GdiContainer::get_default_font_size() const { return kDefaultFontPx; }
 const litehtml::tchar_t* GdiContainer::get_default_font_name() const { return kDefaultFace; }
 
 void GdiContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
+  budget_.Charge(kDrawCost);
   HDC dc = reinterpret_cast<HDC>(hdc);
   if (!marker.image.empty()) {
     if (const Picture* picture = PictureFor(marker.image.c_str(), marker.baseurl)) {
@@ -235,6 +246,7 @@ void GdiContainer::DrawPicture(HDC dc, const Picture& picture, int x, int y, int
 }
 
 void GdiContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
+  budget_.Charge(kDrawCost);
   HDC dc = reinterpret_cast<HDC>(hdc);
   const litehtml::position& clip = bg.clip_box;
   int saved = SaveDC(dc);
@@ -266,6 +278,7 @@ void GdiContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::backg
 
 void GdiContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& p,
                                 bool) {
+  budget_.Charge(kDrawCost);
   HDC dc = reinterpret_cast<HDC>(hdc);
   auto visible = [](const litehtml::border& side) {
     return side.width > 0 && side.style != litehtml::border_style_none && side.style != litehtml::border_style_hidden;
@@ -297,7 +310,7 @@ void GdiContainer::link(const std::shared_ptr<litehtml::document>& doc, const li
 }
 
 void GdiContainer::on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) {
-  if (url && *url) source_.OnAnchorClick(url);
+  if (url && *url && clicked_.size() < kMaxClickedLinks) clicked_.emplace_back(url);
 }
 
 void GdiContainer::set_cursor(const litehtml::tchar_t*) {}
@@ -350,10 +363,10 @@ void GdiContainer::get_client_rect(litehtml::position& client) const {
   client.height = client_height_;
 }
 
-std::shared_ptr<litehtml::element> GdiContainer::create_element(const litehtml::tchar_t*,
+std::shared_ptr<litehtml::element> GdiContainer::create_element(const litehtml::tchar_t* tag_name,
                                                                 const litehtml::string_map&,
-                                                                const std::shared_ptr<litehtml::document>&) {
-  return nullptr;
+                                                                const std::shared_ptr<litehtml::document>& doc) {
+  return CreateBudgetedElement(tag_name, doc, budget_);
 }
 
 void GdiContainer::get_media_features(litehtml::media_features& media) const {

@@ -5,6 +5,9 @@
 // and style sheets come only from what was fetched ahead for the page
 // (page_resources.h): nothing is fetched while a page is laid out. A page
 // gets at most kMaxPageFonts fonts of its own; it shares them beyond that.
+// The page's elements are made budgeted (budgeted_elements.h), and what
+// litehtml asks of the container (measuring and drawing text, boxes and
+// pictures) is charged to the same budget.
 #pragma once
 
 #include <litehtml/litehtml.h>
@@ -17,25 +20,21 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/web/layout_budget.h"
 #include "platform/web/page_image.h"
 #include "platform/web/page_resources.h"
 
 namespace web {
-
-// What the container tells the page's owner.
-class PageSource {
- public:
-  virtual ~PageSource() = default;
-  // A link was clicked (the address as written, not yet resolved).
-  virtual void OnAnchorClick(const std::string& href) = 0;
-};
 
 class GdiContainer final : public litehtml::document_container {
  public:
   // Fonts of one page: each costs the font layer a face and its glyphs.
   static constexpr size_t kMaxPageFonts = 32;
 
-  explicit GdiContainer(PageSource& source);
+  // A page's clicks kept until they are taken.
+  static constexpr size_t kMaxClickedLinks = 4;
+
+  explicit GdiContainer(LayoutBudget& budget);
   ~GdiContainer();
   GdiContainer(const GdiContainer&) = delete;
   GdiContainer& operator=(const GdiContainer&) = delete;
@@ -46,6 +45,9 @@ class GdiContainer final : public litehtml::document_container {
   void SetResources(PageResources resources);
   const std::string& BaseUrl() const { return base_url_; }
   const std::string& Caption() const { return caption_; }
+  // The links clicked since the last call (the addresses as written, not
+  // yet resolved).
+  std::vector<std::string> TakeClickedLinks() { return std::move(clicked_); }
   // The address `href` names, seen from the page's base address.
   std::string Resolve(const std::string& href) const;
   // Around a document's draw: the context that set_clip narrows.
@@ -114,7 +116,8 @@ class GdiContainer final : public litehtml::document_container {
   const Picture* PictureFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl);
   static void DrawPicture(HDC dc, const Picture& picture, int x, int y, int width, int height);
 
-  PageSource& source_;
+  LayoutBudget& budget_;  // the page's: it outlives the container's calls
+  std::vector<std::string> clicked_;
   HDC measure_dc_ = nullptr;
   int client_width_ = 0;
   int client_height_ = 0;

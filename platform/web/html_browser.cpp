@@ -7,9 +7,11 @@
 #include <system_error>
 #include <thread>
 
+#include <litehtml/url.h>
+
 #include "platform/core/gbk.h"
-#include "platform/web/default_style.h"
 #include "platform/web/fetch.h"
+#include "platform/web/page_check.h"
 
 namespace web {
 namespace {
@@ -65,8 +67,7 @@ const char HtmlBrowser::kTextPageFailed[] = "网页无法打开。";
 
 struct HtmlBrowser::PreparedPage {
   std::string url;  // after redirects
-  std::string text;  // UTF-8, within the page limits
-  PageResources resources;
+  std::unique_ptr<PageDocument> page;  // built and laid out within the limits
   std::string failed;   // why the page could not be had
   std::string refused;  // why it is beyond the limits
 };
@@ -100,11 +101,9 @@ void HtmlBrowser::PostTo(const std::shared_ptr<Mailbox>& box, std::function<void
   });
 }
 
-HtmlBrowser::HtmlBrowser(BrowserHost& host)
-    : host_(host), container_(*this), mailbox_(std::make_shared<Mailbox>()) {
+HtmlBrowser::HtmlBrowser(BrowserHost& host) : host_(host), mailbox_(std::make_shared<Mailbox>()) {
   mailbox_->host = &host;
   mailbox_->browser = this;
-  context_.load_master_stylesheet(kDefaultStyle);
 }
 
 // Workers are stopped and joined, never left running: one still inside
@@ -170,16 +169,16 @@ void HtmlBrowser::Navigate(Navigation navigation) {
   request.cancelled = [fetch] { return fetch->dropped.load(); };
   // The worker holds only what it owns; the page goes back through the
   // host to the owner's thread, where a browser that is gone or has moved
-  // on to another navigation lets it drop.
+  // on to another navigation lets it drop. It is laid out for the view's
+  // size now: the view lays it out again if that changes meanwhile.
   workers_.reserve(workers_.size() + 1);  // a started thread is never dropped unjoined
   try {
-    workers_.push_back({fetch, std::thread([box = mailbox_, fetch, request = std::move(request)] {
-                          PreparedPage page = Prepare(request);
-                          PostTo(box, [fetch, page = std::move(page)](HtmlBrowser& browser) mutable {
-                            browser.Finish(fetch, std::move(page));
-                          });
-                          fetch->finished = true;
-                        })});
+    workers_.push_back(
+        {fetch, std::thread([box = mailbox_, fetch, request = std::move(request), width = width_, height = height_] {
+           auto page = std::make_shared<PreparedPage>(Prepare(request, width, height));
+           PostTo(box, [fetch, page](HtmlBrowser& browser) { browser.Finish(fetch, std::move(*page)); });
+           fetch->finished = true;
+         })});
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "web: %s: cannot start the fetch: %s\n", navigation.url.c_str(), error.what());
     host_.NavigateError(navigation.url, "cannot start the fetch");
@@ -188,7 +187,7 @@ void HtmlBrowser::Navigate(Navigation navigation) {
   fetch_ = std::move(fetch);
 }
 
-HtmlBrowser::PreparedPage HtmlBrowser::Prepare(const FetchRequest& request) {
+HtmlBrowser::PreparedPage HtmlBrowser::Prepare(const FetchRequest& request, int width, int height) {
   PreparedPage page;
   page.url = request.url;
   FetchResult result = web::Fetch(request);
@@ -201,14 +200,16 @@ HtmlBrowser::PreparedPage HtmlBrowser::Prepare(const FetchRequest& request) {
     return page;
   }
   if (!result.final_url.empty()) page.url = result.final_url;
-  page.text = DocumentText(result.body, result.content_type);
+  const std::string text = DocumentText(result.body, result.content_type);
   result.body = {};
-  std::optional<PageOutline> outline = CheckPage(page.text, PageLimits{}, &page.refused, request.cancelled);
-  if (!outline) {
-    page.text = {};
+  std::optional<PageOutline> outline = CheckPage(text, PageLimits{}, &page.refused, request.cancelled);
+  if (!outline) return page;
+  PageResources resources = FetchPageResources(*outline, page.url, ResourceBudget{}, request.cancelled);
+  if (request.cancelled()) {  // nobody waits for it
+    page.failed = "left before it was laid out";
     return page;
   }
-  page.resources = FetchPageResources(*outline, page.url, ResourceBudget{}, request.cancelled);
+  page.page = PageDocument::Build(text, page.url, std::move(resources), width, height, LayoutLimits{}, &page.refused);
   return page;
 }
 
@@ -231,11 +232,14 @@ void HtmlBrowser::Finish(const std::shared_ptr<PendingPage>& fetch, PreparedPage
 
 void HtmlBrowser::LoadHtml(std::string_view html, const std::string& url) {
   DropFetch();
+  const std::string text(html);
   PreparedPage page;
   page.url = url;
-  page.text = html;
   url_ = url;
-  if (!CheckPage(page.text, PageLimits{}, &page.refused)) {
+  if (CheckPage(text, PageLimits{}, &page.refused)) {
+    page.page = PageDocument::Build(text, url, {}, width_, height_, LayoutLimits{}, &page.refused);
+  }
+  if (!page.page) {
     std::fprintf(stderr, "web: %s: refused: %s\n", url.c_str(), page.refused.c_str());
     ShowNotice(kTextPageRefused);
     return;
@@ -246,25 +250,33 @@ void HtmlBrowser::LoadHtml(std::string_view html, const std::string& url) {
 void HtmlBrowser::Show(PreparedPage page) {
   url_ = page.url;
   notice_.clear();
-  document_.reset();
-  container_.SetBaseUrl(url_);
-  container_.SetResources(std::move(page.resources));
-  document_ = litehtml::document::createFromString(page.text.c_str(), &container_, &context_);
+  page_ = std::move(page.page);
   scroll_y_ = 0;
-  Relayout();
+  if (!page_->LaidOutFor(width_, height_)) {
+    Relayout();
+    return;
+  }
+  host_.Invalidate();
 }
 
 void HtmlBrowser::ShowNotice(const char* text) {
-  document_.reset();
-  container_.SetResources({});
+  page_.reset();
   notice_ = text;
   scroll_y_ = 0;
   host_.Invalidate();
 }
 
+void HtmlBrowser::DropPage(const std::string& reason) {
+  std::fprintf(stderr, "web: %s: refused: %s\n", url_.c_str(), reason.c_str());
+  ShowNotice(kTextPageRefused);
+}
+
 void HtmlBrowser::Relayout() {
-  container_.SetClientSize(width_, height_);
-  if (document_ && width_ > 0) document_->render(width_);
+  std::string reason;
+  if (page_ && width_ > 0 && !page_->Layout(width_, height_, &reason)) {
+    DropPage(reason);
+    return;
+  }
   ScrollTo(scroll_y_);
   host_.Invalidate();
 }
@@ -276,7 +288,7 @@ void HtmlBrowser::Resize(int width, int height) {
   Relayout();
 }
 
-int HtmlBrowser::ContentHeight() const { return document_ ? document_->height() : 0; }
+int HtmlBrowser::ContentHeight() const { return page_ ? page_->Height() : 0; }
 
 void HtmlBrowser::ScrollTo(int y) {
   int limit = std::max(0, ContentHeight() - height_);
@@ -289,7 +301,7 @@ void HtmlBrowser::ScrollTo(int y) {
 void HtmlBrowser::Draw(HDC dc) {
   RECT view{0, 0, width_, height_};
   FillRect(dc, &view, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  if (!document_) {
+  if (!page_) {
     if (notice_.empty()) return;
     RECT text{kNoticeMarginPx, kNoticeMarginPx, width_ - kNoticeMarginPx, height_ - kNoticeMarginPx};
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
@@ -301,60 +313,70 @@ void HtmlBrowser::Draw(HDC dc) {
   }
   int saved = SaveDC(dc);
   IntersectClipRect(dc, 0, 0, width_, height_);
-  litehtml::position clip;
-  clip.x = 0;
-  clip.y = 0;
-  clip.width = width_;
-  clip.height = height_;
-  container_.BeginDraw(dc);
-  document_->draw(reinterpret_cast<litehtml::uint_ptr>(dc), 0, -scroll_y_, &clip);
-  container_.EndDraw();
+  std::string reason;
+  const bool drawn = page_->Draw(dc, scroll_y_, &reason);
   RestoreDC(dc, saved);
+  if (!drawn) {
+    DropPage(reason);
+    Draw(dc);
+  }
 }
 
 void HtmlBrowser::MouseMove(int x, int y) {
-  litehtml::position::vector redraw;
-  if (document_ && document_->on_mouse_over(x, y + scroll_y_, x, y, redraw)) host_.Invalidate();
+  bool changed = false;
+  std::string reason;
+  if (!page_) return;
+  if (!page_->MouseOver(x, y + scroll_y_, x, y, &changed, &reason)) return DropPage(reason);
+  if (changed) host_.Invalidate();
 }
 
 void HtmlBrowser::LButtonDown(int x, int y) {
-  litehtml::position::vector redraw;
-  if (document_ && document_->on_lbutton_down(x, y + scroll_y_, x, y, redraw)) host_.Invalidate();
+  bool changed = false;
+  std::string reason;
+  if (!page_) return;
+  if (!page_->LButtonDown(x, y + scroll_y_, x, y, &changed, &reason)) return DropPage(reason);
+  if (changed) host_.Invalidate();
 }
 
 void HtmlBrowser::LButtonUp(int x, int y) {
-  litehtml::position::vector redraw;
-  if (document_ && document_->on_lbutton_up(x, y + scroll_y_, x, y, redraw)) host_.Invalidate();
+  bool changed = false;
+  std::string reason;
+  if (!page_) return;
+  if (!page_->LButtonUp(x, y + scroll_y_, x, y, &changed, &reason)) return DropPage(reason);
+  if (changed) host_.Invalidate();
+  FollowClickedLinks();
 }
 
 void HtmlBrowser::MouseLeave() {
-  litehtml::position::vector redraw;
-  if (document_ && document_->on_mouse_leave(redraw)) host_.Invalidate();
+  bool changed = false;
+  std::string reason;
+  if (!page_) return;
+  if (!page_->MouseLeave(&changed, &reason)) return DropPage(reason);
+  if (changed) host_.Invalidate();
 }
 
 void HtmlBrowser::MouseWheel(int delta) { ScrollBy(-delta * kWheelStepPx / 120); }
 
+// A page spent here is dropped by the next call that is not const.
 std::optional<RECT> HtmlBrowser::PlacementOf(const std::string& selector) const {
-  if (!document_) return std::nullopt;
-  litehtml::element::ptr element = document_->root()->select_one(selector);
-  if (!element) return std::nullopt;
-  // The border box: the content with its padding and borders.
-  litehtml::position p = element->get_placement();
-  litehtml::margins padding = element->get_paddings(), borders = element->get_borders();
-  int left = p.x - padding.left - borders.left;
-  int top = p.y - padding.top - borders.top - scroll_y_;
-  return RECT{left, top, p.x + p.width + padding.right + borders.right,
-              p.y + p.height + padding.bottom + borders.bottom - scroll_y_};
+  std::optional<RECT> box;
+  std::string reason;
+  if (!page_ || !page_->PlacementOf(selector, &box, &reason) || !box) return std::nullopt;
+  box->top -= scroll_y_;
+  box->bottom -= scroll_y_;
+  return box;
 }
 
-void HtmlBrowser::OnAnchorClick(const std::string& href) {
-  if (href.starts_with("#")) return;  // within the page: nothing to fetch
-  Navigation navigation;
-  navigation.url = container_.Resolve(href);
-  // Not from inside litehtml's event handling: the host may replace the page.
-  PostTo(mailbox_, [navigation = std::move(navigation)](HtmlBrowser& browser) mutable {
-    browser.Navigate(std::move(navigation));
-  });
+void HtmlBrowser::FollowClickedLinks() {
+  for (const std::string& href : page_->TakeClickedLinks()) {
+    if (href.starts_with("#")) continue;  // within the page: nothing to fetch
+    Navigation navigation;
+    navigation.url = page_->Resolve(href);
+    // Later, from the host's queue: the host may replace the page.
+    PostTo(mailbox_, [navigation = std::move(navigation)](HtmlBrowser& browser) mutable {
+      browser.Navigate(std::move(navigation));
+    });
+  }
 }
 
 }  // namespace web

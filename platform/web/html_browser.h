@@ -1,18 +1,18 @@
 // The web engine behind the HTML view: navigates (GET or POST, with the
 // caller's headers), asks its host before every navigation so that the
 // host may cancel it ("app:" addresses), and on a worker thread fetches the
-// page, checks it against the page limits (page_check.h) and fetches its
-// pictures and style sheets within their budget (page_resources.h); then,
-// on the owner's thread, lays it out with litehtml and draws it into any
-// device context. A page beyond the limits, or one that cannot be had, is
-// not shown: the view says so in a line of its own and the reason goes to
-// the log. It takes mouse input (links are clicked through the same
+// page, checks it against the page limits (page_check.h), fetches its
+// pictures and style sheets within their budget (page_resources.h) and
+// lays it out with litehtml at the view's size within the layout budget
+// (page_document.h); then, on the owner's thread, shows it, lays it out
+// again when the view's size changes, and draws it into any device
+// context, each call within the same budget. A page beyond the limits, one
+// whose layout goes past the budget at any time, or one that cannot be
+// had, is not shown: the view says so in a line of its own and the reason
+// goes to the log. It takes mouse input (links are clicked through the same
 // before-navigate question) and scrolls. Nothing here needs a window: the
 // window wrapper (html_window.h) and CHtmlView sit on top.
 #pragma once
-
-#include <litehtml/litehtml.h>
-#include <litehtml/url.h>
 
 #include <functional>
 #include <memory>
@@ -22,10 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/web/fetch.h"
-#include "platform/web/gdi_container.h"
-#include "platform/web/page_check.h"
-#include "platform/web/page_resources.h"
+#include "platform/web/page_document.h"
 
 namespace web {
 
@@ -50,7 +49,7 @@ class BrowserHost {
   virtual void Invalidate() = 0;
 };
 
-class HtmlBrowser final : private PageSource {
+class HtmlBrowser final {
  public:
   // The page's own fetch; its pictures and style sheets have their budget.
   static constexpr uint32_t kPageTimeoutMs = 15000;
@@ -65,7 +64,7 @@ class HtmlBrowser final : private PageSource {
   explicit HtmlBrowser(BrowserHost& host);
   // Stops the fetches still running and waits for them (a moment: each
   // looks for its stop every kCancelCheckMs): none outlives the browser.
-  ~HtmlBrowser() override;
+  ~HtmlBrowser();
   HtmlBrowser(const HtmlBrowser&) = delete;
   HtmlBrowser& operator=(const HtmlBrowser&) = delete;
 
@@ -74,7 +73,8 @@ class HtmlBrowser final : private PageSource {
   // supersedes one still being fetched.
   void Navigate(Navigation navigation);
   // Shows `html` (UTF-8) as the page at `url`, at once, without asking and
-  // without its pictures and style sheets; within the page limits only.
+  // without its pictures and style sheets; within the page limits and the
+  // layout budget only.
   void LoadHtml(std::string_view html, const std::string& url);
   // What the view says instead of a page (GBK), or empty while it shows one.
   const std::string& Notice() const { return notice_; }
@@ -95,7 +95,7 @@ class HtmlBrowser final : private PageSource {
   int ContentHeight() const;
 
   const std::string& LocationUrl() const { return url_; }
-  std::string Title() const { return container_.Caption(); }
+  std::string Title() const { return page_ ? page_->Title() : std::string(); }
   // Where the first element matching the CSS selector lies in the view (its
   // border box). Blocks only: litehtml keeps no single box for an inline
   // element.
@@ -112,22 +112,23 @@ class HtmlBrowser final : private PageSource {
   };
 
   static void PostTo(const std::shared_ptr<Mailbox>& box, std::function<void(HtmlBrowser&)> task);
-  // On the worker: the page fetched, checked and with its resources.
-  static PreparedPage Prepare(const FetchRequest& request);
+  // On the worker: the page fetched, checked, with its resources, and laid
+  // out for a view of `width` x `height`.
+  static PreparedPage Prepare(const FetchRequest& request, int width, int height);
   // Joins the workers that are done.
   void JoinFinished();
   // Lets the page being fetched go, and joins the workers that are done.
   void DropFetch();
   void Finish(const std::shared_ptr<PendingPage>& fetch, PreparedPage page);
-  void OnAnchorClick(const std::string& href) override;
+  void FollowClickedLinks();
   void Show(PreparedPage page);
   void ShowNotice(const char* text);
+  // The page went past its budget: the view says so instead.
+  void DropPage(const std::string& reason);
   void Relayout();
 
   BrowserHost& host_;
-  GdiContainer container_;
-  litehtml::context context_;
-  litehtml::document::ptr document_;
+  std::unique_ptr<PageDocument> page_;
   std::shared_ptr<PendingPage> fetch_;
   std::shared_ptr<Mailbox> mailbox_;
   std::vector<Worker> workers_;  // every fetch thread not yet joined

@@ -15,6 +15,7 @@
 #include "platform/core/window_link.h"
 #include "platform/win/foreign_messages.h"
 #include "platform/win/internal.h"
+#include "platform/win/shutdown_watch.h"
 
 namespace win {
 namespace {
@@ -152,6 +153,7 @@ link::Answer Deliver(const link::Request& request) {
       } else {
         answer.then = [window, message = request.message, wparam = WPARAM(request.wparam),
                        lparam = LPARAM(request.lparam)] {
+          if (message == WM_CLOSE) NoteForeignClose();
           if (!PostMessage(window, message, wparam, lparam)) {
             std::fprintf(stderr, "windows: a message from another process was lost (error %u)\n",
                          unsigned(GetLastError()));

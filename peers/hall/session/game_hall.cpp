@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "messaging/client_exit.h"
 #include "peers/hall/session/hall_peers.h"
 #include "platform/core/gbk.h"
 #include "platform/core/spawn.h"
@@ -465,7 +466,7 @@ bool GameHall::LaunchClient(std::string* error) {
     HallEvent exited;
     exited.kind = HallEvent::Kind::kClientExited;
     exited.exitCode = code;
-    core->Note(exited, "client exited with code " + std::to_string(code));
+    core->Note(exited, "client exited with code " + std::to_string(code) + ": " + hall_link::ClientExitMeaning(code));
   });
   return true;
 }

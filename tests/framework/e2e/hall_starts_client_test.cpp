@@ -113,7 +113,7 @@ TEST_F(HallStartsClient, NoServerEndsTheClientAndTellsTheHall) {
   testsupport::PipedProgram hall(MJ_HALL_PROGRAM, args);
   ASSERT_TRUE(hall.Started());
   ASSERT_TRUE(hall.WaitForLine("status kind 2: window 0")) << hall.Seen();
-  ASSERT_TRUE(hall.WaitForLine("client exited with code")) << hall.Seen();
+  ASSERT_TRUE(hall.WaitForLine("client exited with code 3:")) << hall.Seen();
 }
 
 }  // namespace

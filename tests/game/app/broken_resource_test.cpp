@@ -59,7 +59,7 @@ TEST(BrokenResource, IsToldAndEndsTheStartWithAFailureCode) {
                                    {"MJ_MODULE_DIR=" + program.path(), "MJ_TEST_STDERR=" + errors}, 30000);
     ASSERT_TRUE(hall.Started());
     ASSERT_TRUE(hall.WaitForLine("client exited with code ")) << hall.Seen();
-    EXPECT_NE(hall.Seen().find("client exited with code 1\n"), std::string::npos) << hall.Seen();
+    EXPECT_NE(hall.Seen().find("client exited with code 1:"), std::string::npos) << hall.Seen();
     const std::string name = c.file.filename().string();
     const std::string told = ReadFile(errors);
     // The texts are the program's (GBK); what it wrote out is UTF-8.

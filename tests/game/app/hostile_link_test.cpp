@@ -29,6 +29,7 @@
 #include "platform/core/window_link.h"
 #include "platform/win/messages.h"
 #include "support/piped_program.h"
+#include "support/process_counts.h"
 #include "support/seat_table_server.h"
 #include "tests/game/app/hostile_program.h"
 #include "tests/game/app/program_table.h"
@@ -39,6 +40,7 @@ namespace link = plat::window_link;
 
 constexpr uint32_t kProbeWaitMs = 2000;
 constexpr uint32_t kCallWaitMs = 5000;
+constexpr uint32_t kEnterRequest = 200110;
 
 // What the link takes from another process: plain numbers, or the data
 // the message points at.
@@ -222,6 +224,65 @@ TEST_F(HostileLink, NoForeignPointerIsFollowedAndWhatIsNotTakenIsRefused) {
   // A foreign WM_CLOSE, with parameters that point nowhere, ends the program
   // as the hall's does.
   ASSERT_EQ(Call(Message(link::Kind::kPost, frame, WM_CLOSE, ~0ull, 0x10)).reply.status, link::Status::kOk);
+  ASSERT_TRUE(hall.WaitForLine("client exited with code 0")) << hall.Seen();
+}
+
+// Local connections to the program's windows that send nothing, or a
+// byte of a request that never ends now and then, as many as a process may
+// open, hold up none of the hall's messages: each is delivered, and the
+// program answers a probe promptly, while they stand.
+TEST_F(HostileLink, SilentLocalConnectionsHoldUpNoMessageOfTheHall) {
+  constexpr int kRounds = 3;
+  constexpr uint32_t kPromptMs = 2000;  // a second, and room for a loaded machine
+  constexpr uint32_t kStandMs = 5000;   // for the connections to be made
+  constexpr uint32_t kToldMs = 10000;   // the hall waits 5 s at most for a send
+  constexpr size_t kMaxHeldConnections = 100;
+  testsupport::PipedProgram hall(MJ_HALL_PROGRAM, qorv_test::HallArgs(server.port(), 1001, 0),
+                                 {"QORV_SHOTS=" + shots_dir}, 30000);
+  ASSERT_TRUE(hall.Started());
+  ASSERT_TRUE(hall.WaitForLine("sent table information")) << hall.Seen();
+  ASSERT_TRUE(server.WaitForRequest(kEnterRequest, 30000)) << hall.Seen();
+  frame = qorv_test::AnnouncedGameWindow(hall.Seen());
+  ASSERT_NE(frame, 0u) << hall.Seen();
+  uint32_t pid = 0;
+  ASSERT_TRUE(qorv_test::AnswersProbe(frame, kProbeWaitMs, "the entry", &pid));
+  const size_t descriptors = testsupport::OpenDescriptors(int(pid));
+
+  // The hall's message went through promptly.
+  auto tell = [&](const std::string& command, const std::string& told,
+                  const std::string& delivered) -> ::testing::AssertionResult {
+    const ULONGLONG asked = GetTickCount64();
+    if (!hall.Say(command) || !hall.WaitForLine(told, kToldMs))
+      return ::testing::AssertionFailure() << command << ": the hall did not tell\n" << hall.Seen();
+    const ULONGLONG ms = GetTickCount64() - asked;
+    const std::string& seen = hall.Seen();
+    const size_t last = seen.rfind(told);
+    const size_t start = seen.rfind('\n', last) + 1;
+    const std::string line = seen.substr(start, seen.find('\n', last) - start);
+    if (line.find(delivered) == std::string::npos)
+      return ::testing::AssertionFailure() << command << " not delivered: " << line;
+    if (ms > kPromptMs) return ::testing::AssertionFailure() << command << " took " << ms << " ms";
+    return ::testing::AssertionSuccess();
+  };
+  for (const size_t count : {size_t(20), size_t(200), size_t(2000)}) {
+    for (const bool trickle : {false, true}) {
+      SCOPED_TRACE(std::to_string(count) + (trickle ? " trickling" : " silent") + " connections");
+      testsupport::PipedProgram peers(MJ_SILENT_LINK_PEER,
+                                      {std::to_string(frame), std::to_string(count), trickle ? "trickle" : ""});
+      ASSERT_TRUE(peers.Started());
+      // All made, where the program takes them (they may wait in its queue otherwise).
+      peers.WaitForLine("made ", kStandMs);
+      for (int round = 0; round < kRounds; ++round) {
+        // A post (answered at once) and a send (answered by the window's thread).
+        ASSERT_TRUE(tell("post 0", "message 0x0 to window", "posted message"));
+        ASSERT_TRUE(tell("send-clear 99", "kind 99 of 0 bytes in clear", "sent kind 99"));
+        EXPECT_TRUE(qorv_test::AnswersProbe(frame, kPromptMs, "a round"));
+      }
+      // The program holds a bounded number of them.
+      EXPECT_LE(testsupport::OpenDescriptors(int(pid)), descriptors + kMaxHeldConnections);
+    }
+  }
+  ASSERT_TRUE(hall.Say("close"));
   ASSERT_TRUE(hall.WaitForLine("client exited with code 0")) << hall.Seen();
 }
 

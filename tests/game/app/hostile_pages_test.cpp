@@ -1,8 +1,10 @@
 // The qorv program, started by the hall at the stand-in server's table,
 // whose advert and notice hosts are hostile: advert pages of tables or
-// blocks nested thousands deep, a page of a thousand huge pictures, and
-// hosts that send a byte a second while the notice timer ticks every
-// second. Throughout, the interface answers a probe within a second; the
+// blocks nested thousands deep, a page of a thousand huge pictures, small
+// pages that drive the layout (tables made by style, floats, shrink-to-fit
+// boxes, selectors, z-indexes, column spans: tests/platform/web/
+// layout_pages.h), and hosts that send a byte a second while the notice
+// timer ticks every second. Throughout, the interface answers a probe within a second; the
 // program holds no more than 50 MB beyond what it held before the page
 // came, keeps its threads and descriptors, and closes within two seconds
 // of the hall asking. Loopback only.
@@ -23,6 +25,7 @@
 #include "support/seat_table_server.h"
 #include "tests/game/app/hostile_program.h"
 #include "tests/game/app/program_table.h"
+#include "tests/platform/web/layout_pages.h"
 
 namespace {
 
@@ -165,7 +168,7 @@ struct PageCase {
 void PrintTo(const PageCase& page, std::ostream* out) { *out << page.name; }
 
 std::vector<PageCase> PageCases() {
-  return {
+  std::vector<PageCase> cases = {
       {"NestedTables", "nested tables",
        [](LoopbackHttpServer& web) {
          web.Serve(kAdvertPath, LoopbackHttpServer::Route::Held(
@@ -188,6 +191,14 @@ std::vector<PageCase> PageCases() {
        },
        "pictures and style sheets left out"},
   };
+  for (const layout_pages::Page& page : layout_pages::Hostile()) {
+    cases.push_back({page.id, page.id,
+                     [html = page.html](LoopbackHttpServer& web) {
+                       web.Serve(kAdvertPath, LoopbackHttpServer::Route::Held("text/html", html));
+                     },
+                     "refused: its layout takes more than"});
+  }
+  return cases;
 }
 
 class HostilePages : public HostileHosts, public ::testing::WithParamInterface<PageCase> {};

@@ -298,6 +298,7 @@ TEST_F(QorvProgram, ALostServerEndsTheClientWithItsTextAndTellsTheHall) {
   const bool in_game = seen.compare(lost, 8, " lost 0 ") != 0;
   EXPECT_EQ(seen.compare(status, 17, in_game ? "status kind 5: wi" : "status kind 2: wi"), 0) << seen;
   ASSERT_TRUE(hall->WaitForLine("client exited with code")) << hall->Seen();
+  EXPECT_NE(hall->Seen().find("client exited with code 3:"), std::string::npos) << hall->Seen();
 
   std::ifstream log(log_path, std::ios::binary);
   log.seekg(std::streamoff(log_before));

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "support/process_counts.h"
+#include "support/piped_program.h"
 
 namespace {
 
@@ -171,6 +174,99 @@ TEST(WindowLinkEndpoint, AWindowIsNotGoneBecauseThisSideIsOutOfDescriptors) {
   EXPECT_TRUE(exists) << "a resource failure read as a gone window";
   EXPECT_EQ(error, CallError::kBroken);
   EXPECT_TRUE(Exists(window));
+}
+
+// A call answered by `window` within `ms`.
+::testing::AssertionResult Answered(uint32_t window, Kind kind, uint32_t ms) {
+  Request request;
+  request.kind = kind;
+  request.window = window;
+  request.timeout_ms = ms;
+  const CallResult result = Call(window, request, ms);
+  if (result.error != CallError::kNone) return ::testing::AssertionFailure() << "error " << int(result.error);
+  return ::testing::AssertionSuccess();
+}
+
+TEST(WindowLinkEndpoint, ConnectionsThatSendNothingOrTrickleHoldUpNoCall) {
+  constexpr uint32_t kPromptMs = 2000;
+  const uint32_t window = (HandleBlock() << 16) | 0xC000;
+  auto endpoint = Endpoint::Open(window, [](const Request&) { return Answer{}; });
+  ASSERT_TRUE(endpoint);
+  for (const bool trickle : {false, true}) {
+    SCOPED_TRACE(trickle ? "trickling" : "silent");
+    testsupport::PipedProgram peers(MJ_SILENT_LINK_PEER, {std::to_string(window), "200", trickle ? "trickle" : ""});
+    ASSERT_TRUE(peers.WaitForLine("made 200")) << peers.Seen();
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(Answered(window, Kind::kQuery, kPromptMs)) << i;
+      ASSERT_TRUE(Answered(window, Kind::kSend, kPromptMs)) << i;
+    }
+  }
+}
+
+// Sends that wait on a window's thread take no more than their share of
+// the handlers: queries are answered meanwhile, and every send is answered
+// in its turn.
+TEST(WindowLinkEndpoint, SendsWaitingOnABusyWindowLeaveQueriesAnswered) {
+  constexpr int kSends = 24;
+  constexpr uint32_t kBusyMessage = 77;
+  const uint32_t window = (HandleBlock() << 16) | 0xB000;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int waiting = 0;
+  bool released = false;
+  auto endpoint = Endpoint::Open(window, [&](const Request& request) {
+    if (request.kind == Kind::kSend && request.message == kBusyMessage) {
+      std::unique_lock<std::mutex> lock(mutex);
+      ++waiting;
+      changed.notify_all();
+      changed.wait(lock, [&] { return released; });
+    }
+    return Answer{};
+  });
+  ASSERT_TRUE(endpoint);
+  std::vector<CallError> sends(kSends, CallError::kBroken);
+  std::vector<std::thread> senders;
+  for (int i = 0; i < kSends; ++i) {
+    senders.emplace_back([&, i] {
+      Request send;
+      send.kind = Kind::kSend;
+      send.window = window;
+      send.message = kBusyMessage;
+      sends[size_t(i)] = Call(window, send, 30000).error;
+    });
+  }
+  {
+    // The busy window holds as many sends as it may; the rest wait their turn.
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return waiting >= 8; }));
+  }
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(Answered(window, Kind::kQuery, 2000)) << i;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+  for (std::thread& t : senders) t.join();
+  EXPECT_EQ(std::count(sends.begin(), sends.end(), CallError::kNone), kSends);
+}
+
+// The largest request the link allows arrives whole.
+TEST(WindowLinkEndpoint, TheLargestRequestIsTaken) {
+  const uint32_t window = (HandleBlock() << 16) | 0xA000;
+  auto endpoint = Endpoint::Open(window, [](const Request& request) {
+    Answer answer;
+    answer.reply.result = request.payload.size();
+    return answer;
+  });
+  ASSERT_TRUE(endpoint);
+  Request request;
+  request.kind = Kind::kSend;
+  request.window = window;
+  request.copy_data = true;
+  request.payload.assign(kMaxPayload, 0x5A);
+  const CallResult result = Call(window, request, 10000);
+  ASSERT_EQ(result.error, CallError::kNone);
+  EXPECT_EQ(result.reply.result, uint64_t(kMaxPayload));
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "platform/web/layout_budget.h"
+
+#include <time.h>
+
+namespace web {
+namespace {
+
+uint64_t ThreadClockNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
+}
+
+}  // namespace
+
+void LayoutBudget::Begin(uint32_t factor) {
+  max_work_ = limits_.max_work * factor;
+  max_cpu_ns_ = uint64_t(limits_.max_cpu_ms) * factor * 1000000u;
+  spent_ = 0;
+  unclocked_ = 0;
+  started_ns_ = ThreadClockNs();
+}
+
+void LayoutBudget::OverWork() const {
+  throw LayoutOverrun("its layout takes more than " + std::to_string(max_work_) + " units of work");
+}
+
+void LayoutBudget::CheckClock() {
+  unclocked_ = 0;
+  if (ThreadClockNs() - started_ns_ > max_cpu_ns_) {
+    throw LayoutOverrun("its layout takes more than " + std::to_string(max_cpu_ns_ / 1000000u) + " ms");
+  }
+}
+
+}  // namespace web

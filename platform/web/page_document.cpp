@@ -1,0 +1,129 @@
+#include "platform/web/page_document.h"
+
+#include "platform/web/default_style.h"
+
+namespace web {
+
+PageDocument::PageDocument(const LayoutLimits& limits) : budget_(limits), container_(budget_) {
+  context_.load_master_stylesheet(kDefaultStyle);
+}
+
+std::unique_ptr<PageDocument> PageDocument::Build(const std::string& text, const std::string& url,
+                                                  PageResources resources, int width, int height,
+                                                  const LayoutLimits& limits, std::string* reason) {
+  std::unique_ptr<PageDocument> page(new PageDocument(limits));
+  page->container_.SetBaseUrl(url);
+  page->container_.SetResources(std::move(resources));
+  page->container_.SetClientSize(width, height);
+  const bool built = page->Run(
+      [&](litehtml::document::ptr& document) {
+        document = litehtml::document::createFromString(text.c_str(), &page->container_, &page->context_);
+      },
+      reason, limits.build_factor);
+  if (!built || !page->document_) {
+    if (built) *reason = "it cannot be read as a page";
+    return nullptr;
+  }
+  if (width > 0 && !page->Layout(width, height, reason)) return nullptr;
+  return page;
+}
+
+template <class Call>
+bool PageDocument::Run(Call&& call, std::string* reason, uint32_t factor) {
+  if (spent_.empty()) {
+    budget_.Begin(factor);
+    try {
+      call(document_);
+      return true;
+    } catch (const LayoutOverrun& overrun) {
+      spent_ = overrun.what();
+    }
+  }
+  *reason = spent_;
+  return false;
+}
+
+bool PageDocument::Layout(int width, int height, std::string* reason) {
+  return Run(
+      [&](litehtml::document::ptr& document) {
+        container_.SetClientSize(width, height);
+        document->media_changed();
+        document->render(width);
+        view_width_ = width;
+        view_height_ = height;
+        content_height_ = document->height();
+      },
+      reason);
+}
+
+bool PageDocument::Draw(HDC dc, int scroll_y, std::string* reason) {
+  RECT view{};
+  GetClipBox(dc, &view);
+  // The clips the page opened are closed however the draw ends.
+  struct Drawing {
+    GdiContainer& container;
+    Drawing(GdiContainer& c, HDC dc) : container(c) { container.BeginDraw(dc); }
+    ~Drawing() { container.EndDraw(); }
+  } drawing(container_, dc);
+  return Run(
+      [&](litehtml::document::ptr& document) {
+        litehtml::position clip(int(view.left), int(view.top), int(view.right - view.left),
+                                int(view.bottom - view.top));
+        document->draw(reinterpret_cast<litehtml::uint_ptr>(dc), 0, -scroll_y, &clip);
+      },
+      reason);
+}
+
+bool PageDocument::MouseOver(int x, int y, int client_x, int client_y, bool* changed, std::string* reason) {
+  return Run(
+      [&](litehtml::document::ptr& document) {
+        litehtml::position::vector redraw;
+        *changed = document->on_mouse_over(x, y, client_x, client_y, redraw);
+      },
+      reason);
+}
+
+bool PageDocument::LButtonDown(int x, int y, int client_x, int client_y, bool* changed, std::string* reason) {
+  return Run(
+      [&](litehtml::document::ptr& document) {
+        litehtml::position::vector redraw;
+        *changed = document->on_lbutton_down(x, y, client_x, client_y, redraw);
+      },
+      reason);
+}
+
+bool PageDocument::LButtonUp(int x, int y, int client_x, int client_y, bool* changed, std::string* reason) {
+  return Run(
+      [&](litehtml::document::ptr& document) {
+        litehtml::position::vector redraw;
+        *changed = document->on_lbutton_up(x, y, client_x, client_y, redraw);
+      },
+      reason);
+}
+
+bool PageDocument::MouseLeave(bool* changed, std::string* reason) {
+  return Run(
+      [&](litehtml::document::ptr& document) {
+        litehtml::position::vector redraw;
+        *changed = document->on_mouse_leave(redraw);
+      },
+      reason);
+}
+
+bool PageDocument::PlacementOf(const std::string& selector, std::optional<RECT>* box, std::string* reason) {
+  return Run(
+      [&](litehtml::document::ptr& document) {
+        *box = std::nullopt;
+        if (!document->root()) return;
+        litehtml::element::ptr element = document->root()->select_one(selector);
+        if (!element) return;
+        // The border box: the content with its padding and borders.
+        const litehtml::position p = element->get_placement();
+        const litehtml::margins padding = element->get_paddings(), borders = element->get_borders();
+        *box = RECT{p.x - padding.left - borders.left, p.y - padding.top - borders.top,
+                    p.x + p.width + padding.right + borders.right, p.y + p.height + padding.bottom + borders.bottom};
+      },
+      reason);
+}
+
+}  // namespace web

@@ -1,0 +1,132 @@
+#include "platform/win/shutdown_watch.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "platform/win/internal.h"
+#include "platform/win/messages.h"
+#include "platform/win/queue.h"
+
+namespace win {
+namespace {
+
+// What wakes the watch: a byte on its pipe, written by the signal handler
+// (which may do no more) and by the cross-process router.
+constexpr char kSignalled = 'S';
+constexpr char kClosed = 'C';
+// How often the watch looks whether a close was taken up.
+constexpr int kCloseCheckMs = 50;
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+int g_wake_read = -1;
+std::atomic<int> g_wake_write{-1};
+volatile sig_atomic_t g_signal = 0;  // the first signal that asked
+// When the earliest close not yet taken up was noted (0: none), stamped
+// before the message is posted: the thread may take it at once.
+std::atomic<ULONGLONG> g_close_since{0};
+
+void Wake(char what) {
+  const int fd = g_wake_write.load(std::memory_order_relaxed);
+  if (fd >= 0) (void)!write(fd, &what, 1);  // a full pipe has woken the watch already
+}
+
+void OnSignal(int signal) {
+  const int saved = errno;
+  if (g_signal != 0) {
+    // Asked again: end now. The signal is blocked while this runs and
+    // comes back, with its default action, once this returns.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  } else {
+    g_signal = signal;
+    Wake(kSignalled);
+  }
+  errno = saved;
+}
+
+[[noreturn]] void EndBySignal(int signal) {
+  std::fprintf(stderr, "windows: the user-interface thread did not end within %u ms of signal %d; ending\n",
+               unsigned(kShutdownGraceMs), signal);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  _exit(128 + signal);  // not reached
+}
+
+// Whether the thread looked at its messages at `since` or later: a thread
+// stuck in work or in a wait does not.
+bool LookedSince(DWORD thread, ULONGLONG since) {
+  std::shared_ptr<detail::MessageQueue> queue = detail::FindQueue(thread);
+  return queue && queue->last_look.load(std::memory_order_relaxed) >= since;
+}
+
+void Watch(DWORD ui_thread) {
+  ULONGLONG signal_deadline = 0;  // 0: no signal yet
+  for (;;) {
+    ULONGLONG close_since = g_close_since.load();
+    const int timeout = close_since || signal_deadline ? kCloseCheckMs : -1;
+    pollfd wake{g_wake_read, POLLIN, 0};
+    if (poll(&wake, 1, timeout) > 0) {
+      char what[64];
+      const ssize_t got = read(g_wake_read, what, sizeof what);
+      for (ssize_t i = 0; i < got; ++i) {
+        if (what[i] == kSignalled && !signal_deadline) {
+          signal_deadline = detail::CoarseTicks() + kShutdownGraceMs;
+          // As when the hall is gone: the message loop ends and the
+          // program cleans up on its way out.
+          if (!PostThreadMessage(ui_thread, WM_QUIT, 0, 0)) EndBySignal(g_signal);
+        }
+      }
+    }
+    const ULONGLONG now = detail::CoarseTicks();
+    if (signal_deadline && now >= signal_deadline) EndBySignal(g_signal);
+    close_since = g_close_since.load();
+    if (close_since && LookedSince(ui_thread, close_since)) {
+      g_close_since = 0;  // taken up; no other close is noted meanwhile
+      continue;
+    }
+    if (close_since && now - close_since >= kShutdownGraceMs) {
+      std::fprintf(stderr, "windows: the user-interface thread did not take up the close within %u ms; ending\n",
+                   unsigned(kShutdownGraceMs));
+      std::fflush(stderr);
+      _exit(kExitCloseOverdue);
+    }
+  }
+}
+
+}  // namespace
+
+void StartShutdownWatch(DWORD ui_thread) {
+  if (g_wake_read >= 0) return;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::perror("windows: no shutdown watch");
+    return;
+  }
+  g_wake_read = ends[0];
+  g_wake_write = ends[1];
+  std::thread(Watch, ui_thread).detach();  // watches to the end of the process
+  for (int signal : kEndingSignals) {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+int EndingSignal() { return g_signal; }
+
+void NoteForeignClose() {
+  ULONGLONG none = 0;
+  g_close_since.compare_exchange_strong(none, detail::CoarseTicks());
+  Wake(kClosed);
+}
+
+}  // namespace win

@@ -1,0 +1,31 @@
+// The program's end, bounded in time. SIGTERM, SIGINT and SIGHUP end the
+// user-interface thread's message loop, as the hall's going does; a
+// WM_CLOSE that another process (the hall) posts is taken up by that
+// thread in its own time. When the thread does not get there within
+// kShutdownGraceMs, because it is stuck in work or in a wait, a watch
+// thread ends the process itself: by the signal that asked (as if the
+// program had not caught it), or, for the close, with kExitCloseOverdue.
+// A second signal ends the process at once.
+#pragma once
+
+#include "platform/core/wintypes.h"
+
+namespace win {
+
+constexpr DWORD kShutdownGraceMs = 1000;
+// The exit code of a program ended because it did not take up a close in
+// time (as timeout(1) ends what overruns).
+constexpr int kExitCloseOverdue = 124;
+
+// Catches the signals and starts the watch over `ui_thread`; once per
+// process, before other threads start (they inherit nothing from it).
+void StartShutdownWatch(DWORD ui_thread);
+// The signal that asked the program to end, or 0: the program ends by it
+// once it has cleaned up.
+int EndingSignal();
+// Another process is posting WM_CLOSE to a window of this one: the watch
+// expects the user-interface thread to look at its messages within the
+// grace. Called before the message is posted.
+void NoteForeignClose();
+
+}  // namespace win

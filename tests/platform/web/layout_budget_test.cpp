@@ -1,0 +1,99 @@
+#include "platform/web/layout_budget.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "browser_host_fixture.h"
+#include "platform/web/html_browser.h"
+#include "support/loopback_http_server.h"
+#include "tests/platform/web/layout_pages.h"
+
+namespace {
+
+constexpr int kPaneWidth = 240;
+constexpr int kPaneHeight = 300;
+
+TEST(LayoutBudget, StopsACallPastItsWorkAndStartsEachCallAfresh) {
+  web::LayoutBudget budget(web::LayoutLimits{.max_work = 1000, .max_cpu_ms = 60000, .build_factor = 3});
+  budget.Begin();
+  budget.Charge(1000);
+  EXPECT_THROW(budget.Charge(1), web::LayoutOverrun);
+  budget.Begin();
+  EXPECT_EQ(budget.Spent(), 0u);
+  budget.Begin(3);
+  EXPECT_NO_THROW(budget.Charge(3000));
+  EXPECT_THROW(budget.Charge(1), web::LayoutOverrun);
+}
+
+// Steps that cost more than their units say are stopped by the thread's clock.
+TEST(LayoutBudget, StopsACallPastItsTimeWhateverItsUnits) {
+  web::LayoutBudget budget(web::LayoutLimits{.max_work = UINT64_MAX / 2, .max_cpu_ms = 20, .build_factor = 1});
+  budget.Begin();
+  volatile uint64_t sink = 0;
+  try {
+    for (;;) {
+      for (int i = 0; i < 1000; ++i) sink = sink + uint64_t(i);
+      budget.Charge(1);
+    }
+  } catch (const web::LayoutOverrun& overrun) {
+    EXPECT_NE(std::string(overrun.what()).find("20 ms"), std::string::npos) << overrun.what();
+  }
+}
+
+class LayoutBudgetBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override { browser_.Resize(kPaneWidth, kPaneHeight); }
+
+  LoopbackHttpServer server_;
+  TestBrowserHost host_;
+  web::HtmlBrowser browser_{host_};
+};
+
+// Pages that pass the page check but drive litehtml past any bound: each is
+// refused, on the page's worker or when it is first drawn, and the view
+// says so.
+TEST_F(LayoutBudgetBrowser, PagesThatDriveLayoutPastItsBudgetAreRefused) {
+  for (const layout_pages::Page& page : layout_pages::Hostile()) {
+    const std::string path = std::string("/") + page.id + ".htm";
+    server_.Serve(path, LoopbackHttpServer::Route::Page("text/html", page.html));
+    const size_t errors = host_.errors.size(), shown = host_.completed.size();
+    web::Navigation navigation;
+    navigation.url = server_.Url(path);
+    browser_.Navigate(navigation);
+    ASSERT_TRUE(host_.RunUntil([&] { return host_.errors.size() > errors || host_.completed.size() > shown; }))
+        << page.id;
+    Canvas canvas(kPaneWidth, kPaneHeight);
+    browser_.Draw(canvas.dc());
+    EXPECT_EQ(browser_.Notice(), web::HtmlBrowser::kTextPageRefused) << page.id;
+    EXPECT_EQ(browser_.ContentHeight(), 0) << page.id;
+    EXPECT_GT(canvas.Inked(RECT{0, 0, kPaneWidth, 40}), 20) << page.id;  // the notice
+  }
+}
+
+TEST_F(LayoutBudgetBrowser, OrdinaryPagesAreShownAtEveryWidth) {
+  for (const layout_pages::Page& page : layout_pages::Ordinary()) {
+    browser_.Resize(kPaneWidth, kPaneHeight);
+    browser_.LoadHtml(page.html, "http://127.0.0.1/page.htm");
+    for (int width : {kPaneWidth, 600, 1000, 80, kPaneWidth}) {
+      browser_.Resize(width, kPaneHeight);
+      Canvas canvas(kPaneWidth, kPaneHeight);
+      browser_.Draw(canvas.dc());
+      EXPECT_EQ(browser_.Notice(), "") << page.id << " at " << width;
+      EXPECT_GT(browser_.ContentHeight(), 0) << page.id << " at " << width;
+    }
+  }
+}
+
+// Media queries make a page cheap at one width and costly at another: its
+// layouts after the view's size changes keep to the same budget.
+TEST_F(LayoutBudgetBrowser, APageCostlyOnlyWhenWideIsRefusedWhenTheViewGrows) {
+  browser_.LoadHtml(layout_pages::WideOnlyFloats(), "http://127.0.0.1/wide.htm");
+  EXPECT_EQ(browser_.Notice(), "");
+  EXPECT_GT(browser_.ContentHeight(), 0);
+  browser_.Resize(600, kPaneHeight);
+  EXPECT_EQ(browser_.Notice(), web::HtmlBrowser::kTextPageRefused);
+  EXPECT_EQ(browser_.ContentHeight(), 0);
+}
+
+}  // namespace
