@@ -82,8 +82,10 @@ inline constexpr bool kMeasuresTheProgramsOwnMemory = false;
 inline constexpr bool kMeasuresTheProgramsOwnMemory = true;
 #endif
 inline constexpr long kChatSlackKb = 50 * 1024;
-// Past this a request is not merely late: the program is stuck.
+// Past this a request is not merely late: the program is stuck. A flood
+// waits that much longer again, to tell how long it stalled the program.
 inline constexpr uint32_t kGiveUpMs = 20000;
+inline constexpr uint32_t kStalledMs = 100000;
 
 // When each request reached the server, in the order they came.
 class RequestClock : public gameserver::GameModule {
@@ -234,8 +236,9 @@ class Flood : public ::testing::Test {
 
   // At the next draw, sends kFlood chat lines of the watcher that `line`
   // writes, as fast as the server can; then waits for the throw. Answers
-  // how long after the draw the throw came (0 when it did not come within
-  // kGiveUpMs) and what the program holds then.
+  // how long after the draw the throw came (a failure past kGiveUpMs; 0
+  // when it did not come within kStalledMs either) and what the program
+  // holds then.
   struct Throw {
     ULONGLONG after_draw_ms = 0;
     long resident_kb = 0;
@@ -248,9 +251,12 @@ class Flood : public ::testing::Test {
     if (!drawn) return {};
     Step(name);
     const ULONGLONG sent_ms = Send(kChat, bodies);
-    const ULONGLONG thrown = Next(kThrowRequest, kGiveUpMs);
-    EXPECT_NE(thrown, 0u) << "no throw " << kGiveUpMs << " ms after " << kFlood << " " << name << " lines";
-    if (!thrown) return {};
+    ULONGLONG thrown = Next(kThrowRequest, kGiveUpMs);
+    if (!thrown) {
+      ADD_FAILURE() << "no throw " << kGiveUpMs << " ms after " << kFlood << " " << name << " lines";
+      thrown = Next(kThrowRequest, kStalledMs);
+      if (!thrown) return {};
+    }
     const Throw result{thrown - drawn, testsupport::ResidentKb(int(client))};
     std::printf("%s chat: %d lines sent in %llu ms; throw %llu ms after the draw (due at %u); %ld kB resident (%ld "
                 "at the first throw)\n",

@@ -1,15 +1,16 @@
 // The qorv program, started by the hall and playing its hand on its own,
 // stormed by a hostile server with chat lines of a watcher that each ask
 // for fonts and faces of their own: 10,000 lines whose four runs each name
-// a font nobody has, 10,000 lines of seven face pictures, and 10,000 lines
-// that mix new names, sizes, colours, effects and faces. After each storm
-// the program's next play request comes within a second of when it is due
-// and it holds at most 50 MB more than before them; its main window
+// a font nobody has, or 10,000 lines of seven face pictures, or 10,000
+// lines that mix new names, sizes, colours, effects and faces. After the
+// storm the program's next play request comes within a second of when it
+// is due and it holds at most 50 MB more than before; its main window
 // answers every probe (each waits a second) throughout, and it leaves
 // within two seconds when the hall goes. Loopback only.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "support/process_counts.h"
@@ -47,27 +48,26 @@ std::string MixedLine(int i) {
   return text;
 }
 
-class FontStorm : public Flood {};
+struct Storm {
+  const char* name;
+  std::string (*line)(int);
+};
 
-TEST_F(FontStorm, FontsAndFacesOfAHostileServerDoNotStallThePlayersTable) {
+void PrintTo(const Storm& storm, std::ostream* out) { *out << storm.name; }
+
+class FontStorm : public Flood, public ::testing::WithParamInterface<Storm> {};
+
+TEST_P(FontStorm, DoesNotStallThePlayersTable) {
+  const Storm& storm = GetParam();
   ASSERT_NO_FATAL_FAILURE(StartToAQuietTurn());
   begun = GetTickCount64();
   Prober prober(window, begun, kProbeMs / 2);
 
-  struct Storm {
-    const char* name;
-    std::string (*line)(int);
-  };
-  for (const Storm& storm : {Storm{"new names", NewNamesLine}, Storm{"faces", FacesLine}, Storm{"mixed", MixedLine}}) {
-    SCOPED_TRACE(storm.name);
-    const Throw thrown = ChatFloodAtADraw(storm.name, storm.line);
-    ASSERT_NE(thrown.after_draw_ms, 0u);
-    EXPECT_LE(thrown.after_draw_ms, kThrowDueMs + kLateMs + kTickSlackMs);
-    if (kMeasuresTheProgramsOwnMemory) {
-      EXPECT_LE(thrown.resident_kb, start_kb + kStormSlackKb);
-    }
-  }
+  const Throw thrown = ChatFloodAtADraw(storm.name, storm.line);
+  ASSERT_NE(thrown.after_draw_ms, 0u);
+  EXPECT_LE(thrown.after_draw_ms, kThrowDueMs + kLateMs + kTickSlackMs);
   if (kMeasuresTheProgramsOwnMemory) {
+    EXPECT_LE(thrown.resident_kb, start_kb + kStormSlackKb);
     std::printf("at most %ld kB resident (%ld at the first throw)\n", testsupport::PeakResidentKb(int(client)),
                 start_kb);
   }
@@ -79,5 +79,10 @@ TEST_F(FontStorm, FontsAndFacesOfAHostileServerDoNotStallThePlayersTable) {
 
   EXPECT_LE(CloseThroughTheHall(), kCloseMs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Storms, FontStorm,
+                         ::testing::Values(Storm{"NewNames", NewNamesLine}, Storm{"Faces", FacesLine},
+                                           Storm{"Mixed", MixedLine}),
+                         [](const ::testing::TestParamInfo<Storm>& info) { return std::string(info.param.name); });
 
 }  // namespace
