@@ -36,8 +36,12 @@
 #include "platform/net/winsock.h"
 #include "platform/win/cross_process.h"
 #include "platform/win/message_box.h"
+#include "platform/win/shutdown_watch.h"
 
 using hall_link::ClientExit;
+
+static_assert(win::kExitCloseOverdue == hall_link::ExitCode(ClientExit::kCloseOverdue),
+              "the hall reads the shutdown watch's code as its own");
 
 namespace {
 

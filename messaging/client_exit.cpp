@@ -10,6 +10,7 @@ std::string ClientExitMeaning(int code) {
     case ExitCode(ClientExit::kNotFromHall): return "no launch record";
     case ExitCode(ClientExit::kServerLost): return "could not reach the server, or lost it";
     case ExitCode(ClientExit::kServerRefused): return "the server refused it";
+    case ExitCode(ClientExit::kCloseOverdue): return "it did not take up the close in time";
     default:
       if (code > kSignalBase) return "killed by signal " + std::to_string(code - kSignalBase);
       return "an exit code of no known meaning";

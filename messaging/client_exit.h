@@ -22,6 +22,9 @@ enum class ClientExit : int {
   // The server answered and would not have the client: its version, or
   // its place at the table.
   kServerRefused = 4,
+  // The hall's close was not taken up within the shutdown grace (the
+  // interface was stuck): the program ended itself.
+  kCloseOverdue = 124,
 };
 
 constexpr int ExitCode(ClientExit why) { return static_cast<int>(why); }

@@ -250,12 +250,12 @@ class Budgeted final : public Base {
   }
   void draw_stacking_context(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip,
                              bool with_positioned) override {
-    StepOverChildren();
+    StepOverChildrenDrawn();
     Base::draw_stacking_context(hdc, x, y, clip, with_positioned);
   }
   void draw_children(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip, litehtml::draw_flag flag,
                      int zindex) override {
-    StepOverChildren();
+    StepOverChildrenDrawn();
     Base::draw_children(hdc, x, y, clip, flag, zindex);
   }
   element::ptr get_element_by_point(int x, int y, int client_x, int client_y) override {
@@ -272,6 +272,8 @@ class Budgeted final : public Base {
   void Step(size_t walked = 0) const { budget_.Charge(kLayoutStep + walked / kVisitsPerUnit); }
   void Match() const { budget_.Charge(kMatchStep); }
   void StepOverChildren() const { Step(this->m_children.size()); }
+  // Drawing weighs each child's place and stacking order: a unit each.
+  void StepOverChildrenDrawn() const { Step(this->m_children.size() * kVisitsPerUnit); }
   void StepOverFloats() const { Step(this->m_floats_left.size() + this->m_floats_right.size()); }
 
   // Walks `table`'s rows and cells as litehtml does when it builds the

@@ -5,6 +5,15 @@
 namespace web {
 namespace {
 
+// A sanitizer's build runs several times slower: the backstop measures its
+// instrumentation, not the page, and is widened to match. The work budget,
+// which decides for every page it weighs, stays the same.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr uint64_t kClockSlack = 10;
+#else
+constexpr uint64_t kClockSlack = 1;
+#endif
+
 uint64_t ThreadClockNs() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -15,7 +24,7 @@ uint64_t ThreadClockNs() {
 
 void LayoutBudget::Begin(uint32_t factor) {
   max_work_ = limits_.max_work * factor;
-  max_cpu_ns_ = uint64_t(limits_.max_cpu_ms) * factor * 1000000u;
+  max_cpu_ns_ = uint64_t(limits_.max_cpu_ms) * factor * kClockSlack * 1000000u;
   spent_ = 0;
   unclocked_ = 0;
   started_ns_ = ThreadClockNs();

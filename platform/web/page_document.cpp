@@ -74,31 +74,26 @@ bool PageDocument::Draw(HDC dc, int scroll_y, std::string* reason) {
       reason);
 }
 
-bool PageDocument::MouseOver(int x, int y, int client_x, int client_y, bool* changed, std::string* reason) {
+bool PageDocument::Pointer(PointerEvent event, int x, int y, int client_x, int client_y, bool* changed,
+                           std::string* reason) {
   return Run(
       [&](litehtml::document::ptr& document) {
         litehtml::position::vector redraw;
-        *changed = document->on_mouse_over(x, y, client_x, client_y, redraw);
+        *changed = (document.get()->*event)(x, y, client_x, client_y, redraw);
       },
       reason);
+}
+
+bool PageDocument::MouseOver(int x, int y, int client_x, int client_y, bool* changed, std::string* reason) {
+  return Pointer(&litehtml::document::on_mouse_over, x, y, client_x, client_y, changed, reason);
 }
 
 bool PageDocument::LButtonDown(int x, int y, int client_x, int client_y, bool* changed, std::string* reason) {
-  return Run(
-      [&](litehtml::document::ptr& document) {
-        litehtml::position::vector redraw;
-        *changed = document->on_lbutton_down(x, y, client_x, client_y, redraw);
-      },
-      reason);
+  return Pointer(&litehtml::document::on_lbutton_down, x, y, client_x, client_y, changed, reason);
 }
 
 bool PageDocument::LButtonUp(int x, int y, int client_x, int client_y, bool* changed, std::string* reason) {
-  return Run(
-      [&](litehtml::document::ptr& document) {
-        litehtml::position::vector redraw;
-        *changed = document->on_lbutton_up(x, y, client_x, client_y, redraw);
-      },
-      reason);
+  return Pointer(&litehtml::document::on_lbutton_up, x, y, client_x, client_y, changed, reason);
 }
 
 bool PageDocument::MouseLeave(bool* changed, std::string* reason) {

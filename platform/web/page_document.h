@@ -64,6 +64,9 @@ class PageDocument {
 
  private:
   explicit PageDocument(const LayoutLimits& limits);
+  // One of litehtml's pointer events at (x, y).
+  using PointerEvent = bool (litehtml::document::*)(int, int, int, int, litehtml::position::vector&);
+  bool Pointer(PointerEvent event, int x, int y, int client_x, int client_y, bool* changed, std::string* reason);
   // Runs `call` on the document under `factor` times the budget.
   template <class Call>
   bool Run(Call&& call, std::string* reason, uint32_t factor = 1);

@@ -31,14 +31,16 @@ TEST(LayoutBudget, StopsACallPastItsTimeWhateverItsUnits) {
   web::LayoutBudget budget(web::LayoutLimits{.max_work = UINT64_MAX / 2, .max_cpu_ms = 20, .build_factor = 1});
   budget.Begin();
   volatile uint64_t sink = 0;
+  std::string stopped;
   try {
     for (;;) {
       for (int i = 0; i < 1000; ++i) sink = sink + uint64_t(i);
       budget.Charge(1);
     }
   } catch (const web::LayoutOverrun& overrun) {
-    EXPECT_NE(std::string(overrun.what()).find("20 ms"), std::string::npos) << overrun.what();
+    stopped = overrun.what();
   }
+  EXPECT_TRUE(stopped.ends_with(" ms")) << stopped;  // its time, not its work
 }
 
 class LayoutBudgetBrowser : public ::testing::Test {
