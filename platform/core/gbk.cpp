@@ -90,3 +90,25 @@ std::string GbkToUtf8(std::string_view gbk) { return Convert<std::string>(kGbkTo
 std::string Utf8ToGbk(std::string_view utf8) { return Convert<std::string>(kUtf8ToGbk, utf8, 1); }
 
 std::u32string GbkToUtf32(std::string_view gbk) { return Convert<std::u32string>(kGbkToUtf32, gbk, 1); }
+
+std::string Utf32ToUtf8(std::u32string_view text) {
+  std::string utf8;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      utf8.push_back(char(c));
+    } else if (c < 0x800) {
+      utf8.push_back(char(0xC0 | (c >> 6)));
+      utf8.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      utf8.push_back(char(0xE0 | (c >> 12)));
+      utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      utf8.push_back(char(0xF0 | (c >> 18)));
+      utf8.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+      utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return utf8;
+}

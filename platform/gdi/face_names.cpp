@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/gbk.h"
+
 namespace gdi {
 
 namespace {
@@ -17,24 +19,6 @@ constexpr off_t kMaxConfigBytes = off_t{4} << 20;
 
 constexpr std::string_view kCommentStart = "<!--", kCommentEnd = "-->";
 constexpr std::string_view kCdataStart = "<![CDATA[", kCdataEnd = "]]>";
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(char(c));
-  } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (c >> 18)));
-    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
 
 // XML character data with its references replaced; a reference that is
 // not one stays as it stands.
@@ -61,7 +45,7 @@ void AppendDecoded(std::string& out, std::string_view text) {
       char* end = nullptr;
       const unsigned long c = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
       if (!digits.empty() && end && *end == '\0' && c > 0 && c < 0x110000) {
-        AppendUtf8(out, uint32_t(c));
+        out += Utf32ToUtf8(std::u32string(1, char32_t(c)));
         replaced = true;
       }
     }

@@ -11,27 +11,7 @@ namespace {
 
 bool IsBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
 
-std::string Utf32ToGbk(std::u32string_view text) {
-  std::string utf8;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      utf8.push_back(char(c));
-    } else if (c < 0x800) {
-      utf8.push_back(char(0xC0 | (c >> 6)));
-      utf8.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      utf8.push_back(char(0xE0 | (c >> 12)));
-      utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      utf8.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      utf8.push_back(char(0xF0 | (c >> 18)));
-      utf8.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      utf8.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  return Utf8ToGbk(utf8);
-}
+std::string Utf32ToGbk(std::u32string_view text) { return Utf8ToGbk(Utf32ToUtf8(text)); }
 
 }  // namespace
 

@@ -7,30 +7,18 @@
 
 #include <vector>
 
+#include "support/pictures.h"
+
 namespace {
 
 using afx::controls::RichPicture;
 using afx::controls::SharedPictures;
 
-// A picture of one colour.
-HBITMAP Picture(int width, int height, COLORREF colour) {
-  HBITMAP picture = CreateCompatibleBitmap(nullptr, width, height);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, picture);
-  RECT all{0, 0, width, height};
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return picture;
-}
-
 TEST(SharedPictures, TheSamePictureSharesOneCopyAndOthersGetTheirOwn) {
   SharedPictures pictures;
   std::vector<RichPicture> shown;
   for (int i = 0; i < 10000; ++i) {
-    HBITMAP face = Picture(20, 20, RGB(255, 214, 64));
+    HBITMAP face = SolidBitmap(20, 20, RGB(255, 214, 64));
     shown.push_back(pictures.Of(face));
     DeleteObject(face);  // the copy stays
     ASSERT_EQ(shown.back().bitmap, shown.front().bitmap);
@@ -45,7 +33,7 @@ TEST(SharedPictures, TheSamePictureSharesOneCopyAndOthersGetTheirOwn) {
   };
   for (const Other& other : {Other{20, 20, RGB(255, 214, 65)}, Other{20, 21, RGB(255, 214, 64)},
                              Other{21, 20, RGB(255, 214, 64)}}) {
-    HBITMAP picture = Picture(other.width, other.height, other.colour);
+    HBITMAP picture = SolidBitmap(other.width, other.height, other.colour);
     EXPECT_NE(pictures.Of(picture).bitmap, shown.front().bitmap);
     DeleteObject(picture);
   }
@@ -59,14 +47,14 @@ TEST(SharedPictures, CopiesNothingShowsLeaveTheTable) {
   SharedPictures pictures;
   RichPicture kept;
   for (int i = 0; i < 5000; ++i) {
-    HBITMAP picture = Picture(8, 8, COLORREF(i));
+    HBITMAP picture = SolidBitmap(8, 8, COLORREF(i));
     RichPicture shown = pictures.Of(picture);
     if (i == 0) kept = shown;
     DeleteObject(picture);
     ASSERT_LE(pictures.kept(), 130u);
   }
   // One shown no more is copied again; one still shown is shared.
-  HBITMAP first = Picture(8, 8, COLORREF(0));
+  HBITMAP first = SolidBitmap(8, 8, COLORREF(0));
   EXPECT_EQ(pictures.Of(first).bitmap, kept.bitmap);
   DeleteObject(first);
   EXPECT_FALSE(pictures.Of(nullptr).bitmap);
