@@ -54,6 +54,8 @@ bool Pack(const fs::path& from, fs::path to) {
   to.replace_filename(stem + ".pps");
   ppsfixture::Image pps;
   pps.encoding = kDeflatedPlanes;
+  // A picture with see-through pixels says so, or its alpha is not drawn.
+  pps.flags = image.flags & (kImageTransparent | kImageOwnAlpha);
   pps.width = uint16_t(image.width / frames);
   pps.height = image.height;
   const size_t row = size_t(image.width) * kBytesPerPixel, frame_row = size_t(pps.width) * kBytesPerPixel;

@@ -142,7 +142,7 @@ int32_t CountValid(const int32_t* list, int32_t n) {
 }
 
 int32_t SumArray(const int32_t* list, int32_t n) {
-  uint32_t sum = 0;  // wraps as the 32-bit original does, without overflow faults
+  uint32_t sum = 0;  // wraps round past 32 bits, and is never an overflow fault
   for (int32_t i = 0; i < n; ++i) sum += static_cast<uint32_t>(list[i]);
   return static_cast<int32_t>(sum);
 }
@@ -186,8 +186,9 @@ int32_t StepRingIndex(int32_t base, int32_t skip, int32_t ringSize, int32_t* cou
   if (ringSize < 1 || !counter) return -1;
   const int64_t c = *counter;
   int64_t position = int64_t{base} - 2 - c + 2 * (c % 2);
-  // A negative position wraps once in the original; wrap fully so that no
-  // caller ever gets a position outside the ring.
+  // The position is taken modulo the ring, however far below zero or past
+  // the ring a bad base or counter puts it, so that no caller ever gets a
+  // position outside the ring.
   position %= ringSize;
   if (position < 0) position += ringSize;
   if (position == skip) {

@@ -5,6 +5,9 @@ program reports beside each picture (NAME.json, see game/app/shot_report.h):
 - on a deal's picture the table shows its cloth and the table's own entities
   only (nothing left over from an earlier hand, such as a win effect);
 - every name plate's text lies inside the table and clear of the wind badges;
+- the start button stands clear of every wind badge shown;
+- the wall's face-down tiles that nothing covers look alike, side by side
+  (none drawn faded by a look its entity kept from an earlier hand);
 - the dialog bar across the top wears the skin, its buttons flat on it;
 - the auto-play indicator's text has no fringe of blended red;
 - no button of the operation pane has a face of one flat colour;
@@ -36,6 +39,8 @@ SYSTEM_GREY = (212, 208, 200)
 BAR_BUTTON_SHARE = 0.1
 # Reddish pixels round the auto-play indicator's text it may show.
 INDICATOR_FRINGE = 20
+# Share of a wall tile's pixels that may differ from its side's usual tile.
+WALL_TILE_SHARE = 0.1
 
 
 def load(path):
@@ -127,6 +132,38 @@ def names_clear_of_winds(path, report):
     return [f"{path}: the name {name['text']!r} written at {name['band']} runs into the wind badge "
             f"drawn at {wind['drawn']}"
             for name in report["names"] for wind in report.get("winds", []) if overlap(name["band"], wind["drawn"])]
+
+
+def start_clear_of_winds(path, report):
+    """开始 is pressed between hands; no wind badge may stand under it."""
+    start = report.get("start")
+    if not start:
+        return []
+    return [f"{path}: the start button at {start} stands over the wind badge drawn at {wind['drawn']}"
+            for wind in report.get("winds", []) if overlap(start, wind["drawn"])]
+
+
+def wall_alike(path, image, report):
+    """One picture draws every face-down wall tile: on each side the tiles
+    nothing covers look alike, and one unlike the rest is drawn faded or
+    tinted."""
+    faults = []
+    sides = {}
+    for tile in report.get("wall", []):
+        sides.setdefault(tile["side"], []).append(tile["rect"])
+    for side, rects in sides.items():
+        blocks = [image.crop(clip(r, image.size)) for r in rects]
+        shapes = [b.tobytes() + bytes(str(b.size), "ascii") for b in blocks]
+        usual = blocks[max(range(len(blocks)), key=lambda i: shapes.count(shapes[i]))]
+        for r, block in zip(rects, blocks):
+            if block.size != usual.size:
+                continue
+            diff = ImageChops.difference(block, usual).convert("L")
+            odd = count_mask(diff.point(lambda v: 255 if v > CLOTH_TOLERANCE else 0))
+            if odd > WALL_TILE_SHARE * block.width * block.height:
+                faults.append(f"{path}: the wall tile at {r} (side {side}) is drawn unlike the side's other "
+                              f"tiles: {odd} of its {block.width * block.height} pixels differ")
+    return faults
 
 
 def dialog_bar(path, image, report):
@@ -258,7 +295,7 @@ def idle_see_hand(path, report):
 
 
 def judge(path, kind, cloth):
-    """All faults of one picture; `kind` is deal, result, seen or dialog."""
+    """All faults of one picture; `kind` is deal, result, between, seen or dialog."""
     loaded, faults = load(path)
     if not loaded:
         return faults
@@ -271,6 +308,8 @@ def judge(path, kind, cloth):
         return faults
     faults += names(path, image, report)
     faults += names_clear_of_winds(path, report)
+    faults += start_clear_of_winds(path, report)
+    faults += wall_alike(path, image, report)
     faults += dialog_bar(path, image, report)
     faults += autoplay(path, image, report)
     faults += buttons(path, image, report)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/image/palette_ops.h"
@@ -126,22 +127,23 @@ bool BlocksCanFill(uint8_t encoding, const FrameHead& head, std::span<const uint
   return out / 4 <= std::max(colours, alphas);
 }
 
-// Walks the frame heads without decoding: true when every frame's blocks lie
-// inside the file and can fill the frame, and the frames together are the
-// pixel bytes. Frames that are not decoded stay zero.
-bool FramesFillPixelBytes(std::span<const uint8_t> bytes, size_t pos, uint8_t encoding, uint32_t frameCount,
-                          uint32_t pixelBytes) {
+// Walks the frame heads without decoding: the bytes the frames fill
+// together, or nothing when a frame's blocks lie past the end of the file
+// or cannot fill the output its head claims. Frames that are not decoded
+// stay zero.
+std::optional<uint64_t> FramesOutputBytes(std::span<const uint8_t> bytes, size_t pos, uint8_t encoding,
+                                          uint32_t frameCount) {
   LeReader in(bytes, pos);
   uint64_t total = 0;
   for (uint32_t frame = 0; frame < frameCount; ++frame) {
     const FrameHead head = ReadFrameHead(in);
-    if (!in.Ok() || uint64_t(head.sizeA) + head.sizeB > in.Remaining()) return false;
+    if (!in.Ok() || uint64_t(head.sizeA) + head.sizeB > in.Remaining()) return std::nullopt;
     const auto blockA = in.Bytes(head.sizeA);
     const auto blockB = in.Bytes(head.sizeB);
-    if (!BlocksCanFill(encoding, head, blockA, blockB)) return false;
+    if (!BlocksCanFill(encoding, head, blockA, blockB)) return std::nullopt;
     total += head.outputBytes;
   }
-  return total == pixelBytes;
+  return total;
 }
 
 uint32_t ParsePps(std::span<const uint8_t> bytes, ImageRecord& image, std::string& globalPaletteName) {
@@ -158,7 +160,7 @@ uint32_t ParsePps(std::span<const uint8_t> bytes, ImageRecord& image, std::strin
   in.Skip(4);
   image.paletteCount = in.U16();
   in.Skip(2);
-  if (pixelBytes > kPpsMaxPixelBytes || pixelBytes < image.NeededBytes()) return 0;
+  if (pixelBytes < image.NeededBytes()) return 0;
 
   if (image.flags & kImageGlobalPalette) {
     const auto name = in.Bytes(kPaletteNameBytes);
@@ -174,10 +176,15 @@ uint32_t ParsePps(std::span<const uint8_t> bytes, ImageRecord& image, std::strin
     std::copy(entries.begin(), entries.end(), image.ownPalette.begin());
     image.palette = image.ownPalette.data();
   }
-  if (!FramesFillPixelBytes(bytes, in.Position(), encoding, image.frameCount, pixelBytes)) return 0;
+  // The frames must fill the picture and stay inside the header's pixel
+  // bytes. A header may claim more than the frames fill: that slack holds
+  // nothing and is not allocated, so a claim costs no more than the file's
+  // own bytes can fill.
+  const std::optional<uint64_t> filled = FramesOutputBytes(bytes, in.Position(), encoding, image.frameCount);
+  if (!filled || *filled > pixelBytes || *filled < image.NeededBytes() || *filled > kPpsMaxPixelBytes) return 0;
   if (image.flags & kImageDurations) image.durations.assign(image.frameCount, 0);
 
-  image.pixels.assign(pixelBytes, 0);
+  image.pixels.assign(size_t(*filled), 0);
   size_t outPos = 0;
   for (uint32_t frame = 0; frame < image.frameCount; ++frame) {
     const FrameHead head = ReadFrameHead(in);

@@ -157,6 +157,44 @@ RECT DrawnPart(const ImagePayload& p) {
   return r.left < r.right ? r : RECT{0, 0, 0, 0};
 }
 
+// The wall's face-down tiles that nothing else is drawn over, by side: of
+// each stack the top tile, the part of it the stack beside it leaves. One
+// picture draws them all, so each side's look alike.
+void WallTiles(Json& json, CQorvTableScene& scene, HWND table, HWND picture) {
+  json.Key("wall");
+  json.Open('[');
+  RenderSurface* surface = scene.Surface();
+  // Every drawn item in the order it is drawn: what comes later lies over.
+  std::vector<std::pair<uint32_t, RECT>> drawn;
+  for (int32_t layer = 0; surface && layer < kLayerCount; ++layer) {
+    const RenderLayer* items = surface->GetLayer(layer);
+    if (!items) continue;
+    for (const RenderItem* item : items->ZList())
+      if (item && item->shown) drawn.emplace_back(item->entityId, ItemRect(*items, *item));
+  }
+  const int count = std::min(scene.GetTileCount(), kWallRecords);
+  for (int p = 0; surface && p < count; p += 2) {
+    const MJTileRecord* r = scene.GetTileRecord(kAreaWall, 0, p);
+    if (!r || !r->bVisible || r->nFace != kFaceDown) continue;
+    const Entity* e = scene.Entities().GetEntity(scene.TileEntityId(r->nObject));
+    if (!e || !e->IsVisible()) continue;
+    RECT at = scene.GetWallTileRect(p);
+    surface->LayerRectToScreen(e->GetLayer(), at);
+    const auto own = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.first == e->GetId(); });
+    if (own == drawn.end()) continue;
+    RECT overlap{};
+    if (std::any_of(own + 1, drawn.end(), [&](const auto& d) { return ::IntersectRect(&overlap, &d.second, &at); }))
+      continue;
+    json.Open('{');
+    json.Key("side");
+    json.Number(r->nView);
+    json.Key("rect");
+    json.Rect(Mapped(table, picture, at));
+    json.Close('}');
+  }
+  json.Close(']');
+}
+
 // The width of `text` in `font`, or in the window's own font.
 int TextWidth(HWND window, const CString& text, HGDIOBJ font = nullptr) {
   HDC dc = ::GetDC(window);
@@ -290,6 +328,9 @@ std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
   shown_entity("seehand", see ? see->GetEntityId() : 0);
   json.Key("seehand_clicks");
   json.Number(see && see->GetEventAction(control_event::kLeftClick) ? 1 : 0);
+  const Control* start = scene.Entities().GetControl(scene.StartControlId());
+  shown_entity("start", start ? start->GetEntityId() : 0);
+  WallTiles(json, scene, table, picture);
 
   // Each name as the plate writes it: the name's width from its bytes, a
   // line of the engine font high, along the plate.

@@ -56,6 +56,7 @@ void CUnattendedRun::Configure(CQorvApp* app, int hands, std::string shots_folde
   m_nHands = hands > 0 ? hands : 0;
   m_shots = std::move(shots_folder);
   m_seeHand = see_hand;
+  if (m_pApp && IsActive()) m_pApp->Scene().SetFrameHook([this] { OnFrame(); });
 }
 
 void CUnattendedRun::PressStart() {
@@ -147,14 +148,23 @@ void CUnattendedRun::TakeResultPictures() {
 }
 
 void CUnattendedRun::AfterResultShown() {
-  if (!m_pApp || m_bDone) return;
+  if (!m_pApp || m_bDone || m_nBetweenFramesLeft > 0) return;
   TakeResultPictures();
   if (m_nHands <= 0) return;
+  // A table already in its next hand needs neither a restart nor a start.
+  if (m_nResults < m_nHands && m_bNextHandCame) return;
+  // The table cleared as a confirmed result clears it. A seated player's
+  // picture of it waits for the frame that draws it; then the next hand,
+  // or the end.
+  m_pApp->Scene().RestartTable();
+  if (m_shots.empty() || m_pApp->IsWatching())
+    AfterRestart();
+  else
+    m_nBetweenFramesLeft = kFramesUntilRestartDrawn;
+}
+
+void CUnattendedRun::AfterRestart() {
   if (m_nResults < m_nHands) {
-    // A table already in its next hand needs neither.
-    if (m_bNextHandCame) return;
-    // The next hand: the table cleared as a confirmed result clears it, then ready.
-    m_pApp->Scene().RestartTable();
     PressStart();
     return;
   }
@@ -162,15 +172,21 @@ void CUnattendedRun::AfterResultShown() {
   m_pApp->PostCloseToMainWindow();
 }
 
+void CUnattendedRun::OnFrame() {
+  if (m_nBetweenFramesLeft > 0 && --m_nBetweenFramesLeft == 0) {
+    SaveShot("between", m_nResults);
+    AfterRestart();
+  }
+  if (m_reportPath.empty()) return;
+  std::string now = shot_report::DescribePlay(*m_pApp);
+  if (now.empty() || now == m_lastReport) return;
+  // Whole or not at all, so that a watcher never reads half a file.
+  if (WriteFileWhole(m_reportPath, now)) m_lastReport = std::move(now);
+}
+
 void CUnattendedRun::ReportTableTo(std::string path) {
   m_reportPath = std::move(path);
-  if (!m_pApp) return;
-  m_pApp->Scene().SetFrameHook([this] {
-    std::string now = shot_report::DescribePlay(*m_pApp);
-    if (now.empty() || now == m_lastReport) return;
-    // Whole or not at all, so that a watcher never reads half a file.
-    if (WriteFileWhole(m_reportPath, now)) m_lastReport = std::move(now);
-  });
+  if (m_pApp) m_pApp->Scene().SetFrameHook([this] { OnFrame(); });
 }
 
 void CUnattendedRun::SaveShot(const char* kind, int number) {

@@ -5,8 +5,10 @@
 // line as it is shown (every seat's points and silver, so that a caller can
 // check that each hand sums to zero, and the tally's column count).
 // QORV_SHOTS=DIR saves the main window as DIR/deal-K.png at the first throw
-// after hand K's deal was shown and as DIR/result-K.png after its result,
-// the result dialog beside it as DIR/result-K-dialog.png, each picture with
+// after hand K's deal was shown, as DIR/result-K.png after its result and,
+// a seated player's, as DIR/between-K.png once the table is cleared after
+// it (as a confirmed result clears it, the start button up), the result
+// dialog beside it as DIR/result-K-dialog.png, each picture with
 // a description of what it shows (the same name ending in .json, see
 // shot_report.h), and the table's bare cloth once as DIR/cloth.png.
 // A watcher in such a run asks to see the watched hand once its deal's
@@ -66,7 +68,8 @@ class CUnattendedRun : public CQorvRunHooks {
   void OnSeeHandAsk(uint32_t asker) override;
   void OnSeeHandAnswer(std::span<const uint8_t> answer) override;
   void OnTilesDealt() override;
-  // After the result is on the screen: its picture, and the end of the run.
+  // After the result is on the screen: its pictures, the table cleared for
+  // the next hand, and the end of the run after the last one.
   void AfterResultShown();
 
   const std::vector<std::string>& Lines() const { return m_lines; }
@@ -80,6 +83,11 @@ class CUnattendedRun : public CQorvRunHooks {
   // The result's pictures and its line, once per result.
   void TakeResultPictures();
   void PressStart();
+  // After the table was cleared at a hand's end: the next start, or the end.
+  void AfterRestart();
+  // Every engine frame: the picture of the cleared table once it is drawn,
+  // and the table's report.
+  void OnFrame();
   void AskToSeeHand();
   // True when the table was entered into a running hand of the own seat.
   bool ReportRejoined();
@@ -116,6 +124,10 @@ class CUnattendedRun : public CQorvRunHooks {
   bool m_bResultShotDue = false;
   // The next hand came before the result's time: no restart and no start.
   bool m_bNextHandCame = false;
+  // Frames still to come before the cleared table's picture: the frame
+  // that follows the restart draws it, the next one finds it drawn.
+  static constexpr int kFramesUntilRestartDrawn = 2;
+  int m_nBetweenFramesLeft = 0;
   std::vector<std::string> m_lines;
   std::string m_reportPath;
   std::string m_lastReport;

@@ -67,11 +67,6 @@ CQorvTableScene::CQorvTableScene() {
   CQorvTableRule rules;
 }
 
-void CQorvTableScene::OnStart() {
-  CMJScene::OnStart();
-  CreateCommonEntities();
-}
-
 CQorvGameInfo* CQorvTableScene::GetQorvInfo() { return dynamic_cast<CQorvGameInfo*>(GetGameInfo()); }
 
 void CQorvTableScene::LoadSkin(const char* name) {
@@ -102,6 +97,7 @@ CQorvButton* CQorvTableScene::CreateButtonEntity(const char* imageName, uint32_t
 }
 
 void CQorvTableScene::CreateCommonEntities() {
+  CMJScene::CreateCommonEntities();
   SetSkinFolder("Common");
   m_nReadyImage = LoadImageResource("准备.pps", 1, "准备图标", kNoKey);
   const ImageFrame ready = GetImageFrameById(m_nReadyImage, 0);

@@ -48,11 +48,12 @@ class CQorvTableScene : public CMJScene {
   static constexpr uint32_t kEventSettleConfirm = 210062;
   static constexpr uint32_t kEventSettleDrag = 210063;
   static constexpr uint32_t kFlowerTimer = 2010;
-  void OnStart() override;
   // The game shows the result between hands; the table is not entered again.
   void EnterTable() override {}
   void LoadSkin(const char* name) override;
-  virtual void CreateCommonEntities();
+  // The ready icons, the settlement panel with its button, the wild tile's
+  // frame and the pictures they use; made once by the table's start-up.
+  void CreateCommonEntities() override;
   CQorvButton* CreateButtonEntity(const char* imageName, uint32_t eventId, const char* tipName, uint32_t flags);
   // The game's game-info holder; null when the application holds another kind.
   CQorvGameInfo* GetQorvInfo();

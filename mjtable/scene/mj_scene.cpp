@@ -160,6 +160,9 @@ void CMJScene::OnStart() {
   SetInvalidateMode(kInvalidateDirtyRects);
   Log("游戏数据初始化开始");
   SetTableCloth();
+  // The toolbar first: what is made after it is placed by its bar (the
+  // tip above the bar, the hand areas and the seat anchors clear of it).
+  CreateToolbar();
   CreateTileEntities();
   CreateTileControls();
   CreateClockEntities();
@@ -167,14 +170,14 @@ void CMJScene::OnStart() {
   CreateWindMarks();
   CreateSeatFrames();
   CreateDiceEntities();
-  CreateOperationButtons();
-  CreateToolbar();
-  CreateAutoPlayIndicator();
-  CreateSortPointer();
+  SetupOperationEvents();
+  CreateExtraEntities();
+  CreateTableEntities();
   LoadAiWeights();
   CreateFont(kPlateFontSize, kPlateFontWeight, "宋体");
   ClearHandRunning();
   ResetTable();
+  CreateCommonEntities();
   LayoutOperationButtons();
   // Effects and voices play through the sound library beside the program,
   // side by side and never waited for; without it they fall back.
@@ -251,7 +254,10 @@ void CMJScene::ResetTable() {
   m_bTurnMovedSinceReset = false;
   DrawClock();
   HideDice();
+  // The dealer marks and the seats' winds belong to the hand that ended;
+  // the next hand's deal sets them again.
   ResetRoundCounters();
+  HideWindMarks();
 }
 
 void CMJScene::RebuildTable() {
@@ -292,7 +298,10 @@ void CMJScene::RedrawPart(int area) {
     UpdateSeatLabels();
     each_seat(&CMJScene::UpdatePlayerTexts);
   }
-  for (int n = 1; n < kBindingCount; ++n) {
+  // Last the entities of the area's bindings are committed, those numbered
+  // below the tile count; each update above commits what it binds itself.
+  const int bindings = std::clamp(GetTileCount(), 0, int(kBindingCount));
+  for (int n = 1; n < bindings; ++n) {
     const MJEntityBinding& b = Binding(n);
     if (b.nKind == kAreaFree || (!all && b.nKind != area)) continue;
     if (Entity* e = Entities().GetEntity(b.nEntity)) e->Commit();

@@ -103,7 +103,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   const std::string& GetSkinName() const { return m_skinName; }
   uint32_t GetImageId(int index) const { return index >= 0 && index < kImageCount ? m_images[index] : 0; }
 
-  // The pools.
+  // The pools: the tile entities with the moving tile, the tile controls.
   virtual void CreateTileEntities();
   virtual void CreateTileControls();
   virtual int FindFreeEntity();
@@ -157,6 +157,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CreateWindMarks();
   virtual POINT GetSeatAnchor(int view);
   virtual void UpdateSeatAnchors();
+  // Between hands the table shows no winds: they were the last hand's.
+  void HideWindMarks();
   uint32_t WindMarkEntity(int k) const { return k >= 0 && k < kSeatViews ? m_windMarks[k] : 0; }
 
   // --- Seat plates: each seat's name beside its hand, with its markers ---
@@ -368,6 +370,7 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
 
   // Offers of the buttons 1-5; any other index reads a spare, empty offer.
   MJOperationOffer& Offer(int index);
+  // Made by the toolbar.
   virtual void CreateOperationButtons();
   virtual void CreateStartControl();
   virtual void SetOperationButton(int index, int on);
@@ -480,16 +483,27 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   uint32_t GetAutoThrowTimerId() const { return m_nAutoThrowTimerId; }
   // One seat's flowers shown with the tile sound (engine event 210005).
   virtual void OnFlowerSound(int view);
-  // The toolbar: start and see-hand controls, the tool buttons in the
-  // system bar, the bar's arrow; made once at start, off-screen.
+  // The toolbar: start and see-hand controls, the operation buttons, the
+  // tool buttons in the system bar, the bar's arrow; made once at start,
+  // off-screen, before everything else the table makes.
   virtual void CreateToolbar();
   virtual void LayoutToolbar();
   virtual void ShowToolbar(int show);
   virtual void SetupOperationEvents();
   virtual void CollapseSystemBar();
   virtual void ExpandSystemBar();
+  // The tip a tool button shows; made with the table's last entities.
+  void CreateTooltip();
   virtual void ShowTooltip(const char* text);
   virtual void HideTooltip();
+  // A creation step for a game's own entities, before the table's last ones.
+  virtual void CreateExtraEntities() {}
+  // The table's last entities: the auto-play indicator, the tool tip and the
+  // sort pointer.
+  virtual void CreateTableEntities();
+  // The game's entities of every hand, made once the table is set up; the
+  // mahjong layer has none.
+  virtual void CreateCommonEntities() {}
   // The auto-play indicator over the seat labels and its recolouring.
   virtual void CreateAutoPlayIndicator();
   virtual void ShowAutoPlayIndicator(int show);

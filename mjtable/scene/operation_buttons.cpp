@@ -66,19 +66,6 @@ int CMJScene::IsOperationButtonOn(int index) const { return ValidButton(index) ?
 int CMJScene::GetOperationButtonFrame(int index) const { return ValidButton(index) ? m_buttonFrame[index] : 0; }
 
 void CMJScene::CreateOperationButtons() {
-  // The moving tile of the own draw and throw lies over the hands.
-  if (!m_movingTile) {
-    const int32_t w = Metrics().nOwnWidth, h = Metrics().nOwnHeight;
-    auto* moving = static_cast<ImageEntity*>(
-        Entities().CreateEntity(entity_type::kImage, 0, kOffScreen, kOffScreen, w, h, 0, 0, 0, 1.0));
-    if (moving) {
-      moving->SetImage(GetImageId(kImageLarge), 0, 0, w, h, kNoColourKey);
-      moving->AttachToRenderer(Surface(), kTileLayer);
-      moving->Hide();
-      moving->Commit();
-      m_movingTile = moving->GetId();
-    }
-  }
   for (int i = 1; i <= kButtonCount; ++i) {
     if (m_buttonControls[i]) continue;
     auto* e = static_cast<ImageEntity*>(Entities().CreateEntity(entity_type::kImage, 0, kOffScreen, kOffScreen,
@@ -99,7 +86,6 @@ void CMJScene::CreateOperationButtons() {
     m_buttonOn[i] = 1;
     SetOperationButton(i, 0);
   }
-  CreateStartControl();
 }
 
 void CMJScene::CreateStartControl() {

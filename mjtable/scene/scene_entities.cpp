@@ -18,6 +18,13 @@ constexpr double kWildFactor = 0.7;
 constexpr COLORREF kWildTint = 0x120AF5;
 constexpr int32_t kOffScreen = -100;
 constexpr int32_t kThrownDepth = 3000;
+
+// A released tile entity drops the look its tile gave it (a wild tile's
+// tint, a locked tile's dimming): whatever it shows next is drawn plain.
+void ClearTileLook(ImageEntity& e) {
+  e.SetDisplayFactor(1.0);
+  e.SetDrawValue(kNoColourKey);
+}
 }  // namespace
 
 ImageEntity* CMJScene::TileEntity(int binding) {
@@ -40,6 +47,16 @@ void CMJScene::CreateTileEntities() {
     e->Commit();
     b.nEntity = e->GetId();
   }
+  // The moving tile of the own draw and throw, made the same way.
+  if (m_movingTile) return;
+  auto* moving = static_cast<ImageEntity*>(
+      Entities().CreateEntity(entity_type::kImage, 0, kOffScreen, kOffScreen, w, h, 0, 0, 0, 1.0));
+  if (!moving) return;
+  moving->SetImage(GetImageId(kImageLarge), unknown, 0, w, h, kNoColourKey);
+  moving->AttachToRenderer(Surface(), kTileLayer);
+  moving->Hide();
+  moving->Commit();
+  m_movingTile = moving->GetId();
 }
 
 void CMJScene::CreateTileControls() {
@@ -82,8 +99,7 @@ void CMJScene::UnbindEntity(MJTileRecord* record, int n) {
   b.nKind = kAreaFree;
   b.nCode = kMJUnknownTile;
   if (ImageEntity* e = TileEntity(n)) {
-    e->SetDisplayFactor(1.0);
-    e->SetDrawValue(kNoColourKey);
+    ClearTileLook(*e);
     // Hidden while it still takes input, so that a pointer over it leaves it.
     ShowEntity(e, 0);
   }
@@ -116,6 +132,7 @@ void CMJScene::ReleaseAllTileEntities() {
     b.nCode = kMJUnknownTile;
     b.nKind = kAreaFree;
     if (ImageEntity* e = TileEntity(n)) {
+      ClearTileLook(*e);
       e->Hide();
       e->Commit();
     }

@@ -31,6 +31,15 @@ void CMJScene::CreateWindMarks() {
   }
 }
 
+void CMJScene::HideWindMarks() {
+  for (const uint32_t id : m_windMarks) {
+    Entity* e = Entities().GetEntity(id);
+    if (!e || !e->IsVisible()) continue;
+    e->Hide();
+    e->Commit();
+  }
+}
+
 POINT CMJScene::GetSeatAnchor(int view) {
   constexpr int32_t kGap = 35;
   const RECT r = GetHandAreaRect(IsViewPos(view) ? view : kMJViewOwn);

@@ -76,6 +76,7 @@ void CMJScene::RebuildBarPieces() {
 void CMJScene::CreateToolbar() {
   using namespace control_event;
   if (m_systemBar) return;
+  CreateStartControl();
   // The see-hand control: an icon whose click raises its own action.
   const ImageFrame see{GetImageId(kImageSeeHand), 0, 0, kSeeHandWidth, kSeeHandHeight, 0};
   if (ImageEntity* e = CreateImageEntityEx(kIconLayer, kOffScreen, kOffScreen, see, 0, 0)) {
@@ -90,6 +91,7 @@ void CMJScene::CreateToolbar() {
       m_seeHandControl = c->GetId();
     }
   }
+  CreateOperationButtons();
   // The tool buttons, then the bar that holds them.
   for (int i = 0; i < kToolButtonCount; ++i) {
     auto* button = static_cast<CMJToolButton*>(Entities().AdoptObject(new CMJToolButton()));
@@ -134,14 +136,19 @@ void CMJScene::CreateToolbar() {
     e->Commit();
     m_barArrow = e->GetId();
   }
-  SetupOperationEvents();
+}
+
+void CMJScene::CreateTooltip() {
+  if (m_tooltip) return;
   const ImageFrame note = GetImageFrameById(GetImageId(kImageNote), 0);
-  if (PlaneEntity* tip = CreatePlaneEntity(kIconLayer, kOffScreen, kOffScreen, note.width > 0 ? note.width : 1,
-                                           note.height > 0 ? note.height : 1, kNoColourKey, 0)) {
-    if (Entity* base = bar->BaseEntity()) tip->SetDepth(base->GetDepth() + kTipDepthAbove);
-    tip->Commit();
-    m_tooltip = tip->GetId();
-  }
+  PlaneEntity* tip = CreatePlaneEntity(kIconLayer, kOffScreen, kOffScreen, note.width > 0 ? note.width : 1,
+                                       note.height > 0 ? note.height : 1, kNoColourKey, 0);
+  if (!tip) return;
+  // Over the bar whose buttons it names.
+  BUTTONFRAME* bar = SystemBar();
+  if (Entity* base = bar ? bar->BaseEntity() : nullptr) tip->SetDepth(base->GetDepth() + kTipDepthAbove);
+  tip->Commit();
+  m_tooltip = tip->GetId();
 }
 
 void CMJScene::SetupOperationEvents() {

@@ -74,6 +74,12 @@ void SnapNearRed(PlaneEntity* plane) {
 }
 }  // namespace
 
+void CMJScene::CreateTableEntities() {
+  CreateAutoPlayIndicator();
+  CreateTooltip();
+  CreateSortPointer();
+}
+
 void CMJScene::CreateAutoPlayIndicator() {
   if (m_autoPlayIndicator) return;
   const ImageFrame picture = GetImageFrameById(GetImageId(kImageAutoPlay), 0);

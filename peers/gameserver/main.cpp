@@ -25,7 +25,9 @@
 //   notify CODE [HEX]          a notification with the body in hex
 //   notify-words CODE W...     a notification whose body is 32-bit words
 //   version MAJOR MINOR        what the version check answers
-//   running 0|1                what the game-running check answers
+//   running 0|1|table          what the game-running check answers every
+//                              client: no, yes, or (as at the start) what
+//                              the table knows
 //   enter CODE                 the enter-game reply code (200500 enters)
 //   close                      drop every connection
 //   sessions                   how many clients are connected
@@ -39,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,8 +148,10 @@ bool RunCommand(gameserver::GameServer& server, const std::string& line) {
     server.platform().Update([&](gameserver::PlatformBehaviour& b) {
       b.versionReply = gameserver::PlatformBehaviour::VersionReply(int32_t(n), int32_t(m));
     });
-  } else if (verb == "running" && args.size() == 1 && ParseNumber(args[0], n)) {
-    server.platform().Update([&](gameserver::PlatformBehaviour& b) { b.gameRunning = n != 0; });
+  } else if (verb == "running" && args.size() == 1 && (args[0] == "table" || ParseNumber(args[0], n))) {
+    server.platform().Update([&](gameserver::PlatformBehaviour& b) {
+      b.gameRunning = args[0] == "table" ? std::nullopt : std::optional<bool>(n != 0);
+    });
   } else if (verb == "enter" && args.size() == 1 && ParseNumber(args[0], n)) {
     server.platform().Update([&](gameserver::PlatformBehaviour& b) { b.enterCode = uint32_t(n); });
   } else if (verb == "close") {

@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
     colour.frames = {{Bytes(24, 7), 4, 0}, {Bytes(24, 9), 4, 0}};
     Save(root + "/fuzz_engine_pps_reader/colour" + std::to_string(encoding), ppsfixture::Encode(colour));
   }
+  // A header that claims more pixel bytes than its frames fill.
+  colour.slack = 4096;
+  Save(root + "/fuzz_engine_pps_reader/slack", ppsfixture::Encode(colour));
   Save(root + "/fuzz_engine_quad_reader/quad", ppsfixture::EncodeQuad("tiles", pal, 3));
   return 0;
 }

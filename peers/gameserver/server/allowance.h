@@ -1,9 +1,9 @@
-// How often one session may have a kind of request passed on: a burst at
-// once, then one a pause. What comes past that reaches nobody, and its
-// sender is told so at most once a pause. Times are milliseconds of a
-// steady clock.
+// How often someone may have a kind of request passed on: a burst at once,
+// then one a pause. What comes past that reaches nobody, and its sender is
+// told so at most once a pause. Times are milliseconds of a steady clock.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace gameserver {
@@ -15,10 +15,15 @@ class Allowance {
   Allowance(int burst, uint64_t pause_ms, uint64_t now)
       : burst_(burst), pause_ms_(pause_ms), left_(burst), counted_ms_(now) {}
 
+  // How many may go now.
+  int Left(uint64_t now) const {
+    return int(std::min(uint64_t(left_) + Earned(now), uint64_t(burst_)));
+  }
+
   // True when one more may go now; it is counted.
   bool Take(uint64_t now) {
     // One comes back every pause, up to the burst.
-    const uint64_t earned = now > counted_ms_ && pause_ms_ ? (now - counted_ms_) / pause_ms_ : 0;
+    const uint64_t earned = Earned(now);
     if (uint64_t(left_) + earned >= uint64_t(burst_)) {
       left_ = burst_;
       counted_ms_ = now;
@@ -33,13 +38,22 @@ class Allowance {
 
   // True when a sender who was refused is to be told so now.
   bool Tell(uint64_t now) {
-    if (told_ && now - told_ms_ < pause_ms_) return false;
+    if (Telling(now)) return false;
     told_ = true;
     told_ms_ = now;
     return true;
   }
 
+  // Full again and nobody told within a pause: no different from a new
+  // one, so that whoever keeps it may let it go.
+  bool Fresh(uint64_t now) const { return Left(now) >= burst_ && !Telling(now); }
+
  private:
+  uint64_t Earned(uint64_t now) const {
+    return now > counted_ms_ && pause_ms_ ? (now - counted_ms_) / pause_ms_ : 0;
+  }
+  bool Telling(uint64_t now) const { return told_ && now - told_ms_ < pause_ms_; }
+
   int burst_ = 1;
   uint64_t pause_ms_ = 0;
   int left_ = 1;             // how many may go now

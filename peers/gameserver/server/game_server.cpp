@@ -257,7 +257,9 @@ void GameServer::Loop() {
 void GameServer::AcceptAll() {
   // Bounded per turn: the listener stays readable while more wait.
   for (int taken = 0; taken < kAcceptsPerTurn; ++taken) {
-    int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t peer_size = sizeof peer;
+    int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &peer_size, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if ((errno == EMFILE || errno == ENFILE) && spare_ >= 0) {
@@ -272,7 +274,7 @@ void GameServer::AcceptAll() {
       }
       return;
     }
-    TakeConnection(fd);
+    TakeConnection(fd, ntohl(peer.sin_addr.s_addr));
   }
 }
 
@@ -303,7 +305,7 @@ void GameServer::DropOldestUnentered() {
   }
 }
 
-void GameServer::TakeConnection(int fd) {
+void GameServer::TakeConnection(int fd, uint32_t address) {
   MakeRoom();
   SettleChanged();  // what made way is gone
   if (sessions_.size() >= size_t(max_sessions_)) {
@@ -313,7 +315,7 @@ void GameServer::TakeConnection(int fd) {
     return;
   }
   const int id = ++next_session_id_;
-  auto session = std::make_unique<Session>(fd, id, limits_, log_,
+  auto session = std::make_unique<Session>(fd, id, address, limits_, log_,
                                            [this](int changed) { changed_sessions_.push_back(changed); });
   sessions_.emplace(id, Entry{std::move(session), false, false});
   unentered_.insert(id);
@@ -488,6 +490,7 @@ void GameServer::OnRequest(Session& session, const Request& request) {
   Journal(request);
   for (auto& module : modules_) module->Observe(session, request);
   if (request.code == code::kEnterGame) return Enter(session, request);
+  if (platform_.AnswersFirst(session, request)) return;
   for (auto& module : modules_)
     if (module->OnRequest(session, request)) return;
   if (platform_.OnRequest(session, request)) return;

@@ -97,8 +97,9 @@ class GameServer {
   void Loop();
   void AcceptAll();
   void OnSessionEvent(int id, uint32_t events);
-  // A connection accepted: kept, or refused when every place is taken.
-  void TakeConnection(int fd);
+  // A connection accepted from `address` (IPv4, host order): kept, or
+  // refused when every place is taken.
+  void TakeConnection(int fd, uint32_t address);
   // The oldest connections that have not entered go while those would
   // take more than their share of the places.
   void MakeRoom();

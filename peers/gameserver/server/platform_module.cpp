@@ -36,6 +36,14 @@ bool PlatformModule::Withholds(Session& session, const Request& request) {
   return Withheld(session, request, Behaviour());
 }
 
+bool PlatformModule::AnswersFirst(Session& session, const Request& request) {
+  if (request.code != code::kGameRunning) return false;
+  const PlatformBehaviour b = Behaviour();
+  if (!b.gameRunning) return false;
+  if (!Withheld(session, request, b)) session.Reply(request, *b.gameRunning ? code::kGameIsRunning : 0);
+  return true;
+}
+
 uint32_t PlatformModule::AnswerEnter(Session& session, const Request& request,
                                      const std::optional<std::vector<uint8_t>>& body) {
   const PlatformBehaviour b = Behaviour();
@@ -51,7 +59,7 @@ bool PlatformModule::OnRequest(Session& session, const Request& request) {
       session.Reply(request, 0, b.versionReply);
       return true;
     case code::kGameRunning:
-      session.Reply(request, b.gameRunning ? code::kGameIsRunning : 0);
+      session.Reply(request, b.gameRunning.value_or(false) ? code::kGameIsRunning : 0);
       return true;
     case code::kStartRecord:
       if (b.startRecord.empty())

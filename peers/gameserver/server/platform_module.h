@@ -20,7 +20,10 @@ struct PlatformBehaviour {
   std::vector<uint8_t> versionReply = VersionReply(2, 1);
   uint32_t enterCode = 200500;
   std::vector<uint8_t> enterBody;
-  bool gameRunning = false;
+  // What the game-running check answers every client once set, whatever
+  // its table knows. Unset, a table answers its own clients from its
+  // state, and everyone else hears that no game runs.
+  std::optional<bool> gameRunning;
   // Answered with code 10 when not empty.
   std::vector<uint8_t> startRecord = std::vector<uint8_t>(196, 0);
   // Requests that get no answer, and requests on which the connection is
@@ -34,6 +37,10 @@ struct PlatformBehaviour {
 class PlatformModule : public GameModule {
  public:
   bool OnRequest(Session& session, const Request& request) override;
+  // A request whose answer the behaviour fixes, whichever module would
+  // answer it otherwise (the game-running check, once told what to answer):
+  // true when it was one, and it was dealt with.
+  bool AnswersFirst(Session& session, const Request& request);
   // A request the behaviour closes the connection on or leaves unanswered,
   // whatever else would be done with it: true when it is one (and the
   // connection is closed for it).

@@ -37,8 +37,8 @@ OzlTransformSettings ChannelTransform() {
 
 }  // namespace
 
-Session::Session(int fd, int id, const ServerLimits& limits, Logger log, ChangeHandler changed)
-    : fd_(fd), id_(id), limits_(limits), log_(std::move(log)), changed_(std::move(changed)),
+Session::Session(int fd, int id, uint32_t address, const ServerLimits& limits, Logger log, ChangeHandler changed)
+    : fd_(fd), id_(id), address_(address), limits_(limits), log_(std::move(log)), changed_(std::move(changed)),
       assembler_(std::make_unique<OzlMessageAssembler>()) {}
 
 Session::~Session() {

@@ -40,8 +40,9 @@ class Session {
   // looks at it again.
   using ChangeHandler = std::function<void(int)>;
 
-  // Takes ownership of the connected, non-blocking descriptor.
-  Session(int fd, int id, const ServerLimits& limits, Logger log, ChangeHandler changed);
+  // Takes ownership of the connected, non-blocking descriptor, whose peer
+  // is at `address` (IPv4, host order).
+  Session(int fd, int id, uint32_t address, const ServerLimits& limits, Logger log, ChangeHandler changed);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -64,6 +65,7 @@ class Session {
 
   int fd() const { return fd_; }
   int id() const { return id_; }
+  uint32_t address() const { return address_; }
   bool open() const { return open_; }
   bool greeted() const { return greeted_; }
   const std::string& hello() const { return hello_; }
@@ -96,6 +98,7 @@ class Session {
 
   int fd_;
   int id_;
+  uint32_t address_;
   ServerLimits limits_;
   Logger log_;
   ChangeHandler changed_;

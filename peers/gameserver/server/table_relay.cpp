@@ -45,14 +45,9 @@ void TableRelay::OnEntered(Session& session, const EnterRecord& who) {
   if (same(seat)) return;  // entering again changes nothing
   seat = Seat{};
   seat.who = who;
-  seat.chat = Allowance(kChatBurst, kChatPauseMs, Now());
-  // The user back on a new connection keeps what he had: his start, and
-  // the chat he had used up.
+  // The user back on a new connection keeps his start.
   for (const auto& [id, before] : seats_)
-    if (id != session.id() && same(before)) {
-      seat.started = before.started;
-      seat.chat = before.chat;
-    }
+    if (id != session.id() && same(before)) seat.started = before.started;
 }
 
 bool TableRelay::ExitAgreed(int id) const {
@@ -120,11 +115,15 @@ void TableRelay::RelayChat(Session& session, const Request& request) {
   // Players and watchers alike: whoever entered may talk to the table.
   const auto found = seats_.find(session.id());
   if (found == seats_.end()) return;
-  Seat& seat = found->second;
-  const uint64_t now = Now();
-  if (!seat.chat.Take(now)) {
-    if (seat.chat.Tell(now)) session.Notify(code::kChat, ServerChatLine(kChatTooFast));
-    return;
+  const Seat& seat = found->second;
+  switch (chat_.Offer(seat.who, session.address(), Now())) {
+    case ChatAllowances::Verdict::kRelay:
+      break;
+    case ChatAllowances::Verdict::kDropAndTell:
+      session.Notify(code::kChat, ServerChatLine(kChatTooFast));
+      return;
+    case ChatAllowances::Verdict::kDrop:
+      return;
   }
   std::vector<uint8_t> line(kChatBytes, 0);
   std::copy_n(request.body.begin(), std::min(request.body.size(), kChatBytes), line.begin());

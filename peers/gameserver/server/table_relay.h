@@ -14,9 +14,10 @@
 // records carry that head. A requester's exit request is relayed once while
 // its vote is open (until every other player answered or the vote popup's
 // time ran out), so one player cannot flood the others with votes; the
-// table's bots vote at once, and agree. Chat has a burst allowance and a
-// rate: a line past them reaches nobody, and the sender is told so in a
-// line of the server's own (at most once a pause).
+// table's bots vote at once, and agree. Chat goes within the allowances of
+// chat_allowances.h, which outlive the connection: a line past them reaches
+// nobody, and the sender is told so in a line of the server's own (at most
+// once a pause).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "peers/gameserver/server/allowance.h"
+#include "peers/gameserver/server/chat_allowances.h"
 #include "peers/gameserver/server/chat_record.h"
 #include "peers/gameserver/server/game_module.h"
 #include "peers/gameserver/server/protocol.h"
@@ -52,10 +53,6 @@ class TableRelay : public GameModule {
   using MsClock = std::function<uint64_t()>;
   // As long as the others' vote popup waits for an answer.
   static constexpr uint64_t kVoteOpenMs = 30 * 1000;
-  // Chat lines a session may send at once, and then one a pause: the
-  // client itself sends one every two seconds at most.
-  static constexpr int kChatBurst = 5;
-  static constexpr uint64_t kChatPauseMs = 2000;
   // What the sender of a line past the allowance is told (GBK).
   static constexpr std::string_view kChatTooFast = "发言太快，这句没有发出，请稍候再说。";
 
@@ -69,7 +66,6 @@ class TableRelay : public GameModule {
   struct Seat {
     EnterRecord who;
     bool started = false;
-    Allowance chat;
   };
   struct Vote {
     uint64_t openedMs = 0;  // on the clock
@@ -96,6 +92,7 @@ class TableRelay : public GameModule {
   MsClock clock_;
   std::unordered_map<int, Seat> seats_;  // by session id: sessions that entered
   std::unordered_map<int, Vote> votes_;  // by the requester's session id
+  ChatAllowances chat_;
 };
 
 }  // namespace gameserver

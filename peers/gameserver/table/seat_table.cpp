@@ -296,7 +296,10 @@ void SeatTable::SeeHandAsked(Session& session, const Request& request) {
 }
 
 void SeatTable::SeeHandAnswered(int32_t chair, uint32_t watcherId, bool allowed) {
-  const std::vector<uint8_t> answer = SeeHandAnswer(chair, watcherId, allowed ? 1 : 0);
+  // The answer names the chair's player (or bot), whom the watchers' chat
+  // line names.
+  const PlayerHead player{HeadOf(chair).userId, room_, table_no_, chair};
+  const std::vector<uint8_t> answer = SeeHandAnswer(player, watcherId, allowed ? 1 : 0);
   std::array<int32_t, 64> held{};
   const int32_t n = table_.CollectHandIds(chair, held);
   const bool running = phase_ != Phase::kIdle && !over_;

@@ -200,7 +200,9 @@ class SeatTable : public GameModule {
   void Win(const MJClaimRequest& hu);
   void WinClaim(int32_t chair, const MJClaimRequest& hu,
                 const std::function<void(uint32_t, std::span<const uint8_t>)>& answer);
-  // Claims on a discard.
+  // Claims on a discard. A pass from `source` on `tile` names the open
+  // claim or robbing window.
+  bool PassNamesOpenWindow(int32_t source, int32_t tile) const;
   void ClaimOnDiscard(int32_t chair, int32_t option, const MJClaimRequest& claim);
   Wish BotWish(int32_t chair);
   void TryResolve();

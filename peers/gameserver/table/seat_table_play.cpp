@@ -340,6 +340,14 @@ void SeatTable::TimeRanOut() {
   }
 }
 
+bool SeatTable::PassNamesOpenWindow(int32_t source, int32_t tile) const {
+  if (phase_ == Phase::kAwaitClaims) return source == discarder_ && tile == discard_;
+  // The client's pass on a kong it may rob still names the discard its
+  // offers came with, the last one; a pass may name the kong itself too.
+  return phase_ == Phase::kAwaitRob && ((source == kong_.nSource && tile == kong_.nTile) ||
+                                        (source == closed_discarder_ && tile == closed_discard_));
+}
+
 // A claim on the open window: a pong or chow claim (229010, 229020) or its
 // laying (229025, 229030), a kong on the discard (229045). It is made at
 // once when nothing unanswered can beat it, else held.
@@ -410,8 +418,9 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
       return;
     }
     case game_code::kPass:
-      if ((phase_ == Phase::kAwaitClaims || phase_ == Phase::kAwaitRob) &&
-          (waiting_.count(chair) || wishes_[size_t(chair)].option)) {
+      // A pass lets go of the window it names: one sent on a window that a
+      // better claim settled meanwhile must not take the chair's next.
+      if (PassNamesOpenWindow(q.source, q.tile) && (waiting_.count(chair) || wishes_[size_t(chair)].option)) {
         answer(game_code::kOk);
         if (phase_ == Phase::kAwaitClaims) table_.PassClaim(Claim(chair, discarder_, discard_));
         waiting_.erase(chair);

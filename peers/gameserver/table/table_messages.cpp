@@ -93,11 +93,10 @@ std::vector<uint8_t> LeftOrBackMessage(const PlayerHead& head, int32_t kind) {
 
 std::vector<uint8_t> SeeHandAskMessage(const PlayerHead& watcher) { return HeadRecord(watcher, kSeeHandAskBytes); }
 
-std::vector<uint8_t> SeeHandAnswer(int32_t chair, uint32_t watcher, int32_t allowed) {
-  std::vector<uint8_t> b(kSeeHandAnswerBytes, 0);
-  Put(b, 12, chair);
-  Put(b, 16, int32_t(watcher));
-  Put(b, 20, allowed);
+std::vector<uint8_t> SeeHandAnswer(const PlayerHead& player, uint32_t watcher, int32_t allowed) {
+  std::vector<uint8_t> b = HeadRecord(player, kSeeHandAnswerBytes);
+  Put(b, kSeeHandWatcher, int32_t(watcher));
+  Put(b, kSeeHandAllowed, allowed);
   return b;
 }
 

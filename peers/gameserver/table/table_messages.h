@@ -122,10 +122,13 @@ std::vector<uint8_t> LeftOrBackMessage(const PlayerHead& head, int32_t kind);
 inline constexpr size_t kSeeHandAskBytes = 32;
 std::vector<uint8_t> SeeHandAskMessage(const PlayerHead& watcher);
 
-// 221160: dword 3 the watched chair, dword 4 the watcher, dword 5 nonzero
-// when he may see the hand.
+// 221160: the watched player's head (his chair at dword 3, his user id at
+// dword 0, which names him in the watchers' chat line), dword 4 the
+// watcher, dword 5 nonzero when he may see the hand.
 inline constexpr size_t kSeeHandAnswerBytes = 32;
-std::vector<uint8_t> SeeHandAnswer(int32_t chair, uint32_t watcher, int32_t allowed);
+inline constexpr size_t kSeeHandWatcher = 16;
+inline constexpr size_t kSeeHandAllowed = 20;
+std::vector<uint8_t> SeeHandAnswer(const PlayerHead& player, uint32_t watcher, int32_t allowed);
 
 // 221200: dword 1 the chair, dword 2 the count, the tiles from dword 3.
 std::vector<uint8_t> TilesDealtMessage(int32_t chair, std::span<const int32_t> tiles);

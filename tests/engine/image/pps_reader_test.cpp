@@ -176,8 +176,15 @@ TEST(PpsReader, InconsistentFilesAreRefused) {
       {"truncated frame", std::vector<uint8_t>(good.begin(), good.end() - 1)},
       {"truncated head", std::vector<uint8_t>(good.begin(), good.begin() + frameAt + 10)},
       {"pixel bytes below the image", withLe32(20, 8)},
-      {"pixel bytes absurd", withLe32(20, 0x7FFFFFFF)},
       {"frame output past the buffer", withLe32(frameAt + 16, 17)},
+      {"frames past the pixel bytes", [&] {
+         ppsfixture::Image raw = base;
+         raw.encoding = 1;
+         raw.frames[0].pixels.resize(20, 2);  // a 4 x 4 picture, 20 bytes of frame
+         auto b = Encode(raw);
+         for (int i = 0; i < 4; ++i) b[20 + i] = uint8_t(16 >> (8 * i));
+         return b;
+       }()},
       {"block size past the file", withLe32(frameAt + 8, 0xFFFFFFF0)},
       {"run past the output", [&] { auto b = good; b[frameAt + 20] = uint8_t(20 << 2); return b; }()},
       {"palette past the file", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
@@ -291,6 +298,28 @@ TEST(PpsReader, ClaimsTheFileCannotFillCostNothing) {
     AllocationCap cap(size_t(1) << 20);
     EXPECT_EQ(ParsePpsHeader(c.bytes, record, name), 0u) << c.what;
     EXPECT_LT(AllocationCap::Largest(), size_t(1) << 16) << c.what;
+  }
+}
+
+// A header may claim more pixel bytes than its frames fill, as stored
+// skins do: the picture loads with what the frames fill, and the slack is
+// not allocated, however much it claims.
+TEST(PpsReader, PixelBytesBeyondTheFramesAreSlack) {
+  for (const uint32_t slack : {1u, 4096u, 0xFFFFFFFFu - 2 * 12 * 4}) {
+    ppsfixture::Image image;
+    image.encoding = 3;
+    image.flags = 1 | 8 | 16;
+    image.width = 4;
+    image.height = 3;
+    for (int k = 0; k < 2; ++k) image.frames.push_back({ColourPixels(4, 3, k, true), 4, 20u + k});
+    image.slack = slack;
+    ImageRecord record;
+    std::string name;
+    AllocationCap cap(size_t(1) << 20);
+    ASSERT_EQ(ParsePpsHeader(Encode(image), record, name), 2 * 12 * 4 + slack) << slack;
+    EXPECT_EQ(record.pixels, Concat(image.frames)) << slack;
+    EXPECT_EQ(record.durations, (std::vector<uint32_t>{20, 21})) << slack;
+    EXPECT_LT(AllocationCap::Largest(), size_t(1) << 16) << slack;
   }
 }
 

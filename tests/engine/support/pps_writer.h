@@ -76,12 +76,15 @@ struct Image {
   uint16_t paletteCount = 0;
   std::vector<Frame> frames;
   uint32_t trailing = 0;
+  // The header's pixel bytes claim this much more than the frames fill.
+  uint32_t slack = 0;
 };
 
 inline std::vector<uint8_t> Encode(const Image& image) {
   std::vector<uint8_t> out = {'p', 'p', 's', image.encoding};
   uint32_t pixelBytes = 0;
   for (const Frame& f : image.frames) pixelBytes += uint32_t(f.pixels.size());
+  pixelBytes += image.slack;
   PutLe32(out, image.flags);
   PutLe16(out, uint32_t(image.frames.size()));
   PutLe16(out, image.width);

@@ -1,8 +1,9 @@
 // Two whole programs at one table: a watcher of chair 0 is in his player's
-// list and named by the player's see-hand popup, and sees that chair's hand
+// list and named by the player's see-hand popup, sees that chair's hand
 // face down until its player allows him to see it (never when he forbids
-// it); and a player whose server went away mid-hand starts the program
-// again once the server is back and finds his hand as it stands.
+// it), and reads in his chat which player allowed him; and a player whose
+// server went away mid-hand starts the program again once the server is
+// back and finds his hand as it stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ constexpr const char* kWatcherName = "watcher";
 // The enter record's watching flag.
 constexpr size_t kEnterWatchingAt = 56;
 constexpr int kWaitMs = 40000;
+// What the watcher's table shows, his chat too, rewritten as it changes.
+constexpr const char* kWatcherReport = "watcher-table.json";
 
 // The own hand's area a watcher's line names: "... in L T R B".
 struct Area {
@@ -99,7 +102,8 @@ class QorvTwoPrograms : public ::testing::Test {
 
   // The watcher enters first, so that the hand's deal reaches him too.
   void StartWatcherThenPlayer(const std::string& answer) {
-    watcher = StartHall({"QORV_AUTOPLAY_HANDS=1"}, kWatcher, true, kWatcherName);
+    watcher = StartHall({"QORV_AUTOPLAY_HANDS=1", "QORV_TABLE_REPORT=" + shots_dir + "/" + kWatcherReport}, kWatcher,
+                        true, kWatcherName);
     ASSERT_TRUE(watcher->Started());
     gameserver::Request enter;
     ASSERT_TRUE(server.WaitForRequest(gameserver::code::kEnterGame, kWaitMs, &enter)) << watcher->Seen();
@@ -131,6 +135,9 @@ TEST_F(QorvTwoPrograms, AWatcherIsNamedToHisPlayerAndSeesTheHandFaceUpOnlyOnceAl
   EXPECT_NE(seen.find("watched hand 1: dealt, 13 tiles standing, face down"), std::string::npos) << seen;
   EXPECT_NE(seen.find("watched hand 1: shown, 13 tiles standing, face up"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("refused"), std::string::npos) << seen;
+  // His chat says who allowed him, as the player's own chat does.
+  const std::string allowed = GbkToUtf8(std::string(standin::kRoster[0].name) + "允许" + kWatcherName + "看牌");
+  EXPECT_TRUE(testsupport::WaitForFileText(shots_dir, kWatcherReport, allowed, kWaitMs)) << allowed;
 
   // The pictures: the hand's faces are coloured only once it is shown.
   Area area;

@@ -62,6 +62,36 @@ TEST_F(SceneLife, RedrawByAreaDrawsOnlyThatArea) {
   EXPECT_EQ(scene.CountBindingsInUse(), 136 + 13 + 1);
 }
 
+// Last a redraw commits the entities of the area's bindings, those numbered
+// below the tile count (each update commits what it binds itself): a
+// change made to an entity and not committed waits for that pass.
+TEST_F(SceneLife, RedrawByAreaCommitsTheAreasEntitiesBelowTheTileCount) {
+  StartWith("");
+  for (int i = 1; i < 14; ++i) scene.GetTileRecord(kAreaHandStanding, kMJViewTop, i)->bVisible = 1;
+  scene.RedrawPart(kAreaHandStanding);
+  // The wall took the first 136 bindings, the top seat's hand the next ones.
+  const int wall_binding = scene.GetTileRecord(kAreaWall, 0, 0)->nObject;
+  const int hand_binding = scene.GetTileRecord(kAreaHandStanding, kMJViewTop, 1)->nObject;
+  ASSERT_GT(wall_binding, 0);
+  ASSERT_LT(wall_binding, scene.GetTileCount());
+  ASSERT_GE(hand_binding, scene.GetTileCount());
+  Entity* wall = scene.Entities().GetEntity(scene.TileEntityId(wall_binding));
+  Entity* hand = scene.Entities().GetEntity(scene.TileEntityId(hand_binding));
+  ASSERT_NE(wall, nullptr);
+  ASSERT_NE(hand, nullptr);
+  wall->SetPosition(wall->GetX() + 1, wall->GetY());
+  hand->SetPosition(hand->GetX() + 1, hand->GetY());
+  scene.RedrawPart(3);  // no binding of that kind: nothing is committed
+  EXPECT_TRUE(wall->IsDirty());
+  EXPECT_TRUE(hand->IsDirty());
+  scene.RedrawPart(kAreaWall);
+  EXPECT_FALSE(wall->IsDirty());
+  scene.RedrawPart(kAreaHandStanding);
+  EXPECT_TRUE(hand->IsDirty()) << "binding " << hand_binding << " is past the tile count";
+  scene.RedrawPart(kRedrawAll);
+  EXPECT_TRUE(hand->IsDirty());
+}
+
 TEST_F(SceneLife, AViewChangeDrawsEverythingAfreshFromThePool) {
   StartWith("");
   for (int i = 1; i < 14; ++i) scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, i)->bVisible = 1;

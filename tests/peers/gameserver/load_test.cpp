@@ -4,7 +4,9 @@
 // connections make way for a newcomer, a client that never reads is dropped
 // while the others are answered and one that reads late is not, and a
 // request past the cap (joined or inflated) ends only its own session at
-// once.
+// once. A client that must outlive a slow step enters the table: on a busy
+// machine the test could otherwise outlast the deadline of connections
+// that have not entered, which only the tests of that deadline are about.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -48,6 +50,24 @@ bool Answers(RawClient& client) {
   return reply && reply->code == 0 && reply->body.size() == 28;
 }
 
+// Enters as a watcher of the table; true when the server let it in.
+bool Enters(RawClient& client, uint32_t user) {
+  std::vector<uint8_t> record(208, 0);
+  StoreLe32(record.data(), user);
+  StoreLe32(record.data() + 56, 1);
+  client.Request(200110, record, true);
+  auto reply = client.Read();
+  return reply && reply->code == 200500;
+}
+
+// A connection that greeted and entered the table.
+std::unique_ptr<RawClient> EnteredClient(int port, uint32_t user) {
+  auto client = std::make_unique<RawClient>(port);
+  client->Hello(21, kGreeting);
+  EXPECT_TRUE(Enters(*client, user));
+  return client;
+}
+
 TEST(ServerUnderLoad, ConnectionsThatComeAndGoLeaveNothingBehind) {
   GameServer server;  // the hello deadline well past the test
   ASSERT_TRUE(server.Start(0));
@@ -84,50 +104,44 @@ TEST(ServerUnderLoad, UnfinishedHellosAreDroppedAtTheirDeadline) {
     stalled.push_back(std::make_unique<RawClient>(server.port()));
     stalled.back()->Write({21, 0});  // half a length word, then nothing
   }
-  RawClient good(server.port());
-  good.Hello(21, kGreeting);
-  EXPECT_TRUE(Answers(good));
+  auto good = EnteredClient(server.port(), 7001);
+  EXPECT_TRUE(Answers(*good));
   for (auto& client : stalled) EXPECT_TRUE(client->ClosedByServer());
   EXPECT_TRUE(server.WaitForSessions(1, 3000));
-  EXPECT_TRUE(Answers(good));  // a greeted session has no deadline
+  EXPECT_TRUE(Answers(*good));  // a greeted session has no hello deadline
 }
 
 TEST(ServerUnderLoad, AClientThatNeverReadsIsDroppedWhileOthersAreAnswered) {
   GameServer server({}, Tight());
   ASSERT_TRUE(server.Start(0));
-  RawClient sleeper(server.port());
-  sleeper.Hello(21, kGreeting);
-  RawClient reader(server.port());
-  reader.Hello(21, kGreeting);
-  ASSERT_TRUE(Answers(reader));
-  ASSERT_TRUE(Answers(sleeper));
+  auto sleeper = EnteredClient(server.port(), 7001);
+  auto reader = EnteredClient(server.port(), 7002);
+  ASSERT_TRUE(Answers(*reader));
+  ASSERT_TRUE(Answers(*sleeper));
   const std::vector<uint8_t> body(256 * 1024, 0x5A);
   // Each notification the reader takes; the sleeper's bytes pile up in the
   // kernel's buffers and then in the server's queue, up to the cap.
   int sent = 0;
   while (server.OpenSessions() == 2 && sent < 1000) {
     ASSERT_GE(server.Notify(211030, body), 1);
-    auto got = reader.Read();
+    auto got = reader->Read();
     ASSERT_TRUE(got) << "after " << sent;
     ASSERT_EQ(got->body.size(), body.size());
     ++sent;
   }
   EXPECT_EQ(server.OpenSessions(), 1) << "the sleeper was never dropped";
-  EXPECT_TRUE(Answers(reader));
+  EXPECT_TRUE(Answers(*reader));
 }
 
 TEST(ServerUnderLoad, ARequestPastTheCapEndsOnlyItsSession) {
   GameServer server({}, Tight());
   ASSERT_TRUE(server.Start(0));
-  RawClient bystander(server.port());
-  bystander.Hello(21, kGreeting);
-  RawClient greedy(server.port());
-  greedy.Hello(21, kGreeting);
-  greedy.Request(201210, std::vector<uint8_t>(200 * 1024, 1), false);
-  EXPECT_TRUE(greedy.ClosedByServer());
-  EXPECT_TRUE(Answers(bystander));
-  ASSERT_EQ(server.Received().size(), 1u);
-  EXPECT_EQ(server.Received()[0].code, 201001u);
+  auto bystander = EnteredClient(server.port(), 7001);
+  auto greedy = EnteredClient(server.port(), 7002);
+  greedy->Request(201210, std::vector<uint8_t>(200 * 1024, 1), false);
+  EXPECT_TRUE(greedy->ClosedByServer());
+  EXPECT_TRUE(Answers(*bystander));
+  for (const auto& r : server.Received()) EXPECT_NE(r.code, 201210u) << "the request past the cap was taken";
 }
 
 TEST(ServerUnderLoad, BigNotificationsReachEveryClientAndLeaveNothingBehind) {
@@ -137,10 +151,7 @@ TEST(ServerUnderLoad, BigNotificationsReachEveryClientAndLeaveNothingBehind) {
   const size_t idle_heap = HeapInUse();
   {
     std::vector<std::unique_ptr<RawClient>> clients;
-    for (int i = 0; i < 50; ++i) {
-      clients.push_back(std::make_unique<RawClient>(server.port()));
-      clients.back()->Hello(21, kGreeting);
-    }
+    for (int i = 0; i < 50; ++i) clients.push_back(EnteredClient(server.port(), 7001 + uint32_t(i)));
     ASSERT_TRUE(server.WaitForSessions(50, 5000));
     std::vector<uint8_t> body(1u << 20);
     for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i * 7);
@@ -157,27 +168,30 @@ TEST(ServerUnderLoad, BigNotificationsReachEveryClientAndLeaveNothingBehind) {
   EXPECT_LT(HeapInUse(), idle_heap + kHeapSlack);
 }
 
+// The bomb is made before anybody connects: on a busy machine making it
+// takes longer than the enter deadline.
 TEST(ServerUnderLoad, ACompressedRequestThatInflatesPastTheCapIsDroppedAndFreed) {
+  // 60 MB of zeros: some 60 KB on the wire, well under the joined cap.
+  uint32_t serial = 0;
+  const std::vector<uint8_t> frames = RawClient::RequestFrames(201210, std::vector<uint8_t>(60u << 20, 0), false,
+                                                               OZL_COMPRESS_ZLIB, 1, serial);
   std::vector<std::string> log;
   GameServer server([&](const std::string& line) { log.push_back(line); });  // the loop's thread only writes it
   ASSERT_TRUE(server.Start(0));
-  RawClient bystander(server.port());
-  bystander.Hello(21, kGreeting);
-  ASSERT_TRUE(Answers(bystander));
+  auto bystander = EnteredClient(server.port(), 7001);
+  ASSERT_TRUE(Answers(*bystander));
   const size_t idle_heap = HeapInUse();
   {
-    RawClient bomb(server.port());
-    bomb.Hello(21, kGreeting);
-    // 60 MB of zeros: some 60 KB on the wire, well under the joined cap.
-    bomb.Request(201210, std::vector<uint8_t>(60u << 20, 0), false, nullptr, OZL_COMPRESS_ZLIB);
-    // Inflating 60 MB takes a fraction of a second alone and many seconds on
-    // a machine busy with a parallel test run: the bound is generous.
-    EXPECT_TRUE(bomb.ClosedByServer(60000));
+    auto bomb = EnteredClient(server.port(), 7002);
+    bomb->Write(frames);
+    // Inflating against the cap takes a fraction of a second alone and
+    // longer on a machine busy with a parallel test run: the bound is generous.
+    EXPECT_TRUE(bomb->ClosedByServer(60000));
   }
   ASSERT_TRUE(server.WaitForSessions(1, 5000));
-  EXPECT_TRUE(Answers(bystander));
+  EXPECT_TRUE(Answers(*bystander));
   EXPECT_LT(HeapInUse(), idle_heap + kHeapSlack);
-  for (const auto& r : server.Received()) EXPECT_EQ(r.code, 201001u);  // the bystander's only
+  for (const auto& r : server.Received()) EXPECT_NE(r.code, 201210u) << "the bomb was taken as a request";
   server.Stop();
   EXPECT_NE(std::find_if(log.begin(), log.end(),
                          [](const std::string& l) { return l.find("inflates past 131072 bytes") != std::string::npos; }),
@@ -189,46 +203,27 @@ TEST(ServerUnderLoad, AStreamOfBombsEndsAtItsFirstRequestAndOthersAreAnswered) {
   GameServer server([&](const std::string& line) {
     if (line.find("cannot be deciphered") != std::string::npos) ++dropped_messages;
   });
-  ASSERT_TRUE(server.Start(0));
-  RawClient bystander(server.port());
-  bystander.Hello(21, kGreeting);
-  ASSERT_TRUE(Answers(bystander));
   // Each request is some 100 KB on the wire, under the joined cap, and
   // inflates to just past the largest message any peer may send: once
   // refused only as a message, it cost the loop a 64 MB inflate and kept the
-  // connection for the next one.
-  RawClient bomb(server.port());
-  bomb.Hello(21, kGreeting);
-  const std::vector<uint8_t> frames = bomb.Frames(201210, std::vector<uint8_t>(OZL_MAX_MESSAGE_BYTES, 0), false,
-                                                  OZL_COMPRESS_ZLIB);
+  // connection for the next one. It is made before anybody connects.
+  uint32_t serial = 0;
+  const std::vector<uint8_t> frames = RawClient::RequestFrames(
+      201210, std::vector<uint8_t>(OZL_MAX_MESSAGE_BYTES, 0), false, OZL_COMPRESS_ZLIB, 1, serial);
   ASSERT_LT(frames.size(), 128u * 1024);
+  ASSERT_TRUE(server.Start(0));
+  auto bystander = EnteredClient(server.port(), 7001);
+  ASSERT_TRUE(Answers(*bystander));
+  auto bomb = EnteredClient(server.port(), 7002);
   int written = 0;
-  std::thread stream([&] { written = bomb.WriteRepeatedly(frames, 1000); });
-  EXPECT_TRUE(Answers(bystander));
+  std::thread stream([&] { written = bomb->WriteRepeatedly(frames, 1000); });
+  EXPECT_TRUE(Answers(*bystander));
   stream.join();
   EXPECT_LT(written, 1000) << "the connection outlived its first bomb";
   EXPECT_TRUE(server.WaitForSessions(1, 5000));
-  EXPECT_TRUE(Answers(bystander));
+  EXPECT_TRUE(Answers(*bystander));
   server.Stop();
   EXPECT_EQ(dropped_messages, 0);
-}
-
-// Enters as a watcher of the table; true when the server let it in.
-bool Enters(RawClient& client, uint32_t user) {
-  std::vector<uint8_t> record(208, 0);
-  StoreLe32(record.data(), user);
-  StoreLe32(record.data() + 56, 1);
-  client.Request(200110, record, true);
-  auto reply = client.Read();
-  return reply && reply->code == 200500;
-}
-
-// A connection that greeted and entered the table.
-std::unique_ptr<RawClient> EnteredClient(int port, uint32_t user) {
-  auto client = std::make_unique<RawClient>(port);
-  client->Hello(21, kGreeting);
-  EXPECT_TRUE(Enters(*client, user));
-  return client;
 }
 
 // Connections that greet and never enter; every `busy`th asks something.
@@ -282,15 +277,14 @@ TEST(ServerUnderLoad, IdleConnectionsMakeWayForANewcomer) {
 TEST(ServerUnderLoad, AClientThatReadsLateKeepsItsConnection) {
   GameServer server;
   ASSERT_TRUE(server.Start(0));
-  RawClient late(server.port());
-  late.Hello(21, kGreeting);
-  ASSERT_TRUE(Answers(late));
+  auto late = EnteredClient(server.port(), 7001);
+  ASSERT_TRUE(Answers(*late));
   std::vector<uint8_t> body(256 * 1024);
   for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i * 7);
   constexpr int kMessages = 96;
   for (int i = 0; i < kMessages; ++i) ASSERT_EQ(server.Notify(211030, body), 1) << "dropped after " << i;
-  for (int i = 0; i < kMessages; ++i) ASSERT_GT(late.SkipMessage(), body.size()) << "message " << i;
-  EXPECT_TRUE(Answers(late));
+  for (int i = 0; i < kMessages; ++i) ASSERT_GT(late->SkipMessage(), body.size()) << "message " << i;
+  EXPECT_TRUE(Answers(*late));
 }
 
 // A client that takes nothing of what waits for it for the stall time is
@@ -300,21 +294,19 @@ TEST(ServerUnderLoad, AClientThatTakesNothingForAWhileIsDropped) {
   limits.stallMs = 300;
   GameServer server({}, limits);
   ASSERT_TRUE(server.Start(0));
-  RawClient sleeper(server.port());
-  sleeper.Hello(21, kGreeting);
-  RawClient reader(server.port());
-  reader.Hello(21, kGreeting);
-  ASSERT_TRUE(Answers(sleeper));
-  ASSERT_TRUE(Answers(reader));
+  auto sleeper = EnteredClient(server.port(), 7001);
+  auto reader = EnteredClient(server.port(), 7002);
+  ASSERT_TRUE(Answers(*sleeper));
+  ASSERT_TRUE(Answers(*reader));
   // Past what the kernel's buffers hold for the sleeper: then bytes wait
   // for it, and after the stall time it goes.
   const std::vector<uint8_t> body(64 * 1024, 0x5A);
   for (int i = 0; i < 400 && server.OpenSessions() == 2; ++i) {
     server.Notify(211030, body);
-    ASSERT_GT(reader.SkipMessage(), body.size()) << i;
+    ASSERT_GT(reader->SkipMessage(), body.size()) << i;
   }
   EXPECT_TRUE(server.WaitForSessions(1, 5000)) << "the sleeper was never dropped";
-  EXPECT_TRUE(Answers(reader));
+  EXPECT_TRUE(Answers(*reader));
 }
 
 }  // namespace

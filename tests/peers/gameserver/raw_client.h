@@ -26,6 +26,19 @@ using gameserver::kChannelKey;
 
 inline const std::string kGreeting("Hello! Game Channel.", 21);
 
+// A loopback port nobody listens on now, for a server program to take.
+inline int FreePort() {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof a;
+  const bool bound = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                     getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0;
+  closesocket(s);
+  return bound ? ntohs(a.sin_port) : 0;
+}
+
 struct Reply {
   uint32_t type = 0;
   uint32_t msgId = 0;
@@ -61,6 +74,12 @@ class RawClient {
   }
   // The frames of one request, as Request would write them.
   std::vector<uint8_t> Frames(uint32_t code, const std::vector<uint8_t>& body, bool need_reply, DWORD compress = 0) {
+    return RequestFrames(code, body, need_reply, compress, ++id_, serial_);
+  }
+  // The frames of one request with message id `id`, their serials counted
+  // on from `serial`; a test makes large ones before it connects.
+  static std::vector<uint8_t> RequestFrames(uint32_t code, const std::vector<uint8_t>& body, bool need_reply,
+                                            DWORD compress, uint32_t id, uint32_t& serial) {
     OzlMsgRecord record;
     record.SetCode(code);
     record.SetBody(body.data(), LONG(body.size()));
@@ -69,13 +88,13 @@ class RawClient {
     COzlBuffer out;
     OzlTransportHead head;
     head.dwFrameType = OZL_FRAME_MESSAGE;
-    head.dwMsgId = ++id_;
+    head.dwMsgId = id;
     head.dwNeedResponse = need_reply;
     std::span<const BYTE> s = pieces.View();
     while (s.size() > 4) {
       uint32_t n = LoadLe32(s.data());
       s = s.subspan(4);
-      head.dwSerial = ++serial_;
+      head.dwSerial = ++serial;
       ++head.dwPieceIndex;
       head.dwLastPiece = s.size() - n < 5;
       OzlAppendFrame(out, head, s.data(), n, true);

@@ -233,6 +233,41 @@ TEST_F(ScriptedTable, KongsClaimsAndTimeOutsByteForByte) {
   }
 }
 
+// Chair 0 throws 4, which chair 2 may pong and chair 3, next in turn, may
+// chow; after its pong chair 2 throws 36, which chair 3 may pong.
+constexpr const char* kLatePassScript = R"(
+hand
+banker 0
+dice 3 4
+wild 114
+chair 0 4 108 109 110 111 112 113 72 76 80 40 44 8 0
+chair 1 115 116 117 118 119 120 81 85 89 49 53 17 9
+chair 2 13 22 36 122 123 124 125 126 127 90 94 98 58
+chair 3 2 3 45 54 129 130 131 132 133 134 99 103 107
+)";
+
+// A pass sent on a window that a better claim settled before it came
+// names that window: it leaves the chair's offer on the next discard
+// open, and the chair's pong there goes through.
+TEST_F(ScriptedTable, ALatePassDoesNotTakeTheChairsNextClaim) {
+  ASSERT_NO_FATAL_FAILURE(Open(0, kLatePassScript));
+  auto players = EnterAll();
+  TableClient &p0 = *players[0], &p1 = *players[1], &p2 = *players[2], &p3 = *players[3];
+  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kNewHand));
+  ASSERT_EQ(CodeOf(p0.Throw(4)), code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(0, {0, 0, 0x21, 0x24}, 4));
+  // Chair 2's pong beats the chow chair 3 has not answered yet.
+  EXPECT_EQ(ClaimAndLay(p2, code::kPengClaim, code::kPeng, 0, 4, 13, 22), code::kOk);
+  ExpectMeldSeen({&p0, &p1, &p3}, code::kPengClaimed, code::kPengMeld, Words(64, {502, 3, 0, 2, 0, 4, 13, 22, -1}));
+  ASSERT_EQ(CodeOf(p2.Throw(36)), code::kOk);
+  for (auto& p : players) ExpectNext(*p, code::kTileThrown, Thrown(2, {0, 0, 0, 0x21}, 36));
+  // Chair 3's pass on 4 comes only now, while its offer on 36 stands.
+  EXPECT_EQ(CodeOf(p3.Pass(0, 4)), code::kOk) << "a pass on a settled window is taken and changes nothing";
+  ASSERT_EQ(ClaimAndLay(p3, code::kPengClaim, code::kPeng, 2, 36, 45, 54), code::kOk)
+      << "the late pass closed the chair's offer on the next discard";
+  ExpectMeldSeen({&p0, &p1, &p2}, code::kPengClaimed, code::kPengMeld, Words(64, {503, 3, 0, 3, 2, 36, 45, 54, -1}));
+}
+
 }  // namespace
 
 namespace {
@@ -300,13 +335,17 @@ TEST_F(ScriptedTable, WatchersSeeHiddenTilesOnlyWhenAllowed) {
   auto reply = p0.Head(24);
   StoreLe32(reply.data() + 16, 901);
   p0.Send(code::kSeeHandReply, reply);
-  for (TableClient* w : {&allowed, &refused}) ExpectNext(*w, code::kSeeHandAnswer, Words(32, {0, 0, 0, 0, 901, 0}));
+  // The answer names the player, whom the watchers' chat line names.
+  const int32_t player = int32_t(kFirstUser), room = gameserver_test::kTestRoom, table = gameserver_test::kTestTable;
+  for (TableClient* w : {&allowed, &refused})
+    ExpectNext(*w, code::kSeeHandAnswer, Words(32, {player, room, table, 0, 901, 0}));
   allowed.Send(code::kSeeHandAsk, allowed.Head(32));
   ExpectNext(p0, code::kSeeHandAsk, allowed.Head(32));
   StoreLe32(reply.data() + 16, 900);
   StoreLe32(reply.data() + 20, 1);
   p0.Send(code::kSeeHandReply, reply);
-  for (TableClient* w : {&allowed, &refused}) ExpectNext(*w, code::kSeeHandAnswer, Words(32, {0, 0, 0, 0, 900, 1}));
+  for (TableClient* w : {&allowed, &refused})
+    ExpectNext(*w, code::kSeeHandAnswer, Words(32, {player, room, table, 0, 900, 1}));
   auto tiles = allowed.Next();
   ASSERT_TRUE(tiles);
   ASSERT_EQ(tiles->code, code::kTilesDealt);
@@ -475,6 +514,8 @@ TEST(SeatTableWithRelay, ACoPlayerWhoLeavesIsPlayedOnUnlessTheTableAgreedToHisEx
       StoreLe32(answer.data() + 16, p1->user());
       StoreLe32(answer.data() + 20, vote == Vote::kAgreed ? 1 : 0);
       p0.Send(gameserver::code::kExitAnswer, answer);
+      // Handled before he leaves: the bots' answers reach him first.
+      ASSERT_TRUE(p0.Ask(gameserver::code::kGameRunning, p0.Head(32))) << what;
       ASSERT_TRUE(p1->NextOf(gameserver::code::kExitAnswer)) << what;
     }
     p1->Send(gameserver::code::kLeave, p1->Head(96));

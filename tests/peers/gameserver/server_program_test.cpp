@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "game/rules/game_records.h"
-#include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/table/table_messages.h"
 #include "platform/core/time.h"
 #include "support/piped_program.h"
@@ -21,16 +20,8 @@
 
 namespace {
 
+using gameserver_test::FreePort;
 using gameserver_test::TableClient;
-
-// A loopback port nobody listens on now.
-int FreePort() {
-  gameserver::GameServer probe;
-  if (!probe.Start(0)) return 0;
-  const int port = probe.port();
-  probe.Stop();
-  return port;
-}
 
 struct ServerProgram : testsupport::PipedProgram {
   ServerProgram(int port, std::vector<std::string> args)
@@ -128,6 +119,41 @@ TEST(ServerProgram, IdleConnectionsHoldingEveryDescriptorKeepNoPlayerOut) {
   ASSERT_TRUE(player);
   ASSERT_NO_FATAL_FAILURE(ExpectDealt(*player));
   EXPECT_TRUE(idle.front()->ClosedByServer()) << "the oldest idle connection stays";
+}
+
+// The console's `running 0|1` fixes what every client's game-running check
+// hears, a player's at the table too, and `running table` gives the answer
+// back to the table, which knows whether its hand runs.
+TEST(ServerProgram, TheConsoleSaysWhetherAGameRunsUntilItHandsTheAnswerBack) {
+  const int port = FreePort();
+  ServerProgram server(port, {"--bots", "3", "--seed", "1"});
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(Listens(port));
+  TableClient client(port, 0, 5000);
+  client.raw().Hello(21, gameserver_test::kGreeting);
+  auto entered = client.Ask(gameserver::code::kEnterGame, gameserver_test::EnterRecord(client.user(), 0, false));
+  ASSERT_TRUE(entered);
+  ASSERT_EQ(entered->code, gameserver::code::kEntered);
+  auto answer = [&] {
+    auto r = client.Ask(gameserver::code::kGameRunning, client.Head(32));
+    return r ? r->code : ~0u;
+  };
+  // The console's lines are taken in order: once it answers the last, the
+  // ones before it hold.
+  auto say = [&](const std::string& line) {
+    return server.Say(line) && server.Say("sessions") && server.WaitForLine("session(s) open");
+  };
+  constexpr uint32_t kRunning = gameserver::code::kGameIsRunning;
+  EXPECT_EQ(answer(), 0u) << "the table has dealt no hand";
+  ASSERT_TRUE(say("running 1"));
+  EXPECT_EQ(answer(), kRunning) << "the console's answer";
+  ASSERT_TRUE(say("running table"));
+  EXPECT_EQ(answer(), 0u) << "the table's answer again";
+  client.Start();
+  ASSERT_NO_FATAL_FAILURE(ExpectDealt(client));
+  EXPECT_EQ(answer(), kRunning) << "the table's hand runs";
+  ASSERT_TRUE(say("running 0"));
+  EXPECT_EQ(answer(), 0u) << "the console's answer";
 }
 
 // SIGTERM while the program's input is an open pipe that says nothing.

@@ -47,8 +47,25 @@ std::vector<uint8_t> Answer(uint32_t user, int32_t table, int32_t chair, uint32_
   return b;
 }
 
+// A chat line (201210) in the sender's head, with its text.
+std::vector<uint8_t> ChatLine(uint32_t user, int32_t table, int32_t chair, const std::string& text) {
+  std::vector<uint8_t> b = Head(user, table, chair, 128);
+  std::memcpy(b.data() + 48, text.data(), text.size());
+  return b;
+}
+
 constexpr uint32_t kMarker = 211030;
 constexpr uint32_t kWatcherLeft = 211020;
+
+// The chat lines a client got before the marker; -1 when no marker came.
+int ChatLinesBeforeMarker(RawClient& c) {
+  int lines = 0;
+  for (auto m = c.Read(); m; m = c.Read()) {
+    if (m->code == kMarker) return lines;
+    lines += m->code == 201210;
+  }
+  return -1;
+}
 
 class TableRelayTest : public ::testing::Test {
  protected:
@@ -201,19 +218,15 @@ TEST_F(TableRelayTest, AForgedLeaveChangesNothingAtTheTable) {
 // sender is told once a pause in a line of the server's own, and a pause
 // later he may talk again.
 TEST_F(TableRelayTest, ChatPastItsAllowanceReachesNobodyAndTheSenderIsTold) {
+  using gameserver::ChatAllowances;
   using gameserver::TableRelay;
-  auto line = [](int n) {
-    std::vector<uint8_t> b = Head(7001, 5, 0, 128);
-    const std::string text = "line " + std::to_string(n);
-    std::memcpy(b.data() + 48, text.data(), text.size());
-    return b;
-  };
+  auto line = [](int n) { return ChatLine(7001, 5, 0, "line " + std::to_string(n)); };
   constexpr int kFlood = 40;
   for (int i = 0; i < kFlood; ++i) a->Request(201210, line(i), false);
   a->Request(201020, {}, false);  // handled after all of them
   ASSERT_TRUE(server.WaitForRequest(201020, 5000));
   server.Notify(kMarker);
-  for (int i = 0; i < TableRelay::kChatBurst; ++i) {
+  for (int i = 0; i < ChatAllowances::kBurst; ++i) {
     auto relayed = b->Read();
     ASSERT_TRUE(relayed);
     ASSERT_EQ(relayed->code, 201210u) << i;
@@ -230,7 +243,7 @@ TEST_F(TableRelayTest, ChatPastItsAllowanceReachesNobodyAndTheSenderIsTold) {
   EXPECT_EQ(NextCode(*stranger), kMarker);
 
   // A pause later one more line goes, and the next is held back again.
-  now += TableRelay::kChatPauseMs;
+  now += ChatAllowances::kPauseMs;
   a->Request(201210, line(100), false);
   a->Request(201210, line(101), false);
   a->Request(201020, {}, false);
@@ -273,6 +286,43 @@ TEST_F(TableRelayTest, AWatcherWhoGoesIsToldToHisTableOnce) {
     }
     EXPECT_EQ(NextCode(*stranger), kMarker) << "another table hears nothing";
   }
+}
+
+// Watchers who come back, as themselves or under a fresh id, find their
+// machine's allowance as they left it: however often they reconnect, the
+// players hear one burst of their lines, a pause later one more line, and
+// the players' own lines still go.
+TEST_F(TableRelayTest, ReconnectingWatchersGetNoFreshAllowance) {
+  using gameserver::ChatAllowances;
+  constexpr int kComings = 12;
+  auto come_and_talk = [&](uint32_t user, int lines) {
+    RawClient watcher(server.port());
+    watcher.Hello(21, kGreeting);
+    watcher.Request(200110, EnterRecord(user, 5, 0, true), true);
+    auto entered = watcher.Read();
+    ASSERT_TRUE(entered);
+    ASSERT_EQ(entered->code, 200500u);
+    for (int n = 0; n < lines; ++n) watcher.Request(201210, ChatLine(user, 5, 0, "line " + std::to_string(n)), false);
+    watcher.Request(201020, {}, false);  // handled after all of them
+    ASSERT_TRUE(server.WaitForRequest(201020, 5000));
+  };
+  for (int i = 0; i < kComings; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NO_FATAL_FAILURE(come_and_talk(i % 2 ? 7009 : 7100 + uint32_t(i), ChatAllowances::kBurst));
+  }
+  ASSERT_TRUE(server.WaitForSessions(3, 5000));
+  server.Notify(kMarker);
+  EXPECT_EQ(ChatLinesBeforeMarker(*a), ChatAllowances::kBurst) << "a watcher coming back bought more";
+  EXPECT_EQ(ChatLinesBeforeMarker(*b), ChatAllowances::kBurst);
+
+  now += ChatAllowances::kPauseMs;
+  ASSERT_NO_FATAL_FAILURE(come_and_talk(7200, 2));
+  a->Request(201210, ChatLine(7001, 5, 0, "still here"), false);
+  a->Request(201020, {}, false);
+  ASSERT_TRUE(server.WaitForRequest(201020, 5000));
+  server.Notify(kMarker);
+  EXPECT_EQ(ChatLinesBeforeMarker(*b), 2) << "a pause later: one watcher's line and the player's";
+  EXPECT_EQ(ChatLinesBeforeMarker(*a), 1);
 }
 
 }  // namespace
