@@ -363,6 +363,22 @@ BOOL CGameApp::StartHall() {
   return LaunchProgram(hall, "");
 }
 
+namespace {
+
+// The daily log keeps what became of each page handed to the browser.
+void LogPageOpened(const OpenUrlJob& job) {
+  const char* outcome = "not opened: not a page to open";
+  if (job.Opened())
+    outcome = "handed to the browser";
+  else if (job.nResult == SE_ERR_NOASSOC)
+    outcome = "not opened: no program here opens web pages";
+  else if (job.nResult == SE_ERR_DDEFAIL)
+    outcome = "not opened: the program that opens web pages failed";
+  OzlLog("page %s %s", job.szUrl, outcome);
+}
+
+}  // namespace
+
 void CGameApp::OpenUrl(const char* url) {
   CWaitCursor wait;
   std::string address = url ? url : "";
@@ -377,6 +393,7 @@ void CGameApp::OpenUrl(const char* url) {
   m_workers.Start([raw = job.release()] {
     raw->nResult = INT(reinterpret_cast<intptr_t>(ShellExecute(nullptr, "open", "iexplore", raw->szUrl, nullptr,
                                                                 SW_SHOWNORMAL)));
+    LogPageOpened(*raw);
     HWND window = raw->hWnd;
     if (!window || !PostMessage(window, WM_URL_OPENED, reinterpret_cast<WPARAM>(raw), 0)) delete raw;
   });

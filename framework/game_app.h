@@ -35,8 +35,10 @@ struct OpenUrlJob {
   static constexpr size_t kUrlBytes = 260;
   HWND hWnd = nullptr;
   char szUrl[kUrlBytes] = {};
-  // What ShellExecute answered: above 32 when the browser took the page.
+  // What ShellExecute answered: above kLastFailure when the browser took the page.
   INT nResult = 0;
+  static constexpr INT kLastFailure = 32;
+  bool Opened() const { return nResult > kLastFailure; }
 };
 
 // Log flags and texts of the start-up.

@@ -59,9 +59,9 @@ constexpr char kCancel[] = "取消";
 constexpr int kNoIcon = 0xFF;  // no icon, the box may be cancelled
 constexpr int kIconQuestionOkCancel = 0x21;
 // A page the browser could not take, told in the chat.
-constexpr INT kShellExecuteFailed = 32;
 constexpr COLORREF kUrlNoticeColour = 0xFF0000;
 constexpr char kTextNoBrowser[] = "<c=255>[系统]：<c=%d>无法打开%s：本机没有可以打开网页的程序\r\n";
+constexpr char kTextBrowserFailed[] = "<c=255>[系统]：<c=%d>无法打开%s：打开网页的程序出错\r\n";
 constexpr char kTextUrlNotOpened[] = "<c=255>[系统]：<c=%d>无法打开%s\r\n";
 constexpr char kNoticeMark[] = "<notify>";
 constexpr size_t kNoticeMarkLength = sizeof kNoticeMark - 1;
@@ -462,11 +462,13 @@ LRESULT CGameFrameWnd::OnNoticeReady(WPARAM job_pointer, LPARAM) {
 LRESULT CGameFrameWnd::OnUrlOpened(WPARAM job, LPARAM) {
   const std::unique_ptr<OpenUrlJob> opened(reinterpret_cast<OpenUrlJob*>(job));
   App()->ShowWaitText(nullptr, FALSE);
-  if (opened && opened->nResult <= kShellExecuteFailed) {
+  if (opened && !opened->Opened()) {
     // Nothing came up on the screen: the player learns why in the chat.
+    const char* text = opened->nResult == SE_ERR_NOASSOC   ? kTextNoBrowser
+                       : opened->nResult == SE_ERR_DDEFAIL ? kTextBrowserFailed
+                                                           : kTextUrlNotOpened;
     CString line;
-    line.Format(opened->nResult == SE_ERR_NOASSOC ? kTextNoBrowser : kTextUrlNotOpened, int(kUrlNoticeColour),
-                opened->szUrl);
+    line.Format(text, int(kUrlNoticeColour), opened->szUrl);
     App()->AppendChatLine(line);
   }
   return 0;

@@ -278,6 +278,12 @@ LRESULT CGameChatView::OnChatSetInput(WPARAM text, LPARAM) {
 
 LRESULT CGameChatView::OnChatFace(WPARAM face, LPARAM) {
   SendFace(int(face));
+  // The player goes on typing where he was: the face button, which the
+  // click gave the focus, takes no text.
+  if (input_.m_hWnd && input_.IsWindowVisible()) {
+    input_.SetFocus();
+    input_.SetEditSel(-1, -1);  // after what he typed, none of it selected
+  }
   return 0;
 }
 
@@ -303,11 +309,10 @@ void CGameChatView::OnFaceButton() {
     return;
   }
   // Right-aligned with the face button, directly above it.
-  int width = 0, height = 0;
-  face_picker_.GetSize(width, height);
+  const SIZE size = face_picker_.GetWindowSize();
   CRect button;
   face_button_.GetWindowRect(&button);
-  face_picker_.MoveWindow(button.right - width, button.top - height, width, height);
+  face_picker_.MoveWindow(button.right - size.cx, button.top - size.cy, size.cx, size.cy);
   face_picker_.ShowWindow(SW_SHOW);
 }
 

@@ -33,6 +33,12 @@ void CFacePickerWnd::GetSize(int& width, int& height) const {
   height = kCell * ((face_count_ + kFacesPerRow - 1) / kFacesPerRow);
 }
 
+SIZE CFacePickerWnd::GetWindowSize() const {
+  int width = 0, height = 0;
+  GetSize(width, height);
+  return SIZE{width + 2 * kFrame, height + 2 * kFrame};
+}
+
 CSkinButton* CFacePickerWnd::GetFaceButton(int index) const {
   return index >= 0 && size_t(index) < buttons_.size() ? buttons_[size_t(index)].get() : nullptr;
 }
@@ -77,7 +83,8 @@ bool CFacePickerWnd::AddFace(int index, int face, HBITMAP bitmap) {
 
   auto button = std::make_unique<CSkinButton>();
   const int column = index % kFacesPerRow, row = index / kFacesPerRow;
-  const CRect cell(column * kCell, row * kCell, (column + 1) * kCell, (row + 1) * kCell);
+  CRect cell(column * kCell, row * kCell, (column + 1) * kCell, (row + 1) * kCell);
+  cell.OffsetRect(kFrame, kFrame);
   if (!button->Create("", WS_CHILD | WS_VISIBLE, cell, this, UINT(face))) return false;
   if (image >= 0) button->SetIcon(images_.ExtractIcon(image));
   button->SetTooltipText(remark, TRUE);
@@ -106,6 +113,9 @@ void CFacePickerWnd::OnKillFocus(CWnd* next) {
 BOOL CFacePickerWnd::OnEraseBkgnd(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  if (dc) dc->FillSolidRect(&client, kWhite);
+  if (!dc) return TRUE;
+  dc->FillSolidRect(&client, kWhite);
+  // Without its edge the white grid melts into the white chat under it.
+  ::FrameRect(dc->m_hDC, &client, ::GetSysColorBrush(COLOR_WINDOWFRAME));
   return TRUE;
 }

@@ -1,6 +1,7 @@
 // The chat pane's grid of faces: every face bitmap of the face folder as a
-// flat button with its remark as tooltip, ten to a row; a click hides the
-// grid and sends the face's number to the owner (WM_CHAT_FACE).
+// flat button with its remark as tooltip, ten to a row, inside the dark
+// one-pixel edge of a drop-down; a click hides the grid and sends the
+// face's number to the owner (WM_CHAT_FACE).
 #pragma once
 
 #include <memory>
@@ -19,6 +20,7 @@ class CFacePickerWnd : public CWnd {
   static constexpr int kCell = 24;
   static constexpr int kWidth = 240;
   static constexpr int kFaceSize = 20;
+  static constexpr int kFrame = 1;  // the edge round the grid, as a drop-down list has
 
   CFacePickerWnd();
   ~CFacePickerWnd() override;
@@ -26,7 +28,10 @@ class CFacePickerWnd : public CWnd {
   void SetOwner(CWnd* owner) { owner_ = owner ? owner->m_hWnd : nullptr; }
   // Ends in a separator.
   void SetFaceFolder(LPCSTR folder) { folder_ = folder ? folder : ""; }
+  // The grid's size.
   void GetSize(int& width, int& height) const;
+  // The window's: the grid and its edge.
+  SIZE GetWindowSize() const;
   int GetFaceCount() const { return face_count_; }
   // The button of face `index` (in the order loaded); null past the count.
   CSkinButton* GetFaceButton(int index) const;

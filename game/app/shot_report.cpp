@@ -485,6 +485,13 @@ std::string DescribePlay(CQorvApp& app) {
     if (e && e->IsVisible()) json.Rect(on_screen(e));
   }
   json.Close(']');
+  // A tool button's tip, while it shows.
+  json.Key("tip");
+  const Entity* tip = scene.Entities().GetEntity(scene.TooltipEntity());
+  if (tip && tip->IsVisible())
+    json.Rect(on_screen(tip));
+  else
+    json.Null();
   json.Key("music");
   json.Number(scene.IsMusicOn() ? 1 : 0);
   // The claim offers shown and the choice a click on an offer opened (a
@@ -529,6 +536,9 @@ std::string DescribePlay(CQorvApp& app) {
   };
   json.Key("face");
   shown(chat ? chat->FaceButton().GetSafeHwnd() : nullptr);
+  json.Key("rules");
+  CMJOperateView* operate = frame ? frame->GetOperateView() : nullptr;
+  shown(operate ? operate->Button(CMJOperateView::kRulesButton).GetSafeHwnd() : nullptr);
   json.Key("players");
   json.Open('[');
   CMJGamePlayerView* players = frame ? frame->GetMJPlayerView() : nullptr;

@@ -25,9 +25,11 @@ std::string DescribeResultDialog(CResultDlg& dialog);
 // What a player acting by the pointer meets now, in screen pixels: the own
 // standing tiles with their codes and chow picks, whether a click on one
 // throws it, whether the automatic play is on, the start button, the
-// clock's seconds, the tool buttons and the music's state, the claim offers
+// clock's seconds, the tool buttons with the tip of the one the pointer
+// rests on and the music's state, the claim offers
 // and the choice they opened, the chat's text with its input box and face
-// button, the player list's rows, and the answers of the see-hand popups up.
+// button, the rules button, the player list's rows, and the answers of the
+// see-hand popups up.
 std::string DescribePlay(CQorvApp& app);
 // The table's cloth alone, as it lies behind everything the table draws, at
 // the table pane's size; kNotYet while the table has no cloth to show.

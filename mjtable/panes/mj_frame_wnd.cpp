@@ -93,6 +93,11 @@ int CMJGameFrameWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CGameFrameWnd::OnCreate(cs) == -1) return -1;
   if (!m_wndDialogBar.Create(this, kDialogBarTemplate, kDialogBarStyle, kDialogBarId)) return -1;
   ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+  // Shown maximised from the start, the frame has had no size of its own:
+  // restored, it would stay as big as the screen, under the title bar.
+  const RECT restored = DefaultRestoredRect();
+  ::SetWindowPos(m_hWnd, nullptr, restored.left, restored.top, restored.right - restored.left,
+                 restored.bottom - restored.top, SWP_NOZORDER | SWP_NOACTIVATE);
   return 0;
 }
 
@@ -172,15 +177,35 @@ SIZE CMJGameFrameWnd::GetMinimumSize() {
   if (!info || !app) return SIZE{0, 0};
   const SIZE table = info->GetMinTableSize();
   const int right = int(app->GetScreenSize().cx) - info->GetPaneWidth();
-  const int bar = m_wndDialogBar.GetSafeHwnd() && m_wndDialogBar.IsWindowVisible()
+  // The bar's own flag: it shows whenever the frame does.
+  const int bar = m_wndDialogBar.GetSafeHwnd() && (m_wndDialogBar.GetStyle() & WS_VISIBLE)
                       ? int(m_wndDialogBar.CalcFixedLayout().cy)
                       : 0;
-  RECT work{};
-  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
   // The splitter's border runs round the table: one pixel on each side.
   constexpr int kBorders = 2;
-  return SIZE{std::min<LONG>(table.cx + right, work.right - work.left),
-              std::min<LONG>(table.cy + bar + kBorders, work.bottom - work.top)};
+  const SIZE room = ClientRoom();
+  return SIZE{std::min<LONG>(table.cx + right, room.cx), std::min<LONG>(table.cy + bar + kBorders, room.cy)};
+}
+
+SIZE CMJGameFrameWnd::ClientRoom() {
+  // The window manager's frame (title bar and borders) goes round the
+  // client area, and all of it stays in the work area.
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  const int frame_x = 2 * GetSystemMetrics(SM_CXFRAME);
+  const int frame_y = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+  return SIZE{std::max<LONG>(1, work.right - work.left - frame_x), std::max<LONG>(1, work.bottom - work.top - frame_y)};
+}
+
+RECT CMJGameFrameWnd::DefaultRestoredRect() {
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  const SIZE least = GetMinimumSize(), room = ClientRoom();
+  const LONG work_width = work.right - work.left, work_height = work.bottom - work.top;
+  const LONG width = std::min(std::max<LONG>(least.cx, work_width * 3 / 4), room.cx);
+  const LONG height = std::min(std::max<LONG>(least.cy, work_height * 3 / 4), room.cy);
+  const LONG left = work.left + (work_width - width) / 2, top = work.top + (work_height - height) / 2;
+  return RECT{left, top, left + width, top + height};
 }
 
 void CMJGameFrameWnd::OnGetMinMaxInfo(MINMAXINFO* limits) {

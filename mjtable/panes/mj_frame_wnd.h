@@ -51,8 +51,14 @@ class CMJGameFrameWnd : public CGameFrameWnd, public CMJPanesLink {
   // on a whole screen and the table takes what the window leaves it.
   void RecalcLayout(BOOL notify = TRUE) override;
   // The smallest window in which the table and the column fit whole; never
-  // more than the screen's work area.
+  // more than the work area leaves it inside a window manager's frame.
   SIZE GetMinimumSize();
+  // The client area of the largest window that stands whole, frame and
+  // all, in the work area.
+  static SIZE ClientRoom();
+  // Where the frame stands restored, until the user sizes it: in the middle
+  // of the work area, three quarters of it or the minimum size if larger.
+  RECT DefaultRestoredRect();
 
   // The panes by their own classes; null when missing.
   CWnd* GetTablePane() const;

@@ -62,6 +62,11 @@ void CMJOperateView::DoDataExchange(CDataExchange* dx) {
 void CMJOperateView::OnInitialUpdate() {
   CGameFormView::OnInitialUpdate();
   SetScrollSizes(MM_TEXT, SIZE{0, 0});
+  // The pane may have its size already: the buttons, which it has only
+  // now, take their places without waiting for the next.
+  CRect client;
+  GetClientRect(&client);
+  if (client.Width() != 0 && m_btnClose.GetSafeHwnd()) LayoutButtons(client.Width(), client.Height());
 }
 
 void CMJOperateView::LoadSkin() {

@@ -13,6 +13,7 @@
 #include "mjtable/mj_game_app.h"
 #include "mjtable/scene/mj_scene.h"
 #include "mjtable/scene/tool_button.h"
+#include "platform/core/tip_placement.h"
 
 namespace {
 constexpr int kIconLayer = 4;
@@ -54,6 +55,17 @@ constexpr ToolInfo kTools[CMJScene::kToolButtonCount] = {
 constexpr int kAutoPlaySlot = 3;
 
 bool Watching(CMJGameApp* app) { return app && app->IsWatching(); }
+
+// The tool button under the pointer, on the table; empty when none.
+RECT ToolUnderPointer(CMJScene& scene) {
+  for (int slot = 0; slot < CMJScene::kToolButtonCount; ++slot) {
+    const Control* c = scene.Entities().GetControl(scene.ToolControlId(slot));
+    const Entity* e = c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
+    if (e && e->IsVisible() && scene.IsPointerOverEntity(e))
+      return RECT{e->GetLeft(), e->GetTop(), e->GetRight(), e->GetBottom()};
+  }
+  return RECT{};
+}
 }  // namespace
 
 BUTTONFRAME* CMJScene::SystemBar() { return dynamic_cast<BUTTONFRAME*>(Entities().FindObject(m_systemBar)); }
@@ -251,14 +263,14 @@ void CMJScene::ShowTooltip(const char* text) {
   const int32_t h = std::max<int32_t>(text_h, GetFontHeight()) + 2 * kTipMargin;
   tip->Resize(w, h);
   tip->SetSize(w, h);
-  // Its bottom edge at the pointer, and all of it on the table.
-  const POINT mouse = GetRootPosition();
-  const int32_t width = GetViewInfo().width;
-  const int32_t x = width > w ? std::clamp<int32_t>(mouse.x, w / 2, width - w / 2) : mouse.x;
-  const int32_t y = std::max<int32_t>(mouse.y - h / 2, h / 2);
+  // As a desktop tip stands, on the table as on a screen: below the
+  // pointer, or above it and clear of the button where the table ends below.
+  const ViewState view = GetViewInfo();
+  const RECT table{0, 0, view.width, view.height};
+  const RECT place = plat::PlaceTip(GetRootPosition(), SIZE{w, h}, ToolUnderPointer(*this), table);
   tip->SetDisplayFactor(0);
   tip->Show();
-  MoveEntity(tip, x, y);
+  MoveEntity(tip, place.left + (w + 1) / 2, place.top + (h + 1) / 2);
   tip->Commit();
   tip->FillBackColor();
   if (note.width > 0 && note.height > 0)

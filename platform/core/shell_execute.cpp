@@ -1,7 +1,6 @@
 #include "platform/core/shell_execute.h"
 
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -25,6 +24,9 @@ struct OpenerExit {
   bool done = false;
   int code = 0;
 };
+
+// What the call answers for an opener that took the target (above 32).
+constexpr INT kOpened = 42;
 
 HINSTANCE Result(INT code) { return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(code)); }
 
@@ -53,24 +55,17 @@ HINSTANCE ShellExecute(HWND, LPCSTR, LPCSTR file, LPCSTR parameters, LPCSTR, INT
   else if (file && *file) target = file;
   if (target.empty()) return Result(SE_ERR_FNF);
   target = IsWebAddress(target) ? GbkToUtf8(target) : ResolveFilePath(target);
-  if (target.front() == '-') {
-    std::fprintf(stderr, "ShellExecute: refused %s\n", target.c_str());
-    return Result(SE_ERR_ACCESSDENIED);
-  }
+  if (target.front() == '-') return Result(SE_ERR_ACCESSDENIED);
 
   const char* configured = std::getenv("MJ_SHELL_OPEN");
   std::string opener = configured ? configured : plat::FindInPath("xdg-open");
-  std::fprintf(stderr, "ShellExecute: open %s%s\n", target.c_str(), opener.empty() ? " (no opener)" : "");
   if (opener.empty()) return Result(SE_ERR_NOASSOC);
 
   plat::SpawnRequest request;
   request.program = opener;
   request.argv = {opener, target};
   pid_t pid = plat::Spawn(request);
-  if (pid < 0) {
-    std::fprintf(stderr, "ShellExecute: %s could not be started\n", opener.c_str());
-    return Result(SE_ERR_NOASSOC);
-  }
+  if (pid < 0) return Result(SE_ERR_NOASSOC);
   auto verdict = std::make_shared<OpenerExit>();
   plat::ReapInBackground(pid, [verdict](int code) {
     std::lock_guard<std::mutex> hold(verdict->lock);
@@ -79,9 +74,7 @@ HINSTANCE ShellExecute(HWND, LPCSTR, LPCSTR file, LPCSTR parameters, LPCSTR, INT
     verdict->ended.notify_all();
   });
   std::unique_lock<std::mutex> hold(verdict->lock);
-  if (verdict->ended.wait_for(hold, kOpenerVerdict, [&] { return verdict->done; }) && verdict->code != 0) {
-    std::fprintf(stderr, "ShellExecute: %s could not open %s (exit %d)\n", opener.c_str(), target.c_str(), verdict->code);
-    return Result(SE_ERR_NOASSOC);
-  }
-  return Result(42);
+  if (verdict->ended.wait_for(hold, kOpenerVerdict, [&] { return verdict->done; }) && verdict->code != 0)
+    return Result(SE_ERR_DDEFAIL);
+  return Result(kOpened);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/gbk.h"
+#include "platform/core/rect.h"
 #include "platform/display/connection_watch.h"
 #include "platform/display/sdl_windows.h"
 #include "platform/core/threads.h"
@@ -147,25 +148,39 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       SDL_Window* sdl = windows_.Find(w);
       if (destroyed.count(w) || !IsTopLevelShown(w)) {
         windows_.Destroy(w);
+        given_.erase(w);
         continue;
       }
       if (!sdl) {
         unshown.push_back(w);
         continue;
       }
-      // What the window manager gave is not asked back.
+      windows_.FollowTitle(w);
+      // Under a window manager a maximised or minimised window stands where
+      // it puts it, and a restored one where the program put it, unless
+      // that is what the window manager gave; without one, always where the
+      // program put it.
+      const bool managed = windows_.WindowManagerRuns();
+      const bool asked = managed && AskShowState(w, sdl);
+      const bool placed_by_manager = managed && (DWORD(GetWindowLong(w, GWL_STYLE)) & (WS_MAXIMIZE | WS_MINIMIZE));
       RECT r{};
       GetWindowRect(w, &r);
-      const int width = std::max<int>(1, r.right - r.left), height = std::max<int>(1, r.bottom - r.top);
-      int x = 0, y = 0, shown_width = 0, shown_height = 0;
-      SDL_GetWindowPosition(sdl, &x, &y);
-      SDL_GetWindowSize(sdl, &shown_width, &shown_height);
-      if (x != r.left || y != r.top) SDL_SetWindowPosition(sdl, r.left, r.top);
-      if (shown_width != width || shown_height != height) SDL_SetWindowSize(sdl, width, height);
+      // What the window manager gave is not asked back: only a place the
+      // program chose since then, not one the window followed while the
+      // window manager was still moving it.
+      RECT& given = given_[w];
+      if (!asked && !placed_by_manager && !EqualRect(&r, &given)) {
+        const int width = std::max<int>(1, r.right - r.left), height = std::max<int>(1, r.bottom - r.top);
+        if (r.left != given.left || r.top != given.top) SDL_SetWindowPosition(sdl, r.left, r.top);
+        if (width != given.right - given.left || height != given.bottom - given.top)
+          SDL_SetWindowSize(sdl, width, height);
+        given = r;
+      }
       Show(w);
     }
     for (HWND w : windows_.Create(unshown)) {
       SDL_Window* sdl = windows_.Find(w);
+      GetWindowRect(w, &given_[w]);
       if (!watch_) WatchConnection(sdl);
       KeepMinimumSize(w, sdl, DWORD(GetWindowLong(w, GWL_STYLE)));
       Show(w);
@@ -183,6 +198,29 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     }
     windows_.Follow(activation_changed, order_changed);
     if (activation_changed || order_changed) spoke_ = true;
+  }
+
+  // The program maximised, minimised or restored the window: the window
+  // manager is asked to do the same. True when it was asked.
+  static bool AskShowState(HWND w, SDL_Window* sdl) {
+    const DWORD style = DWORD(GetWindowLong(w, GWL_STYLE));
+    const Uint32 shown = SDL_GetWindowFlags(sdl);
+    if (style & WS_MINIMIZE) {
+      if (shown & SDL_WINDOW_MINIMIZED) return false;
+      SDL_MinimizeWindow(sdl);
+      return true;
+    }
+    if (shown & SDL_WINDOW_MINIMIZED) {
+      SDL_RestoreWindow(sdl);  // back to what it was, maximised or not; the next look sees which
+      return true;
+    }
+    const bool maximised = (style & WS_MAXIMIZE) != 0;
+    if (maximised == ((shown & SDL_WINDOW_MAXIMIZED) != 0)) return false;
+    if (maximised)
+      SDL_MaximizeWindow(sdl);
+    else
+      SDL_RestoreWindow(sdl);
+    return true;
   }
 
   // The window manager is told how small a sizable window of this thread
@@ -245,20 +283,25 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     if (watch->Running()) watch_ = std::move(watch);
   }
 
-  // The user or the window manager moved or sized the shown window: the
-  // window takes its place and size, and lays itself out for them.
+  // The user or the window manager moved, sized, maximised, minimised or
+  // restored the shown window: the window takes its state, place and size,
+  // and lays itself out for them. Its place restored stays its own, so
+  // that a window maximised by the window manager is restored where it was.
   void FollowShownWindow(Uint32 sdl_id) {
     HWND w = windows_.WindowOf(sdl_id);
     if (!w) return;
     SDL_Window* sdl = windows_.Find(w);
+    const Uint32 shown = SDL_GetWindowFlags(sdl);
+    const WPARAM state = (shown & SDL_WINDOW_MINIMIZED)   ? SIZE_MINIMIZED
+                         : (shown & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED
+                                                          : SIZE_RESTORED;
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(sdl, &x, &y);
     SDL_GetWindowSize(sdl, &width, &height);
-    RECT r{};
-    GetWindowRect(w, &r);
     if (width < 1 || height < 1) return;
-    if (r.left == x && r.top == y && r.right - r.left == width && r.bottom - r.top == height) return;
-    SetWindowPos(w, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT placed{x, y, x + width, y + height};
+    win::TakeDesktopPlacement(w, state, placed);
+    given_[w] = placed;
   }
 
   POINT ToScreen(Uint32 sdl_id, int x, int y) {
@@ -320,7 +363,9 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
           if (HWND w = windows_.WindowOf(e.window.windowID)) PostMessage(w, WM_CLOSE, 0, 0);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (HWND w = windows_.WindowOf(e.window.windowID)) Show(w);
-        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) {
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
+                   e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                   e.window.event == SDL_WINDOWEVENT_RESTORED) {
           FollowShownWindow(e.window.windowID);
         } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
           PointerLeft();
@@ -382,6 +427,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   std::set<HWND> changed_, destroyed_;
   bool activation_changed_ = false, order_changed_ = false;  // under lock_
   SdlWindows windows_;
+  std::map<HWND, RECT> given_;  // where the window manager or the program last put each shown window
   std::map<int, SDL_Cursor*> cursors_;
   int shown_cursor_ = -1;
   POINT pointer_{};

@@ -1,6 +1,7 @@
 #include "platform/display/sdl_windows.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/core/gbk.h"
@@ -29,6 +30,13 @@ HWND EnabledOwned(HWND disabled) {
       if (owner == disabled) return t;
   }
   return nullptr;
+}
+
+// The window's title as the desktop shows it.
+std::string TitleOf(HWND window) {
+  char title[512] = {};
+  GetWindowText(window, title, sizeof title);
+  return GbkToUtf8(title);
 }
 
 }  // namespace
@@ -60,10 +68,15 @@ std::vector<HWND> SdlWindows::Create(const std::vector<HWND>& windows) {
   std::stable_sort(order.begin(), order.end(), [](HWND a, HWND b) { return OwnerDepth(a) < OwnerDepth(b); });
   std::vector<HWND> made;
   for (HWND w : order) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    const int width = std::max<int>(1, r.right - r.left), height = std::max<int>(1, r.bottom - r.top);
     const DWORD style = Style(w), ex_style = DWORD(GetWindowLong(w, GWL_EXSTYLE));
+    // A window shown maximised or minimised from the start is made where
+    // it stands restored: that is where the window manager restores it to.
+    RECT r{};
+    if (style & (WS_MAXIMIZE | WS_MINIMIZE))
+      r = win::RestoredRect(w);
+    else
+      GetWindowRect(w, &r);
+    const int width = std::max<int>(1, r.right - r.left), height = std::max<int>(1, r.bottom - r.top);
     const WindowKind kind = KindOf(w);
     const WindowTraits traits = TraitsOf(kind, style);
     Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -77,23 +90,40 @@ std::vector<HWND> SdlWindows::Create(const std::vector<HWND>& windows) {
       // title bar and panels; the window follows what it is given.
       if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
       if (style & WS_MAXIMIZE) flags |= SDL_WINDOW_MAXIMIZED;
+      if (style & WS_MINIMIZE) flags |= SDL_WINDOW_MINIMIZED;
       if (!traits.framed) flags |= SDL_WINDOW_BORDERLESS;
       if (ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
       if (kind == WindowKind::kNotice || (ex_style & WS_EX_TOOLWINDOW)) flags |= SDL_WINDOW_SKIP_TASKBAR;
     }
-    char title[512] = {};
-    GetWindowText(w, title, sizeof title);
-    SDL_Window* sdl = SDL_CreateWindow(GbkToUtf8(title).c_str(), r.left, r.top, width, height, flags);
+    const std::string title = TitleOf(w);
+    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), r.left, r.top, width, height, flags);
     if (!sdl) continue;
+    x11::SetLegacyTitle(sdl, title.c_str());
     // A notice belongs to nobody on Windows; here it stands above the
     // program's main window, as a dialog stands above its owner.
     x11::Describe(sdl, traits, style, kind == WindowKind::kNotice ? MainWindow() : Find(GetWindow(w, GW_OWNER)));
     windows_[w] = Shown{sdl, kind, ++made_};
     window_manager_ = x11::WindowManagerRuns(sdl);
+    if (!window_manager_ && (style & (WS_MAXIMIZE | WS_MINIMIZE))) {
+      // Nobody maximises it: it stands where the program put it.
+      RECT placed{};
+      GetWindowRect(w, &placed);
+      SDL_SetWindowPosition(sdl, placed.left, placed.top);
+      SDL_SetWindowSize(sdl, std::max<int>(1, placed.right - placed.left), std::max<int>(1, placed.bottom - placed.top));
+    }
     SDL_ShowWindow(sdl);
     made.push_back(w);
   }
   return made;
+}
+
+void SdlWindows::FollowTitle(HWND window) {
+  SDL_Window* sdl = Find(window);
+  if (!sdl) return;
+  const std::string title = TitleOf(window);
+  if (title == SDL_GetWindowTitle(sdl)) return;
+  SDL_SetWindowTitle(sdl, title.c_str());
+  x11::SetLegacyTitle(sdl, title.c_str());
 }
 
 void SdlWindows::Destroy(HWND window) {

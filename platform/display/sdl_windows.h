@@ -28,6 +28,8 @@ class SdlWindows {
   SdlWindows& operator=(const SdlWindows&) = delete;
 
   SDL_Window* Find(HWND window) const;
+  // Whether a window manager places, frames and maximises the windows.
+  bool WindowManagerRuns() const { return window_manager_; }
   HWND WindowOf(Uint32 sdl_id) const;
 
   // Makes and maps the SDL windows of shown top-level windows that have
@@ -35,6 +37,8 @@ class SdlWindows {
   // above. Returns those made.
   std::vector<HWND> Create(const std::vector<HWND>& windows);
   void Destroy(HWND window);
+  // The shown window takes the window's title.
+  void FollowTitle(HWND window);
 
   // SDL's focus events, as they come; then, once the events are read, what
   // they mean for the activation.

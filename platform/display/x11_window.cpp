@@ -85,6 +85,19 @@ void Describe(SDL_Window* window, const WindowTraits& traits, DWORD style, SDL_W
   XFlush(x.display);
 }
 
+void SetLegacyTitle(SDL_Window* window, const char* utf8) {
+  const XWindow x = Of(window);
+  if (!x || !utf8) return;
+  // Plain STRING where the text is Latin-1, compound text otherwise.
+  char* list[] = {const_cast<char*>(utf8)};
+  XTextProperty title{};
+  if (Xutf8TextListToTextProperty(x.display, list, 1, XStdICCTextStyle, &title) < Success) return;
+  XSetWMName(x.display, x.window, &title);
+  XSetWMIconName(x.display, x.window, &title);
+  XFree(title.value);
+  XFlush(x.display);
+}
+
 bool WindowManagerRuns(SDL_Window* window) {
   const XWindow x = Of(window);
   if (!x) return false;

@@ -20,6 +20,10 @@ namespace display::x11 {
 // window manager from giving it.
 void Describe(SDL_Window* window, const WindowTraits& traits, DWORD style, SDL_Window* transient_for);
 
+// The title for the tools that read the legacy WM_NAME and WM_ICON_NAME,
+// as compound text (SDL leaves its UTF-8 bytes there taken for Latin-1).
+void SetLegacyTitle(SDL_Window* window, const char* utf8);
+
 // Whether a window manager runs on the window's screen.
 bool WindowManagerRuns(SDL_Window* window);
 

@@ -21,6 +21,7 @@
 // (f) DefaultProcHook: lets the painting and input layers give DefWindowProc
 //     their default handling (WM_ERASEBKGND, WM_PAINT, WM_SETCURSOR...).
 // (g) KeyTranslator: what TranslateMessage does.
+// (h) the work area; (i) where the desktop put a shown window.
 //
 // Hooks are set once at start-up, before the threads that use them run.
 #pragma once
@@ -157,6 +158,18 @@ void RemoveDefaultProcHook(DefaultProcHook hook);
 // edge, it is moved inside (as far as its size allows). Set by the screen;
 // until then, or with an empty rectangle, nothing is moved.
 void SetWorkArea(const RECT& area);
+
+// ---- (i) the desktop's placement of a shown window ----
+
+// The window manager moved, sized, maximised, minimised or restored a shown
+// top-level window: it takes the state (SIZE_RESTORED, SIZE_MAXIMIZED or
+// SIZE_MINIMIZED) and, unless minimised, the rectangle, and hears of them
+// as SetWindowPos and ShowWindow tell (WM_SIZE once, of the new state).
+void TakeDesktopPlacement(HWND window, WPARAM size_kind, const RECT& rect);
+
+// Where the window stands when neither maximised nor minimised: where a
+// window shown maximised from the start is restored to.
+RECT RestoredRect(HWND window);
 
 // ---- (g) TranslateMessage ----
 

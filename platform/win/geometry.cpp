@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/core/rect.h"
 #include "platform/win/internal.h"
 
 using namespace win;
@@ -119,6 +120,47 @@ bool PlaceInZOrderLocked(Window& w, HWND insert_after) {
   return before != *siblings;
 }
 
+constexpr DWORD kShowStates = WS_MINIMIZE | WS_MAXIMIZE;
+
+// The state ShowWindow's command leaves a window in: minimised, maximised
+// or neither (0). Restoring a window minimised from maximised maximises it.
+DWORD StateAfter(int command, DWORD state, bool restore_to_maximized) {
+  switch (command) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+      return WS_MINIMIZE;
+    case SW_SHOWMAXIMIZED:
+      return WS_MAXIMIZE;
+    case SW_SHOWNORMAL:
+      return 0;
+    case SW_RESTORE:
+      return state == WS_MINIMIZE && restore_to_maximized ? WS_MAXIMIZE : 0;
+    default:
+      return state;
+  }
+}
+
+// WM_SIZE of the window's new state, at its size.
+void SendSizeOfState(HWND window, DWORD state) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const WPARAM kind = state == WS_MINIMIZE ? SIZE_MINIMIZED : state == WS_MAXIMIZE ? SIZE_MAXIMIZED : SIZE_RESTORED;
+  SendMessage(window, WM_SIZE, kind, MAKELPARAM(WORD(client.right), WORD(client.bottom)));
+}
+
+// Moves and sizes the window (WM_SIZE of its state comes with a new size);
+// true when its size changed.
+bool MoveTo(HWND window, const RECT& place) {
+  RECT before{}, after{};
+  GetWindowRect(window, &before);
+  if (EqualRect(&before, &place)) return false;
+  SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  GetWindowRect(window, &after);
+  return after.right - after.left != before.right - before.left || after.bottom - after.top != before.bottom - before.top;
+}
+
 // Visibility without messages; true when it changed.
 bool SetVisibleFlag(HWND window, bool visible) {
   std::unique_lock<std::shared_mutex> lock(Windows().mutex);
@@ -196,6 +238,7 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy, 
     moved = r.left != was.left || r.top != was.top;
     resized = r.right - r.left != was.right - was.left || r.bottom - r.top != was.bottom - was.top;
     w->rect = r;
+    if (!(w->style & kShowStates)) w->normal_rect = r;
     if (!(pos.flags & SWP_NOZORDER)) reordered = PlaceInZOrderLocked(*w, pos.hwndInsertAfter);
   }
   bool shown = (flags & SWP_SHOWWINDOW) && SetVisibleFlag(window, true);
@@ -231,29 +274,28 @@ BOOL ShowWindow(HWND window, int command) {
   if (!IsWindow(window)) return FALSE;
   const bool was_visible = (style & WS_VISIBLE) != 0;
   const bool visible = command != SW_HIDE;
-  DWORD state = style & (WS_MINIMIZE | WS_MAXIMIZE);
-  switch (command) {
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE:
-      state = WS_MINIMIZE;
-      break;
-    case SW_SHOWMAXIMIZED:
-      state = WS_MAXIMIZE;
-      break;
-    case SW_SHOWNORMAL:
-    case SW_RESTORE:
-      state = 0;
-      break;
-    default:
-      break;
-  }
+  const DWORD was_state = style & kShowStates;
   if (visible != was_visible) SendMessage(window, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
-  bool state_changed = state != (style & (WS_MINIMIZE | WS_MAXIMIZE));
-  if (state_changed) {
+  // A top-level window maximised fills the work area, and restored it is
+  // back where it was before; minimised, it keeps its place.
+  std::optional<RECT> place;
+  DWORD state = was_state;
+  {
     std::unique_lock<std::shared_mutex> lock(Windows().mutex);
-    if (Window* w = FindLocked(window)) w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | state;
+    if (Window* w = FindLocked(window)) {
+      state = StateAfter(command, was_state, w->restore_to_maximized);
+      if (state != was_state) {
+        w->style = (w->style & ~kShowStates) | state;
+        if (state == WS_MINIMIZE) w->restore_to_maximized = was_state == WS_MAXIMIZE;
+        if (IsTopLevel(*w)) {
+          if (state == WS_MAXIMIZE && Windows().work_area) place = *Windows().work_area;
+          if (state == 0) place = w->normal_rect;
+        }
+      }
+    }
   }
+  const bool state_changed = state != was_state;
+  const bool resized = place && MoveTo(window, *place);
   if (visible != was_visible) {
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
@@ -266,15 +308,35 @@ BOOL ShowWindow(HWND window, int command) {
     if (!visible && was_visible) win::detail::PassActivationOn(window);
   }
   if (state_changed) {
-    RECT client{};
-    GetClientRect(window, &client);
-    WPARAM kind = state == WS_MINIMIZE ? SIZE_MINIMIZED
-                  : state == WS_MAXIMIZE ? SIZE_MAXIMIZED
-                                         : SIZE_RESTORED;
-    SendMessage(window, WM_SIZE, kind, MAKELPARAM(WORD(client.right), WORD(client.bottom)));
+    // A window that changed size heard WM_SIZE of its new state already.
+    if (!resized) SendSizeOfState(window, state);
     win::detail::Notify(window, WindowChange::kStyleChanged);
   }
   return was_visible ? TRUE : FALSE;
+}
+
+void win::TakeDesktopPlacement(HWND window, WPARAM size_kind, const RECT& rect) {
+  const DWORD state = size_kind == SIZE_MAXIMIZED ? WS_MAXIMIZE : size_kind == SIZE_MINIMIZED ? WS_MINIMIZE : 0;
+  DWORD was_state = 0;
+  {
+    std::unique_lock<std::shared_mutex> lock(Windows().mutex);
+    Window* w = FindLocked(window);
+    if (!w || !IsTopLevel(*w)) return;
+    was_state = w->style & kShowStates;
+    w->style = (w->style & ~kShowStates) | state;
+    if (state == WS_MINIMIZE && was_state != WS_MINIMIZE) w->restore_to_maximized = was_state == WS_MAXIMIZE;
+  }
+  // Minimised, the window keeps the place it is restored to.
+  const bool resized = state != WS_MINIMIZE && MoveTo(window, rect);
+  if (state == was_state) return;
+  if (!resized) SendSizeOfState(window, state);
+  win::detail::Notify(window, WindowChange::kStyleChanged);
+}
+
+RECT win::RestoredRect(HWND window) {
+  std::shared_lock<std::shared_mutex> lock(Windows().mutex);
+  const Window* w = FindLocked(window);
+  return w ? w->normal_rect : RECT{};
 }
 
 BOOL IsWindowVisible(HWND window) {

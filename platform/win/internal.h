@@ -198,6 +198,8 @@ struct Window {
   DWORD style = 0;
   DWORD ex_style = 0;
   RECT rect{};  // in the parent's client coordinates (screen for top level)
+  RECT normal_rect{};  // the rectangle it has neither maximised nor minimised
+  bool restore_to_maximized = false;  // minimised from maximised: restored, it is maximised again
   std::string text;
   LONG_PTR user_data = 0;
   LONG_PTR id = 0;

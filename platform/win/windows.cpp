@@ -197,6 +197,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     if (!child && parent && (FindLocked(parent)->ex_style & WS_EX_TOPMOST)) ex_style |= WS_EX_TOPMOST;
     w->ex_style = ex_style;
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    w->normal_rect = w->rect;
     w->instance = instance;
     w->extra.assign(size_t(cls->info.cbWndExtra), 0);
     if (child) {

@@ -94,9 +94,26 @@ class XDisplay {
   bool Click(int x, int y, int button = 1) const {
     return Run(kPointer, {"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
   }
+  // Two clicks within the window manager's double-click time.
+  bool DoubleClick(int x, int y) const {
+    return Run(kPointer, {"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay",
+                          std::to_string(kDoubleClickGapMs), "1"});
+  }
+  // The left button held from one place to another, by way of the middle,
+  // at a hand's pace: a window manager takes a press and motion that come
+  // all at once for a click.
+  bool Drag(int x, int y, int to_x, int to_y) const {
+    const std::string pause = kHandPace;
+    return Run(kPointer, {"mousemove", std::to_string(x), std::to_string(y), "sleep", pause, "mousedown", "1",
+                          "sleep", pause, "mousemove", std::to_string((x + to_x) / 2), std::to_string((y + to_y) / 2),
+                          "sleep", pause, "mousemove", std::to_string(to_x), std::to_string(to_y), "sleep", pause,
+                          "mouseup", "1"});
+  }
   bool MovePointer(int x, int y) const { return Run(kPointer, {"mousemove", std::to_string(x), std::to_string(y)}); }
   // A key by its X name ("Escape").
   bool Key(const std::string& name) const { return Run(kPointer, {"key", name}); }
+  // Text typed key by key into the window with the keyboard focus.
+  bool Type(const std::string& text) const { return Run(kPointer, {"type", "--delay", "30", text}); }
   // The whole screen as a PNG file.
   bool Shot(const std::string& path) const {
     return Run(kPython, {"-c", "import sys\nfrom PIL import ImageGrab\nImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])",
@@ -105,6 +122,8 @@ class XDisplay {
 
  private:
   static constexpr int kStartMs = 10000;
+  static constexpr int kDoubleClickGapMs = 80;  // well inside openbox's 500
+  static constexpr const char* kHandPace = "0.2";  // seconds between the steps of a drag
 
   static bool HasPillow() {
     return access(kPython, X_OK) == 0 && RunWith(kPython, {"-c", "import PIL.ImageGrab"}, {});

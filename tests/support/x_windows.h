@@ -1,14 +1,16 @@
 // What an X server shows, read through a connection of the test's own: the
 // mapped windows that say what they are (_NET_WM_WINDOW_TYPE), whom they
 // stand above (WM_TRANSIENT_FOR), where they are on the screen and how they
-// are stacked, and which holds the keyboard focus. Include it last: the X headers define words such as None and
-// Bool.
+// are stacked, which holds the keyboard focus, and what a window's title,
+// window manager state and frame are. Include it last: the X headers define
+// words such as None and Bool.
 #pragma once
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +68,90 @@ class XWindows {
     return focus;
   }
 
+  // The title as a legacy tool reads it (WM_NAME: STRING is Latin-1,
+  // COMPOUND_TEXT the X standard's), in UTF-8.
+  std::string LegacyTitle(::Window w) {
+    return Forgiving([&] {
+      XTextProperty property{};
+      std::string title;
+      if (!XGetWMName(display_, w, &property)) return title;
+      if (property.encoding == XA_STRING) {
+        for (unsigned long i = 0; i < property.nitems; ++i) {
+          const unsigned char c = property.value[i];
+          if (c < 0x80) {
+            title.push_back(char(c));
+          } else {
+            title.push_back(char(0xC0 | c >> 6));
+            title.push_back(char(0x80 | (c & 0x3F)));
+          }
+        }
+      } else if (property.encoding == Intern("COMPOUND_TEXT")) {
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(display_, &property, &list, &count) >= Success && count > 0) title = list[0];
+        if (list) XFreeStringList(list);
+      }
+      XFree(property.value);
+      return title;
+    });
+  }
+
+  // The title the window gives the window manager (_NET_WM_NAME, UTF-8).
+  std::string Title(::Window w) {
+    return Forgiving([&] {
+      const std::vector<unsigned char> bytes = Property(w, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8);
+      return std::string(bytes.begin(), bytes.end());
+    });
+  }
+
+  // The window manager's state of the window (_NET_WM_STATE), by atom names.
+  std::vector<std::string> States(::Window w) {
+    return Forgiving([&] {
+      std::vector<std::string> names;
+      const std::vector<unsigned char> bytes = Property(w, Intern("_NET_WM_STATE"), XA_ATOM, 32);
+      for (size_t at = 0; at + sizeof(long) <= bytes.size(); at += sizeof(long)) {
+        long atom = 0;
+        std::memcpy(&atom, bytes.data() + at, sizeof atom);
+        if (char* name = XGetAtomName(display_, ::Atom(atom))) {
+          names.emplace_back(name);
+          XFree(name);
+        }
+      }
+      return names;
+    });
+  }
+
+  // The window manager's frame round the window (_NET_FRAME_EXTENTS).
+  struct Extents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+  };
+  Extents FrameExtents(::Window w) {
+    return Forgiving([&] {
+      Extents e;
+      const std::vector<unsigned char> bytes = Property(w, Intern("_NET_FRAME_EXTENTS"), XA_CARDINAL, 32);
+      if (bytes.size() < 4 * sizeof(long)) return e;
+      long sides[4] = {};
+      std::memcpy(sides, bytes.data(), sizeof sides);
+      e = Extents{int(sides[0]), int(sides[1]), int(sides[2]), int(sides[3])};
+      return e;
+    });
+  }
+
+  // Where the window is on the screen now, mapped or not.
+  Shown Placed(::Window w) {
+    return Forgiving([&] {
+      Shown shown;
+      shown.window = w;
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display_, w, &attributes)) return shown;
+      ::Window child = 0;
+      XTranslateCoordinates(display_, w, Root(), 0, 0, &shown.left, &shown.top, &child);
+      shown.right = shown.left + attributes.width;
+      shown.bottom = shown.top + attributes.height;
+      return shown;
+    });
+  }
+
   // The largest mapped window of a type, if any.
   std::optional<Shown> Largest(const std::string& type) {
     std::optional<Shown> largest;
@@ -112,6 +198,23 @@ class XWindows {
       found = *reinterpret_cast<::Window*>(data);
     if (data) XFree(data);
     return found;
+  }
+
+  // A property's items of `type` and `format` (8 or 32; 32-bit items come
+  // as longs), as bytes; empty when it is missing or of another type.
+  std::vector<unsigned char> Property(::Window w, ::Atom property, ::Atom type, int format) {
+    ::Atom got_type = 0;
+    int got_format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned char> bytes;
+    constexpr long kMostLongs = 1024;
+    if (XGetWindowProperty(display_, w, property, 0, kMostLongs, False, type, &got_type, &got_format, &count, &after,
+                           &data) == Success &&
+        got_type == type && got_format == format && data)
+      bytes.assign(data, data + count * (format == 32 ? sizeof(long) : 1));
+    if (data) XFree(data);
+    return bytes;
   }
 
   std::string TypeOf(::Window w) {

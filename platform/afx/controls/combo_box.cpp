@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kDropClass = "ComboLBox";
 constexpr int kMaxShown = 8;  // rows of the open list before it would scroll
+constexpr int kListEdge = 1;  // the open list's dark edge, as WS_BORDER draws it
 constexpr UINT kOpenListKey = VK_F1 + 3;  // F4
 
 struct ComboItem {
@@ -144,9 +145,13 @@ void ComboState::Open() {
   RECT r;
   GetWindowRect(window(), &r);
   int rows = std::min<int>(int(items_.size()), kMaxShown);
-  int height = rows * ItemHeight() + 2;
+  int height = rows * ItemHeight() + 2 * kListEdge;
   if (drop_height_ > ItemHeight()) height = std::min(height, drop_height_);
-  drop_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kDropClass, "", WS_POPUP | WS_BORDER, r.left, r.bottom,
+  // Below the box, or above it where the screen ends below: never over it.
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  const int top = r.bottom + height > work.bottom && r.top - height >= work.top ? r.top - height : r.bottom;
+  drop_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kDropClass, "", WS_POPUP | WS_BORDER, r.left, top,
                          r.right - r.left, height, window(), nullptr, nullptr, nullptr);
   if (!drop_) return;
   SetWindowLongPtr(drop_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -275,12 +280,14 @@ LRESULT ComboState::DropHandle(HWND drop, UINT message, WPARAM wparam, LPARAM lp
       HDC dc = BeginPaint(drop, &ps);
       RECT all;
       GetClientRect(drop, &all);
+      FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));  // the list's dark edge
+      InflateRect(&all, -kListEdge, -kListEdge);
       FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
       HGDIOBJ old = SelectObject(dc, font());
       SetBkMode(dc, TRANSPARENT);
       int height = ItemHeight();
       for (size_t i = 0; i < items_.size() && int(i) < kMaxShown; ++i) {
-        RECT row{all.left, int(i) * height, all.right, int(i + 1) * height};
+        RECT row{all.left, kListEdge + int(i) * height, all.right, kListEdge + int(i + 1) * height};
         bool hot = int(i) == hot_;
         if (hot) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -295,7 +302,7 @@ LRESULT ComboState::DropHandle(HWND drop, UINT message, WPARAM wparam, LPARAM lp
       int y = SHORT(HIWORD(uintptr_t(lparam)));
       RECT all;
       GetClientRect(drop, &all);
-      int row = y >= 0 && y < all.bottom ? y / ItemHeight() : -1;
+      int row = y >= kListEdge && y < all.bottom - kListEdge ? (y - kListEdge) / ItemHeight() : -1;
       if (row >= int(items_.size())) row = -1;
       if (row != hot_ && row >= 0) {
         hot_ = row;
@@ -315,7 +322,7 @@ LRESULT ComboState::DropHandle(HWND drop, UINT message, WPARAM wparam, LPARAM lp
       RECT all;
       GetClientRect(drop, &all);
       if (!PtInRect(&all, p)) return 0;
-      int row = p.y / ItemHeight();
+      int row = std::max(0, int(p.y) - kListEdge) / ItemHeight();
       Close();
       if (row < int(items_.size())) Choose(row, true);
       return 0;

@@ -7,6 +7,7 @@
 #include "platform/afx/common_controls.h"
 #include "platform/afx/controls/classes.h"
 #include "platform/afx/controls/control_base.h"
+#include "platform/core/tip_placement.h"
 
 namespace afx::controls {
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kHideTimer = 2;
-constexpr int kBelowPointer = 20;  // clear of the arrow
-constexpr int kAbovePointer = 2;
 
 struct Tool {
   HWND window;
@@ -44,7 +43,7 @@ class TipState final : public ControlState {
   int max_width_ = 300;
   UINT initial_ms_ = 500;
   UINT autopop_ms_ = 5000;
-  POINT cursor_{};
+  POINT pointer_{};  // where the mouse last moved over the pending tool, on the screen
 };
 
 Tool* TipState::Find(const TOOLINFO& info) {
@@ -80,6 +79,18 @@ void TipState::Paint(HDC dc) {
 // The window a tool lies in.
 HWND ToolWindow(const Tool& tool) { return (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.window; }
 
+// Where the tool is on the screen.
+RECT ToolOnScreen(const Tool& tool) {
+  RECT r{};
+  if (tool.flags & TTF_IDISHWND) {
+    GetWindowRect(ToolWindow(tool), &r);
+    return r;
+  }
+  r = tool.rect;
+  MapWindowPoints(tool.window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 void TipState::Show() {
   if (!pending_ || pending_->text.empty()) return;
   // The tool's window may have gone from the screen while the tip waited
@@ -95,13 +106,12 @@ void TipState::Show() {
   DrawText(dc, shown_.c_str(), int(shown_.size()), &size, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(window(), dc);
-  // Below the pointer, or above it where the screen ends below.
-  const int width = size.right + 6, height = size.bottom + 4;
+  // Where the pointer came to rest, as desktop tips stand.
+  const SIZE tip{size.right + 6, size.bottom + 4};
   RECT work{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-  int top = cursor_.y + kBelowPointer;
-  if (top + height > work.bottom) top = cursor_.y - height - kAbovePointer;
-  SetWindowPos(window(), HWND_TOPMOST, cursor_.x, top, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  const RECT r = plat::PlaceTip(pointer_, tip, ToolOnScreen(*pending_), work);
+  SetWindowPos(window(), HWND_TOPMOST, r.left, r.top, tip.cx, tip.cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   InvalidateRect(window(), nullptr, TRUE);
   SetTimer(window(), kHideTimer, autopop_ms_, nullptr);
 }
@@ -167,9 +177,11 @@ LRESULT TipState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         if (tool != pending_) {
           Hide();
           pending_ = tool;
-          cursor_ = client;
-          ClientToScreen(msg->hwnd, &cursor_);
           if (tool) SetTimer(window(), kShowTimer, initial_ms_, nullptr);
+        }
+        if (tool && !IsWindowVisible(window())) {
+          pointer_ = client;
+          ClientToScreen(msg->hwnd, &pointer_);
         }
       } else if (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN || msg->message == WM_MOUSELEAVE) {
         Hide();

@@ -292,6 +292,7 @@ TEST_F(ChatPane, TheFaceButtonOpensThePickerAboveItAndAPickedFaceIsSent) {
   }
   view->SetFaceFolder((faces.path() + "/").c_str());
   view->Relayout(1);
+  view->InputBox().ShowWindow(SW_SHOW);  // as the game's ready message shows it
   view->SendMessage(WM_COMMAND, CGameChatView::kFaceButtonId);
   CFacePickerWnd& picker = view->FacePicker();
   ASSERT_NE(picker.m_hWnd, nullptr);
@@ -302,6 +303,7 @@ TEST_F(ChatPane, TheFaceButtonOpensThePickerAboveItAndAPickedFaceIsSent) {
   view->FaceButton().GetWindowRect(&button);
   EXPECT_EQ(grid.right, button.right);
   EXPECT_EQ(grid.bottom, button.top);
+  EXPECT_EQ(grid.Width(), CFacePickerWnd::kWidth + 2 * CFacePickerWnd::kFrame);
   HWND made = picker.m_hWnd;
   view->SendMessage(WM_COMMAND, CGameChatView::kFaceButtonId);  // made once
   EXPECT_EQ(picker.m_hWnd, made);
@@ -309,6 +311,9 @@ TEST_F(ChatPane, TheFaceButtonOpensThePickerAboveItAndAPickedFaceIsSent) {
   Pump();
   ASSERT_EQ(channel.chats.size(), 1u);
   EXPECT_EQ(channel.chats[0].substr(0, 5), "<><z=");
+  // The keys go on to the input box.
+  const HWND focus = ::GetFocus(), input = view->InputBox().m_hWnd;
+  EXPECT_TRUE(focus == input || ::IsChild(input, focus)) << "the focus is not in the chat's input";
 }
 
 TEST_F(ChatPane, ThePhraseFileFillsTheHistoryTrimmedAndCut) {

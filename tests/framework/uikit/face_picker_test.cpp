@@ -57,9 +57,8 @@ class FacePicker : public afx_test::Screen {
     picker.SetOwner(&owner);
     picker.SetFaceFolder((faces.path() + "/").c_str());
     ASSERT_TRUE(picker.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 400, 100, 240, 24, owner.m_hWnd, nullptr));
-    int width = 0, height = 0;
-    picker.GetSize(width, height);
-    picker.SetWindowPos(nullptr, 400, 100, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE size = picker.GetWindowSize();
+    picker.SetWindowPos(nullptr, 400, 100, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   std::vector<UINT> Ids() const {
     std::vector<UINT> ids;
@@ -90,9 +89,12 @@ TEST_F(FacePicker, FacesAreTheLoadableFilesWithANumberAboveZero) {
   picker.GetSize(width, height);
   EXPECT_EQ(width, 240);
   EXPECT_EQ(height, 24);
+  // The window is the grid inside a one-pixel edge.
+  EXPECT_EQ(picker.GetWindowSize().cx, 242);
+  EXPECT_EQ(picker.GetWindowSize().cy, 26);
   CRect second;
   picker.GetFaceButton(1)->GetWindowRect(&second);
-  EXPECT_EQ(second, CRect(424, 100, 448, 124));
+  EXPECT_EQ(second, CRect(425, 101, 449, 125));
 }
 
 TEST_F(FacePicker, RowsOfTenAndNoMoreThanTheGridsButtons) {
@@ -116,7 +118,7 @@ TEST_F(FacePicker, RowsOfTenAndNoMoreThanTheGridsButtons) {
     if (c.count == 256) {
       CRect last;
       grid.GetFaceButton(255)->GetWindowRect(&last);
-      EXPECT_EQ(last, CRect(5 * 24, 25 * 24, 6 * 24, 26 * 24));
+      EXPECT_EQ(last, CRect(5 * 24 + 1, 25 * 24 + 1, 6 * 24 + 1, 26 * 24 + 1));
       EXPECT_EQ(grid.GetFaceButton(256), nullptr);
     }
     grid.DestroyWindow();
@@ -141,20 +143,20 @@ TEST_F(FacePicker, AClickHidesTheGridAndSendsTheFaceNumber) {
     ReleaseDC(nullptr, screen);
     return n;
   };
-  EXPECT_GT(count(RECT{400, 100, 424, 124}, RGB(40, 40, 220)), 50);
-  EXPECT_GT(count(RECT{424, 100, 448, 124}, kFace), 50);
-  EXPECT_EQ(count(RECT{400, 100, 424, 124}, kFace), 0);
-  EXPECT_GT(count(RECT{424, 100, 448, 124}, kWhite), 200);
+  EXPECT_GT(count(RECT{401, 101, 425, 125}, RGB(40, 40, 220)), 50);
+  EXPECT_GT(count(RECT{425, 101, 449, 125}, kFace), 50);
+  EXPECT_EQ(count(RECT{401, 101, 425, 125}, kFace), 0);
+  EXPECT_GT(count(RECT{425, 101, 449, 125}, kWhite), 200);
   TempFolder pictures;
   EXPECT_TRUE(display::SavePng(picker.m_hWnd, ShotPath(pictures, "face_picker.png")));
   // Under the mouse a face stands on black.
-  win::InjectMouseMove(POINT{424 + 12, 100 + 12});
+  win::InjectMouseMove(POINT{425 + 12, 101 + 12});
   afx_test::Pump();
   picker.UpdateWindow();
-  EXPECT_GT(count(RECT{424, 100, 448, 124}, RGB(0, 0, 0)), 200);
-  EXPECT_EQ(count(RECT{400, 100, 424, 124}, RGB(0, 0, 0)), 0);
+  EXPECT_GT(count(RECT{425, 101, 449, 125}, RGB(0, 0, 0)), 200);
+  EXPECT_EQ(count(RECT{401, 101, 425, 125}, RGB(0, 0, 0)), 0);
 
-  afx_test::ClickAt(POINT{424 + 12, 100 + 12});
+  afx_test::ClickAt(POINT{425 + 12, 101 + 12});
   afx_test::Pump();
   EXPECT_EQ(owner.faces, std::vector<WPARAM>{3});
   EXPECT_FALSE(picker.IsWindowVisible());

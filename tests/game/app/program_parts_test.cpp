@@ -369,7 +369,8 @@ TEST_F(ProgramParts, TheScreenshotIsWhereTheChatSaysItIsInThisSystemsWayOfWritin
 
 // The rules button hands the page to the desktop's opener. One that cannot
 // open it ends with an error at once, as xdg-open does without a browser:
-// nothing comes up on the screen, so the chat tells the player.
+// nothing comes up on the screen, so the chat tells the player that the
+// opener failed.
 TEST_F(ProgramParts, ARulesPageThatNoBrowserOpenedIsToldInTheChat) {
   ASSERT_NO_FATAL_FAILURE(Start(nullptr));
   auto* main = dynamic_cast<CMJGameFrameWnd*>(app.m_pMainWnd);
@@ -378,7 +379,7 @@ TEST_F(ProgramParts, ARulesPageThatNoBrowserOpenedIsToldInTheChat) {
   ASSERT_NE(operate, nullptr);
   const std::string asked = folder.path() + "/asked.txt";
   const std::string rules(app.GetRulesUrl().GetString());
-  const std::string told = "无法打开" + rules + "：本机没有可以打开网页的程序";
+  const std::string told = "无法打开" + rules + "：打开网页的程序出错";
   struct Case {
     int exit_code;
     bool told;

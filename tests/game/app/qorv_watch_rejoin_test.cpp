@@ -89,12 +89,20 @@ class QorvTwoPrograms : public ::testing::Test {
   void TearDown() override { server.Stop(); }
 
   // Each program's pictures in a folder of its own, `name`; the user goes
-  // by that name at the table.
+  // by that name at the table. Each program runs from a folder of its own
+  // too, without a Qorv.ini: the tiles are judged in the first skin,
+  // whatever skin a player last chose in the build's own folder.
   std::unique_ptr<testsupport::PipedProgram> StartHall(std::vector<std::string> env, uint32_t user,
                                                        bool watching = false, std::string name = {}) {
     const std::string folder = shots_dir + "/" + (name.empty() ? std::to_string(user) : name);
     std::filesystem::create_directories(folder);
     env.push_back("QORV_SHOTS=" + folder);
+    const std::string program = programs.path() + "/" + (name.empty() ? std::to_string(user) : name);
+    if (!std::filesystem::exists(program)) {
+      std::filesystem::create_directories(program);
+      qorv_test::MakeProgramFolder(program);
+    }
+    env.push_back("MJ_MODULE_DIR=" + program);
     std::vector<std::string> args = qorv_test::HallArgs(server.port(), user, 0, watching);
     if (!name.empty()) args.insert(args.end(), {"--name", name});
     return std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, args, env, kWaitMs);
@@ -116,6 +124,7 @@ class QorvTwoPrograms : public ::testing::Test {
 
   gameserver::GameServer server;
   TempFolder shots;
+  TempFolder programs;
   std::string shots_dir;
   std::unique_ptr<testsupport::PipedProgram> watcher, player;
 };

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/render/render_surface.h"
@@ -105,9 +106,16 @@ TEST_F(SdlProgramFrame, TheColumnKeepsItsWidthTheTableTakesTheRestAndTheWindowKe
   const SIZE shown = SizeTo(sdl, 600, 400);
   EXPECT_GE(shown.cx, least.cx);
   EXPECT_GE(shown.cy, least.cy);
+  // The least window leaves the window manager's frame room on the screen:
+  // on a screen only as wide as the table and the column, the table gives
+  // up those few pixels and no more.
   RECT client{};
   ::GetClientRect(table, &client);
-  EXPECT_GE(client.right, CMJGameInfo::kMinLargeTable.cx - 2);
+  const LONG given_up = std::max<LONG>(0, CMJGameInfo::kMinLargeTable.cx + whole_column - least.cx);
+  EXPECT_LE(given_up, 2 * GetSystemMetrics(SM_CXFRAME) + 8) << "the least window is far narrower than the screen";
+  const LONG splitter = ScreenRect(column).left - ScreenRect(table).right;
+  EXPECT_LE(splitter, 4) << "the table and the column stand apart";
+  EXPECT_GE(client.right, std::min<LONG>(CMJGameInfo::kMinLargeTable.cx - 2, least.cx - whole_column - splitter));
   EXPECT_GE(client.bottom, CMJGameInfo::kMinLargeTable.cy - 2);
   // The program itself cannot make it smaller either.
   ::SetWindowPos(frame, nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER);

@@ -2,12 +2,23 @@
 // (openbox on a virtual display of its own), played by mouse: each pop-up
 // it opens (the player list's menu, the face picker, a face's tooltip, the
 // see-hand popup) is, to the X server, a window of its kind that belongs to
-// the window it came from, stands above it and inside the screen; the first
-// click on a face sends it, a click elsewhere closes the picker, and a click
-// on the table leaves the see-hand popup on top, where one click answers.
+// the window it came from, stands above it and inside the screen; the face
+// picker has a drop-down's dark edge round its grid; the first click on a
+// face sends it and leaves the keys to the chat's input, a click elsewhere
+// closes the picker, and a click on the table leaves the see-hand popup on
+// top, where one click answers. Its legacy title reads as its title does, a
+// tool button's tip stands by the pointer and clear of the button, a page
+// that the desktop's opener fails to open is told apart from one that no
+// opener is there for (in the chat and the daily log, never on standard
+// error), and the main window, shown maximised from the start, restored by
+// a double click on its title bar stands whole on the screen, at the size
+// and place it had before, however often it is maximised and restored.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -15,6 +26,7 @@
 #include <vector>
 
 #include "peers/gameserver/server/game_server.h"
+#include "platform/core/gbk.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
 #include "support/piped_program.h"
@@ -22,14 +34,15 @@
 #include "support/temp_folder.h"
 #include "support/x_display.h"
 #include "tests/game/app/program_table.h"
+#include "tests/game/support/png_reader.h"
 // Last: the X headers.
 #include "support/x_windows.h"
 
 namespace {
 
 using Shown = testsupport::XWindows::Shown;
+using qorv_test::PngPicture;
 
-constexpr int kWidth = 1024, kHeight = 768;
 constexpr uint32_t kWaitMs = 30000;  // a loaded machine starts the program slowly
 constexpr uint32_t kChatRequest = 201210;
 constexpr uint32_t kSeeHandAsk = 221050;
@@ -37,33 +50,63 @@ constexpr uint32_t kSeeHandReply = 221052;
 constexpr size_t kReplyAgreeAt = 20;
 constexpr uint32_t kAsker = 2001;
 constexpr int kFaceCell = 24;        // the picker's grid
+constexpr int kPickerEdge = 1;       // the dark edge round it
+constexpr int kPickerGridWidth = 240;
+constexpr int kHallFaces = 21, kFacesPerRow = 10;
 constexpr int kSeeHandHeight = 80;   // the popup's full height at 96 dpi
+constexpr int kPointerDepth = 20;    // the arrow below the pointer's hot spot
+constexpr int kDark = 0x40;          // no colour channel of a dark edge reaches this
+constexpr int kChatThrottleMs = 2000;  // between two of a player's chat lines
 
 const std::string kNormal = "_NET_WM_WINDOW_TYPE_NORMAL";
 const std::string kMenu = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
 const std::string kDropdown = "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU";
 const std::string kTooltip = "_NET_WM_WINDOW_TYPE_TOOLTIP";
 const std::string kNotice = "_NET_WM_WINDOW_TYPE_NOTIFICATION";
+const std::string kMaximisedVertically = "_NET_WM_STATE_MAXIMIZED_VERT";
+const std::string kMaximisedHorizontally = "_NET_WM_STATE_MAXIMIZED_HORZ";
 
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
   int x() const { return (left + right) / 2; }
   int y() const { return (top + bottom) / 2; }
+  bool Inside(const Box& o) const { return left >= o.left && top >= o.top && right <= o.right && bottom <= o.bottom; }
+  bool Meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  bool operator==(const Box&) const = default;
 };
 
-// The rectangle that follows `key` in the program's report ("key":[l,t,r,b]).
-std::optional<Box> RectAt(const std::string& report, const std::string& key) {
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << "[" << b.left << "," << b.top << "," << b.right << "," << b.bottom << "]";
+}
+
+Box BoxOf(const Shown& w) { return Box{w.left, w.top, w.right, w.bottom}; }
+
+// The rectangles that follow `key` in the program's report: "key":[l,t,r,b]
+// gives one, "key":[[l,t,r,b],...] each of the list.
+std::vector<Box> RectsAt(const std::string& report, const std::string& key) {
+  std::vector<Box> boxes;
   const size_t at = report.find("\"" + key + "\":[");
-  if (at == std::string::npos) return std::nullopt;
-  Box b;
+  if (at == std::string::npos) return boxes;
   const char* from = report.c_str() + at + key.size() + 3;
-  while (*from == '[') ++from;
-  if (std::sscanf(from, "%d,%d,%d,%d", &b.left, &b.top, &b.right, &b.bottom) != 4) return std::nullopt;
-  return b;
+  const bool list = *from == '[';
+  do {
+    while (*from == '[' || *from == ',') ++from;
+    Box b;
+    int used = 0;
+    if (std::sscanf(from, "%d,%d,%d,%d]%n", &b.left, &b.top, &b.right, &b.bottom, &used) != 4) break;
+    boxes.push_back(b);
+    from += used;
+  } while (list && *from == ',');
+  return boxes;
+}
+
+std::optional<Box> RectAt(const std::string& report, const std::string& key) {
+  const std::vector<Box> boxes = RectsAt(report, key);
+  return boxes.empty() ? std::nullopt : std::optional<Box>(boxes.front());
 }
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -89,8 +132,15 @@ std::string Describe(const std::vector<Shown>& windows) {
   return out.str();
 }
 
-class QorvUnderWindowManager : public ::testing::Test {
+bool Dark(uint32_t rgb) { return (rgb >> 16 & 0xFF) < kDark && (rgb >> 8 & 0xFF) < kDark && (rgb & 0xFF) < kDark; }
+
+// The program at a table on a screen of its own under openbox, started by
+// its hall with a report of what the pointer meets and an opener the test
+// makes and takes away.
+class QorvOnDesktop : public ::testing::Test {
  protected:
+  QorvOnDesktop(int width, int height) : width_(width), height_(height), screen_(width, height) {}
+
   void SetUp() override {
     if (!testsupport::XDisplay::Available() || access(testsupport::XDisplay::kWindowManager, X_OK) != 0)
       GTEST_SKIP() << "needs Xvfb, xdotool, python3 with Pillow and openbox";
@@ -101,10 +151,23 @@ class QorvUnderWindowManager : public ::testing::Test {
     ASSERT_TRUE(x_->Connected());
     ASSERT_TRUE(Within([&] { return x_->WindowManagerRuns(); })) << "openbox did not start";
     report_ = folder_.path() + "/table.json";
-    hall_ = std::make_unique<testsupport::PipedProgram>(
-        MJ_HALL_PROGRAM, qorv_test::HallArgs(server_.port(), 1001, 0),
-        std::vector<std::string>{"DISPLAY=" + screen_.Name(), "SDL_AUDIODRIVER=dummy", "QORV_TABLE_REPORT=" + report_},
-        kWaitMs);
+    opener_ = folder_.path() + "/opener";
+    opened_ = folder_.path() + "/opened.txt";
+    std::vector<std::string> env = {"DISPLAY=" + screen_.Name(), "SDL_AUDIODRIVER=dummy",
+                                    "QORV_TABLE_REPORT=" + report_, "MJ_SHELL_OPEN=" + opener_};
+    if (OwnProgramFolder()) {
+      std::filesystem::create_directory(program_folder());
+      qorv_test::MakeProgramFolder(program_folder());
+      env.push_back("MJ_MODULE_DIR=" + program_folder());
+    }
+    // Standard error joins the hall's output: what the program writes there
+    // is seen.
+    // A title of the game's own, past ASCII: the legacy title must carry it.
+    std::vector<std::string> args = qorv_test::HallArgs(server_.port(), 1001, 0);
+    const auto title = std::find(args.begin(), args.end(), "--title");
+    ASSERT_NE(title, args.end());
+    *(title + 1) = GbkToUtf8("麻将");
+    hall_ = std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, args, env, kWaitMs, true);
     ASSERT_TRUE(hall_->Started());
   }
   void TearDown() override {
@@ -115,11 +178,17 @@ class QorvUnderWindowManager : public ::testing::Test {
     server_.Stop();
   }
 
+  // A program folder of the test's own, for its daily log (the hall's
+  // faces are not in it).
+  virtual bool OwnProgramFolder() const { return false; }
+  std::string program_folder() const { return folder_.path() + "/program"; }
+  std::string Report() const { return ReadText(report_); }
+
   // The report's rectangle of `key`, once the program shows it.
   Box Reported(const std::string& key) {
     std::optional<Box> box;
-    EXPECT_TRUE(Within([&] { return (box = RectAt(ReadText(report_), key)).has_value(); }))
-        << "the program reports no " << key << ": " << ReadText(report_) << hall_->Seen();
+    EXPECT_TRUE(Within([&] { return (box = RectAt(Report(), key)).has_value(); }))
+        << "the program reports no " << key << ": " << Report() << hall_->Seen();
     return box.value_or(Box{});
   }
 
@@ -135,6 +204,12 @@ class QorvUnderWindowManager : public ::testing::Test {
     return Within([&] { return x_->OfType(type).empty(); });
   }
 
+  Shown MainWindow() {
+    std::optional<Shown> main;
+    EXPECT_TRUE(Within([&] { return (main = x_->Largest(kNormal)).has_value(); })) << Describe(x_->Windows());
+    return main.value_or(Shown{});
+  }
+
   // A pop-up that belongs to `owner`, above it and inside the screen, as
   // the X server shows them now.
   void ExpectAboveAndInside(const Shown& popup, const Shown& owner, const char* what) {
@@ -146,25 +221,39 @@ class QorvUnderWindowManager : public ::testing::Test {
     };
     EXPECT_EQ(popup.transient_for, owner.window) << what << " belongs to nobody:" << Describe(now);
     EXPECT_GT(stacked(popup), stacked(owner)) << what << " is under its window:" << Describe(now);
-    EXPECT_GE(popup.left, 0) << what;
-    EXPECT_GE(popup.top, 0) << what;
-    EXPECT_LE(popup.right, kWidth) << what << " runs past the screen's right edge";
-    EXPECT_LE(popup.bottom, kHeight) << what << " runs past the screen's bottom";
+    EXPECT_TRUE(BoxOf(popup).Inside(Screen())) << what << " " << BoxOf(popup) << " runs off the screen";
   }
 
+  Box Screen() const { return Box{0, 0, width_, height_}; }
+
+  // Starts a hand with a click on the start button; the tool buttons, once shown.
+  std::vector<Box> StartHand() {
+    const Box start = Reported("start");
+    EXPECT_TRUE(screen_.Click(start.x(), start.y()));
+    std::vector<Box> tools;
+    EXPECT_TRUE(Within([&] { return !(tools = RectsAt(Report(), "tools")).empty(); }))
+        << "no tool buttons after the start: " << Report();
+    return tools;
+  }
+
+  const int width_, height_;
   gameserver::GameServer server_;
-  testsupport::XDisplay screen_{kWidth, kHeight};
+  testsupport::XDisplay screen_;
   std::optional<testsupport::XWindows> x_;
   TempFolder folder_;
-  std::string report_;
+  std::string report_, opener_, opened_;
   std::unique_ptr<testsupport::PipedProgram> hall_;
+};
+
+class QorvUnderWindowManager : public QorvOnDesktop {
+ protected:
+  QorvUnderWindowManager() : QorvOnDesktop(1024, 768) {}
 };
 
 TEST_F(QorvUnderWindowManager, PopupsAreOfTheirKindAboveTheirWindowAndAnswerTheFirstClick) {
   const Box face_button = Reported("face");
   const Box first_player = Reported("players");
-  std::optional<Shown> main;
-  ASSERT_TRUE(Within([&] { return (main = x_->Largest(kNormal)).has_value(); })) << Describe(x_->Windows());
+  const std::optional<Shown> main = MainWindow();
   const Box table{main->left + 100, main->top + 100, main->left + 300, main->top + 300};
 
   // The player list's menu, opened at the right end of a row, stays on the screen.
@@ -174,19 +263,49 @@ TEST_F(QorvUnderWindowManager, PopupsAreOfTheirKindAboveTheirWindowAndAnswerTheF
   ASSERT_TRUE(screen_.Key("Escape"));
   ASSERT_TRUE(Gone(kMenu)) << "Escape left the menu open";
 
-  // The face picker over the face button; a face's tooltip over the picker.
+  // The face picker over the face button, its grid whole inside a dark
+  // edge, as a drop-down list has; a face's tooltip over the picker, by the
+  // pointer and clear of the face.
   ASSERT_TRUE(screen_.Click(face_button.x(), face_button.y()));
   const Shown picker = Awaited(kDropdown);
   ExpectAboveAndInside(picker, *main, "the face picker");
-  const int face_x = picker.left + kFaceCell / 2, face_y = picker.top + kFaceCell / 2;
-  ASSERT_TRUE(screen_.MovePointer(face_x, face_y));
+  const int rows = (kHallFaces + kFacesPerRow - 1) / kFacesPerRow;
+  EXPECT_EQ(picker.width(), kPickerGridWidth + 2 * kPickerEdge);
+  EXPECT_EQ(picker.height(), rows * kFaceCell + 2 * kPickerEdge);
+  PngPicture shot;
+  ASSERT_TRUE(Within([&] {
+    const std::string path = folder_.path() + "/picker.png";
+    return screen_.Shot(path) && shot.Load(path) && shot.width == width_;
+  }));
+  int edge = 0, dark = 0;
+  for (int x = picker.left; x < picker.right; ++x)
+    for (int y : {picker.top, picker.bottom - 1}) ++edge, dark += Dark(shot.At(x, y));
+  for (int y = picker.top; y < picker.bottom; ++y)
+    for (int x : {picker.left, picker.right - 1}) ++edge, dark += Dark(shot.At(x, y));
+  EXPECT_EQ(dark, edge) << "the picker's edge is not dark all round: white on the white chat";
+  const Box face{picker.left + kPickerEdge, picker.top + kPickerEdge, picker.left + kPickerEdge + kFaceCell,
+                 picker.top + kPickerEdge + kFaceCell};
+  ASSERT_TRUE(screen_.MovePointer(face.x(), face.y()));
   const Shown tip = Awaited(kTooltip);
   ExpectAboveAndInside(tip, picker, "the face's tooltip");
+  EXPECT_FALSE(BoxOf(tip).Meets(face)) << "the tip " << BoxOf(tip) << " hides its face " << face;
+  EXPECT_TRUE(tip.top >= face.y() + kPointerDepth || tip.bottom <= face.y()) << "the tip is not by the pointer";
 
-  // One click on the face sends it, and the picker goes.
-  ASSERT_TRUE(screen_.Click(face_x, face_y));
+  // One click on the face sends it, and the picker goes; what the player
+  // types next goes into the chat's input, and Enter sends it once the
+  // chat's pause between lines is over.
+  ASSERT_TRUE(screen_.Click(face.x(), face.y()));
   EXPECT_TRUE(server_.WaitForRequest(kChatRequest, int(kWaitMs))) << "the first click on a face sent nothing";
   EXPECT_TRUE(Gone(kDropdown)) << "the picker stayed after a face was picked";
+  const std::string typed = "abc";
+  ASSERT_TRUE(screen_.Type(typed));
+  gameserver::Request line;
+  const auto sent = [&] {
+    EXPECT_TRUE(screen_.Key("Return"));
+    return server_.WaitForRequest(kChatRequest, kChatThrottleMs, &line);
+  };
+  ASSERT_TRUE(Within(sent)) << "the keys typed after a face reached no chat input";
+  EXPECT_NE(std::string(line.body.begin(), line.body.end()).find(typed), std::string::npos);
 
   // A click elsewhere closes the picker.
   ASSERT_TRUE(screen_.Click(face_button.x(), face_button.y()));
@@ -226,5 +345,183 @@ TEST_F(QorvUnderWindowManager, PopupsAreOfTheirKindAboveTheirWindowAndAnswerTheF
   ASSERT_GE(reply.body.size(), kReplyAgreeAt + 4);
   EXPECT_EQ(LoadLe32(reply.body.data() + kReplyAgreeAt), 1u);
 }
+
+TEST_F(QorvUnderWindowManager, ItsLegacyTitleReadsRightAndAToolTipStandsByThePointerClearOfItsButton) {
+  const Shown main = MainWindow();
+  const std::string title = x_->Title(main.window);
+  ASSERT_EQ(title, GbkToUtf8("麻将"));
+  EXPECT_EQ(x_->LegacyTitle(main.window), title) << "a tool that reads WM_NAME gets something else";
+
+  // The pointer rests on each tool button in turn: its tip stands below
+  // the pointer's arrow or just above it, clear of the button, on the table.
+  const std::vector<Box> tools = StartHand();
+  for (const Box& tool : tools) {
+    SCOPED_TRACE(::testing::Message() << "tool " << tool);
+    const int x = tool.x(), y = tool.y();
+    ASSERT_TRUE(screen_.MovePointer(x, y - 1));
+    ASSERT_TRUE(screen_.MovePointer(x, y));
+    std::optional<Box> tip;
+    ASSERT_TRUE(Within([&] { return (tip = RectAt(Report(), "tip")).has_value(); })) << Report();
+    EXPECT_FALSE(tip->Meets(tool)) << "the tip " << *tip << " stands over its button";
+    EXPECT_TRUE(tip->top >= y + kPointerDepth || tip->bottom <= y) << "the tip " << *tip << " is not by the pointer";
+    EXPECT_TRUE(tip->Inside(BoxOf(main))) << "the tip " << *tip << " runs off the table";
+    // Away from the bar, the tip goes.
+    ASSERT_TRUE(screen_.MovePointer((main.left + main.right) / 2, main.top + 40));
+    ASSERT_TRUE(Within([&] { return Report().find("\"tip\":null") != std::string::npos; })) << Report();
+  }
+}
+
+class QorvOpeningPages : public QorvUnderWindowManager {
+ protected:
+  bool OwnProgramFolder() const override { return true; }
+};
+
+TEST_F(QorvOpeningPages, APageTheOpenerFailsOnIsToldApartFromOneNoOpenerIsThereFor) {
+  const Box rules = Reported("rules");
+  const auto told = [&](const char* why) {
+    const std::string chat = Report();
+    size_t n = 0;
+    for (size_t at = chat.find(why); at != std::string::npos; at = chat.find(why, at + 1)) ++n;
+    return n;
+  };
+  // The program's texts are GBK; the report is UTF-8.
+  const std::string failed = GbkToUtf8("：打开网页的程序出错"), none = GbkToUtf8("：本机没有可以打开网页的程序");
+  struct Case {
+    const char* what;
+    int exit_code;  // -1: no opener at all
+    const std::string* line;
+  } cases[] = {
+      {"an opener that fails", 1, &failed},
+      {"no opener", -1, &none},
+      {"an opener that opens it", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(opener_);
+    if (c.exit_code >= 0) {
+      std::ofstream(opener_) << "#!/bin/sh\necho \"$1\" >> '" << opened_ << "'\nexit " << c.exit_code << "\n";
+      ASSERT_EQ(chmod(opener_.c_str(), 0755), 0);
+    }
+    const size_t failed_before = told(failed.c_str()), none_before = told(none.c_str());
+    const size_t asked_before = ReadText(opened_).size();
+    ASSERT_TRUE(screen_.Click(rules.x(), rules.y()));
+    if (c.line) {
+      ASSERT_TRUE(Within([&] { return told(c.line->c_str()) > (c.line == &failed ? failed_before : none_before); }))
+          << "the chat does not say why: " << Report();
+    } else {
+      ASSERT_TRUE(Within([&] { return ReadText(opened_).size() > asked_before; })) << "the opener was not asked";
+    }
+    EXPECT_EQ(told(failed.c_str()), failed_before + (c.line == &failed));
+    EXPECT_EQ(told(none.c_str()), none_before + (c.line == &none));
+  }
+  // The program's daily log keeps what became of each; its standard error
+  // has nothing of it.
+  std::string logs;
+  for (const auto& entry : std::filesystem::directory_iterator(program_folder()))
+    if (entry.path().extension() == ".log") logs += GbkToUtf8(ReadText(entry.path().string()));
+  EXPECT_NE(logs.find("the program that opens web pages failed"), std::string::npos) << logs;
+  EXPECT_NE(logs.find("no program here opens web pages"), std::string::npos) << logs;
+  EXPECT_NE(logs.find("handed to the browser"), std::string::npos) << logs;
+  EXPECT_EQ(hall_->Seen().find("ShellExecute"), std::string::npos) << hall_->Seen();
+}
+
+struct ScreenSize {
+  int width, height;
+};
+
+class QorvRestored : public QorvOnDesktop, public ::testing::WithParamInterface<ScreenSize> {
+ protected:
+  QorvRestored() : QorvOnDesktop(GetParam().width, GetParam().height) {}
+
+  bool Maximised(const Shown& w) {
+    const std::vector<std::string> states = x_->States(w.window);
+    const auto has = [&](const std::string& s) { return std::find(states.begin(), states.end(), s) != states.end(); };
+    return has(kMaximisedVertically) && has(kMaximisedHorizontally);
+  }
+
+  // Where the main window stands once the window manager has it maximised
+  // (filling the screen's width and reaching its bottom) or restored (in
+  // its state and at a place of its own): it tells the state and the place
+  // apart, in either order.
+  Box Settled(const Shown& main, bool maximised) {
+    Box now;
+    EXPECT_TRUE(Within([&] {
+      now = BoxOf(x_->Placed(main.window));
+      const bool fills = now.left == 0 && now.right == width_ && now.bottom == height_;
+      return Maximised(main) == maximised && fills == maximised;
+    })) << (maximised ? "not maximised: " : "not restored: ") << now;
+    return now;
+  }
+
+  // A double click on the title bar maximises or restores.
+  Box Toggle(const Shown& main, bool to_maximised) {
+    const Box at = BoxOf(x_->Placed(main.window));
+    const testsupport::XWindows::Extents frame = x_->FrameExtents(main.window);
+    EXPECT_TRUE(screen_.DoubleClick(at.x(), at.top - std::max(frame.top, 2) / 2));
+    return Settled(main, to_maximised);
+  }
+
+  // What a player sees of the restored window: all of its client area and
+  // its title bar on the screen, and in it the chat's input, the face
+  // button and the tool bar whole, where the program says they are.
+  void ExpectWhole(const Shown& main, const Box& restored) {
+    const testsupport::XWindows::Extents frame = x_->FrameExtents(main.window);
+    EXPECT_TRUE(restored.Inside(Screen())) << "the restored window " << restored << " runs off the screen";
+    EXPECT_GE(restored.top - frame.top, 0) << "its title bar is off the screen";
+    std::string report;
+    ASSERT_TRUE(Within([&] {
+      report = Report();
+      const std::optional<Box> input = RectAt(report, "input");
+      return input && input->Inside(restored);
+    })) << "the chat's input is not in the window " << restored << ": " << report;
+    const std::optional<Box> face = RectAt(report, "face");
+    ASSERT_TRUE(face.has_value());
+    EXPECT_TRUE(face->Inside(restored)) << "the face button " << *face;
+    // The tool buttons stand whole above the window's bottom (on a small
+    // screen the bar hides to the left until the pointer comes).
+    for (const Box& tool : RectsAt(report, "tools"))
+      EXPECT_TRUE(tool.top >= restored.top && tool.bottom <= restored.bottom) << "a tool button " << tool;
+  }
+};
+
+TEST_P(QorvRestored, StandsWholeOnTheScreenAtTheSizeAndPlaceItHadBefore) {
+  const Shown main = MainWindow();
+  const Box maximised = Settled(main, true);
+  EXPECT_EQ(maximised.right - maximised.left, width_) << "shown maximised from the start, it does not fill the screen";
+  StartHand();
+
+  // Shown maximised from the start, restored it takes a size of its own.
+  const Box restored = Toggle(main, false);
+  EXPECT_LT(restored.bottom - restored.top, maximised.bottom - maximised.top);
+  ExpectWhole(main, restored);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    EXPECT_EQ(Toggle(main, true), maximised);
+    EXPECT_EQ(Toggle(main, false), restored);
+  }
+
+  // Moved and sized by the user, it is restored where he left it.
+  const testsupport::XWindows::Extents frame = x_->FrameExtents(main.window);
+  const int up = std::min(20, restored.top - frame.top);
+  ASSERT_TRUE(screen_.Drag(restored.x(), restored.top - frame.top / 2, restored.x(), restored.top - frame.top / 2 - up));
+  Box moved;
+  ASSERT_TRUE(Within([&] { return (moved = BoxOf(x_->Placed(main.window))).top == restored.top - up; }))
+      << "the drag did not move the window " << restored;
+  const int grow_x = std::clamp(width_ - moved.right - frame.right, 0, 40);
+  const int grow_y = std::clamp(height_ - moved.bottom - frame.bottom, 0, 30);
+  const int grip_x = moved.right + frame.right - 1, grip_y = moved.bottom + frame.bottom - 1;
+  ASSERT_TRUE(screen_.Drag(grip_x, grip_y, grip_x + grow_x, grip_y + grow_y));
+  Box left_by_user;
+  ASSERT_TRUE(Within([&] {
+    left_by_user = BoxOf(x_->Placed(main.window));
+    return left_by_user.right == moved.right + grow_x && left_by_user.bottom == moved.bottom + grow_y;
+  })) << "the drag did not size the window " << moved;
+  EXPECT_EQ(Toggle(main, true), maximised);
+  EXPECT_EQ(Toggle(main, false), left_by_user);
+  ExpectWhole(main, left_by_user);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, QorvRestored, ::testing::Values(ScreenSize{1280, 1024}, ScreenSize{800, 600}),
+                         [](const auto& info) { return std::to_string(info.param.width); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/control.h"
 #include "engine/input/pointer_input.h"
 #include "engine/widgets/advanced_button.h"
+#include "platform/core/tip_placement.h"
 #include "tests/mjtable/support/art_scene.h"
 #include "tests/mjtable/support/event_scene.h"
 
@@ -123,8 +124,8 @@ TEST_P(SystemBar, TheAutoPlayIndicatorShowsWhileAutoPlayIsOnAndChangesColour) {
 }
 
 // The tip of a tool button the pointer rests on fits its short word, stands
-// wholly on the table even at the bar's left end, and goes when the pointer
-// leaves the button.
+// wholly on the table even at the bar's left end, by the pointer and clear
+// of the button, and goes when the pointer leaves the button.
 TEST_P(SystemBar, AToolTipFitsItsWordStaysOnTheTableAndGoesWhenThePointerLeaves) {
   scene.ShowToolbar(1);
   if (Small()) scene.ExpandSystemBar();
@@ -145,8 +146,15 @@ TEST_P(SystemBar, AToolTipFitsItsWordStaysOnTheTableAndGoesWhenThePointerLeaves)
   const int32_t line = scene.GetFontHeight();
   EXPECT_LE(tip->GetHeight(), 2 * line) << "a one-line tip as tall as the whole note";
   EXPECT_LE(tip->GetWidth(), 4 * line) << "a two-character tip as wide as the whole note";
-  EXPECT_GE(tip->GetX() - tip->GetWidth() / 2, 0) << "the tip hangs off the table's left edge";
-  EXPECT_LE(tip->GetY() + tip->GetHeight() / 2, music->GetY()) << "the tip hides the pointer";
+  // As a desktop tip stands: wholly on the table, below the pointer's
+  // arrow or just above it, and never over the button it tells of.
+  EXPECT_GE(tip->GetLeft(), 0) << "the tip hangs off the table's left edge";
+  EXPECT_LE(tip->GetBottom(), screen.cy) << "the tip hangs off the table's bottom";
+  EXPECT_TRUE(tip->GetTop() >= music->GetY() + plat::kTipPointerDepth || tip->GetBottom() <= music->GetY())
+      << "the tip hides the pointer";
+  const bool apart = tip->GetRight() <= music->GetLeft() || music->GetRight() <= tip->GetLeft() ||
+                     tip->GetBottom() <= music->GetTop() || music->GetBottom() <= tip->GetTop();
+  EXPECT_TRUE(apart) << "the tip stands over its button";
   // Out to the table's cloth: the tip goes.
   scene.OnMouseMove(0, screen.cx / 2, screen.cy / 3);
   Run(3);

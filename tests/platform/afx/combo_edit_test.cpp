@@ -2,7 +2,8 @@
 // caret and selection, with CBN_EDITUPDATE and CBN_EDITCHANGE for the user's
 // typing only; the list drops down on F4 or the arrow, Up and Down walk it,
 // Enter chooses without reaching the dialog, and Enter with the list closed
-// is the dialog's default button.
+// is the dialog's default button; the open list has a dark edge and opens
+// above a field at the screen's bottom.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "afx_fixture.h"
 #include "platform/display/display.h"
+#include "platform/gdi/paint.h"
 #include "platform/gdi/screen.h"
 #include "platform/win/input.h"
 #include "support/shot_path.h"
@@ -71,6 +73,12 @@ class ComboEdit : public afx_test::Screen {
     CString text;
     combo.GetWindowText(text);
     return text.str();
+  }
+  // The open list (it holds the capture) and where it is; null when closed.
+  HWND DroppedList(CRect& where) const {
+    const HWND drop = combo.GetDroppedState() ? ::GetCapture() : nullptr;
+    if (drop) ::GetWindowRect(drop, &where);
+    return drop;
   }
   void Type(UINT ch) {
     ::SendMessage(edit, WM_CHAR, WPARAM(ch), 0);
@@ -199,11 +207,8 @@ TEST_F(ComboEdit, TheArrowOpensTheListAndAClickInItChooses) {
   combo.GetWindowRect(&r);
   afx_test::ClickAt(CPoint(r.right - 4, (r.top + r.bottom) / 2));
   Pump();
-  ASSERT_TRUE(combo.GetDroppedState());
-  HWND drop = ::GetCapture();
-  ASSERT_NE(drop, nullptr);
   CRect list;
-  ::GetWindowRect(drop, &list);
+  ASSERT_NE(DroppedList(list), nullptr);
   EXPECT_EQ(list.top, r.bottom);  // right below the field
   int row = (list.bottom - list.top) / 2;
   afx_test::ClickAt(CPoint(list.left + 10, list.top + row + row / 2));  // in the second row
@@ -215,6 +220,50 @@ TEST_F(ComboEdit, TheArrowOpensTheListAndAClickInItChooses) {
   Pump();
   EXPECT_FALSE(combo.GetDroppedState());
   EXPECT_EQ(::GetFocus(), edit);
+}
+
+// The open list has a drop-down's dark edge all round, and where the screen
+// ends below the field it opens above it, never over the field.
+TEST_F(ComboEdit, TheListHasADarkEdgeAndOpensAboveAFieldAtTheScreensBottom) {
+  combo.AddString("甲");
+  combo.AddString("乙");
+  CRect host_rect, field;
+  host.GetWindowRect(&host_rect);
+  combo.GetWindowRect(&field);
+  constexpr int kScreenBottom = 768, kLeftBelow = 5;  // less than a row
+  for (const bool at_bottom : {false, true}) {
+    SCOPED_TRACE(at_bottom ? "at the screen's bottom" : "room below");
+    if (at_bottom)
+      host.SetWindowPos(nullptr, host_rect.left, host_rect.top + kScreenBottom - kLeftBelow - field.bottom, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER);
+    CRect r;
+    combo.GetWindowRect(&r);
+    Press(VK_F1 + 3);  // F4
+    Pump();
+    CRect list;
+    const HWND drop = DroppedList(list);
+    ASSERT_NE(drop, nullptr);
+    if (at_bottom)
+      EXPECT_EQ(list.bottom, r.top);
+    else
+      EXPECT_EQ(list.top, r.bottom);
+    const auto picture = win::TopLevelSurface(drop);
+    ASSERT_NE(picture, nullptr);
+    const auto dark = [&](int x, int y) {
+      const uint32_t p = picture->Row(y)[x];
+      return (p >> 16 & 0xFF) < 0x40 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+    };
+    int edge = 0, dark_edge = 0;
+    for (int x = 0; x < picture->width(); ++x)
+      for (int y : {0, picture->height() - 1}) ++edge, dark_edge += dark(x, y);
+    for (int y = 0; y < picture->height(); ++y)
+      for (int x : {0, picture->width() - 1}) ++edge, dark_edge += dark(x, y);
+    EXPECT_EQ(dark_edge, edge) << "the list's edge is not dark all round";
+    EXPECT_FALSE(dark(picture->width() - 3, 2)) << "the list is dark inside";
+    Press(VK_ESCAPE);
+    Pump();
+    EXPECT_FALSE(combo.GetDroppedState());
+  }
 }
 
 TEST_F(ComboEdit, TheFieldShowsTheTypedTextLeftOfTheArrowButton) {

@@ -127,11 +127,12 @@ TEST_F(ProcessTest, ShellExecuteHandsTheAddressToTheOpener) {
 }
 
 // An opener that ends with an error at once (xdg-open without a browser)
-// has not opened the address: the call says there is no opener for it.
+// has not opened the address: the call says the opener failed, which is
+// not the same as having none.
 TEST_F(ProcessTest, ShellExecuteTellsAnOpenerThatFails) {
   EnvVar opener("MJ_SHELL_OPEN", script_);  // exits 7
   HINSTANCE result = ShellExecute(nullptr, "open", "iexplore", "http://127.0.0.1/rules/qorv.html", nullptr, 1);
-  EXPECT_EQ(reinterpret_cast<intptr_t>(result), SE_ERR_NOASSOC);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(result), SE_ERR_DDEFAIL);
   EXPECT_EQ(tmp_.Read("args.txt"), "[http://127.0.0.1/rules/qorv.html]\n") << "the opener was asked";
 }
 
@@ -141,6 +142,9 @@ TEST_F(ProcessTest, ShellExecuteRefusesOptionsAndWorksWithoutOpener) {
             SE_ERR_ACCESSDENIED);
   EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecute(nullptr, "open", nullptr, nullptr, nullptr, 1)), SE_ERR_FNF);
   EnvVar none("MJ_SHELL_OPEN", "");
+  EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecute(nullptr, "open", "http://127.0.0.1/", nullptr, nullptr, 1)),
+            SE_ERR_NOASSOC);
+  EnvVar missing("MJ_SHELL_OPEN", tmp_.path() + "/no-such-opener");
   EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecute(nullptr, "open", "http://127.0.0.1/", nullptr, nullptr, 1)),
             SE_ERR_NOASSOC);
   EXPECT_FALSE(tmp_.Exists("args.txt"));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/core/rect.h"
 #include "recorder.h"
 
 namespace {
@@ -192,6 +193,65 @@ TEST(Geometry, ChildrenKeepZOrder) {
   EXPECT_EQ(GetWindow(parent, GW_CHILD), second);
   EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), first);
   DestroyWindow(parent);
+}
+
+// Maximised, a top-level window fills the work area and hears it once;
+// restored, it is back where it stood, also after it was minimised from
+// maximised and restored to maximised; the window manager's maximising and
+// moving leave that place alone, its restoring sets it.
+TEST(Geometry, RestoredAWindowIsBackWhereItStoodBeforeItWasMaximised) {
+  const RECT work{0, 30, 800, 600}, normal{10, 40, 310, 240};
+  win::SetWorkArea(work);
+  Recorder recorder;
+  HWND window = MakeWindow(&recorder, WS_OVERLAPPEDWINDOW, nullptr, 0, normal);
+  {
+    std::lock_guard<std::mutex> lock(recorder.mutex);
+    recorder.seen.clear();  // the WM_SIZE of its making
+  }
+  const auto sizes = [&](WPARAM kind) {
+    std::lock_guard<std::mutex> lock(recorder.mutex);
+    size_t n = 0;
+    for (const auto& seen : recorder.seen) n += seen.message == WM_SIZE && seen.wparam == kind;
+    return n;
+  };
+  const auto at = [&](const RECT& expected) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return EqualRect(&r, &expected) != FALSE;
+  };
+  ShowWindow(window, SW_SHOWMAXIMIZED);
+  EXPECT_TRUE(IsZoomed(window));
+  EXPECT_TRUE(at(work));
+  EXPECT_EQ(sizes(SIZE_MAXIMIZED), 1u);
+  ShowWindow(window, SW_RESTORE);
+  EXPECT_FALSE(IsZoomed(window));
+  EXPECT_TRUE(at(normal));
+  EXPECT_EQ(sizes(SIZE_RESTORED), 1u);
+
+  // Minimised from maximised, restored it is maximised again.
+  ShowWindow(window, SW_SHOWMAXIMIZED);
+  ShowWindow(window, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(window));
+  ShowWindow(window, SW_RESTORE);
+  EXPECT_TRUE(IsZoomed(window));
+  EXPECT_TRUE(at(work));
+  ShowWindow(window, SW_SHOWNORMAL);
+  EXPECT_TRUE(at(normal));
+
+  // The window manager maximises it where it likes and restores it.
+  const RECT managed{0, 50, 800, 600}, restored{20, 60, 420, 360};
+  win::TakeDesktopPlacement(window, SIZE_MAXIMIZED, managed);
+  EXPECT_TRUE(IsZoomed(window));
+  EXPECT_TRUE(at(managed));
+  RECT kept = win::RestoredRect(window);
+  EXPECT_TRUE(EqualRect(&normal, &kept));
+  win::TakeDesktopPlacement(window, SIZE_RESTORED, restored);
+  EXPECT_FALSE(IsZoomed(window));
+  kept = win::RestoredRect(window);
+  EXPECT_TRUE(EqualRect(&restored, &kept));
+  EXPECT_TRUE(at(restored));
+  DestroyWindow(window);
+  win::SetWorkArea(RECT{});
 }
 
 TEST(Geometry, TitleGoesThroughSetTextAndGetText) {
