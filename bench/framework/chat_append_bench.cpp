@@ -3,16 +3,23 @@
 // scrolling the view a line up and back, each with up to 8,000 lines
 // already shown (the history stops growing at its bound). Plain lines are a chat
 // line as the pane writes it; markup lines give each of their three runs
-// sizes, effects and faces of their own. The cost of a line should not grow
+// sizes, effects and faces of their own. A hostile peer's lines name fonts
+// nobody has (four a line), show seven face pictures, or mix new names,
+// sizes, colours, effects and a face. The cost of a line should not grow
 // with the lines before it:
 //   build/bench/framework/bench_framework_chat_append_bench
 // For the same figures of another checkout, build and run its copy of this
 // file the same way.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/uikit/chat_rich_edit.h"
 #include "platform/display/display.h"
@@ -35,6 +42,72 @@ std::string MarkupLine(int i) {
   return text;
 }
 
+std::string NewNamesLine(int i) {
+  char text[96];
+  std::snprintf(text, sizeof text, " 观众1002[过客]说: <f=F%05dA,>风<f=F%05dB,>雨<f=F%05dC,>交<f=F%05dD,>加\n", i, i,
+                i, i);
+  return text;
+}
+
+std::string FacesLine(int i) {
+  std::string text = " 观众1002[过客]说: ";
+  for (int k = 0; k < 7; ++k) text += "<><z=" + std::to_string((i * 7 + k) % 21 + 1) + ">";
+  return text + "\n";
+}
+
+std::string MixedLine(int i) {
+  static const char* const kEffects[] = {"", "b", "i", "u", "bi", "bu", "iu", "biu"};
+  char text[128];
+  std::snprintf(text, sizeof text, " 观众1002[过客]说: <s=%d,c=%d,e=%s,f=M%d,>风<><z=%d><f=N%d,>雨\n",
+                20 + (i * 37) % 281, (i * 7919) % 0x1000000, kEffects[i % 8], i, i % 21 + 1, i);
+  return text;
+}
+
+// A folder of 21 faces as the hall has them: 20 x 20, 24 bits a pixel,
+// each a colour of its own; removed at exit.
+class FaceFolder {
+ public:
+  static const std::string& Path() {
+    static const FaceFolder folder;
+    return folder.path_;
+  }
+
+ private:
+  FaceFolder() {
+    char name[] = "/tmp/chat-faces-XXXXXX";
+    if (!mkdtemp(name)) return;
+    path_ = std::string(name) + "/";
+    constexpr int kSide = 20, kRowBytes = kSide * 3;
+    for (int face = 1; face <= 21; ++face) {
+      std::vector<uint8_t> bmp(54 + kRowBytes * kSide, 0);
+      auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) bmp[at + size_t(k)] = uint8_t(v >> (8 * k));
+      };
+      bmp[0] = 'B';
+      bmp[1] = 'M';
+      put32(2, uint32_t(bmp.size()));
+      put32(10, 54);  // the pixels' offset
+      put32(14, 40);  // the info header's size
+      put32(18, kSide);
+      put32(22, kSide);
+      bmp[26] = 1;   // planes
+      bmp[28] = 24;  // bits a pixel
+      for (size_t p = 54; p + 2 < bmp.size(); p += 3) {
+        bmp[p] = uint8_t(face * 12);
+        bmp[p + 1] = 214;
+        bmp[p + 2] = 255;
+      }
+      std::ofstream(path_ + std::to_string(face) + ".bmp", std::ios::binary)
+          .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+    }
+  }
+  ~FaceFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  std::string path_;
+};
+
 // A chat control the size of the chat pane, holding `lines` lines.
 class ChatWindow {
  public:
@@ -45,6 +118,7 @@ class ChatWindow {
     chat_.SetDefaultFont();
     chat_.SetReadOnly();
     chat_.SetMaxCharHeight(300);
+    chat_.SetFaceFolder(FaceFolder::Path());
     // All at once: one append lays out once.
     std::string history;
     for (int i = 0; i < lines; ++i) history += line(i);
@@ -63,13 +137,16 @@ class ChatWindow {
 
 void Append(benchmark::State& state, std::string (*line)(int)) {
   ChatWindow window(int(state.range(0)), line);
-  int i = 0;
+  int i = int(state.range(0));  // lines the history has not seen
   for (auto _ : state) window.chat().AppendMarkup(line(i++));
   state.SetItemsProcessed(state.iterations());
 }
 
 void AppendPlain(benchmark::State& state) { Append(state, PlainLine); }
 void AppendMarkup(benchmark::State& state) { Append(state, MarkupLine); }
+void AppendNewNames(benchmark::State& state) { Append(state, NewNamesLine); }
+void AppendFaces(benchmark::State& state) { Append(state, FacesLine); }
+void AppendMixed(benchmark::State& state) { Append(state, MixedLine); }
 
 void ScrollLine(benchmark::State& state) {
   ChatWindow window(int(state.range(0)), PlainLine);
@@ -83,6 +160,9 @@ void ScrollLine(benchmark::State& state) {
 // fonts' characters, which the font engine's cache of 96 fonts makes slow.
 BENCHMARK(AppendPlain)->Arg(0)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AppendMarkup)->Arg(0)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendNewNames)->Arg(0)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendFaces)->Arg(0)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendMixed)->Arg(0)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScrollLine)->Arg(0)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

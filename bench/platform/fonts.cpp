@@ -1,9 +1,13 @@
 // What text costs: a font no one asked for before, drawing its first
 // characters (a chat line whose words switch size, weight and slant asks
-// for one at every switch), and a font in use drawing a line of text.
-// Run beside another build's copy of this file for a ratio.
+// for one at every switch), a font of a face name no machine has (a peer
+// may write a new one in every run of a chat line), and a font in use
+// drawing a line of text. Run beside another build's copy of this file for
+// a ratio:
+//   build/bench/platform/bench_platform_fonts
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "bench/platform/memory_dc.h"
@@ -32,6 +36,24 @@ void BM_NewFontDrawsTwoCharacters(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Measures one character as the chat does, in a font of a name nobody has.
+void BM_UnknownFaceName(benchmark::State& state) {
+  MemoryDc target(200, 100);
+  int k = 0;
+  for (auto _ : state) {
+    char name[LF_FACESIZE];
+    std::snprintf(name, sizeof name, "Nobody Has %d", k++);
+    HFONT font = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, name);
+    HGDIOBJ old = SelectObject(target.dc, font);
+    SIZE size{};
+    GetTextExtentPoint32(target.dc, "中", 2, &size);
+    benchmark::DoNotOptimize(size);
+    SelectObject(target.dc, old);
+    DeleteObject(font);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_FontInUseDrawsALine(benchmark::State& state) {
   MemoryDc target(600, 40);
   SetBkMode(target.dc, TRANSPARENT);
@@ -46,6 +68,7 @@ void BM_FontInUseDrawsALine(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NewFontDrawsTwoCharacters);
+BENCHMARK(BM_UnknownFaceName)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FontInUseDrawsALine);
 
 }  // namespace

@@ -71,12 +71,19 @@ void CChatRichEdit::AppendChunk(std::string_view tag, std::string_view text) {
 
 void CChatRichEdit::InsertFace(int face) {
   if (face < 0) return;
+  if (const std::shared_ptr<void>* kept = faces_.Find(face)) {
+    InsertPicture(static_cast<HBITMAP>(kept->get()));
+    return;
+  }
   // A program path: the folder is the hall's, written the Windows way.
   std::string path = face_folder_ + std::to_string(face) + ".bmp";
   const DWORD attributes = ::GetFileAttributes(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  HBITMAP bitmap = LoadPictureFile(path);
-  if (!bitmap) return;
-  InsertPicture(bitmap);
-  DeleteObject(bitmap);  // the control keeps its own copy
+  std::shared_ptr<void> bitmap(LoadPictureFile(path), [](void* b) { DeleteObject(b); });
+  if (!bitmap.get()) return;
+  InsertPicture(static_cast<HBITMAP>(bitmap.get()));  // the control keeps its own copy
+  BITMAP info{};
+  if (GetObject(bitmap.get(), sizeof info, &info) && long(info.bmWidth) * info.bmHeight <= kKeptFacePixels) {
+    faces_.Put(face, std::move(bitmap));
+  }
 }

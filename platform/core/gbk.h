@@ -23,3 +23,5 @@ size_t GbkCutLength(std::string_view text, size_t max_bytes);
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 std::u32string GbkToUtf32(std::string_view gbk);
+// `text` holds Unicode characters, up to U+10FFFF.
+std::string Utf32ToUtf8(std::u32string_view text);

@@ -11,24 +11,17 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <list>
-#include <map>
+#include <optional>
+#include <utility>
 
 #include "platform/core/gbk.h"
+#include "platform/core/lru_map.h"
+#include "platform/gdi/face_choice.h"
 #include "platform/gdi/font_faces.h"
 
 namespace gdi {
 
 namespace {
-
-struct FaceChoice {
-  std::string file;
-  int index = 0;
-  std::string family;
-  int weight = FC_WEIGHT_REGULAR;
-  int slant = FC_SLANT_ROMAN;
-  bool has_cjk = false;
-};
 
 bool IsChineseRequest(const LOGFONT& log, const std::string& name) {
   if (log.lfCharSet == GB2312_CHARSET || log.lfCharSet == CHINESEBIG5_CHARSET) return true;
@@ -36,66 +29,12 @@ bool IsChineseRequest(const LOGFONT& log, const std::string& name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return (unsigned char)c >= 0x80; });
 }
 
-// fontconfig's best face for a family, language, weight and slant.
-FaceChoice Match(const std::string& family, bool chinese, int weight, bool italic) {
-  FaceChoice choice;
-  FcPattern* pattern = FcPatternCreate();
-  if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  if (chinese) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcPatternAddInteger(pattern, FC_WEIGHT, weight);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return choice;
-  FcChar8* file = nullptr;
-  FcChar8* fam = nullptr;
-  FcCharSet* charset = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) choice.file = reinterpret_cast<char*>(file);
-  if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch) choice.family = reinterpret_cast<char*>(fam);
-  FcPatternGetInteger(match, FC_INDEX, 0, &choice.index);
-  FcPatternGetInteger(match, FC_WEIGHT, 0, &choice.weight);
-  // A regular face that fontconfig would embolden reports the asked weight:
-  // it is regular, and we embolden it ourselves.
-  FcBool embolden = FcFalse;
-  if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) {
-    choice.weight = FC_WEIGHT_REGULAR;
-  }
-  FcPatternGetInteger(match, FC_SLANT, 0, &choice.slant);
-  if (FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch) {
-    choice.has_cjk = FcCharSetHasChar(charset, 0x4E2D) != 0;  // 中
-  }
-  FcPatternDestroy(match);
-  return choice;
-}
-
-// fontconfig's answers, remembered; face names come from text a peer may
-// send, so the memory is bounded (and starts again when full).
-constexpr size_t kKeptChoices = 256;
-
-FaceChoice Choose(const LOGFONT& log, bool* cjk_fallback_needed) {
-  static std::map<std::tuple<std::string, bool, int, bool>, FaceChoice> cache;
+FaceChoice Choose(const LOGFONT& log) {
   char face[LF_FACESIZE + 1] = {};
   std::memcpy(face, log.lfFaceName, LF_FACESIZE);
-  std::string name = GbkToUtf8(face);
-  bool chinese = IsChineseRequest(log, name);
-  int weight = FcWeightFromOpenType(log.lfWeight <= 0 ? FW_NORMAL : int(log.lfWeight));
-  auto key = std::make_tuple(name, chinese, weight, log.lfItalic != 0);
-  auto it = cache.find(key);
-  FaceChoice choice;
-  if (it != cache.end()) {
-    choice = it->second;
-  } else {
-    choice = Match(name, chinese, weight, log.lfItalic != 0);
-    if (chinese && !choice.has_cjk) choice = Match("", true, weight, log.lfItalic != 0);
-    if (cache.size() >= kKeptChoices) cache.clear();
-    cache.emplace(key, choice);
-  }
-  *cjk_fallback_needed = !choice.has_cjk;
-  return choice;
+  const std::string name = GbkToUtf8(face);
+  const int weight = FcWeightFromOpenType(log.lfWeight <= 0 ? FW_NORMAL : int(log.lfWeight));
+  return ChooseFace(name, IsChineseRequest(log, name), weight, log.lfItalic != 0);
 }
 
 // Ascent and descent as GDI reports them: the face's Windows metrics.
@@ -121,16 +60,60 @@ double CellRatio(FT_Face face) {
   return (a + d) > 0 ? (a + d) / 1000.0 : 1.0;
 }
 
-struct CacheKey {
-  LOGFONT log;
-  bool operator<(const CacheKey& o) const { return std::memcmp(&log, &o.log, sizeof log) < 0; }
+// LOGFONTs compare as their bytes: For() zeroes all it does not read.
+struct LogLess {
+  bool operator()(const LOGFONT& a, const LOGFONT& b) const { return std::memcmp(&a, &b, sizeof a) < 0; }
 };
 
-// The realized fonts kept, most recently asked for first.
+// What a font is made of: the face its name landed on and the rest of its
+// LOGFONT. Names that land on one face share one font.
+struct Realized {
+  FaceChoice face;
+  LOGFONT log;  // its face name left empty
+  bool operator<(const Realized& o) const {
+    if (auto order = face <=> o.face; order != 0) return order < 0;
+    return LogLess()(log, o.log);
+  }
+};
+
+using FontRef = std::shared_ptr<RealizedFont>;
+
+// What a font's glyphs are drawn from: its faces, size and style. Fonts
+// that differ in their underline, or that are made again after the cache
+// let them go, draw the same glyphs and find them in the glyph cache
+// under the same number.
+struct Raster {
+  std::string file;
+  int index = 0;
+  std::string fallback_file;  // none when the face has CJK itself
+  int fallback_index = 0;
+  int em = 0;
+  int width_px = 0;
+  bool synth_bold = false;
+  bool synth_italic = false;
+  LONG escapement = 0;
+  bool mono = false;
+  auto operator<=>(const Raster&) const = default;
+};
+
+// Rasters remembered with the number of their glyphs: more than the fonts
+// kept, as a number costs a few bytes and its glyphs far more.
+constexpr size_t kKeptRasters = 1024;
+
+uint64_t GlyphSerialOf(const Raster& raster) {
+  static plat::LruMap<Raster, uint64_t> serials{kKeptRasters};
+  static uint64_t next = 1;
+  if (const uint64_t* known = serials.Find(raster)) return *known;
+  serials.Put(raster, next);
+  return next++;
+}
+
+// The fonts kept for the next HFONT that asks, by what they are made of,
+// and the answers for the LOGFONTs asked lately, which spare those the
+// face lookup.
 struct FontCache {
-  using Order = std::list<std::pair<CacheKey, std::shared_ptr<RealizedFont>>>;
-  Order order;
-  std::map<CacheKey, Order::iterator> index;
+  plat::LruMap<Realized, FontRef> made{RealizedFont::kKeptFonts};
+  plat::LruMap<LOGFONT, FontRef, LogLess> asked{RealizedFont::kKeptRequests};
 };
 
 GlyphCache& Glyphs() {
@@ -147,7 +130,7 @@ constexpr int kCharBits = 21;
 
 RealizedFont::RealizedFont() {
   static std::atomic<uint64_t> next{1};
-  serial_ = next.fetch_add(1, std::memory_order_relaxed);
+  identity_ = next.fetch_add(1, std::memory_order_relaxed);
 }
 
 RealizedFont::~RealizedFont() {
@@ -173,21 +156,32 @@ std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONT& requested) {
   size_t n = strnlen(requested.lfFaceName, LF_FACESIZE - 1);
   std::memcpy(log.lfFaceName, requested.lfFaceName, n);
 
-  // A font the cache lets go is destroyed after the lock is released: its
-  // destructor takes the lock.
-  std::shared_ptr<RealizedFont> dropped;
+  // Fonts the caches let go are destroyed after the lock is released:
+  // their destructor takes the lock.
+  std::optional<std::pair<Realized, FontRef>> dropped_made;
+  std::optional<std::pair<LOGFONT, FontRef>> dropped_asked;
   std::lock_guard<std::mutex> hold(FontEngineLock());
   static FontCache cache;
-  if (auto it = cache.index.find(CacheKey{log}); it != cache.index.end()) {
-    cache.order.splice(cache.order.begin(), cache.order, it->second);
-    return it->second->second;
-  }
+  if (FontRef* known = cache.asked.Find(log)) return *known;
 
   FontLibrary();
+  Realized made{Choose(log), log};
+  std::memset(made.log.lfFaceName, 0, sizeof made.log.lfFaceName);
+  FontRef font;
+  if (FontRef* same = cache.made.Find(made)) {
+    font = *same;
+  } else {
+    font = Make(log, made.face);
+    dropped_made = cache.made.Put(made, font);
+  }
+  dropped_asked = cache.asked.Put(log, font);
+  return font;
+}
+
+std::shared_ptr<RealizedFont> RealizedFont::Make(const LOGFONT& log, const FaceChoice& choice) {
   std::shared_ptr<RealizedFont> font(new RealizedFont());
   font->log_ = log;
-  bool need_fallback = false;
-  FaceChoice choice = Choose(log, &need_fallback);
+  const bool need_fallback = !choice.has_cjk;
   font->family_ = choice.family;
   font->mono_ = log.lfQuality == NONANTIALIASED_QUALITY;
   FT_Face face = SharedFace(choice.file, choice.index);
@@ -209,16 +203,32 @@ std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONT& requested) {
     return s->ok() ? std::move(s) : nullptr;
   };
   font->primary_ = sized(face);
+  Raster raster;
+  if (font->primary_) {
+    raster.file = choice.file;
+    raster.index = choice.index;
+  }
   if (need_fallback) {
-    static const FaceChoice cjk = Match("", true, FC_WEIGHT_REGULAR, false);
+    const FaceChoice cjk = ChooseFace("", true, FC_WEIGHT_REGULAR, false);
     if (cjk.file != choice.file || cjk.index != choice.index) {
       font->fallback_ = sized(SharedFace(cjk.file, cjk.index));
+      if (font->fallback_) {
+        raster.fallback_file = cjk.file;
+        raster.fallback_index = cjk.index;
+      }
     }
   }
   int weight = log.lfWeight <= 0 ? FW_NORMAL : int(log.lfWeight);
   font->synth_bold_ = weight >= FW_SEMIBOLD && choice.weight < FC_WEIGHT_DEMIBOLD;
   font->synth_italic_ = log.lfItalic && choice.slant == FC_SLANT_ROMAN;
   font->angle_ = log.lfEscapement * M_PI / 1800.0;
+  raster.em = em;
+  raster.width_px = width_px;
+  raster.synth_bold = font->synth_bold_;
+  raster.synth_italic = font->synth_italic_;
+  raster.escapement = log.lfEscapement;
+  raster.mono = font->mono_;
+  font->serial_ = GlyphSerialOf(raster);
 
   TEXTMETRIC& tm = font->metrics_;
   int ascent = (em * 7 + 4) / 8, descent = em - ascent;
@@ -252,13 +262,6 @@ std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONT& requested) {
   font->underline_offset_ = std::max(1, descent / 2);
   font->line_thickness_ = std::max(1, em / 16);
 
-  cache.order.emplace_front(CacheKey{log}, font);
-  cache.index.emplace(CacheKey{log}, cache.order.begin());
-  if (cache.order.size() > kKeptFonts) {  // holders keep theirs
-    dropped = std::move(cache.order.back().second);
-    cache.index.erase(cache.order.back().first);
-    cache.order.pop_back();
-  }
   return font;
 }
 

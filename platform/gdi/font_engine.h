@@ -17,11 +17,14 @@
 namespace gdi {
 
 class FaceSize;
+struct FaceChoice;
 
 class RealizedFont {
  public:
-  // Shared by every HFONT with the same LOGFONT. Never null: a face that
-  // cannot be found falls back to the CJK face, and failing that draws boxes.
+  // Shared by every HFONT whose LOGFONT lands on the same face with the
+  // same size and style, whatever face name it gives. Never null: a face
+  // that cannot be found falls back to the CJK face, and failing that
+  // draws boxes.
   static std::shared_ptr<RealizedFont> For(const LOGFONT& log);
   ~RealizedFont();
 
@@ -31,25 +34,32 @@ class RealizedFont {
   int Advance(char32_t ch);
 
   const TEXTMETRIC& metrics() const { return metrics_; }
+  // The first LOGFONT it was made for (others that share it differ in
+  // their face name only).
   const LOGFONT& log() const { return log_; }
   int em() const { return em_; }
   double angle() const { return angle_; }  // radians, counter-clockwise
   int underline_offset() const { return underline_offset_; }  // below the baseline
   int line_thickness() const { return line_thickness_; }
   const std::string& family() const { return family_; }
+  uint64_t identity() const { return identity_; }  // never 0, never reused
 
   // Fonts kept for the next HFONT that asks (the least recently used go
-  // first), and the byte budget of all fonts' rendered glyphs.
+  // first), the LOGFONTs whose font is remembered, and the byte budget of
+  // all fonts' rendered glyphs.
   static constexpr size_t kKeptFonts = 96;
+  static constexpr size_t kKeptRequests = 256;
   static constexpr size_t kGlyphBudget = size_t{4} << 20;
   static size_t GlyphBytes();
 
  private:
   RealizedFont();
+  static std::shared_ptr<RealizedFont> Make(const LOGFONT& log, const FaceChoice& face);
   uint64_t KeyOf(char32_t ch) const;
   void Render(char32_t ch, Glyph& out);
 
-  uint64_t serial_;  // names this font's glyphs in the glyph cache
+  uint64_t identity_;
+  uint64_t serial_ = 0;  // names this font's glyphs in the glyph cache
   LOGFONT log_{};
   TEXTMETRIC metrics_{};
   int em_ = 12;

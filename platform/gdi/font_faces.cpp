@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/core/lru_map.h"
 
 namespace gdi {
 
@@ -20,7 +24,9 @@ namespace {
 // A font file opened once and read where FreeType asks: its faces keep
 // the tables they need and read each glyph's outline when they render it.
 // (A mapping would cost far more: each glyph touched maps the pages around
-// it, megabytes of a large CJK file.)
+// it, megabytes of a large CJK file.) The blocks read lately are kept, so
+// that the same characters at another size or style, which a chat line
+// asks for at every switch, are read once.
 class FontFile {
  public:
   explicit FontFile(const std::string& path) {
@@ -39,20 +45,39 @@ class FontFile {
   // A stream of its own for each face (FreeType keeps a position in it).
   FT_Stream NewStream() {
     auto stream = std::make_unique<FT_StreamRec>();
-    stream->descriptor.value = fd_;
+    stream->descriptor.pointer = this;
     stream->size = static_cast<unsigned long>(size_);
     stream->read = Read;
     streams_.push_back(std::move(stream));
     return streams_.back().get();
   }
 
+  static constexpr size_t kBlockBytes = 4096;
+  static constexpr size_t kKeptBlocks = 64;
+
  private:
   // FreeType's read call; a count of 0 asks whether `offset` can be reached.
   static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
     if (count == 0) return offset > stream->size ? 1 : 0;
+    auto* file = static_cast<FontFile*>(stream->descriptor.pointer);
+    // Tables read whole as a face opens go past the blocks.
+    if (count > kBlockBytes) return file->ReadAt(offset, buffer, count);
     unsigned long done = 0;
     while (done < count) {
-      const ssize_t n = pread(int(stream->descriptor.value), buffer + done, count - done, off_t(offset + done));
+      const std::vector<uint8_t>& block = file->BlockAt((offset + done) / kBlockBytes);
+      const size_t inside = (offset + done) % kBlockBytes;
+      if (inside >= block.size()) break;
+      const size_t n = std::min<size_t>(count - done, block.size() - inside);
+      std::memcpy(buffer + done, block.data() + inside, n);
+      done += static_cast<unsigned long>(n);
+    }
+    return done;
+  }
+
+  unsigned long ReadAt(unsigned long offset, unsigned char* buffer, unsigned long count) const {
+    unsigned long done = 0;
+    while (done < count) {
+      const ssize_t n = pread(fd_, buffer + done, count - done, off_t(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<unsigned long>(n);
@@ -60,9 +85,19 @@ class FontFile {
     return done;
   }
 
+  // The block, read when it is not kept; short at the end of the file.
+  const std::vector<uint8_t>& BlockAt(size_t index) {
+    if (const std::vector<uint8_t>* kept = blocks_.Find(index)) return *kept;
+    std::vector<uint8_t> block(kBlockBytes);
+    block.resize(ReadAt(static_cast<unsigned long>(index * kBlockBytes), block.data(), kBlockBytes));
+    blocks_.Put(index, std::move(block));
+    return *blocks_.Find(index);
+  }
+
   int fd_ = -1;
   size_t size_ = 0;
   std::vector<std::unique_ptr<FT_StreamRec>> streams_;
+  plat::LruMap<size_t, std::vector<uint8_t>> blocks_{kKeptBlocks};
 };
 
 struct Registry {

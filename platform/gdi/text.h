@@ -33,6 +33,12 @@ inline BOOL GetTextExtentPoint(HDC dc, LPCSTR text, int length, SIZE* size) {
 }
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 int GetTextFace(HDC dc, int size, LPSTR out);
+// Ours: a number for the font a LOGFONT draws with, never 0. LOGFONTs that
+// differ only in face names that land on the same face draw with the same
+// font and get the same number while it is kept; a number is never given
+// to another font. A text control measures each font once by it, however
+// many names a peer writes for it.
+uint64_t FontIdentity(const LOGFONT& log);
 
 // A length of -1 means up to the terminating zero. Returns the text's
 // height; with DT_CALCRECT only measures and sets the rectangle's right

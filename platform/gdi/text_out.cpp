@@ -293,6 +293,8 @@ BOOL GetTextMetrics(HDC h, TEXTMETRIC* metrics) {
   return TRUE;
 }
 
+uint64_t FontIdentity(const LOGFONT& log) { return RealizedFont::For(log)->identity(); }
+
 int GetTextFace(HDC h, int size, LPSTR out) {
   auto dc = LookupDc(h);
   if (!dc) return 0;

@@ -150,6 +150,20 @@ inline std::string SolidBmp(int width, int height, COLORREF colour) {
   return BmpFile(width, height, 24, [colour](int, int) { return colour; });
 }
 
+// A 32-bit bitmap of one colour; the caller deletes it.
+inline HBITMAP SolidBitmap(int width, int height, COLORREF colour) {
+  HBITMAP picture = CreateCompatibleBitmap(nullptr, width, height);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, picture);
+  RECT all{0, 0, width, height};
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return picture;
+}
+
 // One picture in every form the picture reader takes: BMP at 1, 4, 8, 24
 // and 32 bits per pixel, bottom-up and top-down, and PNG. A 1-bit file holds
 // two colours, so the picture is drawn in `colours` of kPatternColours:

@@ -12,6 +12,7 @@
 #include "platform/afx/controls/control_base.h"
 #include "platform/afx/controls/rich_text.h"
 #include "platform/afx/controls/scroll_bar.h"
+#include "platform/afx/controls/shared_pictures.h"
 #include "platform/core/gbk.h"
 
 namespace afx::controls {
@@ -52,6 +53,7 @@ class RichState final : public ControlState {
   bool PositionOf(size_t index, POINT* out);
 
   RichText text_;
+  SharedPictures pictures_;
   size_t sel_start_ = 0, sel_end_ = 0;
   bool hide_selection_ = false;
   DWORD event_mask_ = 0;
@@ -63,6 +65,7 @@ class RichState final : public ControlState {
 
 void RichState::Replace(const std::u32string& text, size_t format) {
   size_t a = std::min(sel_start_, sel_end_), b = std::max(sel_start_, sel_end_);
+  if (a == b && text.empty()) return;  // the chat's "<>" runs: nothing changes
   sel_start_ = sel_end_ = text_.Replace(a, b, text, format);
   DetectUrls(std::min(a, text_.size()), sel_end_);
   Redraw();
@@ -92,6 +95,7 @@ RichFormat RichState::Changed(const RichFormat& old, const CHARFORMAT& cf) const
 }
 
 void RichState::ApplyFormat(size_t from, size_t to, const CHARFORMAT& cf) {
+  if (from >= std::min(to, text_.size())) return;
   // Runs of one format change alike: one look-up a run.
   size_t old_format = SIZE_MAX, new_format = 0;
   for (size_t i = from; i < to && i < text_.size(); ++i) {
@@ -319,13 +323,15 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         to = range->cpMax;
       }
       auto clamp = [this](LONG v) { return v < 0 ? text_.size() : std::min(size_t(v), text_.size()); };
+      const size_t was_start = sel_start_, was_end = sel_end_;
       if (from == -1) {
         sel_start_ = sel_end_;
       } else {
         sel_start_ = clamp(from);
         sel_end_ = clamp(to);
       }
-      Redraw();
+      // A hidden selection moves unseen (the chat moves it a few times a line).
+      if (!hide_selection_ && (sel_start_ != was_start || sel_end_ != was_end)) Redraw();
       return LRESULT(sel_end_);
     }
     case EM_GETSEL:
@@ -356,20 +362,10 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       first_line_ = std::clamp(first_line_, 0, Range(Lines()).MaxPos());  // no view below the text
       return 0;
     case EM_INSERTPICTURE: {
-      auto bitmap = reinterpret_cast<HBITMAP>(wparam);
-      BITMAP info{};
-      if (!bitmap || !GetObject(bitmap, sizeof info, &info) || info.bmWidth <= 0) return FALSE;
-      // A copy of its own, so the caller keeps its bitmap.
-      HBITMAP copy = CreateCompatibleBitmap(nullptr, info.bmWidth, info.bmHeight);
-      HDC source = CreateCompatibleDC(nullptr), target = CreateCompatibleDC(nullptr);
-      HGDIOBJ old_source = SelectObject(source, bitmap), old_target = SelectObject(target, copy);
-      BitBlt(target, 0, 0, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
-      SelectObject(source, old_source);
-      SelectObject(target, old_target);
-      DeleteDC(source);
-      DeleteDC(target);
-      RichPicture picture{std::shared_ptr<void>(copy, [](void* b) { DeleteObject(b); }), int(info.bmWidth),
-                          int(info.bmHeight)};
+      // A copy of its own, so the caller keeps its bitmap; shared with
+      // the same picture shown before.
+      RichPicture picture = pictures_.Of(reinterpret_cast<HBITMAP>(wparam));
+      if (!picture.bitmap) return FALSE;
       size_t at = std::min(sel_start_, sel_end_);
       Replace(std::u32string(1, kRichPicture), at > 0 ? text_.at(at - 1).format : text_.default_format());
       text_.SetPicture(sel_end_ - 1, std::move(picture));
@@ -398,8 +394,8 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return LRESULT(cf->dwMask);
     }
     case EM_HIDESELECTION:
+      if (hide_selection_ != (wparam != 0) && sel_start_ != sel_end_) Redraw();
       hide_selection_ = wparam != 0;
-      Redraw();
       return 0;
     case EM_SETREADONLY:
       SetWindowLong(window(), GWL_STYLE, LONG(wparam ? (style() | ES_READONLY) : (style() & ~ES_READONLY)));

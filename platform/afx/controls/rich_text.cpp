@@ -11,27 +11,7 @@ namespace {
 
 bool IsBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
 
-std::string Utf32ToGbk(std::u32string_view text) {
-  std::string utf8;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      utf8.push_back(char(c));
-    } else if (c < 0x800) {
-      utf8.push_back(char(0xC0 | (c >> 6)));
-      utf8.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      utf8.push_back(char(0xE0 | (c >> 12)));
-      utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      utf8.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      utf8.push_back(char(0xF0 | (c >> 18)));
-      utf8.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      utf8.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  return Utf8ToGbk(utf8);
-}
+std::string Utf32ToGbk(std::u32string_view text) { return Utf8ToGbk(Utf32ToUtf8(text)); }
 
 }  // namespace
 
@@ -89,46 +69,50 @@ void RichText::SetPicture(size_t i, RichPicture picture) {
   MarkStale(i);
 }
 
-RichText::FontKey RichText::KeyOf(const RichFormat& f) {
-  return FontKey{-MulDiv(int(f.height), 96, 1440), (f.effects & CFE_BOLD) != 0, (f.effects & CFE_ITALIC) != 0,
-                 (f.effects & (CFE_UNDERLINE | CFE_LINK)) != 0, f.face};
+LOGFONT RichText::LogOf(const RichFormat& f) {
+  LOGFONT log{};
+  log.lfHeight = -MulDiv(int(f.height), 96, 1440);
+  log.lfWeight = (f.effects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
+  log.lfItalic = (f.effects & CFE_ITALIC) ? 1 : 0;
+  log.lfUnderline = (f.effects & (CFE_UNDERLINE | CFE_LINK)) ? 1 : 0;
+  log.lfCharSet = GB2312_CHARSET;
+  std::strncpy(log.lfFaceName, f.face.c_str(), LF_FACESIZE - 1);
+  return log;
 }
 
 RichText::Font& RichText::FontFor(size_t format) {
   Font*& font = format_fonts_[format];
-  if (!font) font = &fonts_[KeyOf(formats_[format])];
+  if (!font) {
+    const LOGFONT log = LogOf(formats_[format]);
+    const uint64_t identity = FontIdentity(log);
+    auto [it, added] = fonts_.try_emplace(identity);
+    if (added) {
+      it->second.identity = identity;
+      it->second.log = log;
+    }
+    font = &it->second;
+  }
   return *font;
 }
 
-HFONT RichText::HandleOf(Font& font, const FontKey& key) {
+HFONT RichText::HandleOf(Font& font) {
   if (font.handle) {
     handle_use_.splice(handle_use_.begin(), handle_use_, font.use);
     return font.handle;
   }
-  LOGFONT log{};
-  log.lfHeight = key.height;
-  log.lfWeight = key.bold ? FW_BOLD : FW_NORMAL;
-  log.lfItalic = key.italic ? 1 : 0;
-  log.lfUnderline = key.underline ? 1 : 0;
-  log.lfCharSet = GB2312_CHARSET;
-  std::strncpy(log.lfFaceName, key.face.c_str(), LF_FACESIZE - 1);
-  font.handle = CreateFontIndirect(&log);
-  handle_use_.push_front(&key);
+  font.handle = CreateFontIndirect(&font.log);
+  handle_use_.push_front(&font);
   font.use = handle_use_.begin();
   return font.handle;
 }
 
-HFONT RichText::FontOf(size_t format) {
-  Font& font = FontFor(format);
-  if (font.handle) return HandleOf(font, **font.use);
-  return HandleOf(font, fonts_.find(KeyOf(formats_[format]))->first);
-}
+HFONT RichText::FontOf(size_t format) { return HandleOf(FontFor(format)); }
 
 void RichText::ForgetOldFonts() {
   while (handle_use_.size() > kKeptFonts) {
-    Font& font = fonts_.find(*handle_use_.back())->second;
-    DeleteObject(font.handle);
-    font.handle = nullptr;
+    Font* font = handle_use_.back();
+    DeleteObject(font->handle);
+    font->handle = nullptr;
     handle_use_.pop_back();
   }
 }
@@ -292,24 +276,27 @@ void RichText::Compact() {
   format_index_.clear();
   for (size_t f = 0; f < formats_.size(); ++f) format_index_.emplace(formats_[f], f);
   // The fonts of the formats left, with what was measured in them.
-  std::map<FontKey, Font> fonts;
+  std::vector<Font*> old_fonts(formats_.size(), nullptr);
+  for (size_t f = 0; f < format_map.size(); ++f)
+    if (format_map[f] != SIZE_MAX) old_fonts[format_map[f]] = format_fonts_[f];
+  std::map<uint64_t, Font> fonts;
   handle_use_.clear();
   format_fonts_.assign(formats_.size(), nullptr);
   for (size_t f = 0; f < formats_.size(); ++f) {
-    FontKey key = KeyOf(formats_[f]);
-    auto kept = fonts.find(key);
-    if (kept == fonts.end()) {
-      auto old = fonts_.find(key);
-      kept = fonts.emplace(std::move(key), old != fonts_.end() ? std::move(old->second) : Font{}).first;
+    Font* old = old_fonts[f];
+    if (!old) continue;
+    auto [kept, added] = fonts.try_emplace(old->identity);
+    if (added) {
+      kept->second = std::move(*old);
       if (kept->second.handle) {
-        handle_use_.push_back(&kept->first);
+        handle_use_.push_back(&kept->second);
         kept->second.use = std::prev(handle_use_.end());
       }
     }
     format_fonts_[f] = &kept->second;
   }
-  for (auto& [key, font] : fonts_)
-    if (font.handle && fonts.find(key) == fonts.end()) DeleteObject(font.handle);
+  for (auto& [identity, font] : fonts_)
+    if (font.handle && !fonts.contains(identity)) DeleteObject(font.handle);
   fonts_ = std::move(fonts);
   advances_ = 0;
   for (auto& [key, font] : fonts_) advances_ += font.advances.size();

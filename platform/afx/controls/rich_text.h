@@ -107,26 +107,24 @@ class RichText {
   void Compact();
 
  private:
-  struct FontKey {
-    LONG height;
-    bool bold, italic, underline;
-    std::string face;
-    auto operator<=>(const FontKey&) const = default;
-  };
-  // One font the text asks for: what was measured with it stays, so that
-  // laying out its characters again needs the font itself no more.
+  // One font the text draws with, shared by every format that draws with
+  // it (formats that differ in a face name landing on one face share it):
+  // what was measured with it stays, so that laying out its characters
+  // again needs the font itself no more.
   struct Font {
+    uint64_t identity = 0;  // FontIdentity
+    LOGFONT log{};          // its handle's, the first format's
     HFONT handle = nullptr;  // made when needed, deleted when least used
-    std::list<const FontKey*>::iterator use;
+    std::list<Font*>::iterator use;
     bool measured = false;
     int height = 0;
     int ascent = 0;
     std::unordered_map<char32_t, int32_t> advances;
   };
 
-  static FontKey KeyOf(const RichFormat& format);
+  static LOGFONT LogOf(const RichFormat& format);
   Font& FontFor(size_t format);
-  HFONT HandleOf(Font& font, const FontKey& key);
+  HFONT HandleOf(Font& font);
   const Font& Measured(HDC dc, size_t format);
   int Measure(HDC dc, size_t i);
   void MarkStale(size_t from) { stale_from_ = std::min(stale_from_, from); }
@@ -138,8 +136,8 @@ class RichText {
   std::vector<RichPicture> pictures_;
   size_t default_format_ = 0;
 
-  std::map<FontKey, Font> fonts_;
-  std::list<const FontKey*> handle_use_;  // fonts with a handle, the most recently used first
+  std::map<uint64_t, Font> fonts_;  // by identity
+  std::list<Font*> handle_use_;     // fonts with a handle, the most recently used first
   size_t advances_ = 0;  // remembered in all fonts
 
   static constexpr size_t kLaidOut = SIZE_MAX;

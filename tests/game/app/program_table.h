@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -88,10 +89,17 @@ inline uint32_t AnnouncedGameWindow(const std::string& hall_output) {
   return at == std::string::npos ? 0 : uint32_t(std::stoul(hall_output.substr(at + 12)));
 }
 
+// The program the hall starts: this build's, or the one $MJ_TEST_QORV
+// names, to measure another build's program the same way.
+inline std::string ProgramUnderTest() {
+  const char* other = std::getenv("MJ_TEST_QORV");
+  return other && *other ? other : MJ_QORV_PROGRAM;
+}
+
 // The hall's options that start the program for `user` at chair `chair`
 // of table 0 of the server on `port`.
 inline std::vector<std::string> HallArgs(int port, uint32_t user, int chair, bool watching = false) {
-  std::vector<std::string> args = {"--once",  "--client", MJ_QORV_PROGRAM, "--port", std::to_string(port),
+  std::vector<std::string> args = {"--once",  "--client", ProgramUnderTest(), "--port", std::to_string(port),
                                    "--game",  "36",       "--user",        std::to_string(user),
                                    "--table", "0",        "--chair",       std::to_string(chair),
                                    "--title", "qorv"};

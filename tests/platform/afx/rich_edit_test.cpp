@@ -11,6 +11,7 @@
 
 #include "afx_fixture.h"
 #include "platform/gdi/paint.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -83,18 +84,7 @@ class RichEdit : public afx_test::Screen {
     chat.MoveWindow(0, 0, 400, 200);
     return Places();
   }
-  HBITMAP Picture(int width, int height) {
-    HBITMAP picture = CreateCompatibleBitmap(nullptr, width, height);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, picture);
-    RECT all{0, 0, width, height};
-    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
-    FillRect(dc, &all, blue);
-    DeleteObject(blue);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return picture;
-  }
+  HBITMAP Picture(int width, int height) { return SolidBitmap(width, height, RGB(0, 0, 255)); }
   POINT ScreenPointOf(long index, int dx, int dy) {
     POINT p{};
     chat.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), index);
