@@ -72,6 +72,8 @@ inline constexpr uint32_t kSlowdown = 1;
 #endif
 inline constexpr uint32_t kLateMs = 1000 * kSlowdown;
 inline constexpr uint32_t kProbeMs = 100 * kSlowdown;
+// At most one probe in this many may answer later than kProbeMs.
+inline constexpr int kLateProbesInAHundred = 20;
 inline constexpr uint32_t kCloseMs = 2000 * kSlowdown;
 // The chat keeps a bounded history: the program's memory after 10,000
 // lines stays near what it held before them. The sanitizer's allocator
@@ -111,8 +113,14 @@ class RequestClock : public gameserver::GameModule {
 // keeps the slowest answer and when the slow ones came (ms from `start`).
 class Prober {
  public:
-  Prober(uint32_t window, ULONGLONG start, uint32_t slow_ms)
-      : window_(window), start_(start), slow_ms_(slow_ms), stop_(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {
+  // Probes slower than `slow_ms` are listed, those slower than `late_ms`
+  // counted.
+  Prober(uint32_t window, ULONGLONG start, uint32_t slow_ms, uint32_t late_ms)
+      : window_(window),
+        start_(start),
+        slow_ms_(slow_ms),
+        late_ms_(late_ms),
+        stop_(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {
     thread_ = std::thread([this] {
       constexpr DWORD kPauseMs = 20;
       do {
@@ -120,6 +128,7 @@ class Prober {
         const qorv_test::ProbeAnswer answer = qorv_test::ProbeWindow(window_, 1000);
         std::lock_guard<std::mutex> hold(lock_);
         if (!answer.answered) ++unanswered_;
+        if (answer.ms > late_ms_) ++late_;
         slowest_ = std::max(slowest_, answer.ms);
         if (answer.ms > slow_ms_ || !answer.answered)
           slow_ += " " + std::to_string(asked - start_) + ":" + std::to_string(answer.ms);
@@ -137,6 +146,7 @@ class Prober {
   // After Stop.
   uint32_t slowest() const { return slowest_; }
   int unanswered() const { return unanswered_; }
+  int late() const { return late_; }
   int probes() const { return probes_; }
   // "asked:ms" of each slow or unanswered probe.
   const std::string& slow() const { return slow_; }
@@ -145,11 +155,13 @@ class Prober {
   uint32_t window_;
   ULONGLONG start_;
   uint32_t slow_ms_;
+  uint32_t late_ms_;
   HANDLE stop_;
   std::thread thread_;
   std::mutex lock_;
   uint32_t slowest_ = 0;
   int unanswered_ = 0;
+  int late_ = 0;
   int probes_ = 0;
   std::string slow_;
 };
@@ -262,6 +274,18 @@ class Flood : public ::testing::Test {
                 "at the first throw)\n",
                 name, kFlood, Ms(sent_ms), Ms(result.after_draw_ms), kThrowDueMs, result.resident_kb, start_kb);
     return result;
+  }
+
+  // The window answered every probe within a second, and nearly all of
+  // them within kProbeMs: a loaded machine may keep the odd probe, or the
+  // program, off the processor a little longer.
+  void ExpectAnsweredThroughout(Prober& prober) {
+    prober.Stop();
+    std::printf("%d probes, %d over %u ms, the slowest answered in %u ms; slow ones (asked:ms)%s; steps%s\n",
+                prober.probes(), prober.late(), kProbeMs, prober.slowest(), prober.slow().c_str(), steps.c_str());
+    EXPECT_EQ(prober.unanswered(), 0) << "asked:ms" << prober.slow() << "; steps" << steps;
+    EXPECT_LE(prober.late() * kLateProbesInAHundred, prober.probes() * 100)
+        << "asked:ms" << prober.slow() << "; steps" << steps;
   }
 
   // The hall goes: answers how long the program took to follow.

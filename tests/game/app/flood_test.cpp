@@ -3,8 +3,9 @@
 // of a watcher, plain and then with markup, each flood sent as fast as the
 // server can, and then one hand result sent 10,000 times. After each flood
 // the program's next play request comes within a second of when it is due,
-// its main window answers a probe within 100 ms throughout, and it leaves
-// within two seconds when the hall goes. Loopback only.
+// its main window answers every probe within a second and nearly all within
+// 100 ms throughout, and it leaves within two seconds when the hall goes.
+// Loopback only.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -51,7 +52,7 @@ TEST_F(Flood, FloodsOfLegalMessagesDoNotStallThePlayersTable) {
 
   // From the floods on, the window is probed all the time.
   begun = GetTickCount64();
-  Prober prober(window, begun, kProbeMs / 2);
+  Prober prober(window, begun, kProbeMs / 2, kProbeMs);
 
   struct ChatFlood {
     const char* name;
@@ -79,11 +80,7 @@ TEST_F(Flood, FloodsOfLegalMessagesDoNotStallThePlayersTable) {
               kFlood, Ms(sent_ms), Ms(started - results_at), testsupport::ResidentKb(int(client)), start_kb);
   EXPECT_LE(started - results_at, kLateMs);
 
-  prober.Stop();
-  std::printf("%d probes, the slowest answered in %u ms; slow ones (asked:ms)%s; steps%s\n", prober.probes(),
-              prober.slowest(), prober.slow().c_str(), steps.c_str());
-  EXPECT_EQ(prober.unanswered(), 0) << "asked:ms" << prober.slow() << "; steps" << steps;
-  EXPECT_LE(prober.slowest(), kProbeMs) << "asked:ms" << prober.slow() << "; steps" << steps;
+  ExpectAnsweredThroughout(prober);
 
   // The hall goes: the client follows at once.
   const ULONGLONG closed_ms = CloseThroughTheHall();

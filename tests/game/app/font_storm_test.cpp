@@ -61,7 +61,7 @@ TEST_P(FontStorm, DoesNotStallThePlayersTable) {
   const Storm& storm = GetParam();
   ASSERT_NO_FATAL_FAILURE(StartToAQuietTurn());
   begun = GetTickCount64();
-  Prober prober(window, begun, kProbeMs / 2);
+  Prober prober(window, begun, kProbeMs / 2, kProbeMs);
 
   const Throw thrown = ChatFloodAtADraw(storm.name, storm.line);
   ASSERT_NE(thrown.after_draw_ms, 0u);
@@ -72,10 +72,7 @@ TEST_P(FontStorm, DoesNotStallThePlayersTable) {
                 start_kb);
   }
 
-  prober.Stop();
-  std::printf("%d probes, the slowest answered in %u ms; slow ones (asked:ms)%s; steps%s\n", prober.probes(),
-              prober.slowest(), prober.slow().c_str(), steps.c_str());
-  EXPECT_EQ(prober.unanswered(), 0) << "asked:ms" << prober.slow() << "; steps" << steps;
+  ExpectAnsweredThroughout(prober);
 
   EXPECT_LE(CloseThroughTheHall(), kCloseMs);
 }
