@@ -20,6 +20,18 @@ inline size_t OpenDescriptors() { return CountEntries("/proc/self/fd"); }
 inline size_t Threads() { return CountEntries("/proc/self/task"); }
 inline size_t OpenDescriptors(int pid) { return CountEntries("/proc/" + std::to_string(pid) + "/fd"); }
 inline size_t Threads(int pid) { return CountEntries("/proc/" + std::to_string(pid) + "/task"); }
+// The descriptors of a process that are sockets: what its connections
+// hold, apart from the files and pipes it opens on the way.
+inline size_t OpenSockets(int pid) {
+  size_t n = 0;
+  std::error_code error;
+  const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(it->path(), unreadable).native().rfind("socket:", 0) == 0) ++n;
+  }
+  return n;
+}
 
 // A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"), or -1.
 inline long StatusKb(int pid, const std::string& field) {

@@ -45,7 +45,11 @@ constexpr ULONGLONG kSlowWatchMs = 5000;
 constexpr uint32_t kSlowWatchEveryMs = 500;
 // The page's fetch and one notice download, each on a thread of its own.
 constexpr size_t kSlowHostThreads = 2;
-constexpr size_t kSlowHostDescriptors = 4;
+// Once both slow hosts were asked, their sockets are open: more would be
+// downloads piling up. Sockets are counted, not all descriptors: the
+// program opens files as it plays (pictures, sounds, its log) whenever it
+// will, and the hall's probe comes on a link connection of its own.
+constexpr size_t kProbeSockets = 1;
 
 // The address sanitizer's allocator holds freed memory back to catch late
 // uses: the figure would measure the sanitizer, so the bound holds in a
@@ -230,20 +234,21 @@ TEST_F(HostileHosts, SlowOnesHoldOneFetchEachAndDoNotDelayClosing) {
   ASSERT_NO_FATAL_FAILURE(StartProgram({"--notice-interval", "1"}));
   ASSERT_TRUE(adverts.WaitForRequests(1, int(kHallWaitMs)));
   ASSERT_TRUE(notices.WaitForRequests(1, int(kHallWaitMs)));
-  size_t most_threads = 0, most_descriptors = 0;
+  const size_t asked_sockets = testsupport::OpenSockets(pid);
+  size_t most_threads = 0, most_sockets = 0;
   // Watched for some ticks of the notice timer: the threads and sockets
   // of downloads that pile up would show here.
   for (const ULONGLONG end = GetTickCount64() + kSlowWatchMs; GetTickCount64() < end;) {
     ASSERT_TRUE(Probe("a tick of the slow hosts"));
     most_threads = std::max(most_threads, testsupport::Threads(pid));
-    most_descriptors = std::max(most_descriptors, testsupport::OpenDescriptors(pid));
+    most_sockets = std::max(most_sockets, testsupport::OpenSockets(pid));
     PeakKb();
     hall->ReadFor(kSlowWatchEveryMs);
   }
-  std::printf("slow hosts: at most %zu threads (%zu before) and %zu descriptors (%zu before)\n", most_threads,
-              start_threads, most_descriptors, start_descriptors);
+  std::printf("slow hosts: at most %zu threads (%zu before) and %zu sockets (%zu once both were asked)\n",
+              most_threads, start_threads, most_sockets, asked_sockets);
   EXPECT_LE(most_threads, start_threads + kSlowHostThreads);
-  EXPECT_LE(most_descriptors, start_descriptors + kSlowHostDescriptors);
+  EXPECT_LE(most_sockets, asked_sockets + kProbeSockets);
   ASSERT_NO_FATAL_FAILURE(CloseAndReport("slow hosts"));
 }
 
