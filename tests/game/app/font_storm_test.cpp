@@ -24,6 +24,17 @@ using namespace qorv_test;
 // fonts, glyphs and pictures kept, and a chat history full of runs.
 constexpr long kStormSlackKb = 50 * 1024;
 
+// The address sanitizer's build checks every byte of every run and picture
+// the storms lay out, and pays for it many times over what the floods of
+// plain lines cost: there a storm must end (the throw within the give-up
+// bound) and touch nothing wrongly; how late the throw comes is measured
+// in the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasuresTheProgramsOwnSpeed = false;
+#else
+constexpr bool kMeasuresTheProgramsOwnSpeed = true;
+#endif
+
 // Four runs, each in a font of a name no machine has.
 std::string NewNamesLine(int i) {
   char text[64];
@@ -65,7 +76,9 @@ TEST_P(FontStorm, DoesNotStallThePlayersTable) {
 
   const Throw thrown = ChatFloodAtADraw(storm.name, storm.line);
   ASSERT_NE(thrown.after_draw_ms, 0u);
-  EXPECT_LE(thrown.after_draw_ms, kThrowDueMs + kLateMs + kTickSlackMs);
+  if (kMeasuresTheProgramsOwnSpeed) {
+    EXPECT_LE(thrown.after_draw_ms, kThrowDueMs + kLateMs + kTickSlackMs);
+  }
   if (kMeasuresTheProgramsOwnMemory) {
     EXPECT_LE(thrown.resident_kb, start_kb + kStormSlackKb);
     std::printf("at most %ld kB resident (%ld at the first throw)\n", testsupport::PeakResidentKb(int(client)),
