@@ -146,11 +146,11 @@ void CGamePlayerView::FitColumns() {
   std::vector<int> width(size_t(columns), 0);
   for (int c = 0; c < columns; ++c) width[size_t(c)] = std::max(titled[size_t(c)], cells[size_t(c)]);
 
-  // The figures that must stay in view end with the later of silver and
-  // level; the list's scroll bar, when the rows need it, stands inside its
-  // client area.
+  // The figures that should stay in view end with the last of silver,
+  // level and score (a score cut to its first digit reads as another); the
+  // list's scroll bar, when the rows need it, stands inside its client area.
   int last = 0;
-  for (const char* title : {kColSilver, kColLevel}) last = std::max(last, list_.FindColumn(title));
+  for (const char* title : {kColSilver, kColLevel, kColScore}) last = std::max(last, list_.FindColumn(title));
   RECT client{};
   list_.GetClientRect(&client);
   int room = int(client.right - client.left);
@@ -164,11 +164,12 @@ void CGamePlayerView::FitColumns() {
     over -= give;
   };
   // Where the pane is too narrow: the nicknames give all their room first;
-  // then silver and level shorten their titles, never their figures; then
-  // the names, down to the room of their own title, so that a name of a
-  // few characters still reads whole.
+  // then silver, level and score shorten their titles, never their
+  // figures; then the names, down to the room of their own title, so that
+  // a name of a few characters still reads whole. Narrower still, the
+  // score runs past the edge before silver and level do.
   give_way(list_.FindColumn(kColNickname), 0);
-  for (const char* title : {kColSilver, kColLevel}) {
+  for (const char* title : {kColSilver, kColLevel, kColScore}) {
     const int c = list_.FindColumn(title);
     if (c >= 0) give_way(c, cells[size_t(c)]);
   }

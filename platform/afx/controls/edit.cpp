@@ -1,6 +1,6 @@
 // The "Edit" class: single- and multi-line text fields with a byte limit
-// (GBK characters are never split), read-only mode, selection, the caret
-// and line scrolling.
+// (GBK characters are never split), read-only mode, selection, the caret,
+// line scrolling, and a single line scrolled sideways to follow the caret.
 #include <algorithm>
 #include <vector>
 
@@ -64,6 +64,12 @@ class EditState final : public ControlState {
   size_t Previous(size_t at) const;
   size_t Next(size_t at) const { return at >= text_.size() ? at : at + GbkCharLength(text_, at); }
   size_t HitTest(POINT p) const;
+  // A single line left as it comes scrolls sideways to keep its caret in
+  // view; centred or right-aligned text and multi-line edits do not.
+  bool ScrollsSideways() const { return !Multi() && !(style() & (ES_CENTER | ES_RIGHT)); }
+  // Scrolls the line so that the caret, `caret_x` pixels into text
+  // `text_width` wide, stands inside `width`.
+  void FollowCaret(int caret_x, int text_width, int width);
   void Paint(HDC dc) override;
   void KeyDown(UINT key);
   // The input method's text being composed, read from the window's context.
@@ -76,6 +82,7 @@ class EditState final : public ControlState {
   size_t end_ = 0;    // and caret
   size_t limit_ = kDefaultLimit;
   int first_line_ = 0;
+  int scrolled_x_ = 0;  // a single line's pixels scrolled out at the left
   VScrollBar scroll_;
   bool modified_ = false;
   bool focused_ = false;
@@ -186,7 +193,7 @@ size_t EditState::HitTest(POINT p) const {
   for (size_t i = line.start; i <= line.start + line.length;) {
     SIZE s{};
     GetTextExtentPoint32(dc, text_.data() + line.start, int(i - line.start), &s);
-    if (area.left + s.cx > p.x) break;
+    if (area.left - scrolled_x_ + s.cx > p.x) break;
     best = i;
     if (i == line.start + line.length) break;
     i += GbkCharLength(text_, i);
@@ -194,6 +201,21 @@ size_t EditState::HitTest(POINT p) const {
   SelectObject(dc, old);
   ReleaseDC(window(), dc);
   return best;
+}
+
+void EditState::FollowCaret(int caret_x, int text_width, int width) {
+  // Past an edge the line jumps a quarter of the field, as edits do, so
+  // that typing on does not scroll it at every character.
+  const int jump = width / 4;
+  if (text_width < width) {
+    scrolled_x_ = 0;
+  } else if (caret_x - scrolled_x_ >= width) {
+    scrolled_x_ = caret_x - width + 1 + jump;
+  } else if (caret_x < scrolled_x_) {
+    scrolled_x_ = caret_x - jump;
+  }
+  // No more blank after the text's end than the caret needs.
+  scrolled_x_ = std::clamp(scrolled_x_, 0, std::max(0, text_width - width + 1));
 }
 
 void EditState::Paint(HDC dc) {
@@ -226,10 +248,18 @@ void EditState::Paint(HDC dc) {
   }
   std::vector<Line> lines = composing ? Lines(shown) : Lines();
   if (style() & ES_PASSWORD) std::fill(shown.begin(), shown.end(), '*');
+  if (ScrollsSideways()) {
+    SIZE whole{}, before{};
+    GetTextExtentPoint32(dc, shown.data(), int(shown.size()), &whole);
+    GetTextExtentPoint32(dc, shown.data(), int(std::min(caret, shown.size())), &before);
+    FollowCaret(before.cx, whole.cx, area.right - area.left);
+  } else {
+    scrolled_x_ = 0;
+  }
   int y = area.top;
   for (size_t i = size_t(std::max(0, first_line_)); i < lines.size() && y < area.bottom; ++i, y += height) {
     const Line& line = lines[i];
-    int x = area.left;
+    int x = area.left - scrolled_x_;
     SIZE whole{};
     GetTextExtentPoint32(dc, shown.data() + line.start, int(line.length), &whole);
     if (style() & ES_CENTER) x = (area.left + area.right - whole.cx) / 2;

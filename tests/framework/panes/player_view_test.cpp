@@ -227,6 +227,8 @@ TEST_F(PlayerPane, TheOwnRowIsBoldInEveryColumnAndNoOtherRow) {
 // panes (800x600 leaves it 150 pixels): the nicknames give way first, then
 // the titles of silver and level, then the names, which keep at least the
 // room of their own title, so that a name of a few characters still reads.
+// The score stays whole too wherever the column has the room (1024x768
+// leaves it 224 pixels).
 TEST_F(PlayerPane, SilverAndLevelStayWholeInViewAndNamesKeepTheirTitlesRoom) {
   for (int chair = 0; chair < 3; ++chair) {
     PlayerRecord& r = app.state.Player(chair);
@@ -234,10 +236,11 @@ TEST_F(PlayerPane, SilverAndLevelStayWholeInViewAndNamesKeepTheirTitlesRoom) {
     r.SetNickname("nick");
     r.SetLevelTitle("临时工");
     r.SetSilver(1504400);
+    r.SetScore(1500);
   }
   app.state.Room().bytes()[16] = 0x4;  // silver before level, as the hall's rooms have it
   app.small_screen = 1;                 // the small portraits of 800x600
-  for (const int pane_width : {600, 240, 145}) {
+  for (const int pane_width : {600, 240, 222, 145}) {
     SCOPED_TRACE(pane_width);
     chat = MakePane(new CTestChat, CRect(0, 300, 400, 460));
     frame.chat = chat;
@@ -261,7 +264,10 @@ TEST_F(PlayerPane, SilverAndLevelStayWholeInViewAndNamesKeepTheirTitlesRoom) {
       if (titles[size_t(c)] == "用户名") {
         EXPECT_GT(width, width_of("用户名")) << "the names keep the room of their title";
       }
-      if (titles[size_t(c)] != "银子" && titles[size_t(c)] != "级别") continue;
+      const bool score_has_room = pane_width >= 220;
+      if (titles[size_t(c)] != "银子" && titles[size_t(c)] != "级别" && !(titles[size_t(c)] == "积分" && score_has_room)) {
+        continue;
+      }
       EXPECT_LE(right, client.right) << titles[size_t(c)] << " ends past the list's visible width";
       EXPECT_GT(width, width_of(view->List().GetItemText(0, c))) << titles[size_t(c)] << " is cut";
     }

@@ -3,7 +3,8 @@
 // typing only; the list drops down on F4 or the arrow, Up and Down walk it,
 // Enter chooses without reaching the dialog, and Enter with the list closed
 // is the dialog's default button; the open list has a dark edge and opens
-// above a field at the screen's bottom.
+// above a field at the screen's bottom; a line longer than the field
+// scrolls sideways to keep the caret in view.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,6 +83,25 @@ class ComboEdit : public afx_test::Screen {
   }
   void Type(UINT ch) {
     ::SendMessage(edit, WM_CHAR, WPARAM(ch), 0);
+  }
+  // Dark pixels of the field's columns from `from` to `to` (fractions of
+  // its width), as drawn now.
+  int DarkInField(double from, double to) {
+    host.UpdateWindow();
+    ::UpdateWindow(edit);
+    CRect field, origin;
+    ::GetWindowRect(edit, &field);
+    host.GetWindowRect(&origin);
+    auto surface = win::TopLevelSurface(host.m_hWnd);
+    int dark = 0;
+    const int left = field.left + int(field.Width() * from), right = field.left + int(field.Width() * to);
+    for (int y = field.top; y < field.bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        const uint32_t p = surface->Row(y - origin.top)[x - origin.left];
+        dark += ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+      }
+    }
+    return dark;
   }
 
   CComboHost host;
@@ -294,6 +314,36 @@ TEST_F(ComboEdit, TheFieldShowsTheTypedTextLeftOfTheArrowButton) {
   }
   EXPECT_GT(dark, 20);  // the text is drawn in the field
   EXPECT_GT(face, 0);   // the arrow button beside it
+}
+
+// A line twice as wide as the field, ending in blanks: with the caret at
+// its end the field shows the blanks and the caret, at its start the
+// letters; a click at the field's left edge lands where the line shows.
+TEST_F(ComboEdit, ALongLineScrollsSidewaysToKeepTheCaretInView) {
+  for (int i = 0; i < 40; ++i) Type('W');
+  for (int i = 0; i < 40; ++i) Type(' ');
+  const int height = [&] {
+    CRect field;
+    ::GetWindowRect(edit, &field);
+    return field.Height();
+  }();
+  // At the end: the right half holds nothing but the caret.
+  EXPECT_LE(DarkInField(0.5, 1.0), height) << "the end of the line is not in view";
+  // Back at the start: letters all the way across.
+  ::SendMessage(edit, WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_GT(DarkInField(0.75, 1.0), 3 * height) << "the start of the line is not in view";
+  // At the end again, a click at the left edge is past the line's start.
+  ::SendMessage(edit, WM_KEYDOWN, VK_END, 0);
+  EXPECT_LE(DarkInField(0.5, 1.0), height);
+  ::SendMessage(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 5));
+  ::SendMessage(edit, WM_LBUTTONUP, 0, MAKELPARAM(3, 5));
+  DWORD start = 0, end = 0;
+  ::SendMessage(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+  EXPECT_GT(end, 20u) << "the click landed where the line's start would stand unscrolled";
+  // Shortened to fit, the line stands at the field's left again.
+  ::SendMessage(edit, WM_SETTEXT, 0, LPARAM("WW"));
+  ::SendMessage(edit, EM_SETSEL, 2, 2);
+  EXPECT_GT(DarkInField(0.0, 0.25), height) << "a short line left scrolled out of view";
 }
 
 }  // namespace
