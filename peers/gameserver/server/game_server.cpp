@@ -130,6 +130,7 @@ void GameServer::Stop() {
   sessions_.clear();
   hello_deadlines_.clear();
   enter_deadlines_.clear();
+  spoken_enter_deadlines_.clear();
   unentered_.clear();
   changed_sessions_.clear();
   backlogged_.clear();
@@ -195,7 +196,7 @@ int GameServer::WaitTimeoutMs() const {
   if (!backlogged_.empty()) return 0;
   auto next = modules_.empty() ? Clock::time_point::max() : next_tick_;
   if (trim_due_) next = std::min(next, Clock::now() + kTrimAfterIdle);
-  for (const Deadlines* d : {&hello_deadlines_, &enter_deadlines_})
+  for (const Deadlines* d : {&hello_deadlines_, &enter_deadlines_, &spoken_enter_deadlines_})
     if (!d->empty()) next = std::min(next, d->front().first);
   if (!sessions_.empty()) next = std::min(next, next_sweep_);
   if (listener_paused_) next = std::min(next, listen_again_);
@@ -366,13 +367,18 @@ void GameServer::ExpireDeadlines() {
       session->Close();
     }
   }
-  while (!enter_deadlines_.empty() && enter_deadlines_.front().first <= now) {
-    const int id = enter_deadlines_.front().second;
-    enter_deadlines_.pop_front();
-    Session* session = FindSession(id);
-    if (session && !session->entered()) {
-      Log("session " + std::to_string(id) + ": did not enter in time, connection dropped");
-      session->Close();
+  for (Deadlines* deadlines : {&enter_deadlines_, &spoken_enter_deadlines_}) {
+    const bool spoken_ones = deadlines == &spoken_enter_deadlines_;
+    while (!deadlines->empty() && deadlines->front().first <= now) {
+      const int id = deadlines->front().second;
+      deadlines->pop_front();
+      auto it = sessions_.find(id);
+      if (it == sessions_.end() || it->second.spoken != spoken_ones) continue;
+      Session& session = *it->second.session;
+      if (session.open() && !session.entered()) {
+        Log("session " + std::to_string(id) + ": did not enter in time, connection dropped");
+        session.Close();
+      }
     }
   }
 }
@@ -488,6 +494,11 @@ void GameServer::Enter(Session& session, const Request& request) {
 
 void GameServer::OnRequest(Session& session, const Request& request) {
   Journal(request);
+  if (auto it = sessions_.find(session.id()); it != sessions_.end() && !it->second.spoken && !session.entered()) {
+    it->second.spoken = true;
+    spoken_enter_deadlines_.emplace_back(Clock::now() + std::chrono::milliseconds(limits_.spokenEnterDeadlineMs),
+                                         session.id());
+  }
   for (auto& module : modules_) module->Observe(session, request);
   if (request.code == code::kEnterGame) return Enter(session, request);
   if (platform_.AnswersFirst(session, request)) return;

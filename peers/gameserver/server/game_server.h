@@ -91,6 +91,7 @@ class GameServer {
     std::unique_ptr<Session> session;
     bool writeArmed = false;
     bool farewelled = false;  // the modules heard that it ended
+    bool spoken = false;      // it has made a request
   };
   using Deadlines = std::deque<std::pair<Clock::time_point, int>>;
 
@@ -135,7 +136,7 @@ class GameServer {
   std::atomic<std::thread::id> loop_id_{};
   std::atomic<bool> running_{false};
   std::unordered_map<int, Entry> sessions_;
-  Deadlines hello_deadlines_, enter_deadlines_;
+  Deadlines hello_deadlines_, enter_deadlines_, spoken_enter_deadlines_;
   std::set<int> unentered_;  // ids of the open sessions that have not entered, oldest first
   Clock::time_point next_sweep_{};
   std::vector<int> changed_sessions_;

@@ -11,8 +11,14 @@ namespace gameserver {
 struct ServerLimits {
   // A connection that has not sent its whole hello by then is dropped.
   int helloDeadlineMs = 10000;
-  // A connection that has not entered the table by then is dropped.
+  // A connection that has not entered the table by then is dropped, unless
+  // it has made a request: a client checks its version as soon as it is
+  // connected, and only then opens its window and waits for the hall's
+  // table before it enters, which on a slow machine takes longer. It gets
+  // the second time, counted from that request; a socket that only
+  // greeted, or never did, still goes at the first.
   int enterDeadlineMs = 10000;
+  int spokenEnterDeadlineMs = 60000;
   // A client that has taken none of the bytes waiting for it for this long
   // has stopped reading and is dropped. One that reads, however slowly,
   // stays until what it leaves unread passes the cap: a safety net, far

@@ -70,8 +70,10 @@ inline void PrepareConnectionThread() {
   PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 
-// Connects the client's game connection to the stand-in server on `port`
-// and makes it the application's connection and channel.
+// Connects the client's game connection to the stand-in server on `port`,
+// makes it the application's connection and channel, and enters the table
+// as the application's seat, as a client at the table has: the server lets
+// a connection that has not entered stay only so long.
 inline void ConnectLoopback(CMJConnection& connection, FakeMJApp& app, uint16_t port) {
   connection.SetMJApp(&app);
   connection.InitTransform();
@@ -80,6 +82,8 @@ inline void ConnectLoopback(CMJConnection& connection, FakeMJApp& app, uint16_t 
   app.channel = &connection;
   BOOL proxy_failed = FALSE;
   ASSERT_TRUE(connection.Connect("", "127.0.0.1", port, &proxy_failed));
+  CString error;
+  ASSERT_TRUE(connection.EnterGame(error)) << error.GetString();
 }
 
 // Starts the server with a canned game and connects the client to it.

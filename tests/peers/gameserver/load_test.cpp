@@ -239,17 +239,42 @@ std::vector<std::unique_ptr<RawClient>> IdleClients(int port, int count, int bus
   return idle;
 }
 
+// A connection that only greeted goes at the enter deadline. One that made
+// a request, as a client checks its version before it opens its window and
+// waits for the hall, has the longer time from that request, and goes then
+// if it still has not entered.
 TEST(ServerUnderLoad, ConnectionsThatNeverEnterAreDroppedAtTheirDeadline) {
-  ServerLimits limits;
-  limits.enterDeadlineMs = 300;
-  GameServer server({}, limits);
-  ASSERT_TRUE(server.Start(0));
-  auto entered = EnteredClient(server.port(), 7001);
-  // Busy or not: what counts is being at the table.
-  auto idle = IdleClients(server.port(), 20, 2);
-  for (auto& client : idle) EXPECT_TRUE(client->ClosedByServer());
-  EXPECT_TRUE(server.WaitForSessions(1, 3000));
-  EXPECT_TRUE(Answers(*entered)) << "a connection that entered has no deadline";
+  struct Case {
+    const char* what;
+    int spoken_deadline_ms;
+    bool spoken_stay;  // past the deadline of those that only greeted
+  };
+  const Case cases[] = {
+      {"a request earns the longer time", 60000, true},
+      {"a request does not earn time for ever", 300, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerLimits limits;
+    limits.enterDeadlineMs = 300;
+    limits.spokenEnterDeadlineMs = c.spoken_deadline_ms;
+    GameServer server({}, limits);
+    ASSERT_TRUE(server.Start(0));
+    auto entered = EnteredClient(server.port(), 7001);
+    constexpr int kClients = 20, kEverySpoken = 2;
+    auto idle = IdleClients(server.port(), kClients, kEverySpoken);
+    for (int i = 1; i < kClients; i += kEverySpoken)
+      EXPECT_TRUE(idle[size_t(i)]->ClosedByServer()) << "client " << i << " only greeted";
+    // Past the deadline of those that only greeted:
+    for (int i = 0; i < kClients; i += kEverySpoken) {
+      if (c.spoken_stay)
+        EXPECT_TRUE(Answers(*idle[size_t(i)])) << "client " << i << " made a request and was dropped";
+      else
+        EXPECT_TRUE(idle[size_t(i)]->ClosedByServer()) << "client " << i << " stays";
+    }
+    EXPECT_TRUE(server.WaitForSessions(1 + (c.spoken_stay ? kClients / kEverySpoken : 0), 3000));
+    EXPECT_TRUE(Answers(*entered)) << "a connection that entered has no deadline";
+  }
 }
 
 // Connections that never enter take at most three quarters of the places:
