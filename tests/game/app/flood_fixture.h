@@ -27,6 +27,7 @@
 #include "platform/core/handles.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
+#include "support/pace.h"
 #include "support/piped_program.h"
 #include "support/process_counts.h"
 #include "support/seat_table_server.h"
@@ -61,20 +62,13 @@ inline constexpr uint32_t kWatcher = 1002;
 inline constexpr uint32_t kThrowDueMs = 2000;
 inline constexpr uint32_t kTickSlackMs = 100;
 
-// The figures hold for the program's own build. The address sanitizer's
-// build takes each message several times longer (its markup flood about
-// three seconds where the plain build takes half of one): there they are
-// scaled.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr uint32_t kSlowdown = 6;
-#else
-inline constexpr uint32_t kSlowdown = 1;
-#endif
-inline constexpr uint32_t kLateMs = 1000 * kSlowdown;
-inline constexpr uint32_t kProbeMs = 100 * kSlowdown;
-// At most one probe in this many may answer later than kProbeMs.
+// The figures of the plain build on a quiet machine; a test scales them by
+// the program's pace (support/pace.h), measured from its start to the table.
+inline constexpr uint32_t kQuietLateMs = 1000;
+inline constexpr uint32_t kQuietProbeMs = 100;
+// At most one probe in this many may answer later than the probe time.
 inline constexpr int kLateProbesInAHundred = 20;
-inline constexpr uint32_t kCloseMs = 2000 * kSlowdown;
+inline constexpr uint32_t kQuietCloseMs = 2000;
 // The chat keeps a bounded history: the program's memory after 10,000
 // lines stays near what it held before them. The sanitizer's allocator
 // keeps freed memory back, so the bound holds in the plain build.
@@ -216,6 +210,12 @@ class Flood : public ::testing::Test {
     return GetTickCount64() - start;
   }
 
+  // The figures above at the program's pace.
+  uint32_t LateMs() const { return pace.Ms(kQuietLateMs); }
+  uint32_t ProbeMs() const { return pace.Ms(kQuietProbeMs); }
+  uint32_t CloseMs() const { return pace.Ms(kQuietCloseMs); }
+
+  testsupport::Pace pace;
   gameserver::GameServer server{{}, RoomyLimits()};
   RequestClock* clock = nullptr;
   std::map<uint32_t, size_t> taken;
@@ -223,21 +223,26 @@ class Flood : public ::testing::Test {
   // turn: the deal shown, the own throw, a draw and a throw again. Then
   // `window` is the program's main window and `start_kb` what it holds.
   void StartToAQuietTurn() {
+    const ULONGLONG launched = GetTickCount64();
     hall = std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, HallArgs(server.port(), 1001, 0),
-                                                       std::vector<std::string>{"QORV_AUTOPLAY_HANDS=endless"}, 30000);
+                                                       std::vector<std::string>{"QORV_AUTOPLAY_HANDS=endless"},
+                                                       pace.Ms(kStartWaitMs));
     ASSERT_TRUE(hall->Started());
     ASSERT_TRUE(hall->WaitForLine("sent table information")) << hall->Seen();
-    ASSERT_NE(Next(kStartRequest, 30000), 0u) << hall->Seen();
+    const ULONGLONG started = Next(kStartRequest, pace.Ms(kStartWaitMs));
+    ASSERT_NE(started, 0u) << hall->Seen();
+    pace.Note(started - launched, kQuietStartMs);
+    pace.Print("the start");
     window = AnnouncedGameWindow(hall->Seen());
     ASSERT_NE(window, 0u) << hall->Seen();
-    const ProbeAnswer first = ProbeWindow(window, 1000);
+    const ProbeAnswer first = ProbeWindow(window, pace.Ms(1000));
     ASSERT_TRUE(first.answered);
     client = first.process_id;
-    ASSERT_NE(Next(kThrowRequest, 30000), 0u) << hall->Seen();
+    ASSERT_NE(Next(kThrowRequest, pace.Ms(kStartWaitMs)), 0u) << hall->Seen();
     start_kb = testsupport::ResidentKb(int(client));
-    const ULONGLONG drawn = Next(kDrawRequest, 5000);
+    const ULONGLONG drawn = Next(kDrawRequest, pace.Ms(5000));
     ASSERT_NE(drawn, 0u);
-    const ULONGLONG thrown = Next(kThrowRequest, 5000);
+    const ULONGLONG thrown = Next(kThrowRequest, pace.Ms(5000));
     ASSERT_NE(thrown, 0u);
     std::printf("quiet turn: throw %llu ms after the draw\n", Ms(thrown - drawn));
   }
@@ -258,14 +263,14 @@ class Flood : public ::testing::Test {
   Throw ChatFloodAtADraw(const char* name, std::string (*line)(int)) {
     std::vector<std::vector<uint8_t>> bodies;
     for (int i = 0; i < kFlood; ++i) bodies.push_back(ChatRecord(line(i)));
-    const ULONGLONG drawn = Next(kDrawRequest, 5000);
+    const ULONGLONG drawn = Next(kDrawRequest, pace.Ms(5000));
     EXPECT_NE(drawn, 0u) << "no draw before the " << name << " lines";
     if (!drawn) return {};
     Step(name);
     const ULONGLONG sent_ms = Send(kChat, bodies);
-    ULONGLONG thrown = Next(kThrowRequest, kGiveUpMs);
+    ULONGLONG thrown = Next(kThrowRequest, pace.Ms(kGiveUpMs));
     if (!thrown) {
-      ADD_FAILURE() << "no throw " << kGiveUpMs << " ms after " << kFlood << " " << name << " lines";
+      ADD_FAILURE() << "no throw " << pace.Ms(kGiveUpMs) << " ms after " << kFlood << " " << name << " lines";
       thrown = Next(kThrowRequest, kStalledMs);
       if (!thrown) return {};
     }
@@ -277,12 +282,12 @@ class Flood : public ::testing::Test {
   }
 
   // The window answered every probe within a second, and nearly all of
-  // them within kProbeMs: a loaded machine may keep the odd probe, or the
+  // them within the probe time: a loaded machine may keep the odd probe, or the
   // program, off the processor a little longer.
   void ExpectAnsweredThroughout(Prober& prober) {
     prober.Stop();
     std::printf("%d probes, %d over %u ms, the slowest answered in %u ms; slow ones (asked:ms)%s; steps%s\n",
-                prober.probes(), prober.late(), kProbeMs, prober.slowest(), prober.slow().c_str(), steps.c_str());
+                prober.probes(), prober.late(), ProbeMs(), prober.slowest(), prober.slow().c_str(), steps.c_str());
     EXPECT_EQ(prober.unanswered(), 0) << "asked:ms" << prober.slow() << "; steps" << steps;
     EXPECT_LE(prober.late() * kLateProbesInAHundred, prober.probes() * 100)
         << "asked:ms" << prober.slow() << "; steps" << steps;

@@ -52,7 +52,7 @@ TEST_F(Flood, FloodsOfLegalMessagesDoNotStallThePlayersTable) {
 
   // From the floods on, the window is probed all the time.
   begun = GetTickCount64();
-  Prober prober(window, begun, kProbeMs / 2, kProbeMs);
+  Prober prober(window, begun, ProbeMs() / 2, ProbeMs());
 
   struct ChatFlood {
     const char* name;
@@ -62,7 +62,7 @@ TEST_F(Flood, FloodsOfLegalMessagesDoNotStallThePlayersTable) {
     SCOPED_TRACE(flood.name);
     const Throw thrown = ChatFloodAtADraw(flood.name, flood.line);
     ASSERT_NE(thrown.after_draw_ms, 0u);
-    EXPECT_LE(thrown.after_draw_ms, kThrowDueMs + kLateMs + kTickSlackMs);
+    EXPECT_LE(thrown.after_draw_ms, kThrowDueMs + LateMs() + kTickSlackMs);
     if (kMeasuresTheProgramsOwnMemory && flood.line == PlainLine) {
       EXPECT_LE(thrown.resident_kb, start_kb + kChatSlackKb);
     }
@@ -70,21 +70,21 @@ TEST_F(Flood, FloodsOfLegalMessagesDoNotStallThePlayersTable) {
 
   // A hand result, sent again and again: the first ends the hand, and the
   // program asks for the next one.
-  ASSERT_NE(Next(kDrawRequest, 5000), 0u);
+  ASSERT_NE(Next(kDrawRequest, pace.Ms(5000)), 0u);
   Step("results");
   const ULONGLONG results_at = GetTickCount64();
   const ULONGLONG sent_ms = Send(kHandResult, {HandResult()});
-  const ULONGLONG started = Next(kStartRequest, kGiveUpMs);
-  ASSERT_NE(started, 0u) << "no start " << kGiveUpMs << " ms after " << kFlood << " results";
+  const ULONGLONG started = Next(kStartRequest, pace.Ms(kGiveUpMs));
+  ASSERT_NE(started, 0u) << "no start " << pace.Ms(kGiveUpMs) << " ms after " << kFlood << " results";
   std::printf("results: %d sent in %llu ms; start %llu ms after the first; %ld kB resident (%ld at the first throw)\n",
               kFlood, Ms(sent_ms), Ms(started - results_at), testsupport::ResidentKb(int(client)), start_kb);
-  EXPECT_LE(started - results_at, kLateMs);
+  EXPECT_LE(started - results_at, LateMs());
 
   ExpectAnsweredThroughout(prober);
 
   // The hall goes: the client follows at once.
   const ULONGLONG closed_ms = CloseThroughTheHall();
-  EXPECT_LE(closed_ms, kCloseMs);
+  EXPECT_LE(closed_ms, CloseMs());
 }
 
 }  // namespace

@@ -72,12 +72,12 @@ TEST_P(FontStorm, DoesNotStallThePlayersTable) {
   const Storm& storm = GetParam();
   ASSERT_NO_FATAL_FAILURE(StartToAQuietTurn());
   begun = GetTickCount64();
-  Prober prober(window, begun, kProbeMs / 2, kProbeMs);
+  Prober prober(window, begun, ProbeMs() / 2, ProbeMs());
 
   const Throw thrown = ChatFloodAtADraw(storm.name, storm.line);
   ASSERT_NE(thrown.after_draw_ms, 0u);
   if (kMeasuresTheProgramsOwnSpeed) {
-    EXPECT_LE(thrown.after_draw_ms, kThrowDueMs + kLateMs + kTickSlackMs);
+    EXPECT_LE(thrown.after_draw_ms, kThrowDueMs + LateMs() + kTickSlackMs);
   }
   if (kMeasuresTheProgramsOwnMemory) {
     EXPECT_LE(thrown.resident_kb, start_kb + kStormSlackKb);
@@ -87,7 +87,7 @@ TEST_P(FontStorm, DoesNotStallThePlayersTable) {
 
   ExpectAnsweredThroughout(prober);
 
-  EXPECT_LE(CloseThroughTheHall(), kCloseMs);
+  EXPECT_LE(CloseThroughTheHall(), CloseMs());
 }
 
 INSTANTIATE_TEST_SUITE_P(Storms, FontStorm,

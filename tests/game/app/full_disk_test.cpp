@@ -25,6 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The hand and the exit, after the start: the plain build on a quiet machine.
+constexpr uint32_t kHandMs = 30000;
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -64,11 +67,17 @@ TEST(FullDisk, TheHandGoesOnAndNoFileIsLeftEmptyOrInPart) {
     std::vector<std::string> args = qorv_test::HallArgs(server.port(), 1001, 0);
     for (size_t i = 0; i + 1 < args.size(); ++i)
       if (args[i] == "--client") args[i + 1] = LimitedClient(folder.path(), c.blocks);
+    // The start, the hand and the exit each within the quiet figure at the
+    // program's pace.
+    testsupport::Pace pace;
+    const ULONGLONG launched = GetTickCount64();
     testsupport::PipedProgram hall(
         MJ_HALL_PROGRAM, args,
-        {"MJ_MODULE_DIR=" + program.string(), "QORV_SHOTS=" + shots.string(), "QORV_AUTOPLAY_HANDS=1"}, 30000);
+        {"MJ_MODULE_DIR=" + program.string(), "QORV_SHOTS=" + shots.string(), "QORV_AUTOPLAY_HANDS=1"},
+        pace.Ms(qorv_test::kStartWaitMs));
     ASSERT_TRUE(hall.Started());
-    ASSERT_TRUE(hall.WaitForLine("client exited with code 0")) << hall.Seen();
+    ASSERT_TRUE(qorv_test::WaitForStart(server, pace, launched)) << hall.Seen();
+    ASSERT_TRUE(hall.WaitForLine("client exited with code 0", pace.Ms(kHandMs))) << hall.Seen();
     EXPECT_TRUE(hall.WaitForLine("hand 1:")) << "the hand was played to its end\n" << hall.Seen();
     server.Stop();
 

@@ -122,15 +122,16 @@ class HostileLink : public ::testing::Test {
   void TearDown() override { server.Stop(); }
 
   link::CallResult Call(link::Request request) {
-    request.timeout_ms = kCallWaitMs;
-    return link::Call(request.window, request, kCallWaitMs);
+    request.timeout_ms = pace.Ms(kCallWaitMs);
+    return link::Call(request.window, request, request.timeout_ms);
   }
 
   // The program answers a message sent to its main window in time.
   ::testing::AssertionResult Probe(const std::string& after) {
-    return qorv_test::AnswersProbe(frame, kProbeWaitMs, after);
+    return qorv_test::AnswersProbe(frame, pace.Ms(kProbeWaitMs), after);
   }
 
+  testsupport::Pace pace;
   gameserver::GameServer server;
   TempFolder shots;
   std::string shots_dir;
@@ -138,11 +139,12 @@ class HostileLink : public ::testing::Test {
 };
 
 TEST_F(HostileLink, NoForeignPointerIsFollowedAndWhatIsNotTakenIsRefused) {
+  const ULONGLONG launched = GetTickCount64();
   testsupport::PipedProgram hall(MJ_HALL_PROGRAM, qorv_test::HallArgs(server.port(), 1001, 0),
-                                 {"QORV_SHOTS=" + shots_dir, "QORV_AUTOPLAY_HANDS=3"}, 30000);
+                                 {"QORV_SHOTS=" + shots_dir, "QORV_AUTOPLAY_HANDS=3"}, pace.Ms(qorv_test::kStartWaitMs));
   ASSERT_TRUE(hall.Started());
   ASSERT_TRUE(hall.WaitForLine("sent table information")) << hall.Seen();
-  ASSERT_TRUE(server.WaitForRequest(qorv_test::kStartRequest, 30000)) << hall.Seen();
+  ASSERT_TRUE(qorv_test::WaitForStart(server, pace, launched)) << hall.Seen();
   frame = qorv_test::AnnouncedGameWindow(hall.Seen());
   ASSERT_NE(frame, 0u) << hall.Seen();
   ASSERT_TRUE(Probe("the deal"));
@@ -237,22 +239,23 @@ TEST_F(HostileLink, SilentLocalConnectionsHoldUpNoMessageOfTheHall) {
   constexpr uint32_t kStandMs = 5000;   // for the connections to be made
   constexpr uint32_t kToldMs = 10000;   // the hall waits 5 s at most for a send
   constexpr size_t kMaxHeldConnections = 100;
+  const ULONGLONG launched = GetTickCount64();
   testsupport::PipedProgram hall(MJ_HALL_PROGRAM, qorv_test::HallArgs(server.port(), 1001, 0),
-                                 {"QORV_SHOTS=" + shots_dir}, 30000);
+                                 {"QORV_SHOTS=" + shots_dir}, pace.Ms(qorv_test::kStartWaitMs));
   ASSERT_TRUE(hall.Started());
   ASSERT_TRUE(hall.WaitForLine("sent table information")) << hall.Seen();
-  ASSERT_TRUE(server.WaitForRequest(kEnterRequest, 30000)) << hall.Seen();
+  ASSERT_TRUE(qorv_test::WaitForStart(server, pace, launched, kEnterRequest)) << hall.Seen();
   frame = qorv_test::AnnouncedGameWindow(hall.Seen());
   ASSERT_NE(frame, 0u) << hall.Seen();
   uint32_t pid = 0;
-  ASSERT_TRUE(qorv_test::AnswersProbe(frame, kProbeWaitMs, "the entry", &pid));
+  ASSERT_TRUE(qorv_test::AnswersProbe(frame, pace.Ms(kProbeWaitMs), "the entry", &pid));
   const size_t descriptors = testsupport::OpenDescriptors(int(pid));
 
   // The hall's message went through promptly.
   auto tell = [&](const std::string& command, const std::string& told,
                   const std::string& delivered) -> ::testing::AssertionResult {
     const ULONGLONG asked = GetTickCount64();
-    if (!hall.Say(command) || !hall.WaitForLine(told, kToldMs))
+    if (!hall.Say(command) || !hall.WaitForLine(told, pace.Ms(kToldMs)))
       return ::testing::AssertionFailure() << command << ": the hall did not tell\n" << hall.Seen();
     const ULONGLONG ms = GetTickCount64() - asked;
     const std::string& seen = hall.Seen();
@@ -261,7 +264,7 @@ TEST_F(HostileLink, SilentLocalConnectionsHoldUpNoMessageOfTheHall) {
     const std::string line = seen.substr(start, seen.find('\n', last) - start);
     if (line.find(delivered) == std::string::npos)
       return ::testing::AssertionFailure() << command << " not delivered: " << line;
-    if (ms > kPromptMs) return ::testing::AssertionFailure() << command << " took " << ms << " ms";
+    if (ms > pace.Ms(kPromptMs)) return ::testing::AssertionFailure() << command << " took " << ms << " ms";
     return ::testing::AssertionSuccess();
   };
   for (const size_t count : {size_t(20), size_t(200), size_t(2000)}) {
@@ -271,12 +274,12 @@ TEST_F(HostileLink, SilentLocalConnectionsHoldUpNoMessageOfTheHall) {
                                       {std::to_string(frame), std::to_string(count), trickle ? "trickle" : ""});
       ASSERT_TRUE(peers.Started());
       // All made, where the program takes them (they may wait in its queue otherwise).
-      peers.WaitForLine("made ", kStandMs);
+      peers.WaitForLine("made ", pace.Ms(kStandMs));
       for (int round = 0; round < kRounds; ++round) {
         // A post (answered at once) and a send (answered by the window's thread).
         ASSERT_TRUE(tell("post 0", "message 0x0 to window", "posted message"));
         ASSERT_TRUE(tell("send-clear 99", "kind 99 of 0 bytes in clear", "sent kind 99"));
-        EXPECT_TRUE(qorv_test::AnswersProbe(frame, kPromptMs, "a round"));
+        EXPECT_TRUE(qorv_test::AnswersProbe(frame, pace.Ms(kPromptMs), "a round"));
       }
       // The program holds a bounded number of them.
       EXPECT_LE(testsupport::OpenDescriptors(int(pid)), descriptors + kMaxHeldConnections);

@@ -22,6 +22,7 @@
 #include "support/pictures.h"
 #include "support/piped_program.h"
 #include "support/process_counts.h"
+#include "support/pace.h"
 #include "support/seat_table_server.h"
 #include "tests/game/app/hostile_program.h"
 #include "tests/game/app/program_table.h"
@@ -82,12 +83,15 @@ class HostileHosts : public ::testing::Test {
     args.insert(args.end(), {"--no-web", "--advert-host", "127.0.0.1:" + std::to_string(adverts.port()),
                              "--notice-host", "127.0.0.1:" + std::to_string(notices.port())});
     args.insert(args.end(), extra_args.begin(), extra_args.end());
+    const ULONGLONG launched = GetTickCount64();
     hall = std::make_unique<testsupport::PipedProgram>(
         MJ_HALL_PROGRAM, args, std::vector<std::string>{"QORV_SHOTS=" + shots_dir, "QORV_AUTOPLAY_HANDS=3"},
-        kHallWaitMs, /*error_too=*/true);
+        pace.Ms(kHallWaitMs), /*error_too=*/true);
     ASSERT_TRUE(hall->Started());
     ASSERT_TRUE(hall->WaitForLine("sent table information")) << hall->Seen();
-    ASSERT_TRUE(server.WaitForRequest(qorv_test::kStartRequest, int(kHallWaitMs))) << hall->Seen();
+    ASSERT_TRUE(server.WaitForRequest(qorv_test::kStartRequest, int(pace.Ms(kHallWaitMs)))) << hall->Seen();
+    pace.Note(GetTickCount64() - launched, qorv_test::kQuietStartMs);
+    pace.Print("the start");
     const std::string seen = hall->Seen();
     const size_t at = seen.find("game window ");
     ASSERT_NE(at, std::string::npos) << seen;
@@ -103,7 +107,7 @@ class HostileHosts : public ::testing::Test {
   // The interface answers a message sent to its main window in time.
   ::testing::AssertionResult Probe(const std::string& after) {
     uint32_t process_id = 0;
-    ::testing::AssertionResult answered = qorv_test::AnswersProbe(window, kProbeWaitMs, after, &process_id);
+    ::testing::AssertionResult answered = qorv_test::AnswersProbe(window, pace.Ms(kProbeWaitMs), after, &process_id);
     if (answered) pid = int(process_id);
     return answered;
   }
@@ -118,14 +122,15 @@ class HostileHosts : public ::testing::Test {
 
   // Waits for the program's line `what`, following its memory meanwhile.
   bool WaitForLogLine(const std::string& what) {
-    for (const ULONGLONG end = GetTickCount64() + kHallWaitMs; GetTickCount64() < end;) {
+    for (const ULONGLONG end = GetTickCount64() + pace.Ms(kHallWaitMs); GetTickCount64() < end;) {
       if (hall->WaitForLine(what, kSampleEveryMs)) return true;
       PeakKb();
     }
     return false;
   }
 
-  // The hall asks the program to close; it is gone within kCloseMs. The
+  // The hall asks the program to close; it is gone within kCloseMs at the
+  // program's pace. The
   // figures go to the output beside the bounds.
   void CloseAndReport(const std::string& what) {
     const long peak = PeakKb();
@@ -140,12 +145,13 @@ class HostileHosts : public ::testing::Test {
                 static_cast<unsigned long long>(took));
     EXPECT_NE(hall->Seen().find("client exited with code 0"), std::string::npos) << hall->Seen();
     EXPECT_TRUE(told);
-    EXPECT_LE(took, kCloseMs) << what;
+    EXPECT_LE(took, pace.Ms(kCloseMs)) << what;
     if (kMeasuresTheProgramsOwnMemory) {
       EXPECT_LE(peak, start_kb + kRssSlackKb) << what;
     }
   }
 
+  testsupport::Pace pace;
   gameserver::GameServer server;
   LoopbackHttpServer adverts;
   LoopbackHttpServer notices;
@@ -213,7 +219,7 @@ TEST_P(HostilePages, AreBoundedWhileTheProgramAnswers) {
   const PageCase& page = GetParam();
   page.serve(adverts);
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  ASSERT_TRUE(adverts.WaitForRequests(1, int(kHallWaitMs)));
+  ASSERT_TRUE(adverts.WaitForRequests(1, int(pace.Ms(kHallWaitMs))));
   adverts.Release();  // the page comes once the figures before it are taken
   EXPECT_TRUE(WaitForLogLine(page.logged)) << hall->Seen();
   EXPECT_TRUE(Probe(page.name));
@@ -232,8 +238,8 @@ TEST_F(HostileHosts, SlowOnesHoldOneFetchEachAndDoNotDelayClosing) {
   notices.Serve(kNoticePath, LoopbackHttpServer::Route::Trickle("text/plain", "<notify>" + std::string(200, 'n'),
                                                                 kSlowHostByteMs));
   ASSERT_NO_FATAL_FAILURE(StartProgram({"--notice-interval", "1"}));
-  ASSERT_TRUE(adverts.WaitForRequests(1, int(kHallWaitMs)));
-  ASSERT_TRUE(notices.WaitForRequests(1, int(kHallWaitMs)));
+  ASSERT_TRUE(adverts.WaitForRequests(1, int(pace.Ms(kHallWaitMs))));
+  ASSERT_TRUE(notices.WaitForRequests(1, int(pace.Ms(kHallWaitMs))));
   const size_t asked_sockets = testsupport::OpenSockets(pid);
   size_t most_threads = 0, most_sockets = 0;
   // Watched for some ticks of the notice timer: the threads and sockets

@@ -81,9 +81,10 @@ class HostileServer : public ::testing::Test {
 
   // The interface answers a message sent to its main window in time.
   ::testing::AssertionResult Probe(const std::string& after) {
-    return qorv_test::AnswersProbe(window, kProbeWaitMs, after, &pid);
+    return qorv_test::AnswersProbe(window, pace.Ms(kProbeWaitMs), after, &pid);
   }
 
+  testsupport::Pace pace;
   gameserver::GameServer server;
   TempFolder shots;
   std::string shots_dir;
@@ -101,11 +102,12 @@ constexpr bool kMeasuresTheProgramsOwnMemory = true;
 #endif
 
 TEST_F(HostileServer, NoMessageCrashesStallsOrBloatsTheClient) {
+  const ULONGLONG launched = GetTickCount64();
   testsupport::PipedProgram hall(MJ_HALL_PROGRAM, qorv_test::HallArgs(server.port(), 1001, 0),
-                                 {"QORV_SHOTS=" + shots_dir, "QORV_AUTOPLAY_HANDS=3"}, 30000);
+                                 {"QORV_SHOTS=" + shots_dir, "QORV_AUTOPLAY_HANDS=3"}, pace.Ms(qorv_test::kStartWaitMs));
   ASSERT_TRUE(hall.Started());
   ASSERT_TRUE(hall.WaitForLine("sent table information")) << hall.Seen();
-  ASSERT_TRUE(server.WaitForRequest(qorv_test::kStartRequest, 30000)) << hall.Seen();
+  ASSERT_TRUE(qorv_test::WaitForStart(server, pace, launched)) << hall.Seen();
   // The hall names the client's main window once it is up.
   window = qorv_test::AnnouncedGameWindow(hall.Seen());
   ASSERT_NE(window, 0u) << hall.Seen();

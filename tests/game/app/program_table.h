@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "peers/gameserver/server/game_server.h"
+#include "platform/core/time.h"
+#include "support/pace.h"
 #include "support/shot_path.h"
 #include "support/temp_folder.h"
 
@@ -46,6 +49,23 @@ draws 109 110 111 112 113 115 116 117
 )";
 
 inline constexpr uint32_t kStartRequest = 201160;
+// From the hall's start to the program's start request at the table: the
+// plain build on a quiet machine. A test notes what it measured into its
+// pace (support/pace.h). A start is waited for this long at that pace.
+inline constexpr uint64_t kQuietStartMs = 1000;
+inline constexpr uint32_t kStartWaitMs = 30000;
+
+// Waits for the program at `server` to send `request` (its start, or its
+// entry), for kStartWaitMs at `pace`; notes the time since `launched`, when
+// the hall was started, into the pace.
+inline ::testing::AssertionResult WaitForStart(gameserver::GameServer& server, testsupport::Pace& pace,
+                                               ULONGLONG launched, uint32_t request = kStartRequest) {
+  if (!server.WaitForRequest(request, int(pace.Ms(kStartWaitMs))))
+    return ::testing::AssertionFailure() << "no request " << request << " within " << pace.Ms(kStartWaitMs) << " ms";
+  pace.Note(GetTickCount64() - launched, kQuietStartMs);
+  pace.Print("the start");
+  return ::testing::AssertionSuccess();
+}
 
 // The running test's picture folder: in `shots`, or kept in $MJ_SHOT_DIR.
 inline std::string ProgramShotFolder(const TempFolder& shots) {
