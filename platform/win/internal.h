@@ -104,6 +104,9 @@ struct MessageQueue {
   std::atomic<bool> urgent_pending{false};  // sent messages or purges: before anything else
   std::deque<std::shared_ptr<SentMessage>> incoming;
   std::vector<Timer> timers;
+  // The earliest next_due of `timers`, or later (a killed timer may leave
+  // it early): written under the lock, read by the owner without it.
+  std::atomic<ULONGLONG> earliest_due{~0ull};
   bool quit = false;
   int quit_code = 0;
   bool alive = true;
@@ -117,6 +120,9 @@ struct MessageQueue {
   alignas(64) std::atomic<ULONGLONG> last_look{0};  // when the owner last looked (hang test)
   // Owner thread only.
   std::deque<MSG> taken;
+  // When the owner first took another message while a timer was due (0:
+  // none due, or the timer has come since).
+  ULONGLONG timer_passed_over_since = 0;
   LONG message_time = 0;
   ArmTicket arming = 0;  // bumped by every Arm and Disarm: the standing arming's ticket
   std::vector<SentMessage*> handling;  // sent messages being handled, innermost last
@@ -163,6 +169,14 @@ bool PostToQueueLocked(MessageQueue& q, const MSG& msg, bool* signal);
 // ---- timers (timers.cpp) ----
 // Under q.mutex: the due timer message that the filter accepts.
 bool TakeDueTimerLocked(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* out);
+// Owner only, without the lock: WM_TIMER of a timer that other messages
+// have kept waiting for kStarvedTimerMs past its time, before them. Short
+// enough that a clock's tick is not noticeably late, long enough that a
+// burst of posts handled at once still comes first.
+constexpr ULONGLONG kStarvedTimerMs = 100;
+bool TakeStarvedTimer(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* out);
+// Under q.mutex, whenever a timer is set or fires.
+void NoteEarliestDueLocked(MessageQueue& q);
 // Under q.mutex: ms until the next timer falls due (INFINITE when none).
 DWORD MsUntilNextTimerLocked(MessageQueue& q);
 void DropWindowTimersLocked(MessageQueue& q, HWND hwnd);

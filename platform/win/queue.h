@@ -9,7 +9,9 @@
 // inside the call, never returned), then posted messages in post order, then
 // synthesised input, then WM_QUIT from PostQuitMessage, then WM_PAINT, then
 // WM_TIMER (at most one outstanding per timer, made only when nothing else
-// waits). Input and paint come from registered message sources
+// waits). Unlike Windows, a due timer is not starved by a flood of posts:
+// once the thread has taken other messages for 100 ms while it was due, it
+// comes next, so a clock runs late by that much at most. Input and paint come from registered message sources
 // (extension.h); this layer makes none itself.
 //
 // Payloads: a message whose post fails is not queued, so its heap payload

@@ -49,6 +49,7 @@ bool LookOnce(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* ou
     if (!sends) break;
     HandleIncomingSends(q);
   }
+  if (TakeStarvedTimer(q, filter, remove, out)) return true;
   if (TakePosted(q, filter, remove, out)) return true;
   if (q.posts_pending.load(std::memory_order_acquire)) {
     {

@@ -1,7 +1,9 @@
 // SetTimer and KillTimer. Timers live in the queue of the thread that owns
 // their window (or that set them, for thread timers); WM_TIMER is made when
 // the queue is otherwise empty, at most one per timer, and a late timer
-// skips the ticks it missed rather than piling them up.
+// skips the ticks it missed rather than piling them up. A timer that other
+// messages have kept waiting for a while past its time comes before them:
+// a clock must not stop for as long as a flood of posts lasts.
 #include <algorithm>
 
 #include "platform/core/time.h"
@@ -27,8 +29,31 @@ bool TakeDueTimerLocked(MessageQueue& q, const MessageFilter& filter, bool remov
   if (remove) {
     ULONGLONG missed = (now - due->next_due) / due->interval;
     due->next_due += (missed + 1) * due->interval;
+    q.timer_passed_over_since = 0;
+    NoteEarliestDueLocked(q);
   }
   return true;
+}
+
+bool TakeStarvedTimer(MessageQueue& q, const MessageFilter& filter, bool remove, MSG* out) {
+  const ULONGLONG now = GetTickCount64();
+  if (q.earliest_due.load(std::memory_order_relaxed) > now) {
+    q.timer_passed_over_since = 0;
+    return false;
+  }
+  if (q.timer_passed_over_since == 0) {
+    q.timer_passed_over_since = now;
+    return false;
+  }
+  if (now - q.timer_passed_over_since < kStarvedTimerMs) return false;
+  std::lock_guard<AdaptiveMutex> lock(q.mutex);
+  return TakeDueTimerLocked(q, filter, remove, out);
+}
+
+void NoteEarliestDueLocked(MessageQueue& q) {
+  ULONGLONG next = ~0ull;
+  for (const Timer& timer : q.timers) next = std::min(next, timer.next_due);
+  q.earliest_due.store(next, std::memory_order_relaxed);
 }
 
 DWORD MsUntilNextTimerLocked(MessageQueue& q) {
@@ -41,6 +66,7 @@ DWORD MsUntilNextTimerLocked(MessageQueue& q) {
 
 void DropWindowTimersLocked(MessageQueue& q, HWND hwnd) {
   std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+  NoteEarliestDueLocked(q);
 }
 
 namespace {
@@ -80,6 +106,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
     it->interval = interval;
     it->proc = proc;
     it->next_due = GetTickCount64() + interval;
+    NoteEarliestDueLocked(*q);
     result = window ? (id ? id : 1) : it->id;
   }
   Signal(*q, QS_TIMER);  // a waiting owner recomputes its deadline
@@ -91,6 +118,7 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
   if (!q) return FALSE;
   std::lock_guard<AdaptiveMutex> lock(q->mutex);
   auto removed = std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == window && t.id == id; });
+  NoteEarliestDueLocked(*q);
   if (removed == 0) {
     SetLastError(ERROR_TIMER_NOT_FOUND);
     return FALSE;

@@ -80,6 +80,33 @@ TEST(Timers, TimerComesAfterPostedMessages) {
   DestroyWindow(window);
 }
 
+// A thread whose queue never empties, as under a flood of posted
+// messages (each one handled posts the next), still gets its timer: the
+// posts come first for a while, not for as long as they last.
+TEST(Timers, AFloodOfPostedMessagesDoesNotStarveADueTimer) {
+  constexpr UINT kFlood = WM_USER + 7;
+  constexpr ULONGLONG kGiveUpMs = 30000;  // past this the timer is starved
+  HWND window = MakeWindow(nullptr);
+  ASSERT_TRUE(PostMessage(window, kFlood, 0, 0));
+  SetTimer(window, 1, USER_TIMER_MINIMUM, nullptr);
+  const ULONGLONG start = GetTickCount64();
+  int handled = 0;
+  bool ticked = false;
+  MSG msg;
+  while (!ticked && GetTickCount64() - start < kGiveUpMs && GetMessage(&msg, nullptr, 0, 0)) {
+    if (msg.message == WM_TIMER) {
+      ticked = true;
+    } else if (msg.message == kFlood) {
+      ++handled;
+      ASSERT_TRUE(PostMessage(window, kFlood, 0, 0));
+    }
+  }
+  EXPECT_TRUE(ticked) << "no tick while " << handled << " posted messages came";
+  EXPECT_GT(handled, 1) << "the timer came before the posts";
+  KillTimer(window, 1);
+  DestroyWindow(window);
+}
+
 std::atomic<int> g_thread_timer_calls{0};
 void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++g_thread_timer_calls; }
 
