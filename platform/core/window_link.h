@@ -110,10 +110,12 @@ struct Answer {
 
 // A window's place in its process's endpoint: it costs no descriptor and
 // no thread of its own. The process's endpoint has one thread that accepts
-// calls and a thread per call being answered (a few at once at most).
+// calls and answers queries and lists itself, and a thread per other call
+// being answered (a few at once at most).
 class Endpoint {
  public:
-  // Runs on the call's thread; the reply goes back to the caller. A
+  // Runs on the call's thread (a query on the endpoint's own, so it must
+  // wait on nothing); the reply goes back to the caller. A
   // process that ends normally waits up to kExitGraceMs for the replies
   // still being written.
   using Handler = std::function<Answer(const Request&)>;

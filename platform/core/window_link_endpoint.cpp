@@ -1,9 +1,10 @@
 // The process's endpoint: one poller thread accepts every call and reads
 // it without blocking, so a connection that sends nothing, or a byte now
 // and then, costs a place in its table and nothing else. Only a whole
-// request goes to a handler thread, with its connection; the handler writes
-// the reply when the connection takes it at once (a reply is small), else
-// hands the rest back to the poller. Connections being read, answered and
+// request goes to a handler thread, with its connection (but a list of the
+// windows or a query of one, which the poller answers itself); the handler
+// writes the reply when the connection takes it at once (a reply is small),
+// else hands the rest back to the poller. Connections being read, answered and
 // written are bounded in number and in bytes: when all places are taken,
 // the connection that has been silent longest makes way.
 #include <poll.h>
@@ -291,6 +292,8 @@ class Poller {
   void Read(Connection& c, ULONGLONG now);
   void Write(Connection& c);
   void TakeUnwritten(ULONGLONG now);
+  // Answers a call that waits on nothing on the poller itself.
+  void AnswerHere(Connection& c, const Request& request);
   void Expire(ULONGLONG now);
   void Drop(Connection& c, Tally* why);
   // Room for `more` held bytes beside `c`, made by dropping the readers
@@ -434,8 +437,32 @@ void Poller::Read(Connection& c, ULONGLONG now) {
   }
   std::optional<Request> request = DecodeRequest(std::span<const uint8_t>(bytes).subspan(io::kFrameHeadBytes));
   if (!request) return Drop(c, &bad_);
+  if (request->kind == Kind::kList || request->kind == Kind::kQuery) {
+    // Answered here, as they wait on nothing: another process looking for a
+    // window by name lists every endpoint of the user and asks each window
+    // what it is, and that must cost no thread.
+    AnswerHere(c, *request);
+    return Drop(c, nullptr);
+  }
   Submit(std::move(c.fd), std::move(*request));
   Drop(c, nullptr);  // the handler has it now
+}
+
+void Poller::AnswerHere(Connection& c, const Request& request) {
+  ReplyTaken();
+  Answer answer = Dispatch(request);
+  answer.reply.process_id = uint32_t(getpid());
+  Unwritten rest = Reply(std::move(c.fd), io::Framed(EncodeReply(answer.reply)));
+  if (rest.connection.get() < 0) {
+    ReplyGone();
+  } else {
+    // The rest is written as a handler's would be, on the next turn.
+    Service& service = TheService();
+    std::lock_guard<std::mutex> lock(service.mutex);
+    service.unwritten.push_back(std::move(rest));
+    Wake(service);
+  }
+  if (answer.then) answer.then();
 }
 
 void Poller::Write(Connection& c) {

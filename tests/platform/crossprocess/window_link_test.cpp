@@ -146,6 +146,19 @@ TEST(WindowLinkEndpoint, WindowsCostNoDescriptorOrThreadOfTheirOwn) {
   // Calls of earlier tests may still be winding down: counts only fall.
   EXPECT_LE(testsupport::OpenDescriptors(), fds);
   EXPECT_LE(testsupport::Threads(), threads);
+  // Another process looking for a window by name lists the endpoints and
+  // asks each window what it is, as every test process here does: that is
+  // answered with no thread started for it.
+  size_t threads_while_asked = 0;
+  auto asked = Endpoint::Open(first + 601, [&](const Request&) {
+    threads_while_asked = testsupport::Threads();
+    return Answer{};
+  });
+  ASSERT_TRUE(asked);
+  ASSERT_FALSE(ListEndpoints().empty());
+  ASSERT_TRUE(Exists(first + 601));
+  EXPECT_LE(threads_while_asked, threads) << "a query started a thread";
+  asked.reset();
   EXPECT_TRUE(Exists(first + 600));
   auto listed = ListEndpoints();
   EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [&](uint32_t w) { return w >= first && w <= first + 600; }),
