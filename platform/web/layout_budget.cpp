@@ -34,7 +34,7 @@ void LayoutBudget::Begin(uint32_t factor, uint32_t ms) {
   spent_ = 0;
   unclocked_ = 0;
   started_ns_ = CoarseNs();
-  next_look_ns_ = started_ns_ + max_ns_ / 2;
+  next_look_ns_ = started_ns_ + std::min(kFirstLookNs, max_ns_ / 2);
   looked_ns_ = 0;
 }
 
@@ -42,12 +42,12 @@ void LayoutBudget::OverWork() const {
   throw LayoutOverrun("its layout takes more than " + std::to_string(max_work_) + " units of work");
 }
 
-// The thread ran at most as long as the coarse clock moved, so nothing
-// more is asked until half the limit has passed by it. From there the
-// thread's own clock tells what share of the time the thread has, and the
-// call is stopped once that share of all its time is past the limit: on a
-// busy machine a call may take longer by the wall, never more of the
-// thread.
+// Calls that end within a step or two of the coarse clock ask nothing
+// more. A longer one reads the thread's own clock then, and from there
+// on, every few milliseconds, what the thread used since, with the same
+// share of the moment before; it is stopped once that is past the limit:
+// on a busy machine a call may take longer by the wall, never more of
+// the thread.
 void LayoutBudget::CheckClock() {
   unclocked_ = 0;
   if (stop_ && stop_->load(std::memory_order_relaxed)) throw LayoutOverrun("it was left before it was done");
@@ -57,7 +57,7 @@ void LayoutBudget::CheckClock() {
   if (looked_ns_ == 0) {
     looked_ns_ = now;
     looked_thread_ns_ = thread_now;
-    next_look_ns_ = started_ns_ + max_ns_;
+    next_look_ns_ = now + kLookEveryNs;
     return;
   }
   const double share =

@@ -11,9 +11,9 @@
 //
 // What decides is time: every so many units the budget looks at a coarse
 // clock that costs a few nanoseconds to read; once the call has taken
-// longer than its limit by that clock, the thread's own clock (a system
-// call) tells what share of it the thread had, so that a page's fate does
-// not hang on how busy the machine is. The units are a backstop set far above what honest pages
+// longer than a few milliseconds by that clock, the thread's own clock (a
+// system call) is read every few more, so that a page's fate does not hang
+// on how busy the machine is. The units are a backstop set far above what honest pages
 // use, for steps whose time the clock cannot see. Past either, or once the
 // owner has asked the call to stop, the charge throws LayoutOverrun
 // through litehtml: the call is abandoned and its page dropped
@@ -36,7 +36,7 @@ struct LayoutLimits {
   // Time the call may take on the calling thread: the user-interface
   // thread answers within a tenth of a second whatever the page (the
   // clock is looked at every few milliseconds).
-  uint32_t max_cpu_ms = 70;
+  uint32_t max_cpu_ms = 85;
   // Building a page from its text (parsing it, making its elements,
   // matching their style) is done off the user-interface thread: it may
   // do this many times the work, and take this long (a long article takes
@@ -93,13 +93,14 @@ class LayoutBudget {
   uint64_t max_ns_ = 0;
   uint64_t spent_ = 0;
   uint64_t unclocked_ = 0;
-  // The clock is looked at no less often than this once the call is half
-  // way to its limit.
+  // The thread's clock is first read this long into a call, then no less
+  // often than the other.
+  static constexpr uint64_t kFirstLookNs = 2000000;
   static constexpr uint64_t kLookEveryNs = 2000000;
 
   uint64_t started_ns_ = 0;        // the coarse clock at Begin
   uint64_t next_look_ns_ = 0;      // when the clock is looked at next
-  uint64_t looked_ns_ = 0;         // the coarse clock half way to the limit, or 0
+  uint64_t looked_ns_ = 0;         // the coarse clock at the first look, or 0
   uint64_t looked_thread_ns_ = 0;  // the thread's clock then
 };
 

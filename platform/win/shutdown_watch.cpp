@@ -23,8 +23,15 @@ constexpr char kSignalled = 'S';
 constexpr char kClosed = 'C';
 // How often the watch looks whether a close was taken up.
 constexpr int kCloseCheckMs = 50;
-// How long a close is followed after the thread took it up.
-constexpr ULONGLONG kCloseFollowMs = 10000;
+// How long a close is followed after the thread took it up, and how long
+// the thread may then go without looking at its messages: its clean-up on
+// the way out takes a moment, and a sanitizer's build takes several.
+constexpr ULONGLONG kCloseFollowMs = 20000;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr ULONGLONG kStoppedAfterCloseMs = 6 * kShutdownGraceMs;
+#else
+constexpr ULONGLONG kStoppedAfterCloseMs = kShutdownGraceMs;
+#endif
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int g_wake_read = -1;
@@ -103,10 +110,10 @@ void Watch(DWORD ui_thread) {
     // that stops looking at its messages on its way out (waiting for
     // work it cannot stop) is as stuck as one that never took it up.
     if (taken_up && now - taken_up >= kCloseFollowMs) taken_up = 0;
-    if (taken_up && now >= taken_up + kShutdownGraceMs &&
-        !AnsweringSince(ui_thread, now - kShutdownGraceMs)) {
+    if (taken_up && now >= taken_up + kStoppedAfterCloseMs &&
+        !AnsweringSince(ui_thread, now - kStoppedAfterCloseMs)) {
       std::fprintf(stderr, "windows: the user-interface thread took up the close and then stopped for %u ms; ending\n",
-                   unsigned(kShutdownGraceMs));
+                   unsigned(kStoppedAfterCloseMs));
       std::fflush(stderr);
       _exit(kExitCloseOverdue);
     }
