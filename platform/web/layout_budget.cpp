@@ -8,8 +8,8 @@ namespace web {
 namespace {
 
 // A sanitizer's build runs several times slower: the time limit measures
-// its instrumentation, not the page, and is widened to match. The work
-// backstop stays the same.
+// its instrumentation, not the page, and is widened to match; the work
+// budget stays the same and decides there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr uint64_t kClockSlack = 10;
 #else

@@ -30,9 +30,11 @@ namespace web {
 struct LayoutLimits {
   // Units of work of one call (a selector tried on an element is one,
   // laying out an element eight, a letter measured one): a unit costs
-  // litehtml 3 to 8 ns on this machine, so the time below decides long
-  // before these. A long article with tables uses a few million.
-  uint64_t max_work = 40000000;
+  // litehtml 3 to 8 ns on this machine, so the time below mostly decides
+  // first. The longest article the page limits let through uses about
+  // 5,000,000; the units decide alone where time is not the program's
+  // (a sanitizer's build).
+  uint64_t max_work = 12000000;
   // Time the call may take on the calling thread: the user-interface
   // thread answers within a tenth of a second whatever the page (the
   // clock is looked at every few milliseconds).
