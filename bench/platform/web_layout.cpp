@@ -11,7 +11,11 @@
 //    they use of the budget (LayoutLimits::max_work per call);
 //  - BM_Unbounded: what the same layout costs without the budget, as before
 //    it, for the hostile shapes cut down to a depth that ends: each level
-//    more multiplies the time.
+//    more multiplies the time;
+//  - BM_Relayout, BM_Repaint, BM_Pointer: what the budget costs ordinary
+//    pages on the user-interface thread, each run side by side with the
+//    same call on litehtml's own elements, which charge nothing
+//    (".../budgeted" against ".../unbudgeted").
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -115,11 +119,53 @@ void Add(const std::string& name, Run run) {
 
 // Laid out at the pane's width with no bound on the work.
 void Unbounded(benchmark::State& state, const std::string& html) {
-  const web::LayoutLimits unbounded{.max_work = UINT64_MAX / 8, .max_cpu_ms = UINT32_MAX / 8, .build_factor = 1};
+  const web::LayoutLimits unbounded{.max_work = UINT64_MAX / 8, .max_cpu_ms = UINT32_MAX / 8, .build_factor = 1,
+                                     .max_build_ms = UINT32_MAX / 8};
   for (auto _ : state) {
     std::string reason;
     auto page = web::PageDocument::Build(html, kUrl, {}, kPaneWidth, kPaneHeight, unbounded, &reason);
     if (!page) state.SkipWithError(reason.c_str());
+  }
+}
+
+// An ordinary page built untimed, then one call of the user-interface
+// thread on it timed, under the budget or on litehtml's own elements.
+enum class Call { kRelayout, kRepaint, kPointer };
+
+void OrdinaryCall(benchmark::State& state, const std::string& html, Call call, bool budgeted) {
+  web::LayoutLimits limits;
+  if (!budgeted) {
+    limits = {.max_work = UINT64_MAX / 8, .max_cpu_ms = UINT32_MAX / 8, .build_factor = 1,
+              .max_build_ms = UINT32_MAX / 8, .budget_elements = false};
+  }
+  std::string reason;
+  auto page = web::PageDocument::Build(html, kUrl, {}, kPaneWidth, kPaneHeight, limits, &reason);
+  if (!page) {
+    state.SkipWithError(("refused: " + reason).c_str());
+    return;
+  }
+  Canvas canvas;
+  bool changed = false;
+  int turn = 0;
+  for (auto _ : state) {
+    bool ok = true;
+    ++turn;
+    switch (call) {
+      case Call::kRelayout:  // a width the page was not laid out for, every time
+        ok = page->Layout(kPaneWidth - turn % 2, kPaneHeight, &reason);
+        break;
+      case Call::kRepaint:
+        ok = page->Draw(canvas.dc, 0, &reason);
+        break;
+      case Call::kPointer:  // over the page's text and off it again
+        ok = page->MouseOver(turn % 2 ? 20 : kPaneWidth - 4, turn % 2 ? 20 : kPaneHeight - 4, 0, 0, &changed,
+                             &reason);
+        break;
+    }
+    if (!ok) {
+      state.SkipWithError(("refused: " + reason).c_str());
+      break;
+    }
   }
 }
 
@@ -158,6 +204,16 @@ void Register() {
   for (const layout_pages::Page& page : layout_pages::Ordinary()) {
     Add(std::string("BM_Show/") + page.id,
                                  [html = page.html](benchmark::State& state) { ShowPage(state, html); });
+  }
+  const std::pair<const char*, Call> calls[] = {
+      {"BM_Relayout/", Call::kRelayout}, {"BM_Repaint/", Call::kRepaint}, {"BM_Pointer/", Call::kPointer}};
+  for (const auto& [name, call] : calls) {
+    for (const layout_pages::Page& page : layout_pages::Ordinary()) {
+      for (bool budgeted : {false, true}) {
+        Add(name + std::string(page.id) + (budgeted ? "/budgeted" : "/unbudgeted"),
+            [html = page.html, call, budgeted](benchmark::State& state) { OrdinaryCall(state, html, call, budgeted); });
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
@@ -121,6 +122,19 @@ GlyphCache& Glyphs() {
   return cache;
 }
 
+// Glyphs of fonts past kLargeEm have a budget of their own: a page that
+// draws a few letters a screen high cannot push out the glyphs the table's
+// own text draws from.
+GlyphCache& LargeGlyphs() {
+  static GlyphCache cache(RealizedFont::kLargeGlyphBudget);
+  return cache;
+}
+
+AdvanceCache& Advances() {
+  static AdvanceCache cache(RealizedFont::kKeptAdvances);
+  return cache;
+}
+
 // Characters beyond Unicode share one key and one glyph (the face's
 // missing-glyph box).
 constexpr char32_t kPastUnicode = 0x110000;
@@ -140,6 +154,9 @@ RealizedFont::~RealizedFont() {
 }
 
 size_t RealizedFont::GlyphBytes() { return Glyphs().bytes(); }
+size_t RealizedFont::LargeGlyphBytes() { return LargeGlyphs().bytes(); }
+
+GlyphCache& RealizedFont::GlyphsOfThisSize() const { return em_ > kLargeEm ? LargeGlyphs() : Glyphs(); }
 
 std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONT& requested) {
   LOGFONT log{};
@@ -269,7 +286,7 @@ uint64_t RealizedFont::KeyOf(char32_t ch) const { return serial_ << kCharBits | 
 
 std::shared_ptr<const Glyph> RealizedFont::GlyphOf(char32_t ch) {
   const uint64_t key = KeyOf(ch);
-  GlyphCache& glyphs = Glyphs();
+  GlyphCache& glyphs = GlyphsOfThisSize();
   if (auto found = glyphs.Find(key)) return found;
   auto g = std::make_shared<Glyph>();
   {
@@ -279,38 +296,66 @@ std::shared_ptr<const Glyph> RealizedFont::GlyphOf(char32_t ch) {
   return glyphs.Keep(key, std::move(g));
 }
 
+// Measuring text asks the face's metrics only: no outline is rendered, and
+// no glyph is kept for text that is measured but never drawn.
 int RealizedFont::Advance(char32_t ch) {
+  const uint64_t key = KeyOf(ch);
   int advance = 0;
-  if (Glyphs().FindAdvance(KeyOf(ch), &advance)) return advance;
-  return GlyphOf(ch)->advance;
+  if (Advances().Find(key, &advance)) return advance;
+  {
+    std::lock_guard<std::mutex> engine(FontEngineLock());
+    advance = AdvanceOf(std::min(ch, kPastUnicode));
+  }
+  Advances().Keep(key, advance);
+  return advance;
+}
+
+RealizedFont::Source RealizedFont::SourceOf(char32_t ch) const {
+  Source source;
+  if (primary_) {
+    source.index = FT_Get_Char_Index(primary_->face(), FT_ULong(ch));
+    if (source.index) source.face = primary_.get();
+  }
+  if (!source.face && fallback_) {
+    source.index = FT_Get_Char_Index(fallback_->face(), FT_ULong(ch));
+    if (source.index) source.face = fallback_.get();
+  }
+  if (!source.face) source.face = primary_ ? primary_.get() : fallback_.get();
+  return source;
+}
+
+int32_t RealizedFont::LoadFlags() const {
+  return FT_LOAD_NO_BITMAP | (angle_ != 0 ? FT_LOAD_NO_HINTING : FT_LOAD_TARGET_LIGHT);
+}
+
+// The unrotated advance as drawing places the glyphs: the face's metrics
+// (FreeType reads them without loading the outline where it can), widened
+// as emboldening widens the outline.
+int RealizedFont::AdvanceOf(char32_t ch) const {
+  const int missing = ch < 0x80 ? (em_ + 1) / 2 : em_;
+  const Source source = SourceOf(ch);
+  if (!source.face) return missing;
+  FT_Face f = source.face->Activate();
+  FT_Fixed advance = 0;  // 16.16 pixels
+  if (FT_Get_Advance(f, source.index, LoadFlags(), &advance) != 0) return missing;
+  FT_Pos pos = FT_Pos((advance + 512) >> 10);  // 26.6
+  if (angle_ == 0) pos = (pos + 32) & ~FT_Pos{63};  // hinting keeps whole pixels
+  if (synth_bold_) pos += FT_MulFix(f->units_per_EM, f->size->metrics.y_scale) / 24;
+  return int((pos + 32) >> 6);
 }
 
 void RealizedFont::Render(char32_t ch, Glyph& out) {
-  FaceSize* face = nullptr;
-  FT_UInt index = 0;
-  if (primary_) {
-    index = FT_Get_Char_Index(primary_->face(), FT_ULong(ch));
-    if (index) face = primary_.get();
-  }
-  if (!face && fallback_) {
-    index = FT_Get_Char_Index(fallback_->face(), FT_ULong(ch));
-    if (index) face = fallback_.get();
-  }
-  if (!face) face = primary_ ? primary_.get() : fallback_.get();
-  if (!face) {  // no face at all: an empty box keeps the layout
+  const Source source = SourceOf(ch);
+  if (!source.face) {  // no face at all: an empty box keeps the layout
     out.advance = ch < 0x80 ? (em_ + 1) / 2 : em_;
     return;
   }
-  FT_Face f = face->Activate();
-  FT_Int32 flags = FT_LOAD_NO_BITMAP | (angle_ != 0 ? FT_LOAD_NO_HINTING : FT_LOAD_TARGET_LIGHT);
-  if (FT_Load_Glyph(f, index, flags) != 0 || f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-    out.advance = ch < 0x80 ? (em_ + 1) / 2 : em_;
-    return;
-  }
+  out.advance = AdvanceOf(ch);
+  FT_Face f = source.face->Activate();
+  if (FT_Load_Glyph(f, source.index, LoadFlags()) != 0 || f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return;
   FT_GlyphSlot slot = f->glyph;
   if (synth_bold_) FT_GlyphSlot_Embolden(slot);
   if (synth_italic_) FT_GlyphSlot_Oblique(slot);
-  out.advance = int((slot->advance.x + 32) >> 6);
   if (angle_ != 0) {
     FT_Matrix m;
     m.xx = FT_Fixed(std::lround(std::cos(angle_) * 65536));

@@ -31,6 +31,7 @@ class RealizedFont {
   // The rendered glyph of a character (rotated by the escapement); it
   // stays valid while held.
   std::shared_ptr<const Glyph> GlyphOf(char32_t ch);
+  // What the pen moves by after the character, from the face's metrics.
   int Advance(char32_t ch);
 
   const TEXTMETRIC& metrics() const { return metrics_; }
@@ -51,11 +52,28 @@ class RealizedFont {
   static constexpr size_t kKeptRequests = 256;
   static constexpr size_t kGlyphBudget = size_t{4} << 20;
   static size_t GlyphBytes();
+  // Fonts past kLargeEm pixels keep their glyphs within a budget of their
+  // own, apart from the glyphs of ordinary text.
+  static constexpr int kLargeEm = 64;
+  static constexpr size_t kLargeGlyphBudget = size_t{4} << 20;
+  static size_t LargeGlyphBytes();
+  // Advances remembered, of every font.
+  static constexpr size_t kKeptAdvances = size_t{1} << 16;
 
  private:
   RealizedFont();
   static std::shared_ptr<RealizedFont> Make(const LOGFONT& log, const FaceChoice& face);
   uint64_t KeyOf(char32_t ch) const;
+  // The face that draws a character, and the glyph's index there.
+  struct Source {
+    FaceSize* face = nullptr;
+    uint32_t index = 0;
+  };
+  Source SourceOf(char32_t ch) const;
+  int32_t LoadFlags() const;
+  GlyphCache& GlyphsOfThisSize() const;
+  // Under the font engine's lock.
+  int AdvanceOf(char32_t ch) const;
   void Render(char32_t ch, Glyph& out);
 
   uint64_t identity_;

@@ -10,14 +10,6 @@ std::shared_ptr<const Glyph> GlyphCache::Find(uint64_t key) {
   return it->second.glyph;
 }
 
-bool GlyphCache::FindAdvance(uint64_t key, int* advance) {
-  std::lock_guard<std::mutex> hold(lock_);
-  auto it = entries_.find(key);
-  if (it == entries_.end()) return false;
-  it->second.used = true;
-  *advance = it->second.glyph->advance;
-  return true;
-}
 
 std::shared_ptr<const Glyph> GlyphCache::Keep(uint64_t key, std::shared_ptr<const Glyph> glyph) {
   std::lock_guard<std::mutex> hold(lock_);
@@ -54,6 +46,20 @@ void GlyphCache::Sweep() {
       it = entries_.erase(it);
     }
   }
+}
+
+bool AdvanceCache::Find(uint64_t key, int* advance) {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto it = advances_.find(key);
+  if (it == advances_.end()) return false;
+  *advance = it->second;
+  return true;
+}
+
+void AdvanceCache::Keep(uint64_t key, int advance) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (advances_.size() >= most_) advances_.clear();
+  advances_.emplace(key, advance);
 }
 
 }  // namespace gdi

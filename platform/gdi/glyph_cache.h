@@ -29,9 +29,6 @@ class GlyphCache {
 
   // The glyph kept under `key`, or null.
   std::shared_ptr<const Glyph> Find(uint64_t key);
-  // The advance of the glyph kept under `key`: what measuring text asks,
-  // without taking a share of the glyph.
-  bool FindAdvance(uint64_t key, int* advance);
   // Keeps `glyph` under `key` unless one is kept there already; answers
   // the one kept.
   std::shared_ptr<const Glyph> Keep(uint64_t key, std::shared_ptr<const Glyph> glyph);
@@ -55,6 +52,21 @@ class GlyphCache {
   std::mutex lock_;
   std::unordered_map<uint64_t, Entry> entries_;
   size_t bytes_ = 0;
+};
+
+// Advances of characters in their fonts, by the same keys as the glyphs:
+// a few bytes each, so many more of them are kept. Once full it starts
+// again from nothing; an advance costs little to read again.
+class AdvanceCache {
+ public:
+  explicit AdvanceCache(size_t most) : most_(most) {}
+  bool Find(uint64_t key, int* advance);
+  void Keep(uint64_t key, int advance);
+
+ private:
+  const size_t most_;
+  std::mutex lock_;
+  std::unordered_map<uint64_t, int> advances_;
 };
 
 }  // namespace gdi

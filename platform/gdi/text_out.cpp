@@ -126,11 +126,24 @@ void DrawRun(DcObject& dc, RealizedFont& font, int x, int y, UINT align, std::u3
     FillTextBox(dc, ox, oy, ux, uy, 0, width, -tm.tmAscent, tm.tmDescent, PixelOf(dc.attr.bk_color));
   }
   uint32_t color = PixelOf(dc.attr.text_color);
+  // Upright text renders only the glyphs that may reach the clip: a long
+  // run in a huge font shows a few of its letters, and the others would
+  // cost their whole outlines for nothing. A glyph's ink stays within an
+  // em of its cell.
+  const bool upright = std::abs(uy) < 1e-9 && ux > 0;
+  const RECT shown = ClipOf(dc).Bounds();
+  const int em = font.em();
+  auto may_show = [&](long px, long py, int advance) {
+    return !upright || (px + advance + em > shown.left && px - em < shown.right &&
+                        py + tm.tmDescent + em > shown.top && py - tm.tmAscent - em < shown.bottom);
+  };
   double pen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const std::shared_ptr<const Glyph> g = font.GlyphOf(text[i]);
     long px = std::lround(ox + pen * ux), py = std::lround(oy + pen * uy);
-    BlendGlyph(dc, *s, *g, int(px + g->left), int(py - g->top), color);
+    if (may_show(px, py, adv[i])) {
+      const std::shared_ptr<const Glyph> g = font.GlyphOf(text[i]);
+      BlendGlyph(dc, *s, *g, int(px + g->left), int(py - g->top), color);
+    }
     if (underline && i < underline->size() && (*underline)[i]) {
       FillTextBox(dc, ox, oy, ux, uy, pen, pen + adv[i], font.underline_offset(),
                   font.underline_offset() + font.line_thickness(), color);

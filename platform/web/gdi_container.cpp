@@ -17,11 +17,19 @@ constexpr int kScreenDpi = 96;
 // Copies of a background picture one box may draw; past that it draws none.
 constexpr int64_t kMaxBackgroundTiles = 4096;
 // What a call costs the page's budget, in its units (layout_budget.h):
-// text is measured and drawn glyph by glyph, a font is looked up among the
+// text is measured and drawn letter by letter, and a letter drawn costs
+// its rendering, which grows with its area; a font is looked up among the
 // system's.
 constexpr uint64_t kTextCost = 16;
+constexpr uint64_t kLetterCost = 1;
+constexpr uint64_t kGlyphPixelsPerUnit = 64;
 constexpr uint64_t kDrawCost = 8;
 constexpr uint64_t kFontCost = 64;
+
+// How much of [start, start + length) lies within [low, high).
+int64_t Overlap(int64_t start, int64_t length, int64_t low, int64_t high) {
+  return std::max<int64_t>(0, std::min(start + length, high) - std::max(start, low));
+}
 
 COLORREF ToColorRef(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
 
@@ -137,9 +145,9 @@ litehtml::uint_ptr GdiContainer::create_font(const litehtml::tchar_t* face, int 
 void GdiContainer::delete_font(litehtml::uint_ptr handle) { std::unique_ptr<Font> font(reinterpret_cast<Font*>(handle)); }
 
 int GdiContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) {
-  budget_.Charge(kTextCost);
-  auto* font = reinterpret_cast<Font*>(handle);
   std::wstring wide = Utf32(text ? text : "");
+  budget_.Charge(kTextCost + wide.size() * kLetterCost);
+  auto* font = reinterpret_cast<Font*>(handle);
   HGDIOBJ old = SelectObject(measure_dc_, font ? font->face->handle : GetStockObject(DEFAULT_GUI_FONT));
   SIZE size{};
   GetTextExtentPoint32W(measure_dc_, wide.c_str(), int(wide.size()), &size);
@@ -149,10 +157,10 @@ int GdiContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr h
 
 void GdiContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr handle,
                              litehtml::web_color color, const litehtml::position& pos) {
-  budget_.Charge(kTextCost);
   HDC dc = reinterpret_cast<HDC>(hdc);
   auto* font = reinterpret_cast<Font*>(handle);
   std::wstring wide = Utf32(text ? text : "");
+  budget_.Charge(kTextCost + wide.size() * kLetterCost + RenderCost(dc, font, wide.size(), pos));
   HGDIOBJ old = SelectObject(dc, font ? font->face->handle : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ToColorRef(color));
@@ -164,6 +172,19 @@ void GdiContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* te
     int y = font->underline ? pos.y + ascent + 1 : pos.y + ascent * 2 / 3;
     FillSolid(dc, pos.x, y, pos.width, 1, ToColorRef(color));
   }
+}
+
+// The letters of the text that fall within the clip are rendered (the
+// others are only measured), each at the cost of its area.
+uint64_t GdiContainer::RenderCost(HDC dc, const Font* font, size_t letters, const litehtml::position& pos) {
+  RECT shown{};
+  if (letters == 0 || GetClipBox(dc, &shown) == NULLREGION) return 0;
+  const int64_t height = font ? font->face->metrics.tmHeight : kDefaultFontPx;
+  if (Overlap(pos.y, std::max<int64_t>(height, pos.height), shown.top, shown.bottom) == 0) return 0;
+  const int64_t width = std::max(pos.width, 1);
+  const int64_t within = Overlap(pos.x, width, shown.left, shown.right);
+  const uint64_t drawn = std::min<uint64_t>(letters, uint64_t(int64_t(letters) * within / width) + 2);
+  return drawn * (1 + uint64_t(height * height) / kGlyphPixelsPerUnit);
 }
 
 int GdiContainer::pt_to_px(int pt) const { return pt * kScreenDpi / 72; }
@@ -366,7 +387,7 @@ void GdiContainer::get_client_rect(litehtml::position& client) const {
 std::shared_ptr<litehtml::element> GdiContainer::create_element(const litehtml::tchar_t* tag_name,
                                                                 const litehtml::string_map&,
                                                                 const std::shared_ptr<litehtml::document>& doc) {
-  return CreateBudgetedElement(tag_name, doc, budget_);
+  return budget_.Limits().budget_elements ? CreateBudgetedElement(tag_name, doc, budget_) : nullptr;
 }
 
 void GdiContainer::get_media_features(litehtml::media_features& media) const {

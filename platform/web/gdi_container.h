@@ -113,6 +113,8 @@ class GdiContainer final : public litehtml::document_container {
     HGDIOBJ old = nullptr;
   };
 
+  // What drawing `letters` of text at `pos` costs the budget beyond measuring them.
+  static uint64_t RenderCost(HDC dc, const Font* font, size_t letters, const litehtml::position& pos);
   const Picture* PictureFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl);
   static void DrawPicture(HDC dc, const Picture& picture, int x, int y, int width, int height);
 

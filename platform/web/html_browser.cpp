@@ -107,7 +107,8 @@ HtmlBrowser::HtmlBrowser(BrowserHost& host) : host_(host), mailbox_(std::make_sh
 }
 
 // Workers are stopped and joined, never left running: one still inside
-// libcurl while the process exits races the TLS library's clean-up.
+// libcurl while the process exits races the TLS library's clean-up. Each
+// looks for its stop while it fetches and while its page is built.
 HtmlBrowser::~HtmlBrowser() {
   {
     std::lock_guard<std::mutex> lock(mailbox_->mutex);
@@ -175,7 +176,7 @@ void HtmlBrowser::Navigate(Navigation navigation) {
   try {
     workers_.push_back(
         {fetch, std::thread([box = mailbox_, fetch, request = std::move(request), width = width_, height = height_] {
-           auto page = std::make_shared<PreparedPage>(Prepare(request, width, height));
+           auto page = std::make_shared<PreparedPage>(Prepare(request, width, height, fetch->dropped));
            PostTo(box, [fetch, page](HtmlBrowser& browser) { browser.Finish(fetch, std::move(*page)); });
            fetch->finished = true;
          })});
@@ -187,7 +188,8 @@ void HtmlBrowser::Navigate(Navigation navigation) {
   fetch_ = std::move(fetch);
 }
 
-HtmlBrowser::PreparedPage HtmlBrowser::Prepare(const FetchRequest& request, int width, int height) {
+HtmlBrowser::PreparedPage HtmlBrowser::Prepare(const FetchRequest& request, int width, int height,
+                                               const std::atomic<bool>& dropped) {
   PreparedPage page;
   page.url = request.url;
   FetchResult result = web::Fetch(request);
@@ -209,7 +211,12 @@ HtmlBrowser::PreparedPage HtmlBrowser::Prepare(const FetchRequest& request, int 
     page.failed = "left before it was laid out";
     return page;
   }
-  page.page = PageDocument::Build(text, page.url, std::move(resources), width, height, LayoutLimits{}, &page.refused);
+  page.page = PageDocument::Build(text, page.url, std::move(resources), width, height, LayoutLimits{}, &page.refused,
+                                  &dropped);
+  if (!page.page && dropped) {  // stopped half way: not the page's fault
+    page.refused.clear();
+    page.failed = "left before it was laid out";
+  }
   return page;
 }
 

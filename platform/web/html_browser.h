@@ -14,6 +14,7 @@
 // window wrapper (html_window.h) and CHtmlView sit on top.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -113,8 +114,8 @@ class HtmlBrowser final {
 
   static void PostTo(const std::shared_ptr<Mailbox>& box, std::function<void(HtmlBrowser&)> task);
   // On the worker: the page fetched, checked, with its resources, and laid
-  // out for a view of `width` x `height`.
-  static PreparedPage Prepare(const FetchRequest& request, int width, int height);
+  // out for a view of `width` x `height`; it stops soon after `dropped`.
+  static PreparedPage Prepare(const FetchRequest& request, int width, int height, const std::atomic<bool>& dropped);
   // Joins the workers that are done.
   void JoinFinished();
   // Lets the page being fetched go, and joins the workers that are done.

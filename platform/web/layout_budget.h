@@ -7,13 +7,20 @@
 // actually does: the page's elements are ours (budgeted_elements.h) and
 // charge every step of layout, style matching, drawing and hit testing
 // here, weighted by what the step costs and what it walks (a parent's
-// children, a block's floats). Past the work, or past the time on the thread's own clock as a
-// backstop for steps the weights misjudge, the charge throws LayoutOverrun
+// children, a block's floats, a text's letters and their size).
+//
+// What decides is time: every so many units the budget looks at a coarse
+// clock that costs a few nanoseconds to read; once the call has taken
+// longer than a few milliseconds by that clock, the thread's own clock (a
+// system call) is read every few more, so that a page's fate does not hang
+// on how busy the machine is. The units are a backstop set far above what honest pages
+// use, for steps whose time the clock cannot see. Past either, or once the
+// owner has asked the call to stop, the charge throws LayoutOverrun
 // through litehtml: the call is abandoned and its page dropped
-// (page_document.h). The thread's clock, not the wall's, so that a page's
-// fate does not hang on how busy the machine is.
+// (page_document.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -21,17 +28,26 @@
 namespace web {
 
 struct LayoutLimits {
-  // Units of work of one call, each about 40 ns of litehtml's on this
-  // machine (a selector tried on an element is one, laying out an element
-  // eight): the costliest pages are refused within about 30 ms. An advert
-  // page takes a few thousand, a long article with tables about 200,000.
-  uint64_t max_work = 800000;
-  // Time on the calling thread's clock: a backstop for work the units
-  // misjudge, above what the work budget costs.
-  uint32_t max_cpu_ms = 60;
-  // Building a page from its text (parsing it, matching its style) is done
-  // off the user-interface thread and may take this many times as much.
+  // Units of work of one call (a selector tried on an element is one,
+  // laying out an element eight, a letter measured one): a unit costs
+  // litehtml 3 to 8 ns on this machine, so the time below mostly decides
+  // first. The longest article the page limits let through uses about
+  // 5,000,000; the units decide alone where time is not the program's
+  // (a sanitizer's build).
+  uint64_t max_work = 12000000;
+  // Time the call may take on the calling thread: the user-interface
+  // thread answers within a tenth of a second whatever the page (the
+  // clock is looked at every few milliseconds).
+  uint32_t max_cpu_ms = 85;
+  // Building a page from its text (parsing it, making its elements,
+  // matching their style) is done off the user-interface thread: it may
+  // do this many times the work, and take this long (a long article takes
+  // half a second, most of it allocating its elements).
   uint32_t build_factor = 4;
+  uint32_t max_build_ms = 1000;
+  // False: the page is made of litehtml's own elements, which charge
+  // nothing; what the budget costs ordinary pages is measured against it.
+  bool budget_elements = true;
 };
 
 // Thrown through litehtml when a call is past its budget.
@@ -49,33 +65,45 @@ class LayoutBudget {
   explicit LayoutBudget(const LayoutLimits& limits) : limits_(limits) {}
 
   // A new call begins: its work and its time start from nothing, with
-  // `factor` times the limits.
-  void Begin(uint32_t factor = 1);
-  // Counts `units` of work; throws LayoutOverrun past the limits.
+  // `factor` times the limits (the time limit `ms` instead when above 0).
+  void Begin(uint32_t factor = 1, uint32_t ms = 0);
+  // Counts `units` of work; throws LayoutOverrun past the limits or once
+  // asked to stop.
   void Charge(uint64_t units) {
     spent_ += units;
     if (spent_ > max_work_) OverWork();
     unclocked_ += units;
     if (unclocked_ >= kClockEvery) CheckClock();
   }
+  // While set, the calls stop at their next look at the clock once `*stop`
+  // is true (from any thread).
+  void StopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
   // Work done since Begin.
   uint64_t Spent() const { return spent_; }
   const LayoutLimits& Limits() const { return limits_; }
 
  private:
-  // The clock is read once per so many units (about 20 us of work):
-  // reading it costs as much as a few steps.
-  static constexpr uint64_t kClockEvery = 512;
+  // The clock is read once per so many units (a few microseconds of work).
+  static constexpr uint64_t kClockEvery = 256;
 
   [[noreturn]] void OverWork() const;
   void CheckClock();
 
   LayoutLimits limits_;
+  const std::atomic<bool>* stop_ = nullptr;
   uint64_t max_work_ = 0;  // this call's
-  uint64_t max_cpu_ns_ = 0;
+  uint64_t max_ns_ = 0;
   uint64_t spent_ = 0;
   uint64_t unclocked_ = 0;
-  uint64_t started_ns_ = 0;  // the thread's clock at Begin
+  // The thread's clock is first read this long into a call, then no less
+  // often than the other.
+  static constexpr uint64_t kFirstLookNs = 2000000;
+  static constexpr uint64_t kLookEveryNs = 2000000;
+
+  uint64_t started_ns_ = 0;        // the coarse clock at Begin
+  uint64_t next_look_ns_ = 0;      // when the clock is looked at next
+  uint64_t looked_ns_ = 0;         // the coarse clock at the first look, or 0
+  uint64_t looked_thread_ns_ = 0;  // the thread's clock then
 };
 
 }  // namespace web

@@ -32,13 +32,14 @@ struct PageLimits {
   size_t max_parser_bytes = 16u << 20;
   uint32_t max_parse_ms = 2000;
   // Elements and text pieces (words, runs of blanks) of the tree: litehtml
-  // holds about a kilobyte for each.
-  size_t max_nodes = 10000;
+  // holds some 600 bytes for each. A long article (150 KB of text, tables
+  // and lists) has about 51,000.
+  size_t max_nodes = 60000;
   // Elements nested in one another: litehtml lays each level out by
   // recursion, and a piece costs it about as much as its depth. The pieces'
   // depths together must stay within the depth work.
   int max_depth = 80;
-  uint64_t max_depth_work = 200000;
+  uint64_t max_depth_work = 800000;
   // Tables within tables: litehtml lays a table's cells out more than once
   // to find the columns' widths, so a piece inside n tables costs about
   // 2.5^n pieces. The pieces, so weighted, must stay within the table work.

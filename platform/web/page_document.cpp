@@ -10,8 +10,10 @@ PageDocument::PageDocument(const LayoutLimits& limits) : budget_(limits), contai
 
 std::unique_ptr<PageDocument> PageDocument::Build(const std::string& text, const std::string& url,
                                                   PageResources resources, int width, int height,
-                                                  const LayoutLimits& limits, std::string* reason) {
+                                                  const LayoutLimits& limits, std::string* reason,
+                                                  const std::atomic<bool>* stop) {
   std::unique_ptr<PageDocument> page(new PageDocument(limits));
+  page->budget_.StopWhen(stop);
   page->container_.SetBaseUrl(url);
   page->container_.SetResources(std::move(resources));
   page->container_.SetClientSize(width, height);
@@ -19,19 +21,25 @@ std::unique_ptr<PageDocument> PageDocument::Build(const std::string& text, const
       [&](litehtml::document::ptr& document) {
         document = litehtml::document::createFromString(text.c_str(), &page->container_, &page->context_);
       },
-      reason, limits.build_factor);
+      reason, /*building=*/true);
   if (!built || !page->document_) {
     if (built) *reason = "it cannot be read as a page";
     return nullptr;
   }
   if (width > 0 && !page->Layout(width, height, reason)) return nullptr;
+  page->budget_.StopWhen(nullptr);  // the page outlives what asked
   return page;
 }
 
 template <class Call>
-bool PageDocument::Run(Call&& call, std::string* reason, uint32_t factor) {
+bool PageDocument::Run(Call&& call, std::string* reason, bool building) {
   if (spent_.empty()) {
-    budget_.Begin(factor);
+    const LayoutLimits& limits = budget_.Limits();
+    if (building) {
+      budget_.Begin(limits.build_factor, limits.max_build_ms);
+    } else {
+      budget_.Begin();
+    }
     try {
       call(document_);
       return true;

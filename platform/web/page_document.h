@@ -9,6 +9,7 @@
 
 #include <litehtml/litehtml.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,10 +27,12 @@ class PageDocument {
   // The page of `text` (UTF-8) at `url`, with its pictures and style
   // sheets, laid out for a view of `width` x `height` when `width` is above
   // 0; null, with the reason, when that is past the budget (building it
-  // has LayoutLimits::build_factor times as much).
+  // has the build's limits of LayoutLimits). Building stops, and
+  // answers null, soon after `*stop` turns true when it is given.
   static std::unique_ptr<PageDocument> Build(const std::string& text, const std::string& url,
                                              PageResources resources, int width, int height,
-                                             const LayoutLimits& limits, std::string* reason);
+                                             const LayoutLimits& limits, std::string* reason,
+                                             const std::atomic<bool>* stop = nullptr);
   PageDocument(const PageDocument&) = delete;
   PageDocument& operator=(const PageDocument&) = delete;
 
@@ -67,9 +70,10 @@ class PageDocument {
   // One of litehtml's pointer events at (x, y).
   using PointerEvent = bool (litehtml::document::*)(int, int, int, int, litehtml::position::vector&);
   bool Pointer(PointerEvent event, int x, int y, int client_x, int client_y, bool* changed, std::string* reason);
-  // Runs `call` on the document under `factor` times the budget.
+  // Runs `call` on the document within the budget of a call, or of a
+  // build when `building`.
   template <class Call>
-  bool Run(Call&& call, std::string* reason, uint32_t factor = 1);
+  bool Run(Call&& call, std::string* reason, bool building = false);
 
   LayoutBudget budget_;
   litehtml::context context_;

@@ -23,6 +23,15 @@ constexpr char kSignalled = 'S';
 constexpr char kClosed = 'C';
 // How often the watch looks whether a close was taken up.
 constexpr int kCloseCheckMs = 50;
+// How long a close is followed after the thread took it up, and how long
+// the thread may then go without looking at its messages: its clean-up on
+// the way out takes a moment, and a sanitizer's build takes several.
+constexpr ULONGLONG kCloseFollowMs = 20000;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr ULONGLONG kStoppedAfterCloseMs = 6 * kShutdownGraceMs;
+#else
+constexpr ULONGLONG kStoppedAfterCloseMs = kShutdownGraceMs;
+#endif
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int g_wake_read = -1;
@@ -66,11 +75,22 @@ bool LookedSince(DWORD thread, ULONGLONG since) {
   return queue && queue->last_look.load(std::memory_order_relaxed) >= since;
 }
 
+// Whether the thread looked at its messages at `since` or later, or waits
+// for them now (a thread idle in its message loop looks only when woken).
+bool AnsweringSince(DWORD thread, ULONGLONG since) {
+  std::shared_ptr<detail::MessageQueue> queue = detail::FindQueue(thread);
+  if (!queue) return false;
+  if (queue->last_look.load(std::memory_order_relaxed) >= since) return true;
+  std::lock_guard<detail::AdaptiveMutex> lock(queue->mutex);
+  return queue->armed;
+}
+
 void Watch(DWORD ui_thread) {
   ULONGLONG signal_deadline = 0;  // 0: no signal yet
+  ULONGLONG taken_up = 0;         // when the last close was taken up, while it is followed
   for (;;) {
     ULONGLONG close_since = g_close_since.load();
-    const int timeout = close_since || signal_deadline ? kCloseCheckMs : -1;
+    const int timeout = close_since || signal_deadline || taken_up ? kCloseCheckMs : -1;
     pollfd wake{g_wake_read, POLLIN, 0};
     if (poll(&wake, 1, timeout) > 0) {
       char what[64];
@@ -86,9 +106,21 @@ void Watch(DWORD ui_thread) {
     }
     const ULONGLONG now = detail::CoarseTicks();
     if (signal_deadline && now >= signal_deadline) EndBySignal(g_signal);
+    // A close taken up goes on being watched for a while: the thread
+    // that stops looking at its messages on its way out (waiting for
+    // work it cannot stop) is as stuck as one that never took it up.
+    if (taken_up && now - taken_up >= kCloseFollowMs) taken_up = 0;
+    if (taken_up && now >= taken_up + kStoppedAfterCloseMs &&
+        !AnsweringSince(ui_thread, now - kStoppedAfterCloseMs)) {
+      std::fprintf(stderr, "windows: the user-interface thread took up the close and then stopped for %u ms; ending\n",
+                   unsigned(kStoppedAfterCloseMs));
+      std::fflush(stderr);
+      _exit(kExitCloseOverdue);
+    }
     close_since = g_close_since.load();
     if (close_since && LookedSince(ui_thread, close_since)) {
       g_close_since = 0;  // taken up; no other close is noted meanwhile
+      taken_up = now;
       continue;
     }
     if (close_since && now - close_since >= kShutdownGraceMs) {

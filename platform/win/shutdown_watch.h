@@ -4,7 +4,9 @@
 // thread in its own time. When the thread does not get there within
 // kShutdownGraceMs, because it is stuck in work or in a wait, a watch
 // thread ends the process itself: by the signal that asked (as if the
-// program had not caught it), or, for the close, with kExitCloseOverdue.
+// program had not caught it), or, for the close, with kExitCloseOverdue;
+// also when the thread took the close up and then stops looking at its
+// messages for as long (stuck on its way out).
 // A second signal ends the process at once.
 #pragma once
 

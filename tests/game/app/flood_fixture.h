@@ -222,11 +222,14 @@ class Flood : public ::testing::Test {
   // Starts the program through the hall and plays to its first quiet
   // turn: the deal shown, the own throw, a draw and a throw again. Then
   // `window` is the program's main window and `start_kb` what it holds.
-  void StartToAQuietTurn() {
+  // The hall gives the program `extra_args` and `extra_env` besides its own.
+  void StartToAQuietTurn(const std::vector<std::string>& extra_args = {},
+                         const std::vector<std::string>& extra_env = {}) {
     const ULONGLONG launched = GetTickCount64();
-    hall = std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, HallArgs(server.port(), 1001, 0),
-                                                       std::vector<std::string>{"QORV_AUTOPLAY_HANDS=endless"},
-                                                       pace.Ms(kStartWaitMs));
+    std::vector<std::string> args = HallArgs(server.port(), 1001, 0), env = {"QORV_AUTOPLAY_HANDS=endless"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    hall = std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, args, env, pace.Ms(kStartWaitMs));
     ASSERT_TRUE(hall->Started());
     ASSERT_TRUE(hall->WaitForLine("sent table information")) << hall->Seen();
     const ULONGLONG started = Next(kStartRequest, pace.Ms(kStartWaitMs));

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/gdi/font_engine.h"
 #include "platform/gdi/surface_fixture.h"
@@ -168,17 +170,50 @@ TEST(TextPictures, ThreadsDrawingOtherSizesOfOneFileGetTheirOwnGlyphs) {
 }
 
 // A flood of characters never seen before, large: the rendered glyphs of
-// all fonts stay within their budget.
+// all fonts stay within their budget, and those of ordinary text stay
+// kept whatever the large ones do.
 TEST(TextPictures, RenderedGlyphsStayWithinTheirBudget) {
   LOGFONT log{};
-  log.lfHeight = -120;
   log.lfCharSet = GB2312_CHARSET;
   std::strcpy(log.lfFaceName, "宋体");
-  auto font = gdi::RealizedFont::For(log);
+  log.lfHeight = -12;
+  auto small = gdi::RealizedFont::For(log);
+  std::vector<std::shared_ptr<const gdi::Glyph>> before;
+  for (char32_t ch = 0x6000; ch < 0x6000 + 100; ++ch) before.push_back(small->GlyphOf(ch));
+  const size_t small_bytes = gdi::RealizedFont::GlyphBytes();
+  log.lfHeight = -120;
+  auto large = gdi::RealizedFont::For(log);
   size_t drawn = 0;
-  for (char32_t ch = 0x4E00; ch < 0x4E00 + 600; ++ch) drawn += gdi::GlyphCache::CostOf(*font->GlyphOf(ch));
-  EXPECT_GT(drawn, gdi::RealizedFont::kGlyphBudget);
-  EXPECT_LE(gdi::RealizedFont::GlyphBytes(), gdi::RealizedFont::kGlyphBudget);
+  for (char32_t ch = 0x4E00; ch < 0x4E00 + 600; ++ch) drawn += gdi::GlyphCache::CostOf(*large->GlyphOf(ch));
+  EXPECT_GT(drawn, gdi::RealizedFont::kLargeGlyphBudget);
+  EXPECT_LE(gdi::RealizedFont::LargeGlyphBytes(), gdi::RealizedFont::kLargeGlyphBudget);
+  EXPECT_EQ(gdi::RealizedFont::GlyphBytes(), small_bytes);
+  for (char32_t ch = 0x6000; ch < 0x6000 + 100; ++ch) {
+    EXPECT_EQ(small->GlyphOf(ch), before[ch - 0x6000]) << "glyph " << uint32_t(ch) << " was rendered again";
+  }
+}
+
+// Measuring reads the face's metrics without rendering, and finds what
+// drawing moves the pen by, in every style.
+TEST(TextPictures, AdvancesAreTheDrawnGlyphsAdvances) {
+  for (int weight : {FW_NORMAL, FW_BOLD}) {
+    for (BYTE italic : {0, 1}) {
+      for (LONG height : {-12, -37, -300}) {
+        LOGFONT log{};
+        log.lfHeight = height;
+        log.lfWeight = weight;
+        log.lfItalic = italic;
+        log.lfCharSet = GB2312_CHARSET;
+        std::strcpy(log.lfFaceName, "宋体");
+        auto font = gdi::RealizedFont::For(log);
+        for (char32_t ch : std::u32string(U"aWi. 1麻将한\U0010FFFF")) {
+          const int measured = font->Advance(ch);
+          EXPECT_EQ(measured, font->GlyphOf(ch)->advance) << height << " " << weight << " " << uint32_t(ch);
+          EXPECT_GT(measured, 0) << height << " " << uint32_t(ch);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

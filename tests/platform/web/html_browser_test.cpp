@@ -185,8 +185,8 @@ TEST_F(HtmlBrowserTest, HostilePagesAreRefusedWithAPlainMessage) {
   const std::pair<std::string, std::string> pages[] = {
       {"/tables.htm", Repeat("<table><tr><td>", 11) + "x"},
       {"/divs.htm", Repeat("<div>", 100) + "x"},
-      {"/formatting.htm", formatting + "</p>" + Repeat("<p>x</p>", 120)},
-      {"/words.htm", Repeat("mahjong ", 6000)},
+      {"/formatting.htm", formatting + "</p>" + Repeat("<p>x</p>", 700)},
+      {"/words.htm", Repeat("mahjong ", 31000)},
       {"/large.htm", "<!--" + std::string(size_t(1) << 20, 'x') + "-->"},
   };
   Open("/page.htm");

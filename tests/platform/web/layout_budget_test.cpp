@@ -77,13 +77,35 @@ TEST_F(LayoutBudgetBrowser, OrdinaryPagesAreShownAtEveryWidth) {
   for (const layout_pages::Page& page : layout_pages::Ordinary()) {
     browser_.Resize(kPaneWidth, kPaneHeight);
     browser_.LoadHtml(page.html, "http://127.0.0.1/page.htm");
-    for (int width : {kPaneWidth, 600, 1000, 80, kPaneWidth}) {
+    for (int width : {kPaneWidth, 100, 600, 1000, 80, kPaneWidth}) {
       browser_.Resize(width, kPaneHeight);
       Canvas canvas(kPaneWidth, kPaneHeight);
       browser_.Draw(canvas.dc());
       EXPECT_EQ(browser_.Notice(), "") << page.id << " at " << width;
       EXPECT_GT(browser_.ContentHeight(), 0) << page.id << " at " << width;
     }
+  }
+}
+
+// Text costs what its letters cost to measure and to draw: a long word
+// that turns huge under the pointer, a huge word of many letters and every
+// Hangul syllable large are measured from the fonts' metrics and drawn
+// where they show, within the budget.
+TEST_F(LayoutBudgetBrowser, PagesOfCostlyTextAreShownWhereTheyShow) {
+  browser_.LoadHtml(layout_pages::HugeOnHover(100000), "http://127.0.0.1/hover.htm");
+  ASSERT_EQ(browser_.Notice(), "");
+  for (int x = 10; x < kPaneWidth; x += 40) {
+    browser_.MouseMove(x, 20);
+    Canvas canvas(kPaneWidth, kPaneHeight);
+    browser_.Draw(canvas.dc());
+    EXPECT_EQ(browser_.Notice(), "") << "pointer at " << x;
+  }
+  for (const std::string& page : {layout_pages::HugeWord(200000, 300), layout_pages::HangulPage(200)}) {
+    browser_.LoadHtml(page, "http://127.0.0.1/text.htm");
+    Canvas canvas(kPaneWidth, kPaneHeight);
+    browser_.Draw(canvas.dc());
+    EXPECT_EQ(browser_.Notice(), "");
+    EXPECT_GT(canvas.Inked(RECT{0, 0, kPaneWidth, kPaneHeight}), 100);
   }
 }
 

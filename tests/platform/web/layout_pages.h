@@ -64,13 +64,14 @@ inline std::string WideOnlyFloats() {
   return "<style>@media (min-width: 500px) { .f{float:left} }</style>" + Repeat("<div class=f>a ", kDeep) + "x";
 }
 
-// What a web host serves as adverts and notices, and a long article.
-inline std::vector<Page> Ordinary() {
+// An article of sections of text, a picture floated beside it, a table
+// and a list, as long as `bytes`.
+inline std::string ArticleOf(size_t bytes) {
   std::string article = "<html><head><title>Article</title><style>"
                         "body{font-family:sans-serif;margin:8px} h2{color:#336} .side{float:right;width:80px}"
                         "td{border:1px solid #999;padding:2px} tr:nth-child(odd){background:#eef}"
                         "</style></head><body><h1>Mahjong</h1>";
-  for (int section = 0; section < 8; ++section) {
+  for (int section = 0; article.size() < bytes; ++section) {
     article += "<h2>Part " + std::to_string(section) + "</h2><div class=side><img src='p.png' width=60 height=40>"
                "<p>A note beside the text.</p></div>";
     for (int p = 0; p < 4; ++p) article += "<p>" + Repeat("The wall is built and the dice decide the wild tile. ", 8) + "</p>";
@@ -81,6 +82,14 @@ inline std::vector<Page> Ordinary() {
     article += "</table><ol>" + Repeat("<li>A rule of the table</li>", 6) + "</ol>";
   }
   article += Repeat("<table><tr><td>", 3) + "nested" + Repeat("</td></tr></table>", 3) + "</body></html>";
+  return article;
+}
+
+// A long article a news host may serve.
+constexpr size_t kLongArticleBytes = 150 * 1024;
+
+// What a web host serves as adverts and notices, and articles.
+inline std::vector<Page> Ordinary() {
   return {
       {"Advert",
        "<html><body style='margin:0'><div style='background:#fc0;padding:4px'><a href='/win'>"
@@ -88,9 +97,41 @@ inline std::vector<Page> Ordinary() {
        "tournament: <b>8 tables</b>, <i>prizes</i> every round.</p><div style='display:inline-block;"
        "width:100px'>today</div><div style='float:left;width:40px'>new</div><table><tr><td>1</td><td>2</td>"
        "</tr></table></body></html>"},
-      {"Article", article},
+      {"Article", ArticleOf(25 * 1024)},
+      {"LongArticle", ArticleOf(kLongArticleBytes)},
       {"Notice", "<pre>" + Repeat("The server restarts at midnight for ten minutes.\n", 40) + "</pre>"},
   };
+}
+
+// Pages of text that costs far more to draw than to read: one long word
+// that turns huge under the pointer, one huge word of many distinct
+// letters, and a page of every Hangul syllable at a large size.
+inline std::string Alphabets(int letters) {
+  std::string word;
+  word.reserve(size_t(letters));
+  for (int i = 0; i < letters; ++i) word += char('a' + i % 26);
+  return word;
+}
+inline std::string HugeOnHover(int letters) {
+  return "<html><body style='margin:0'><style>.w{min-height:400px;background:#f0f;font-size:12px}"
+         ".w:hover{font-size:1000px}</style><div class=w>" +
+         Alphabets(letters) + "</div></body></html>";
+}
+inline std::string HugeWord(int letters, int px) {
+  const std::string word = Alphabets(letters);
+  return "<html><body style='margin:0'><div style='font-size:" + std::to_string(px) + "px'>" + word +
+         "</div></body></html>";
+}
+inline std::string HangulPage(int px) {
+  std::string text;
+  for (char32_t c = 0xAC00; c <= 0xD7A3; ++c) {  // three bytes of UTF-8 each
+    text += char(0xE0 | (c >> 12));
+    text += char(0x80 | ((c >> 6) & 0x3F));
+    text += char(0x80 | (c & 0x3F));
+    if (c % 16 == 0) text += ' ';
+  }
+  return "<html><head><meta charset=utf-8></head><body style='font-size:" + std::to_string(px) + "px'>" + text +
+         "</body></html>";
 }
 
 }  // namespace layout_pages

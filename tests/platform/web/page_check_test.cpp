@@ -34,12 +34,12 @@ std::vector<Case> Cases() {
       {"tables nested too deep", Repeat("<table><tr><td>", 11) + "x", "tables nested deeper"},
       {"cells in deep tables", Repeat("<table><tr><td>", 8) + Repeat("<b>a</b> ", 150), "tables would take"},
       {"elements nested too deep", Repeat("<div>", 81) + "x", "nested deeper than 80"},
-      {"too many words", Repeat("word ", 6000), "pieces"},
-      {"too many characters of CJK text", "<p>" + Repeat("\xE4\xBD\xA0", 10001), "pieces"},
+      {"too many words", Repeat("word ", 30001), "pieces"},
+      {"too many characters of CJK text", "<p>" + Repeat("\xE4\xBD\xA0", 60001), "pieces"},
       // Each paragraph reopens every formatting element the first one left
-      // open: ten thousand bytes become fifteen thousand elements.
-      {"misnested formatting", "<p>" + Numbered("<b id=", 10, ">") + "</p>" + Repeat("<p>x</p>", 1200), "pieces"},
-      {"many deep chains", Repeat(Repeat("<div>", 76) + "x" + Repeat("</div>", 76), 80), "nesting would take"},
+      // open: forty thousand bytes become sixty thousand elements.
+      {"misnested formatting", "<p>" + Numbered("<b id=", 10, ">") + "</p>" + Repeat("<p>x</p>", 5100), "pieces"},
+      {"many deep chains", Repeat(Repeat("<div>", 76) + "x" + Repeat("</div>", 76), 300), "nesting would take"},
       {"too much style text", "<style>" + Repeat(".a { color: red }\n", 8000) + "</style>", "style text"},
       {"nested far too deep for the parser", Repeat("<div>", 200000), "nested deeper than 80"},
       {"nested far too deep, with the tables' own tags", Repeat("<table><tr><td>", 60000), "nested deeper"},
