@@ -563,6 +563,40 @@ std::string DescribePlay(CQorvApp& app) {
     json.Close('}');
   }
   json.Close(']');
+  // The hand's result as it shows: the dialog's place and its scoring
+  // items, and how many tiles of each seat's hand lie face up.
+  json.Key("result");
+  CResultDlg* result = scene.GetResultDlg();
+  HWND dialog = result ? result->GetSafeHwnd() : nullptr;
+  RECT place{};
+  if (dialog && ::IsWindowVisible(dialog) && ::GetClientRect(dialog, &place)) {
+    json.Open('{');
+    json.Key("rect");
+    json.Rect(Mapped(dialog, nullptr, place));
+    json.Key("items");
+    json.Open('[');
+    for (int row = 0; row < result->m_listFans.GetItemCount(); ++row) {
+      json.Open('[');
+      for (int c = 0; c < 2; ++c) json.Gbk(result->m_listFans.GetItemText(row, c));
+      json.Close(']');
+    }
+    json.Close(']');
+    json.Close('}');
+  } else {
+    json.Null();
+  }
+  json.Key("face_up");
+  json.Open('[');
+  for (int view = 0; view < kMJChairCount; ++view) {
+    int shown = 0;
+    for (int i = 0; i < scene.GetHandCapacity(); ++i) {
+      const MJTileRecord* r = scene.GetTileRecord(kAreaHandStanding, view, i);
+      const Entity* e = r && r->bVisible ? scene.Entities().GetEntity(scene.TileEntityId(r->nObject)) : nullptr;
+      if (e && e->IsVisible() && r->nFace == kFaceUp) ++shown;
+    }
+    json.Number(shown);
+  }
+  json.Close(']');
 
   json.Close('}');
   return json.text();
