@@ -28,8 +28,9 @@ std::string DescribeResultDialog(CResultDlg& dialog);
 // clock's seconds, the tool buttons with the tip of the one the pointer
 // rests on and the music's state, the claim offers
 // and the choice they opened, the chat's text with its input box and face
-// button, the rules button, the player list's rows, and the answers of the
-// see-hand popups up.
+// button, the rules button, the player list's rows, the answers of the
+// see-hand popups up, the result dialog with its scoring items while it
+// shows, and how many tiles of each seat's hand lie face up.
 std::string DescribePlay(CQorvApp& app);
 // The table's cloth alone, as it lies behind everything the table draws, at
 // the table pane's size; kNotYet while the table has no cloth to show.

@@ -251,6 +251,7 @@ void CMJScene::ResetTable() {
   ResetThrownMarks();
   ResetFlowers();
   ResetClock();
+  m_bClockRanOut = false;
   m_bTurnMovedSinceReset = false;
   DrawClock();
   HideDice();

@@ -364,6 +364,9 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   static constexpr int kFrameChi = 2;
   static constexpr int kFrameCancel = 5;
   static constexpr int kButtonCell = 40;
+  // On a small screen a name plate's centre stands this far out of its
+  // seat's hand area.
+  static constexpr int32_t kSmallPlateGap = 5;
   static constexpr int kAutoPlayOn = 3;
   static constexpr int kAutoPlayDelay = 2;
   static constexpr int kScreenshotQuality = 75;
@@ -410,6 +413,10 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual int ExecuteGangOnDiscard();
   virtual int ExecuteDraw();
   void OnClockTimeout() override;
+  // One run-out, one action: the table's word that the time ran out
+  // (229165) acts only while the clock has not run out since the table
+  // last gave the own seat its time, or while a held action waits for it.
+  void OnClockRanOut() override;
   // The one-second tick, and an auto-play step while auto-play is on.
   void OnClockTick() override;
   virtual void AutoPlayStep();
@@ -616,6 +623,10 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   int32_t m_buttonOn[kButtonCount + 1] = {};
   int32_t m_buttonFrame[kButtonCount + 1] = {};
   int32_t m_bActionPending = 0;
+  // The clock ran out and its action was taken; the time-out's own steps
+  // (the draw's throw time) leave it so, the table's next time clears it.
+  bool m_bClockRanOut = false;
+  bool m_bInTimeout = false;
   int32_t m_nAutoPlayState = 0;
   int32_t m_nAutoPlayTicks = 0;
   int32_t m_nAutoPlayDelay = kAutoPlayDelay;

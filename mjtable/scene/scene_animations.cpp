@@ -59,6 +59,7 @@ void CMJScene::DrawClock() {
 
 void CMJScene::SetClockSeconds(int seconds) {
   CMJSceneBase::SetClockSeconds(seconds);
+  if (seconds > 0 && !m_bInTimeout) m_bClockRanOut = false;
   // A turn's seconds that appeared only at its first tick would show the
   // last turn's number (or 00) meanwhile.
   if (Clock().bVisible) DrawClock();

@@ -238,6 +238,8 @@ class CMJSceneBase : public GameBase, public CMJSeatMap {
   virtual void OnClockTick();
   // What happens when the countdown reaches zero (the own-turn default).
   virtual void OnClockTimeout() {}
+  // The countdown reached zero: the time-out's action, once.
+  virtual void OnClockRanOut() { OnClockTimeout(); }
   const MJClockState& Clock() const { return m_clock; }
   int GetIdleTicks() const { return m_nIdleTicks; }
   // A player came back: the idle check starts counting again.

@@ -97,7 +97,7 @@ void CMJSceneBase::OnClockTick() {
     DecrementClock();
     DrawClock();
     if (m_clock.bCounting && m_clock.nSeconds < 6) PlayAppSound(kCountdownSound + UINT(m_clock.nSeconds), kAsync);
-    if (m_clock.nSeconds == 0) OnClockTimeout();
+    if (m_clock.nSeconds == 0) OnClockRanOut();
     return;
   }
   if (m_clock.nSeconds != 0) return;

@@ -160,8 +160,11 @@ void CMJScene::OnTileDrawn(std::span<const uint8_t> bytes) {
 }
 
 void CMJScene::OnActionTimeout(std::span<const uint8_t>) {
+  // Told after the own clock ran out and acted (the server's word crossed
+  // the draw it answered): the drawn tile is the player's, with its time.
+  if (m_bClockRanOut && !m_bActionPending) return;
   SetClockSeconds(0);
-  OnClockTimeout();
+  OnClockRanOut();
 }
 
 void CMJScene::OnHandResult(std::span<const uint8_t> bytes) {

@@ -17,6 +17,14 @@ void CMJScene::OnClockTick() {
   if (m_nAutoPlayState >= kAutoPlayOn) AutoPlayStep();
 }
 
+void CMJScene::OnClockRanOut() {
+  m_bClockRanOut = true;
+  const bool outer = m_bInTimeout;
+  m_bInTimeout = true;
+  OnClockTimeout();
+  m_bInTimeout = outer;
+}
+
 void CMJScene::OnClockTimeout() {
   if (Watching(GetApp())) return;
   ClearOperationButtons(0);
@@ -92,7 +100,8 @@ void CMJScene::OnClockTimeout() {
     CMJSceneBase::SetOperationState(0);
     SetClockCounting(1);
     SetClockSeconds(info->GetThrowSeconds());
-    ExecuteDraw();
+    // A refused draw leaves the draw due: the table's word may ask it again.
+    if (!ExecuteDraw()) m_bClockRanOut = false;
     return;
   }
   if (point == kClockOwn && HasDrawnTile(kMJViewOwn)) {
@@ -111,7 +120,7 @@ void CMJScene::OnClockTimeout() {
     SetOperationState(0);
     SetClockCounting(1);
     SetClockSeconds(info->GetThrowSeconds());
-    ExecuteDraw();
+    if (!ExecuteDraw()) m_bClockRanOut = false;
   }
 }
 

@@ -3,7 +3,7 @@
 //   mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--chair C] [--seed S]
 //                 [--hands K] [--script FILE] [--claim-seconds N]
 //                 [--throw-seconds N] [--deal-ms N] [--claim-lag-ms N] [--log-throws]
-//                 [--quiet] [--help]
+//                 [--win-answer before|after] [--win-answer-gap-ms N] [--quiet] [--help]
 //
 // Listens on 127.0.0.1:21394 unless told otherwise and logs every hello,
 // request and notification on standard output. With --bots 4 a table of
@@ -19,7 +19,9 @@
 // table waits for its clients as long before it plays on. --deal-ms sets
 // how long the first move of a hand waits while the clients show the deal;
 // --claim-lag-ms makes a slow table whose claim windows close that long
-// after the clients' clocks.
+// after the clients' clocks. --win-answer and --win-answer-gap-ms order a
+// client's self-drawn win: its answer before the hand's result (as by
+// default) or after it, the given time apart.
 // --quiet keeps only the hand lines. Commands on standard input,
 // one a line:
 //   notify CODE [HEX]          a notification with the body in hex
@@ -60,7 +62,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--chair C] [--seed S] [--hands K]\n"
     "                     [--script FILE] [--claim-seconds N] [--throw-seconds N] [--deal-ms N]\n"
-    "                     [--claim-lag-ms N] [--log-throws] [--quiet] [--help]\n"
+    "                     [--claim-lag-ms N] [--log-throws] [--win-answer before|after]\n"
+    "                     [--win-answer-gap-ms N] [--quiet] [--help]\n"
     "  --bots N       chairs played by bots (0-4); clients take the others and play with them\n"
     "  --chair C      the clients' first chair (0-3, default 0): with --bots 3 the one client's\n"
     "                 chair, as the hall's --chair names it; the bots take the chairs after\n"
@@ -86,6 +89,9 @@ constexpr const char* kUsage =
     "                 the hand's first move waits for them\n"
     "  --claim-lag-ms N  a slow table: its claim windows close N ms after the clients'\n"
     "                 clocks ran out (default 0)\n"
+    "  --win-answer before|after  a client's self-drawn win is answered before the hand's\n"
+    "                 result is sent (the default) or after it\n"
+    "  --win-answer-gap-ms N  milliseconds between that answer and the result (default 0)\n"
     "  --log-throws   log each throw a client asks for: \"chair C throws tile T\", and each\n"
     "                 chow a client makes: \"chair C chows tile T\"\n"
     "  --quiet        log only the hand results (and the throws with --log-throws)\n";
@@ -177,6 +183,8 @@ int main(int argc, char** argv) {
   constexpr long long kDealShowMs = 4500;
   long long deal_ms = kDealShowMs;
   long long claim_lag_ms = 0;
+  bool win_answer_first = true;
+  long long win_answer_gap_ms = 0;
   constexpr long long kMaxSeconds = gameserver::SeatTable::kMaxSeconds;
   gameserver::TableScript script;
   for (int i = 1; i < argc; ++i) {
@@ -202,6 +210,12 @@ int main(int argc, char** argv) {
                deal_ms >= 0 && deal_ms <= 1000 * kMaxSeconds) {
     } else if (!std::strcmp(argv[i], "--claim-lag-ms") && i + 1 < argc && ParseNumber(argv[++i], claim_lag_ms) &&
                claim_lag_ms >= 0 && claim_lag_ms <= 1000 * kMaxSeconds) {
+    } else if (!std::strcmp(argv[i], "--win-answer") && i + 1 < argc &&
+               (!std::strcmp(argv[i + 1], "before") || !std::strcmp(argv[i + 1], "after"))) {
+      win_answer_first = !std::strcmp(argv[++i], "before");
+    } else if (!std::strcmp(argv[i], "--win-answer-gap-ms") && i + 1 < argc &&
+               ParseNumber(argv[++i], win_answer_gap_ms) && win_answer_gap_ms >= 0 &&
+               win_answer_gap_ms <= 1000 * kMaxSeconds) {
     } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
       std::ifstream file(argv[++i], std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -249,6 +263,8 @@ int main(int argc, char** argv) {
     settings.dealShowMs = int32_t(deal_ms);
     settings.claimLagMs = int32_t(claim_lag_ms);
     settings.logThrows = log_throws;
+    settings.winAnswerFirst = win_answer_first;
+    settings.winAnswerGapMs = int32_t(win_answer_gap_ms);
     server.AddModule(std::make_unique<gameserver::SeatTable>(server, std::move(settings)));
   }
   server.AddModule(std::make_unique<gameserver::TableRelay>(server));

@@ -40,7 +40,9 @@ SeatTable::SeatTable(GameServer& server, Settings settings)
       claim_ms_(1000 * int64_t(std::clamp(settings.claimSeconds, 1, kMaxSeconds))),
       grace_ms_(claim_ms_ / 2), deal_show_ms_(std::clamp<int64_t>(settings.dealShowMs, 0, 1000 * kMaxSeconds)),
       claim_lag_ms_(std::clamp<int64_t>(settings.claimLagMs, 0, 1000 * kMaxSeconds)),
-      log_throws_(settings.logThrows), least_silver_(settings.leastSilver) {
+      log_throws_(settings.logThrows), least_silver_(settings.leastSilver),
+      win_answer_first_(settings.winAnswerFirst),
+      win_answer_gap_ms_(std::clamp<int64_t>(settings.winAnswerGapMs, 0, 1000 * kMaxSeconds)) {
   auto clock = std::make_unique<ManualTableClock>();
   rules_clock_ = clock.get();
   table_.SetClock(std::move(clock));
@@ -374,6 +376,7 @@ void SeatTable::PlayOn() {
 }
 
 void SeatTable::OnTick() {
+  SendDueWinMessage();
   PlayOn();
   if (phase_ == Phase::kIdle || over_) return;
   Advance();  // the bots' first moves once the deal has been shown

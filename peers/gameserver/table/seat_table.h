@@ -85,6 +85,11 @@ class SeatTable : public GameModule {
     bool logThrows = false;
     // The room's least silver a player must have for a hand to start.
     int32_t leastSilver = kLeastSilver;
+    // A client's self-drawn win: its answer comes before the hand's result
+    // (or after it), `winAnswerGapMs` apart, so that a client meets either
+    // order with any time between the two.
+    bool winAnswerFirst = true;
+    int32_t winAnswerGapMs = 0;
   };
   // Watchers a table takes at most, as many as a client keeps.
   static constexpr size_t kMaxWatchers = 64;
@@ -214,6 +219,10 @@ class SeatTable : public GameModule {
   void CompleteKong(const MJClaimRequest& kong, int32_t kind);
   bool KongRequest(const GameRequest& q, int32_t chair, Session& session, const Request& request);
   void TimeRanOut();
+  // A self-drawn win of a client: its answer and the hand's result, in the
+  // table's order and gap; the later of the two waits for the table's tick.
+  void SelfDrawnWin(Session& session, const Request& request, const MJClaimRequest& hu);
+  void SendDueWinMessage();
   void Grant(int32_t chair, uint32_t request, int32_t tile, uint32_t code, std::vector<uint8_t> answer = {});
 
   GameServer& server_;
@@ -269,6 +278,17 @@ class SeatTable : public GameModule {
   // still taken.
   int32_t closed_discarder_ = -1, closed_discard_ = -1;
   std::array<bool, kQorvChairs> robbers_{};
+  // The order of a self-drawn win's answer and result, and what of the two
+  // still waits: the answer (its session and request) or the win itself.
+  bool win_answer_first_ = true;
+  int64_t win_answer_gap_ms_ = 0;
+  struct DueWin {
+    int64_t due = 0;
+    int session = -1;  // the answer's; -1: the result is due
+    Request request;
+    MJClaimRequest hu{};
+  };
+  std::optional<DueWin> due_win_;
 };
 
 }  // namespace gameserver

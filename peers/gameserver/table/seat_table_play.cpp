@@ -468,16 +468,45 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
                           (table_.GetClaimOptionsOf(chair) & kClaimHu);
       if ((!ownTurn && !window) || q.tile != hu.nTile || table_.ValidateHu(hu) != 1)
         return answer(game_code::kRefused);
-      if (ownTurn) {
-        answer(game_code::kOk);
-        return Win(hu);
-      }
+      if (ownTurn) return SelfDrawnWin(session, request, hu);
       return WinClaim(chair, hu, answer);
     }
     default:
       // Flowers do not exist in this game.
       return answer(game_code::kRefused);
   }
+}
+
+void SeatTable::SelfDrawnWin(Session& session, const Request& request, const MJClaimRequest& hu) {
+  auto answer = [&] {
+    if (request.needsReply) session.Reply(request, game_code::kOk);
+  };
+  if (win_answer_gap_ms_ == 0) {
+    if (win_answer_first_) answer();
+    Win(hu);
+    if (!win_answer_first_) answer();
+    return;
+  }
+  // The table takes no move while the second message waits.
+  DueWin due{Now() + win_answer_gap_ms_, -1, {}, hu};
+  if (win_answer_first_) {
+    answer();
+    phase_ = Phase::kIdle;
+  } else {
+    Win(hu);
+    due.session = session.id();
+    due.request = request;
+  }
+  due_win_ = std::move(due);
+}
+
+void SeatTable::SendDueWinMessage() {
+  if (!due_win_ || Now() < due_win_->due) return;
+  const DueWin due = std::move(*due_win_);
+  due_win_.reset();
+  if (due.session < 0) return Win(due.hu);
+  if (Session* session = server_.FindSession(due.session); session && due.request.needsReply)
+    session->Reply(due.request, game_code::kOk);
 }
 
 // A win on a discard or by robbing a kong: made at once when no chair
