@@ -93,7 +93,7 @@ TEST_F(CostlyPages, AWordThatGrowsUnderThePointerKeepsTheTablesPace) {
   const Box pane = WaitForInk(display, kHoverInk, 400);
   ASSERT_FALSE(pane.empty()) << "the page is not shown\n" << hall->Seen();
   begun = GetTickCount64();
-  Prober prober(window, begun, kProbeMs / 2, kProbeMs);
+  Prober prober(window, begun, ProbeMs() / 2, ProbeMs());
 
   const ULONGLONG drawn = Next(kDrawRequest, 5000);
   ASSERT_NE(drawn, 0u);
@@ -108,10 +108,10 @@ TEST_F(CostlyPages, AWordThatGrowsUnderThePointerKeepsTheTablesPace) {
   ASSERT_NE(thrown, 0u) << "no throw " << kGiveUpMs << " ms after the draw";
   std::printf("pointer over the growing word: throw %llu ms after the draw (due at %u)\n", Ms(thrown - drawn),
               kThrowDueMs);
-  EXPECT_LE(thrown - drawn, kThrowDueMs + kLateMs + kTickSlackMs);
+  EXPECT_LE(thrown - drawn, kThrowDueMs + LateMs() + kTickSlackMs);
   EXPECT_EQ(hall->Seen().find("refused"), std::string::npos) << hall->Seen();
   ExpectAnsweredThroughout(prober);
-  EXPECT_LE(CloseThroughTheHall(), kCloseMs);
+  EXPECT_LE(CloseThroughTheHall(), CloseMs());
 }
 
 // The hall goes while the worker builds a page that would take it many
@@ -132,7 +132,7 @@ TEST_F(CostlyPages, ACloseDuringALongBuildEndsTheProgramInTime) {
   ASSERT_TRUE(hall->WaitForLine("sent table information")) << hall->Seen();
   ASSERT_TRUE(adverts.WaitForRequests(2, 30000)) << hall->Seen();
   adverts.Release();
-  EXPECT_LE(CloseThroughTheHall(), kCloseMs);
+  EXPECT_LE(CloseThroughTheHall(), CloseMs());
 }
 
 // A long article as a news host serves it shows in the advert pane.
@@ -146,7 +146,7 @@ TEST_F(CostlyPages, ALongArticleIsShown) {
   ASSERT_NO_FATAL_FAILURE(Start(&display));
   EXPECT_FALSE(WaitForInk(display, kHeadingInk, 20).empty()) << "the article is not shown\n" << hall->Seen();
   EXPECT_EQ(hall->Seen().find("refused"), std::string::npos) << hall->Seen();
-  EXPECT_LE(CloseThroughTheHall(), kCloseMs);
+  EXPECT_LE(CloseThroughTheHall(), CloseMs());
 }
 
 }  // namespace
