@@ -770,6 +770,28 @@ TEST_F(ScriptedTable, ADrawAskedForOnTheOwnClaimOfferLetsItGoAndDrawsAtOnce) {
   }
 }
 
+// The client's clock and the table's run out together, and the draw comes
+// before the table's tick has looked at the window: the draw runs it out
+// itself and is answered, so the client asks once and is never prompted.
+TEST_F(ScriptedTable, ADrawAtTheWindowsDeadlineBeforeTheTickIsAnsweredAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(Open(0, kScript, 3, 2));
+  auto players = EnterAll();
+  TableClient &p0 = *players[0], &p2 = *players[2], &p3 = *players[3];
+  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kNewHand));
+  ASSERT_EQ(CodeOf(p0.Throw(76)), code::kOk);
+  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kTileThrown));
+  ASSERT_EQ(CodeOf(p2.Pass(0, 76)), code::kOk);
+  server_.RunOnLoop([&] { now_ += 2000; });
+  ASSERT_EQ(CodeOf(p3.Draw()), code::kOk) << "a draw at the window's deadline was refused";
+  // The draw brought all there is: no prompt to draw what it has drawn.
+  Elapse(0);
+  for (int i = 0; i < gameserver_test::kMaxMessages; ++i) {
+    auto m = p3.Next(200);
+    if (!m) break;
+    EXPECT_NE(m->code, code::kActionTimeout) << "prompted to draw what it has drawn";
+  }
+}
+
 // A chow announced while its player still picks its tiles is made only by
 // its laying: a window that runs out first makes none, and the chair draws.
 TEST_F(ScriptedTable, AChowAnnouncedButNeverLaidIsNotMadeWhenItsWindowRunsOut) {
