@@ -253,6 +253,8 @@ def figures(path, report):
     for f in report["figures"]:
         cell, client, text = f["cell"], f["client"], f["text"]
         what = f"{path}: the {f['what']} {text!r}"
+        if f["what"] == "level" and cell[2] <= cell[0]:
+            continue  # the levels gave way whole to the figures' room
         if not text.strip():
             faults.append(f"{what} at {cell} is empty")
             continue

@@ -21,6 +21,8 @@ constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALW
 constexpr LONG kBoldWeight = 700;
 // The list writes a cell's text 2 pixels in from each side of the cell.
 constexpr int kCellPadding = 4;
+// What the list writes at the end of a text cut to its cell.
+constexpr const char* kEllipsis = "...";
 
 // The player-data notification: a count, then 52-byte entries from byte 20
 // whose first word is the user id.
@@ -140,15 +142,19 @@ void CGamePlayerView::FitColumns() {
       if (!text.IsEmpty()) cells[size_t(c)] = std::max(cells[size_t(c)], extent(RowFont(row), text) + kCellPadding);
     }
   }
+  // A figure column at the room of the ellipsis alone shows each figure
+  // whole or as the ellipsis, never as its first digits.
+  const int ellipsis =
+      std::max(extent(normal_font_.m_hObject, kEllipsis), extent(bold_font_.m_hObject, kEllipsis)) + kCellPadding;
   ::ReleaseDC(list_.m_hWnd, dc);
   cells[0] += icon_part;  // the portraits stand in the first column
   const int name = list_.FindColumn(kColName);
   std::vector<int> width(size_t(columns), 0);
   for (int c = 0; c < columns; ++c) width[size_t(c)] = std::max(titled[size_t(c)], cells[size_t(c)]);
 
-  // The figures that should stay in view end with the last of silver,
-  // level and score (a score cut to its first digit reads as another); the
-  // list's scroll bar, when the rows need it, stands inside its client area.
+  // The figures that stay in view end with the last of silver, level and
+  // score; the list's scroll bar, when the rows need it, stands inside its
+  // client area.
   int last = 0;
   for (const char* title : {kColSilver, kColLevel, kColScore}) last = std::max(last, list_.FindColumn(title));
   RECT client{};
@@ -157,17 +163,28 @@ void CGamePlayerView::FitColumns() {
   if (rows > list_.GetCountPerPage()) room -= ::GetSystemMetrics(SM_CXVSCROLL);
   int over = -room;
   for (int c = 0; c <= last && c < columns; ++c) over += width[size_t(c)];
+  const std::vector<int> whole = width;
   auto give_way = [&](int column, int down_to) {
     if (over <= 0 || column < 0 || width[size_t(column)] <= down_to) return;
     const int give = std::min(over, width[size_t(column)] - down_to);
     width[size_t(column)] -= give;
     over -= give;
   };
+  // A column that gives way at all gives all it can, down to `to`.
+  auto give_way_whole = [&](int column, int to) {
+    if (over <= 0 || column < 0 || width[size_t(column)] <= to) return;
+    over -= width[size_t(column)] - to;
+    width[size_t(column)] = to;
+  };
   // Where the pane is too narrow: the nicknames give all their room first;
   // then silver, level and score shorten their titles, never their
   // figures; then the names, down to the room of their own title, so that
-  // a name of a few characters still reads whole. Narrower still, the
-  // score runs past the edge before silver and level do.
+  // a name of a few characters still reads whole. A figure cut at the
+  // list's edge to its first digits would read as another number: then
+  // the level goes whole where that leaves the figures their room (a title
+  // cut to an ellipsis tells nothing, and the person menu still names it);
+  // where nothing does, the score keeps only the room of the ellipsis,
+  // then the level goes, then the silver keeps the ellipsis's room.
   give_way(list_.FindColumn(kColNickname), 0);
   for (const char* title : {kColSilver, kColLevel, kColScore}) {
     const int c = list_.FindColumn(title);
@@ -176,6 +193,23 @@ void CGamePlayerView::FitColumns() {
   if (name >= 0) {
     const int readable = (name == 0 ? icon_part : 0) + title_text[size_t(name)] + kCellPadding;
     give_way(name, std::min(cells[size_t(name)], readable));
+  }
+  const int level = list_.FindColumn(kColLevel);
+  if (level >= 0 && over <= width[size_t(level)]) give_way_whole(level, 0);
+  give_way_whole(list_.FindColumn(kColScore), ellipsis);
+  give_way_whole(level, 0);
+  give_way_whole(list_.FindColumn(kColSilver), ellipsis);
+  // The room the level left beyond the need goes back to the names, then
+  // to the last fitted column where it shows its figures whole (more room
+  // for an ellipsis would show first digits), so that the next column
+  // starts past the edge, not as a sliver at it.
+  if (level >= 0 && width[size_t(level)] == 0 && over < 0) {
+    if (name >= 0) {
+      const int back = std::min(-over, whole[size_t(name)] - width[size_t(name)]);
+      width[size_t(name)] += back;
+      over += back;
+    }
+    if (last != level && width[size_t(last)] >= cells[size_t(last)]) width[size_t(last)] -= over;
   }
   for (int c = 0; c < columns; ++c) list_.SetColumnWidth(c, width[size_t(c)]);
 }

@@ -418,6 +418,7 @@ std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
     const auto row_font = [players](int row) { return players->RowFont(row); };
     ListFigures(json, "silver", list, ColumnTitled(list, CGamePlayerView::kColSilver), picture, row_font);
     ListFigures(json, "level", list, ColumnTitled(list, CGamePlayerView::kColLevel), picture, row_font);
+    ListFigures(json, "score", list, ColumnTitled(list, CGamePlayerView::kColScore), picture, row_font);
     ListFigures(json, "name", list, ColumnTitled(list, CGamePlayerView::kColName), picture, row_font);
   }
   if (CAdCombatInfoView* tally = frame->GetCombatInfoView()) {

@@ -392,12 +392,17 @@ void SeatTable::Play(const GameRequest& q, Session& session, const Request& requ
   const MJClaimRequest two = Claim(chair, q.source, q.tile, {q.own[0], q.own[1]});
   switch (q.code) {
     case game_code::kDraw:
-      if (phase_ == Phase::kAwaitClaims && warned_ && waiting_.count(chair) && table_.GetCurrentChair() == chair) {
-        // The window ran out and the next chair, told so, draws: it lets
-        // its offer go, and its draw is answered here, not prompted. (A
-        // draw that comes while the window runs was meant for an earlier
-        // turn and is refused.)
+      if (phase_ == Phase::kAwaitClaims && (warned_ || Now() >= deadline_) && waiting_.count(chair) &&
+          table_.GetCurrentChair() == chair) {
+        // The window ran out and the next chair draws: it lets its offer
+        // go, and its draw is answered here, not prompted. A window past
+        // its time that the tick has not yet looked at is run out by the
+        // draw itself, the other chairs still waiting told now, so the
+        // client's clock and the table's agree on one draw. (A draw that
+        // comes while the window runs was meant for an earlier turn and is
+        // refused.)
         waiting_.erase(chair);
+        if (!warned_) TimeRanOut();
         drawing_ = chair;
         TryResolve();
         drawing_ = -1;

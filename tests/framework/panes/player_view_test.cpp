@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/game_app.h"
 #include "framework/panes/game_chat_view.h"
 #include "framework/panes/pane_fixture.h"
 #include "framework/uikit/bitmap_btn_dlg.h"
@@ -113,6 +114,37 @@ class PlayerPane : public fw_test::PaneScreen {
     chat = MakePane(new CTestChat, CRect(0, 300, 400, 460));
     frame.chat = chat;
     view = MakePane(new CTestPlayerView, CRect(0, 0, 600, 280));
+  }
+  // The score's column of a too narrow pane holds the ellipsis alone: no
+  // first digit fits beside it in any row's face; the silver stays whole.
+  void ExpectTheScoreAsTheEllipsisAloneAndTheSilverWhole() {
+    const std::vector<std::string> titles = Titles();
+    const int silver = int(std::find(titles.begin(), titles.end(), "银子") - titles.begin());
+    const int score = int(std::find(titles.begin(), titles.end(), "积分") - titles.begin());
+    ASSERT_LT(silver, score);
+    CRect client;
+    view->List().GetClientRect(&client);
+    int right = 0;
+    for (int c = 0; c <= score; ++c) right += view->List().GetColumnWidth(c);
+    EXPECT_LE(right, client.right);
+    const int room = view->List().GetColumnWidth(score) - 4;  // less the text's inset
+    for (int row = 0; row < view->List().GetItemCount(); ++row) {
+      const CString figure = view->List().GetItemText(row, score);
+      EXPECT_LT(room, TextWidth(row, figure.Left(1)) + TextWidth(row, "...")) << row << ": a first digit would show";
+      EXPECT_GE(room, TextWidth(row, "...")) << row << ": the ellipsis is cut";
+      EXPECT_GE(view->List().GetColumnWidth(silver) - 4, TextWidth(row, view->List().GetItemText(row, silver)))
+          << row << ": the silver is cut";
+    }
+  }
+  // The room `text` takes in the face `row` is drawn in.
+  int TextWidth(int row, const CString& text) {
+    HDC dc = ::GetDC(view->List().m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, view->RowFont(row));
+    SIZE extent{};
+    ::GetTextExtentPoint32(dc, text.GetString(), text.GetLength(), &extent);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(view->List().m_hWnd, dc);
+    return int(extent.cx);
   }
   // Row texts as "column:text" for the named columns.
   std::string Row(int row) {
@@ -223,13 +255,14 @@ TEST_F(PlayerPane, TheOwnRowIsBoldInEveryColumnAndNoOtherRow) {
   }
 }
 
-// The silver and the level stay whole in view, however narrow the column of
-// panes (800x600 leaves it 150 pixels): the nicknames give way first, then
-// the titles of silver and level, then the names, which keep at least the
-// room of their own title, so that a name of a few characters still reads.
-// The score stays whole too wherever the column has the room (1024x768
-// leaves it 224 pixels).
-TEST_F(PlayerPane, SilverAndLevelStayWholeInViewAndNamesKeepTheirTitlesRoom) {
+// However narrow the column of panes (800x600 leaves it 145 pixels), a
+// figure is never cut to its first digits: the nicknames give way first,
+// then the titles of the figures, then the names, which keep at least the
+// room of their own title, so that a name of a few characters still reads;
+// then the level goes whole, and where even that leaves no room, the score
+// shows as the ellipsis alone. The score stays whole wherever the column
+// has the room (1024x768 leaves it 224 pixels).
+TEST_F(PlayerPane, FiguresStayWholeInViewOrShowTheEllipsisAloneAndNamesKeepTheirTitlesRoom) {
   for (int chair = 0; chair < 3; ++chair) {
     PlayerRecord& r = app.state.Player(chair);
     r.SetName("a-long-player-name");
@@ -264,17 +297,105 @@ TEST_F(PlayerPane, SilverAndLevelStayWholeInViewAndNamesKeepTheirTitlesRoom) {
       if (titles[size_t(c)] == "用户名") {
         EXPECT_GT(width, width_of("用户名")) << "the names keep the room of their title";
       }
-      const bool score_has_room = pane_width >= 220;
-      if (titles[size_t(c)] != "银子" && titles[size_t(c)] != "级别" && !(titles[size_t(c)] == "积分" && score_has_room)) {
+      const std::string& title = titles[size_t(c)];
+      const int text = width_of(view->List().GetItemText(0, c));
+      if (title == "银子" || (title == "积分" && pane_width >= 220)) {
+        EXPECT_GT(width, text) << title << " is cut";
+      } else if (title == "积分") {
+        EXPECT_TRUE(width > text || width <= width_of("...") + 4) << "a score cut to its first digits: " << width;
+      } else if (title == "级别") {
+        EXPECT_TRUE(width == 0 || width > text) << "a cut level: " << width;
+      } else {
         continue;
       }
-      EXPECT_LE(right, client.right) << titles[size_t(c)] << " ends past the list's visible width";
-      EXPECT_GT(width, width_of(view->List().GetItemText(0, c))) << titles[size_t(c)] << " is cut";
+      EXPECT_LE(right, client.right) << title << " ends past the list's visible width";
     }
     ::ReleaseDC(view->List().m_hWnd, dc);
     if (pane_width == 600) {
       EXPECT_GT(view->List().GetColumnWidth(0), width_of("a-long-player-name")) << "a wide pane leaves the names whole";
     }
+    view->DestroyWindow();
+    chat->DestroyWindow();
+  }
+}
+
+// The list of 800x600 with no watcher: the names, silver and scores the
+// table gives its players stand whole in the pane's 145 pixels; the level
+// goes to make their room.
+TEST_F(PlayerPane, At800x600TheScoresStandWholeAndTheLevelGivesWay) {
+  const struct {
+    const char* name;
+    int32_t silver, score;
+    const char* level;
+  } players[] = {{"self", 12800, 1450, "贫农"}, {"玩家2", 9600, 408, "长工"}, {"玩家3", 15300, -230, "中农"},
+                 {"玩家4", 8200, 7512, "佃户"}};
+  for (int chair = 0; chair < 4; ++chair) {
+    PlayerRecord& r = app.state.Player(chair);
+    if (r.UserId() == 0) r.SetUserId(uint32_t(700 + chair));
+    r.SetName(players[chair].name);
+    r.SetNickname("");
+    r.SetLevelTitle(players[chair].level);
+    r.SetSilver(players[chair].silver);
+    r.SetScore(players[chair].score);
+  }
+  for (int slot = 0; slot < TableState::kWatcherSlots; ++slot) app.state.Watcher(slot).Clear();
+  app.state.Room().bytes()[16] = 0x4;
+  app.small_screen = 1;  // the program's small portraits stand in front of the names
+  constexpr int kPortrait = CGameApp::kSmallPortraitSize;
+  ASSERT_TRUE(app.small_portraits.Create(kPortrait, kPortrait, CGameApp::kPortraitListFlags, 4, 4));
+  chat = MakePane(new CTestChat, CRect(0, 300, 400, 460));
+  frame.chat = chat;
+  view = MakePane(new CTestPlayerView, CRect(0, 0, 145, 122));
+  view->SendMessage(WM_GAME_READY);
+  ASSERT_EQ(view->List().GetItemCount(), 4);
+  CRect client;
+  view->List().GetClientRect(&client);
+  const std::vector<std::string> titles = Titles();
+  int right = 0;
+  for (int c = 0; c < int(titles.size()); ++c) {
+    const int width = view->List().GetColumnWidth(c);
+    right += width;
+    const std::string& title = titles[size_t(c)];
+    if (title == "级别") {
+      EXPECT_EQ(width, 0) << "the level keeps room the score needs";
+    }
+    if (title != "用户名" && title != "银子" && title != "积分") continue;
+    EXPECT_LE(right, client.right) << title << " ends past the list's visible width";
+    for (int row = 0; row < 4; ++row) {
+      const CString text = view->List().GetItemText(row, c);
+      CRect bounds, label;
+      view->List().GetItemRect(row, &bounds, LVIR_BOUNDS);
+      view->List().GetItemRect(row, &label, LVIR_LABEL);
+      const int room = width - 4 - (c == 0 ? label.left - bounds.left : 0);  // the text's inset; the portrait
+      EXPECT_LE(TextWidth(row, text), room) << title << " " << text.str() << " is cut";
+    }
+  }
+}
+
+// Figures of many digits in the 800x600 pane: no room is left for the
+// score even with the level gone, so its column holds the ellipsis alone
+// (no digit fits beside it in any row's face), never a shorter number, and
+// the silver stays whole; the room the level leaves beyond the need, which
+// short names cannot take, does not widen the score to show first digits.
+TEST_F(PlayerPane, AScoreWithNoRoomShowsTheEllipsisAloneNeverItsFirstDigits) {
+  app.state.Room().bytes()[16] = 0x4;
+  const struct {
+    const char* name;
+    int32_t silver;
+  } cases[] = {{"a-long-player-name", 150440000}, {"ab", 1504400}};
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    for (int chair = 0; chair < 3; ++chair) {
+      PlayerRecord& r = app.state.Player(chair);
+      r.SetName(one.name);
+      r.SetLevelTitle("临时工");
+      r.SetSilver(one.silver);
+      r.SetScore(-2147483647);
+    }
+    MakeViews();
+    view->MoveWindow(0, 0, 145, 280);
+    view->SendMessage(WM_GAME_READY);
+    ExpectTheScoreAsTheEllipsisAloneAndTheSilverWhole();
     view->DestroyWindow();
     chat->DestroyWindow();
   }

@@ -76,6 +76,9 @@ class ScriptedTable : public ::testing::Test {
     }
     return players;
   }
+  // Chair 0 throws the 76 and chair 2 passes on it: the window (2 s) waits
+  // for chair 3 alone, the chair to draw next.
+  std::vector<std::unique_ptr<TableClient>> OpenTheNextChairsWindow();
   // The table's clock moves on and the table looks at its deadlines.
   void Elapse(int64_t ms) {
     server_.RunOnLoop([&] {
@@ -745,29 +748,55 @@ TEST_F(ScriptedTable, ARoomsSecondsReachTheClientsAndSetTheTablesWaits) {
 
 namespace {
 
+std::vector<std::unique_ptr<TableClient>> ScriptedTable::OpenTheNextChairsWindow() {
+  Open(0, kScript, 3, 2);
+  if (HasFatalFailure()) return {};
+  auto players = EnterAll();
+  for (auto& p : players) EXPECT_TRUE(p->NextOf(code::kNewHand));
+  EXPECT_EQ(CodeOf(players[0]->Throw(76)), code::kOk);
+  for (auto& p : players) EXPECT_TRUE(p->NextOf(code::kTileThrown));
+  EXPECT_EQ(CodeOf(players[2]->Pass(0, 76)), code::kOk);
+  return players;
+}
+
+// Nothing the chair is told asks it to draw again.
+void ExpectNoPromptToDraw(TableClient& p) {
+  for (int i = 0; i < gameserver_test::kMaxMessages; ++i) {
+    auto m = p.Next(200);
+    if (!m) break;
+    EXPECT_NE(m->code, code::kActionTimeout) << "prompted to draw what it has drawn";
+  }
+}
+
 // The client's turn clock runs out on its claim offer as the table's does,
 // and the next chair then asks to draw: that lets the offer go, and the draw
 // is answered at once, with no second prompt and no grace waited out. A
 // draw asked for while the window still runs is refused.
 TEST_F(ScriptedTable, ADrawAskedForOnTheOwnClaimOfferLetsItGoAndDrawsAtOnce) {
-  ASSERT_NO_FATAL_FAILURE(Open(0, kScript, 3, 2));
-  auto players = EnterAll();
-  TableClient &p0 = *players[0], &p2 = *players[2], &p3 = *players[3];
-  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kNewHand));
-  ASSERT_EQ(CodeOf(p0.Throw(76)), code::kOk);
-  for (auto& p : players) ASSERT_TRUE(p->NextOf(code::kTileThrown));
-  ASSERT_EQ(CodeOf(p2.Pass(0, 76)), code::kOk);
+  auto players = OpenTheNextChairsWindow();
+  ASSERT_FALSE(HasFatalFailure());
+  TableClient& p3 = *players[3];
   EXPECT_EQ(CodeOf(p3.Draw()), code::kRefused) << "a draw while the window runs";
   Elapse(2000);
   ExpectNext(p3, code::kActionTimeout, Words(16, {0, 0, 0, 3}));
   auto r = p3.Draw();
   ASSERT_EQ(CodeOf(r), code::kOk) << "the draw waited for the grace";
   // No table time went by: whatever came is what the draw itself brought.
-  for (int i = 0; i < gameserver_test::kMaxMessages; ++i) {
-    auto m = p3.Next(200);
-    if (!m) break;
-    EXPECT_NE(m->code, code::kActionTimeout) << "prompted to draw what it has drawn";
-  }
+  ExpectNoPromptToDraw(p3);
+}
+
+// The client's clock and the table's run out together, and the draw comes
+// before the table's tick has looked at the window: the draw runs it out
+// itself and is answered, so the client asks once and is never prompted.
+TEST_F(ScriptedTable, ADrawAtTheWindowsDeadlineBeforeTheTickIsAnsweredAtOnce) {
+  auto players = OpenTheNextChairsWindow();
+  ASSERT_FALSE(HasFatalFailure());
+  TableClient& p3 = *players[3];
+  server_.RunOnLoop([&] { now_ += 2000; });
+  ASSERT_EQ(CodeOf(p3.Draw()), code::kOk) << "a draw at the window's deadline was refused";
+  // The draw brought all there is, and the tick finds nothing to prompt.
+  Elapse(0);
+  ExpectNoPromptToDraw(p3);
 }
 
 // A chow announced while its player still picks its tiles is made only by
