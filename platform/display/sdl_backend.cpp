@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "platform/core/rect.h"
 #include "platform/display/connection_watch.h"
 #include "platform/display/sdl_windows.h"
+#include "platform/display/x11_window.h"
 #include "platform/core/threads.h"
 #include "platform/gdi/screen.h"
 #include "platform/win/imm.h"
@@ -358,14 +360,25 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
           SDL_free(e.editExt.text);
         }
         break;
+      case SDL_SYSWMEVENT:
+        if (HWND w = windows_.WindowOfX(x11::DestroyedWindow(*e.syswm.msg))) DestroyedByOthers(w);
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           if (HWND w = windows_.WindowOf(e.window.windowID)) PostMessage(w, WM_CLOSE, 0, 0);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (HWND w = windows_.WindowOf(e.window.windowID)) Show(w);
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          // SDL says so of any unmapping, also of the window's destruction
+          // by another client: the window keeps the state it had, and SDL
+          // is not asked to restore what is gone (it would wait for ever).
+          const HWND w = windows_.WindowOf(e.window.windowID);
+          if (w && x11::Destroyed(windows_.Find(w)))
+            DestroyedByOthers(w);
+          else
+            FollowShownWindow(e.window.windowID);
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
-                   e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                   e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                   e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
           FollowShownWindow(e.window.windowID);
         } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
           PointerLeft();
@@ -376,6 +389,22 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       default:
         break;
     }
+  }
+
+  // Another client destroyed the window's X window: the window is shown
+  // anew, and closed as the window manager's close button would, so that a
+  // program at a table leaves it as it should, asking first where leaving
+  // costs points.
+  void DestroyedByOthers(HWND w) {
+    std::fprintf(stderr, "display: another program destroyed a window of ours; closing it\n");
+    x11::LetGoOfDestroyed(windows_.Find(w));
+    windows_.Destroy(w);
+    given_.erase(w);
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      changed_.insert(w);
+    }
+    PostMessage(w, WM_CLOSE, 0, 0);
   }
 
   // What the input method composes (UTF-8, the caret counted in
@@ -451,7 +480,10 @@ bool StartSdlBackend() {
   // and a whole-window upload per change. SDL_FRAMEBUFFER_ACCELERATION in
   // the environment still decides.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) x11::LetErrorsPass();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // SDL's raw X events tell of a window destroyed by another client.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_Rect bounds{};
   if (SDL_GetDisplayBounds(0, &bounds) == 0) gdi::SetScreenSize(bounds.w, bounds.h);
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {

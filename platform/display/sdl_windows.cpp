@@ -56,6 +56,13 @@ HWND SdlWindows::WindowOf(Uint32 sdl_id) const {
   return nullptr;
 }
 
+HWND SdlWindows::WindowOfX(unsigned long x_window) const {
+  if (!x_window) return nullptr;
+  for (const auto& [hwnd, shown] : windows_)
+    if (x11::WindowId(shown.sdl) == x_window) return hwnd;
+  return nullptr;
+}
+
 SDL_Window* SdlWindows::MainWindow() const {
   const Shown* main = nullptr;
   for (const auto& [hwnd, shown] : windows_)

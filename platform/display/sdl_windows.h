@@ -31,6 +31,8 @@ class SdlWindows {
   // Whether a window manager places, frames and maximises the windows.
   bool WindowManagerRuns() const { return window_manager_; }
   HWND WindowOf(Uint32 sdl_id) const;
+  // The window shown in the X window `x_window`, or null.
+  HWND WindowOfX(unsigned long x_window) const;
 
   // Makes and maps the SDL windows of shown top-level windows that have
   // none, at their places: owners first, so that each knows whom it stands

@@ -1,5 +1,7 @@
 #include "platform/display/x11_window.h"
 
+#include <atomic>
+#include <cstdio>
 #include <vector>
 
 #include "platform/win/window.h"
@@ -52,7 +54,63 @@ Atom Intern(Display* display, const char* name) { return XInternAtom(display, na
   return found;
 }
 
+// What `ask` answers, its errors (an expected answer) neither logged nor
+// left for later.
+template <class Ask>
+bool Quietly(Display* display, Ask ask) {
+  XSync(display, False);
+  XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const bool answer = ask();
+  XSync(display, False);
+  XSetErrorHandler(before);
+  return answer;
+}
+
+// A window gone under the program's feet brings an error with each thing
+// drawn to it until the program hears of it: the first few are logged.
+constexpr int kLoggedErrors = 4;
+std::atomic<int> g_errors{0};
+
+int LogAndLetPass(Display* display, XErrorEvent* error) {
+  if (++g_errors > kLoggedErrors) return 0;
+  char text[128] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "display: X error %s (request %u.%u) on 0x%lx let pass%s\n", text,
+               unsigned(error->request_code), unsigned(error->minor_code), error->resourceid,
+               g_errors == kLoggedErrors ? "; further ones are not logged" : "");
+  return 0;
+}
+
 }  // namespace
+
+void LetErrorsPass() { XSetErrorHandler(LogAndLetPass); }
+
+unsigned long WindowId(SDL_Window* window) { return Of(window).window; }
+
+bool Destroyed(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return false;
+  return Quietly(x.display, [&] {
+    XWindowAttributes attributes;
+    return !XGetWindowAttributes(x.display, x.window, &attributes);
+  });
+}
+
+void LetGoOfDestroyed(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return;
+  XEvent unmapped{};
+  unmapped.xunmap.type = UnmapNotify;
+  unmapped.xunmap.display = x.display;
+  unmapped.xunmap.event = x.window;
+  unmapped.xunmap.window = x.window;
+  XPutBackEvent(x.display, &unmapped);
+}
+
+unsigned long DestroyedWindow(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != DestroyNotify) return 0;
+  return message.msg.x11.event.xdestroywindow.window;
+}
 
 void Describe(SDL_Window* window, const WindowTraits& traits, DWORD style, SDL_Window* transient_for) {
   const XWindow x = Of(window);
@@ -107,12 +165,7 @@ bool WindowManagerRuns(SDL_Window* window) {
   const Atom check = Intern(x.display, "_NET_SUPPORTING_WM_CHECK");
   const ::Window named = WindowProperty(x.display, DefaultRootWindow(x.display), check);
   if (!named) return false;
-  XSync(x.display, False);
-  XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  const bool alive = WindowProperty(x.display, named, check) == named;
-  XSync(x.display, False);
-  XSetErrorHandler(before);
-  return alive;
+  return Quietly(x.display, [&] { return WindowProperty(x.display, named, check) == named; });
 }
 
 void Focus(SDL_Window* window) {

@@ -9,9 +9,34 @@
 
 #include <span>
 
+struct SDL_SysWMmsg;
+
 #include "platform/display/window_kind.h"
 
 namespace display::x11 {
+
+// From now on an X error is logged and let pass instead of ending the
+// program: the usual cause is a window another client destroyed, which the
+// program still draws to until it hears of it. Called before SDL opens the
+// display, so that SDL's own handler, which passes errors on to the one it
+// found, passes them here.
+void LetErrorsPass();
+
+// The X window that shows `window`, or 0 off X11.
+unsigned long WindowId(SDL_Window* window);
+
+// Whether the window's X window is gone: destroyed by another client, whose
+// unmapping SDL takes for a minimising.
+bool Destroyed(SDL_Window* window);
+
+// Before SDL lets go of a window another client destroyed: SDL, when it
+// takes the window for still shown, hides it first and waits for the X
+// server to tell of its unmapping, which a destroyed window never brings.
+// That word is put in its queue.
+void LetGoOfDestroyed(SDL_Window* window);
+
+// The X window whose destruction SDL's raw X event tells, or 0.
+unsigned long DestroyedWindow(const SDL_SysWMmsg& message);
 
 // Before the window is first mapped: its type, the window it stands above
 // (may be null), what the window manager offers for a framed one (moving

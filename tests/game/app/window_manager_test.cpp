@@ -47,6 +47,7 @@ constexpr uint32_t kWaitMs = 30000;  // a loaded machine starts the program slow
 constexpr uint32_t kChatRequest = 201210;
 constexpr uint32_t kSeeHandAsk = 221050;
 constexpr uint32_t kSeeHandReply = 221052;
+constexpr uint32_t kLeaveRequest = 201120;
 constexpr size_t kReplyAgreeAt = 20;
 constexpr uint32_t kAsker = 2001;
 constexpr int kFaceCell = 24;        // the picker's grid
@@ -63,6 +64,7 @@ const std::string kMenu = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
 const std::string kDropdown = "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU";
 const std::string kTooltip = "_NET_WM_WINDOW_TYPE_TOOLTIP";
 const std::string kNotice = "_NET_WM_WINDOW_TYPE_NOTIFICATION";
+const std::string kDialog = "_NET_WM_WINDOW_TYPE_DIALOG";
 const std::string kMaximisedVertically = "_NET_WM_STATE_MAXIMIZED_VERT";
 const std::string kMaximisedHorizontally = "_NET_WM_STATE_MAXIMIZED_HORZ";
 
@@ -226,6 +228,14 @@ class QorvOnDesktop : public ::testing::Test {
 
   Box Screen() const { return Box{0, 0, width_, height_}; }
 
+  // The program ended as a player's close ends it: the server heard the
+  // leave, the hall the exit code 0.
+  void ExpectLeftAndEndedWell() {
+    EXPECT_TRUE(server_.WaitForRequest(kLeaveRequest, int(kWaitMs))) << "no leave reached the server" << hall_->Seen();
+    ASSERT_TRUE(hall_->WaitForLine("client exited with code ")) << hall_->Seen();
+    EXPECT_NE(hall_->Seen().find("client exited with code 0"), std::string::npos) << hall_->Seen();
+  }
+
   // Starts a hand with a click on the start button; the tool buttons, once shown.
   std::vector<Box> StartHand() {
     const Box start = Reported("start");
@@ -369,6 +379,35 @@ TEST_F(QorvUnderWindowManager, ItsLegacyTitleReadsRightAndAToolTipStandsByThePoi
     ASSERT_TRUE(screen_.MovePointer((main.left + main.right) / 2, main.top + 40));
     ASSERT_TRUE(Within([&] { return Report().find("\"tip\":null") != std::string::npos; })) << Report();
   }
+}
+
+// Another client destroys the main window: no X error ends the program,
+// which closes as the window manager's close button closes it, leaving the
+// table. Between hands it goes at once.
+TEST_F(QorvUnderWindowManager, AMainWindowDestroyedByAnotherClientBetweenHandsLeavesTheTable) {
+  Reported("start");
+  const Shown main = MainWindow();
+  ASSERT_TRUE(screen_.DestroyWindow(main.window));
+  ExpectLeftAndEndedWell();
+}
+
+// While a hand runs, leaving costs points: the window comes back where it
+// was with the exit dialog above it, and the player who stays plays on.
+TEST_F(QorvUnderWindowManager, AMainWindowDestroyedByAnotherClientInAHandAsksFirstOnTheWindowShownAgain) {
+  StartHand();
+  ASSERT_TRUE(Within([&] { return Report().find("\"hand\":[{") != std::string::npos; })) << Report();
+  const Shown main = MainWindow();
+  ASSERT_TRUE(screen_.DestroyWindow(main.window));
+  const Shown question = Awaited(kDialog);
+  const Shown again = MainWindow();
+  EXPECT_NE(again.window, main.window);
+  EXPECT_EQ(BoxOf(again), BoxOf(main)) << "the window came back elsewhere";
+  ExpectAboveAndInside(question, again, "the question");
+  ASSERT_TRUE(screen_.Key("Escape"));
+  ASSERT_TRUE(Gone(kDialog)) << "Escape left the exit dialog open";
+  EXPECT_EQ(BoxOf(MainWindow()), BoxOf(main));
+  EXPECT_FALSE(server_.WaitForRequest(kLeaveRequest, 0)) << "the player who stayed left";
+  EXPECT_EQ(hall_->Seen().find("client exited"), std::string::npos) << hall_->Seen();
 }
 
 class QorvOpeningPages : public QorvUnderWindowManager {
