@@ -80,7 +80,10 @@ void CGameChatView::CreateDefaultFont() {
 }
 
 void CGameChatView::CreateInputCombo() {
-  if (!input_.m_hWnd) input_.Create(kInputStyle, CRect(0, 0, 100, kInputDropHeight), this, kInputId);
+  if (input_.m_hWnd) return;
+  input_.Create(kInputStyle, CRect(0, 0, 100, kInputDropHeight), this, kInputId);
+  // The field takes what a line sends and no more, never half a character.
+  input_.LimitText(int(kInputBytes - 1));
 }
 
 void CGameChatView::CreateFaceButton() {

@@ -1,6 +1,7 @@
 #include "game/app/qorv_dialog_site.h"
 
 #include "framework/sound_utils.h"
+#include "game/dialogs/exit_request_dlg.h"
 #include "game/app/qorv_app.h"
 #include "messaging/ozl_log.h"
 
@@ -29,6 +30,10 @@ int CQorvDialogSite::GetPortraitId(DWORD user) { return int(app_.GetTableState()
 int CQorvDialogSite::GetOwnExitRequests() { return app_.GetOwnExitRequests(); }
 
 void CQorvDialogSite::SetOwnExitRequests(int count) { app_.SetOwnExitRequests(count); }
+
+void CQorvDialogSite::OnHandOver() {
+  if (exit_dialog_ && ::IsWindow(exit_dialog_)) ::PostMessage(exit_dialog_, CExitRequestDlg::kHandOverMessage, 0, 0);
+}
 
 int CQorvDialogSite::GetInfoField22() { return app_.Info().GetInfoField22(); }
 

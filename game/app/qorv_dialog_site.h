@@ -42,7 +42,12 @@ class CQorvDialogSite : public ISettingsSite, public IPlayerDetailSite, public I
   void AppendChatLine(const char* markup) override;
   int CountdownMessageBox(const CString& text, const char* ok_text, const char* cancel_text, int seconds,
                           int icon) override;
+  void SetOpenExitDialog(HWND dialog) override { exit_dialog_ = dialog; }
+
+  // The hand ended: an open exit request dialog asks no more.
+  void OnHandOver();
 
  private:
   CQorvApp& app_;
+  HWND exit_dialog_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "framework/frame_link.h"
+#include "game/app/qorv_app.h"
 #include "game/app/qorv_frame_link.h"
 #include "game/app/run_hooks.h"
 #include "game/rules/game_records.h"
@@ -128,6 +129,8 @@ void CQorvMsgRouter::OnHandResult(std::span<const uint8_t> body) {
     if (CGameTableViewLink* view = frame->GetTableView()) view->OnGameOver();
   if (CMJSceneLink* scene = app->GetGameScene()) scene->OnHandResult(body);
   if (panes && frame && frame->GetSafeHwnd()) panes->EnterTable();
+  // Leaving is no longer a forced exit.
+  if (auto* qorv = dynamic_cast<CQorvApp*>(app)) qorv->DialogSite().OnHandOver();
   if (m_pHooks) m_pHooks->OnHandResult(body);
 }
 

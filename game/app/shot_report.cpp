@@ -255,6 +255,31 @@ int ColumnTitled(CListCtrl& list, const char* title) {
   return -1;
 }
 
+// Each name as the plate writes it: the name's width from its bytes, a
+// line of the engine font high, along the plate.
+void SeatNames(Json& json, CQorvApp& app, CQorvTableScene& scene, HWND table, HWND picture) {
+  json.Key("names");
+  json.Open('[');
+  CMJSeatPainter* painter = app.GetPlayerTable();
+  for (int v = 0; painter && v < kViews; ++v) {
+    const Entity* plate = scene.Entities().GetEntity(scene.SeatPlate(v).nPlate);
+    const std::string& name = painter->Block(v).strName;
+    if (!plate || !plate->IsVisible() || name.empty()) continue;
+    const int32_t h = scene.GetFontHeight(), w = h * int32_t(name.size()) / 2;
+    const bool along_y = std::lround(plate->GetAngle()) % 180 != 0;
+    const int32_t half_x = (along_y ? h : w) / 2 + 1, half_y = (along_y ? w : h) / 2 + 1;
+    RECT band{plate->GetX() - half_x, plate->GetY() - half_y, plate->GetX() + half_x, plate->GetY() + half_y};
+    if (RenderSurface* surface = plate->GetRenderer()) surface->LayerRectToScreen(plate->GetLayer(), band);
+    json.Open('{');
+    json.Key("text");
+    json.Text(GbkToUtf8(name));
+    json.Key("band");
+    json.Rect(Mapped(table, picture, band));
+    json.Close('}');
+  }
+  json.Close(']');
+}
+
 // The described picture's size: the window's client area, which it returns.
 RECT PictureSize(Json& json, HWND picture) {
   RECT window{};
@@ -331,29 +356,7 @@ std::string DescribeMainWindow(CQorvApp& app, uint32_t own_entity_mark) {
   const Control* start = scene.Entities().GetControl(scene.StartControlId());
   shown_entity("start", start ? start->GetEntityId() : 0);
   WallTiles(json, scene, table, picture);
-
-  // Each name as the plate writes it: the name's width from its bytes, a
-  // line of the engine font high, along the plate.
-  json.Key("names");
-  json.Open('[');
-  CMJSeatPainter* painter = app.GetPlayerTable();
-  for (int v = 0; painter && v < kViews; ++v) {
-    const Entity* plate = scene.Entities().GetEntity(scene.SeatPlate(v).nPlate);
-    const std::string& name = painter->Block(v).strName;
-    if (!plate || !plate->IsVisible() || name.empty()) continue;
-    const int32_t h = scene.GetFontHeight(), w = h * int32_t(name.size()) / 2;
-    const bool along_y = std::lround(plate->GetAngle()) % 180 != 0;
-    const int32_t half_x = (along_y ? h : w) / 2 + 1, half_y = (along_y ? w : h) / 2 + 1;
-    RECT band{plate->GetX() - half_x, plate->GetY() - half_y, plate->GetX() + half_x, plate->GetY() + half_y};
-    if (RenderSurface* surface = plate->GetRenderer()) surface->LayerRectToScreen(plate->GetLayer(), band);
-    json.Open('{');
-    json.Key("text");
-    json.Text(GbkToUtf8(name));
-    json.Key("band");
-    json.Rect(Mapped(table, picture, band));
-    json.Close('}');
-  }
-  json.Close(']');
+  SeatNames(json, app, scene, table, picture);
 
   // The seats' wind badges: each one's box and the part of it its picture
   // covers (its pixels that are not see-through).
@@ -477,6 +480,7 @@ std::string DescribePlay(CQorvApp& app) {
       json.Null();
   };
   control_entity("start", scene.StartControlId());
+  SeatNames(json, app, scene, table, nullptr);
   json.Key("tools");
   json.Open('[');
   for (int slot = 0; slot < CMJScene::kToolButtonCount; ++slot) {

@@ -82,6 +82,9 @@ class IExitSite : public IKitApplication {
   virtual void AppendChatLine(const char* markup) = 0;
   virtual int CountdownMessageBox(const CString& text, const char* ok_text, const char* cancel_text, int seconds,
                                   int icon) = 0;
+  // The request dialog while it is open (null once it is gone), so that
+  // the hand's end can close it.
+  virtual void SetOpenExitDialog(HWND) {}
 };
 
 // The request dialog alone, modal to `parent`: IDOK a forced exit, IDCANCEL
@@ -91,7 +94,7 @@ INT_PTR RunExitRequestDialog(IExitSite& site, CWnd* parent);
 
 // The main frame's exit check while a game runs: TRUE lets the window close.
 // While requests are left: sound 29015 and the request dialog (-1 keeps the
-// player); then the keep-playing box where the room bars leaving, else the
+// player; the hand's end while it is open lets the window close); then the keep-playing box where the room bars leaving, else the
 // penalty warning, which closes unless cancelled.
 BOOL RunExitCheck(IExitSite& site, CWnd* frame);
 

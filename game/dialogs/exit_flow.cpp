@@ -35,7 +35,8 @@ BOOL RunExitCheck(IExitSite& site, CWnd* frame) {
   if (site.GetOwnExitRequests() < CExitRequestDlg::kMaxRequests) {
     site.PlaySoundResource(kExitSound);
     // Without the dialog the player cannot choose: he stays in the game.
-    return RunExitRequestDialog(site, frame) == IDOK;
+    const INT_PTR answer = RunExitRequestDialog(site, frame);
+    return answer == IDOK || answer == CExitRequestDlg::kHandOver;
   }
   if (site.IsFreeExit()) {
     site.CountdownMessageBox(kKeepPlaying, "确定", "取消", kBoxSeconds, kNoIcon);

@@ -20,6 +20,8 @@ constexpr int kOtherWidth = 78;
 
 BEGIN_MESSAGE_MAP(CExitRequestDlg, CDialog)
   ON_BN_CLICKED(CExitRequestDlg::kRequestButton, OnRequestExit)
+  ON_MESSAGE(CExitRequestDlg::kHandOverMessage, OnHandOver)
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 BOOL CExitRequestDlg::OnInitDialog() {
@@ -32,7 +34,18 @@ BOOL CExitRequestDlg::OnInitDialog() {
   if (left == 0) ::EnableWindow(::GetDlgItem(m_hWnd, kRequestButton), FALSE);
   LayOutButtons(site_.GetInfoField22() != 0);
   ::SendMessage(::GetDlgItem(m_hWnd, kReasonEdit), EM_LIMITTEXT, kReasonLimit, 0);
+  site_.SetOpenExitDialog(m_hWnd);
   return TRUE;
+}
+
+LRESULT CExitRequestDlg::OnHandOver(WPARAM, LPARAM) {
+  EndDialog(int(kHandOver));
+  return 0;
+}
+
+void CExitRequestDlg::OnDestroy() {
+  site_.SetOpenExitDialog(nullptr);
+  CDialog::OnDestroy();
 }
 
 int CExitRequestDlg::ButtonRowTop() const {

@@ -2,7 +2,8 @@
 // during a game (dialog 3002). He may ask the others to let him go (at most
 // twice a game), force the exit, or keep playing. Asking sends the request
 // and closes the dialog with IDCANCEL, so the player stays until the others
-// agree; forcing ends it with IDOK and the window closes.
+// agree; forcing ends it with IDOK and the window closes. The hand's end
+// takes its question away: the dialog closes and the window with it.
 #pragma once
 
 #include "platform/afx/dialog.h"
@@ -19,6 +20,10 @@ class CExitRequestDlg : public CDialog {
   // Bytes of reason the edit takes (a GBK character takes one or two).
   static constexpr UINT kReasonLimit = 60;
   static constexpr COLORREF kChatColour = 0x2C5858;
+  // The hand ended while the dialog was open: it closes with kHandOver, and
+  // the window closes as it does when no game runs.
+  static constexpr UINT kHandOverMessage = WM_APP + 0x126;
+  static constexpr INT_PTR kHandOver = 100;
 
   // The site must outlive the dialog's modal run.
   CExitRequestDlg(CWnd* parent, IExitSite& site) : CDialog(kTemplateId, parent), site_(site) {}
@@ -29,6 +34,8 @@ class CExitRequestDlg : public CDialog {
 
  protected:
   void OnRequestExit();
+  LRESULT OnHandOver(WPARAM, LPARAM);
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:

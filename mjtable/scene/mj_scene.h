@@ -364,6 +364,9 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   static constexpr int kFrameChi = 2;
   static constexpr int kFrameCancel = 5;
   static constexpr int kButtonCell = 40;
+  // On a small screen a name plate's centre stands this far out of its
+  // seat's hand area.
+  static constexpr int32_t kSmallPlateGap = 5;
   static constexpr int kAutoPlayOn = 3;
   static constexpr int kAutoPlayDelay = 2;
   static constexpr int kScreenshotQuality = 75;

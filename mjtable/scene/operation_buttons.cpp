@@ -23,6 +23,7 @@ constexpr int32_t kOffScreen = -100;
 constexpr int kStartLayer = 4;
 constexpr int32_t kStartWidth = 80;
 constexpr int32_t kStartHeight = 30;
+constexpr int32_t kStartGap = 4;  // between the start and the own name above the hand
 constexpr COLORREF kStartDrawValue = 0;
 constexpr int32_t kStartDepth = 1;
 constexpr uint32_t kWinBit = 0x8;
@@ -190,7 +191,12 @@ void CMJScene::LayoutOperationButtons() {
   }
   Control* c = Entities().GetControl(m_startControl);
   if (Entity* e = c ? Entities().GetEntity(c->GetEntityId()) : nullptr) {
-    e->SetPosition(ScreenWidth() / 2, 6 * ScreenHeight() / 7);
+    // On a small screen the own name stands right above the own hand, where
+    // the start would hide it between hands: the start rises clear of it.
+    int32_t start_y = 6 * ScreenHeight() / 7;
+    if (IsSmallScreen())
+      start_y = std::min(start_y, int32_t(own.top) - kSmallPlateGap - GetFontHeight() / 2 - kStartGap - kStartHeight / 2);
+    e->SetPosition(ScreenWidth() / 2, start_y);
     e->Commit();
   }
   LayoutToolbar();

@@ -143,10 +143,10 @@ void CMJScene::UpdatePlayerTexts(int view) {
   const bool small = IsSmallScreen() != 0;
   POINT at{};
   switch (view) {
-    case kMJViewLeft: at = small ? POINT{r.right + 5, mid_y} : POINT{r.left - 25, mid_y}; break;
-    case kMJViewTop: at = small ? POINT{mid_x, r.bottom + 5} : POINT{mid_x, r.top - 25}; break;
-    case kMJViewRight: at = small ? POINT{r.left - 5, mid_y} : POINT{r.right + 25, mid_y}; break;
-    default: at = small ? POINT{mid_x, r.top - 5} : POINT{mid_x, r.bottom + 25}; break;
+    case kMJViewLeft: at = small ? POINT{r.right + kSmallPlateGap, mid_y} : POINT{r.left - 25, mid_y}; break;
+    case kMJViewTop: at = small ? POINT{mid_x, r.bottom + kSmallPlateGap} : POINT{mid_x, r.top - 25}; break;
+    case kMJViewRight: at = small ? POINT{r.left - kSmallPlateGap, mid_y} : POINT{r.right + 25, mid_y}; break;
+    default: at = small ? POINT{mid_x, r.top - kSmallPlateGap} : POINT{mid_x, r.bottom + 25}; break;
   }
   plate->SetPosition(at.x, at.y);
   RefreshSeatEntityList(view);

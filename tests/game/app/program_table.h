@@ -31,6 +31,21 @@ chair 3 3 13 23 33 43 53 63 73 83 93 103 116 117
 draws 4 14 24 34 44 54 64 74 84 94
 )";
 
+// The own chair deals and throws first; its automatic play throws the 8万
+// (16) with the default weights, a 9万 (8 or 26) with others. Chair 3 then
+// draws the red dragon its hand waits for and wins: the hand ends one own
+// turn after the deal.
+inline constexpr const char* kOwnChoiceHand = R"(
+hand
+banker 0
+dice 3 4
+wild 114
+chair 0 16 8 26 39 57 69 61 44 82 74 84 93 86 96
+chair 1 0 4 11 20 28 37 47 52 66 77 88 99 130
+chair 2 1 5 12 21 29 38 48 53 67 78 89 100 131
+chair 3 108 115 122 109 116 123 110 117 124 111 118 125 112
+draws 119 2 3 6 7 13 14 15 17 19
+)";
 // Chair 1, a bot, deals itself a finished hand and wins on it before
 // anybody throws: the hand ends at once.
 inline constexpr const char* kQuickHand = R"(

@@ -32,24 +32,11 @@ namespace {
 using qorv_test::PngPicture;
 using qorv_test::Rgb;
 
+using qorv_test::kOwnChoiceHand;
 using qorv_test::kOwnTurnHand;
 using qorv_test::kQuickHand;
 using qorv_test::kStartRequest;
 
-// The own chair deals and throws first; its automatic play throws the 8万
-// (16) with the default weights, a 9万 (8 or 26) with those of kWeightsIni.
-// Chair 3 then draws the red dragon its hand waits for and wins.
-constexpr const char* kOwnChoiceHand = R"(
-hand
-banker 0
-dice 3 4
-wild 114
-chair 0 16 8 26 39 57 69 61 44 82 74 84 93 86 96
-chair 1 0 4 11 20 28 37 47 52 66 77 88 99 130
-chair 2 1 5 12 21 29 38 48 53 67 78 89 100 131
-chair 3 108 115 122 109 116 123 110 117 124 111 118 125 112
-draws 119 2 3 6 7 13 14 15 17 19
-)";
 constexpr const char* kWeightsIni = "[AI]\r\nweight_Jiang=7\r\nweight_Shun=120\r\n";
 
 // Chair 2 makes a kong on chair 1's 4万 (3) and chair 3, waiting on 1万 or

@@ -57,6 +57,8 @@ constexpr int kHallFaces = 21, kFacesPerRow = 10;
 constexpr int kSeeHandHeight = 80;   // the popup's full height at 96 dpi
 constexpr int kPointerDepth = 20;    // the arrow below the pointer's hot spot
 constexpr int kDark = 0x40;          // no colour channel of a dark edge reaches this
+constexpr int kLight = 0xC0;         // every colour channel of a white letter's pixel passes this
+constexpr int kLeastNameInk = 10;    // pixels of a name's letters, however short the name
 constexpr int kChatThrottleMs = 2000;  // between two of a player's chat lines
 
 const std::string kNormal = "_NET_WM_WINDOW_TYPE_NORMAL";
@@ -134,6 +136,9 @@ std::string Describe(const std::vector<Shown>& windows) {
   return out.str();
 }
 
+// A white letter's pixel, or most of one.
+bool Light(uint32_t rgb) { return (rgb >> 16 & 0xFF) > kLight && (rgb >> 8 & 0xFF) > kLight && (rgb & 0xFF) > kLight; }
+
 bool Dark(uint32_t rgb) { return (rgb >> 16 & 0xFF) < kDark && (rgb >> 8 & 0xFF) < kDark && (rgb & 0xFF) < kDark; }
 
 // The program at a table on a screen of its own under openbox, started by
@@ -146,7 +151,7 @@ class QorvOnDesktop : public ::testing::Test {
   void SetUp() override {
     if (!testsupport::XDisplay::Available() || access(testsupport::XDisplay::kWindowManager, X_OK) != 0)
       GTEST_SKIP() << "needs Xvfb, xdotool, python3 with Pillow and openbox";
-    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server_, nullptr));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server_, Script(), TableSettings()));
     ASSERT_TRUE(screen_.Started());
     ASSERT_TRUE(screen_.StartWindowManager());
     x_.emplace(screen_.Name());
@@ -183,6 +188,9 @@ class QorvOnDesktop : public ::testing::Test {
   // A program folder of the test's own, for its daily log (the hall's
   // faces are not in it).
   virtual bool OwnProgramFolder() const { return false; }
+  // The hand the server deals (none: random ones) and the table's times.
+  virtual const char* Script() const { return nullptr; }
+  virtual gameserver::SeatTable::Settings TableSettings() const { return {}; }
   std::string program_folder() const { return folder_.path() + "/program"; }
   std::string Report() const { return ReadText(report_); }
 
@@ -408,6 +416,79 @@ TEST_F(QorvUnderWindowManager, AMainWindowDestroyedByAnotherClientInAHandAsksFir
   EXPECT_EQ(BoxOf(MainWindow()), BoxOf(main));
   EXPECT_FALSE(server_.WaitForRequest(kLeaveRequest, 0)) << "the player who stayed left";
   EXPECT_EQ(hall_->Seen().find("client exited"), std::string::npos) << hall_->Seen();
+}
+
+// The chat's input takes what a line sends and no more: a double-byte
+// character that would not fit whole is not taken, a single byte after it
+// still fits, and the line sent is all the field holds.
+TEST_F(QorvUnderWindowManager, TheChatInputTakesWhatALineSendsAndNoMore) {
+  constexpr size_t kLineBytes = 61;
+  const Box input = Reported("input");
+  ASSERT_TRUE(screen_.Click(input.x(), input.y()));
+  const std::string fill(kLineBytes - 1, 'a');
+  ASSERT_TRUE(screen_.Type(fill + GbkToUtf8("你好") + "z"));
+  gameserver::Request line;
+  ASSERT_TRUE(Within([&] {
+    EXPECT_TRUE(screen_.Key("Return"));
+    return server_.WaitForRequest(kChatRequest, kChatThrottleMs, &line);
+  })) << "Enter sent nothing";
+  const std::string body(line.body.begin(), line.body.end());
+  const size_t at = body.find(fill);
+  ASSERT_NE(at, std::string::npos) << "the line lost its start";
+  EXPECT_EQ(body.substr(at + fill.size(), 2), std::string("z\0", 2))
+      << "the line sent is not what the field took: the field took more than " << kLineBytes << " bytes";
+}
+
+// A close during a hand asks first; the hand's end takes the question away
+// (leaving costs nothing then): the dialog goes, and the program leaves the
+// table and ends as a close between hands does.
+class QorvClosingInAHand : public QorvUnderWindowManager {
+ protected:
+  static constexpr int32_t kTurnSeconds = 5;  // the own turn runs out soon after the question
+  const char* Script() const override { return qorv_test::kOwnChoiceHand; }
+  gameserver::SeatTable::Settings TableSettings() const override {
+    gameserver::SeatTable::Settings settings;
+    settings.throwSeconds = kTurnSeconds;
+    return settings;
+  }
+};
+
+TEST_F(QorvClosingInAHand, TheExitDialogGoesWithTheHandAndTheWindowCloses) {
+  StartHand();
+  ASSERT_TRUE(Within([&] { return Report().find("\"hand\":[{") != std::string::npos; })) << Report();
+  MainWindow();
+  ASSERT_TRUE(screen_.Key("alt+F4"));
+  Awaited(kDialog);
+  // The own turn runs out, chair 3 wins, and the dialog goes with the hand.
+  ExpectLeftAndEndedWell();
+}
+
+// At the smallest table the own name stands above the own hand, and the
+// start between hands stands clear of it.
+class QorvOnSmallScreen : public QorvOnDesktop {
+ protected:
+  QorvOnSmallScreen() : QorvOnDesktop(800, 600) {}
+};
+
+TEST_F(QorvOnSmallScreen, TheOwnNameShowsBetweenHands) {
+  const Box start = Reported("start");
+  // The own name is the lowest on the table.
+  std::optional<Box> own;
+  const std::string report = Report();
+  for (size_t at = report.find("\"band\":["); at != std::string::npos; at = report.find("\"band\":[", at + 1)) {
+    const std::optional<Box> band = RectAt(report.substr(at), "band");
+    if (band && (!own || band->top > own->top)) own = band;
+  }
+  ASSERT_TRUE(own.has_value()) << "no names on the table: " << report;
+  EXPECT_FALSE(own->Meets(start)) << "the start " << start << " lies over the own name " << *own;
+  // The name's white letters are on the screen, on the dark cloth.
+  PngPicture shot;
+  const std::string path = folder_.path() + "/between.png";
+  ASSERT_TRUE(screen_.Shot(path) && shot.Load(path));
+  int light = 0;
+  for (int y = own->top; y < own->bottom; ++y)
+    for (int x = own->left; x < own->right; ++x) light += Light(shot.At(x, y));
+  EXPECT_GT(light, kLeastNameInk) << "no letters of the own name in " << *own;
 }
 
 class QorvOpeningPages : public QorvUnderWindowManager {

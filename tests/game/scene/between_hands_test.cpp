@@ -132,8 +132,18 @@ TEST_P(BetweenHands, TheStartButtonStandsAloneWhereTheWindsWere) {
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->IsVisible());
   EXPECT_EQ(button->GetX(), screen.cx / 2);
-  EXPECT_EQ(button->GetY() - 15, button_top);
-  EXPECT_EQ(Differing(Block(badge), bare), 0) << "a wind badge stands on the cleared table";
+  // Six sevenths down; on a small screen, where the own name stands right
+  // above the own hand, above the name.
+  if (scene.IsSmallScreen()) {
+    const int32_t name_top =
+        scene.GetHandAreaRect(kMJViewOwn).top - CMJScene::kSmallPlateGap - scene.GetFontHeight() / 2;
+    EXPECT_LE(button->GetY() + 15, name_top) << "the start lies over the own name";
+  } else {
+    EXPECT_EQ(button->GetY() - 15, button_top);
+  }
+  // The badge's rows above the button (the rows of both blocks start alike).
+  const RECT above_button{badge.left, badge.top, badge.right, std::min<LONG>(badge.bottom, button->GetY() - 15)};
+  EXPECT_EQ(Differing(Block(above_button), bare), 0) << "a wind badge stands on the cleared table";
 
   StartHand(QorvHand{});
   EXPECT_GT(Differing(Block(badge), bare), 100) << "the next deal shows the own wind again";
@@ -158,6 +168,8 @@ TEST_P(BetweenHands, TheReadyIconStandsWhereTheOwnWindStood) {
   const std::vector<int> cleared = Block(icon);
   const RECT corner{icon.left, icon.top, icon.left + 2, icon.top + 2};
   const std::vector<int> cloth_at_corner = Block(corner);
+  // Pressing start hides it, and the ready icon shows.
+  scene.ShowStartControl(0);
   scene.RedrawSeat(app.chair);
   Frames(100);
   Save("ready_" + std::to_string(screen.cx) + ".png");
