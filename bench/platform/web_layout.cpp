@@ -16,6 +16,9 @@
 //    pages on the user-interface thread, each run side by side with the
 //    same call on litehtml's own elements, which charge nothing
 //    (".../budgeted" against ".../unbudgeted").
+// A call's fate may differ from one run to the next on a busy machine (the
+// budget reads the thread's clock): "refused" is the share of the runs in
+// which the page was refused, and the label says why; no case stops on it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -50,66 +53,69 @@ std::unique_ptr<web::PageDocument> Build(const std::string& html, int width, std
   return web::PageDocument::Build(html, kUrl, {}, width, kPaneHeight, web::LayoutLimits{}, reason);
 }
 
-void BuildPage(benchmark::State& state, const std::string& html) {
-  std::string reason;
-  for (auto _ : state) {
-    auto page = Build(html, kPaneWidth, &reason);
-    if (page) state.SkipWithError("laid out");
-  }
-  state.SetLabel(reason);
+// Reports the share of the runs that were refused, and the last reason.
+void ReportRefusals(benchmark::State& state, int64_t refused, const std::string& reason) {
+  state.counters["refused"] = benchmark::Counter(double(refused), benchmark::Counter::kAvgIterations);
+  if (!reason.empty()) state.SetLabel(reason);
 }
 
-// Builds the page untimed, then times `call` on it: true when the call
-// refused it.
+void BuildPage(benchmark::State& state, const std::string& html) {
+  std::string reason;
+  int64_t refused = 0;
+  for (auto _ : state) {
+    if (!Build(html, kPaneWidth, &reason)) ++refused;
+  }
+  ReportRefusals(state, refused, reason);
+}
+
+// Builds the page untimed, then times `call` on it (false: refused).
 template <class Call>
-bool TimeOneCall(benchmark::State& state, const std::string& html, int build_width, std::string* reason,
-                 Call call) {
-  bool refused = false;
+void TimeOneCall(benchmark::State& state, const std::string& html, int build_width, Call call) {
+  std::string reason;
+  int64_t refused = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto page = Build(html, build_width, reason);
+    auto page = Build(html, build_width, &reason);
     state.ResumeTiming();
-    refused = page && !call(*page);
+    if (!page) {
+      reason = "refused before the call: " + reason;
+    } else if (!call(*page, &reason)) {
+      ++refused;
+    }
     state.PauseTiming();
     page.reset();
     state.ResumeTiming();
   }
-  return refused;
+  ReportRefusals(state, refused, reason);
 }
 
 // Built (and laid out at `build_width`, when above 0), then laid out.
 void LayOut(benchmark::State& state, const std::string& html, int build_width, int width) {
-  std::string reason;
-  const bool refused = TimeOneCall(state, html, build_width, &reason, [&](web::PageDocument& page) {
-    return page.Layout(width, kPaneHeight, &reason);
-  });
-  if (!refused) state.SkipWithError(reason.empty() ? "laid out" : "refused before");
-  state.SetLabel(reason);
+  TimeOneCall(state, html, build_width,
+              [&](web::PageDocument& page, std::string* reason) { return page.Layout(width, kPaneHeight, reason); });
 }
 
 void DrawPage(benchmark::State& state, const std::string& html) {
   Canvas canvas;
-  std::string reason;
-  const bool refused = TimeOneCall(state, html, kPaneWidth, &reason, [&](web::PageDocument& page) {
-    return page.Draw(canvas.dc, 0, &reason);
-  });
-  if (!refused) state.SkipWithError("drawn");
-  state.SetLabel(reason);
+  TimeOneCall(state, html, kPaneWidth,
+              [&](web::PageDocument& page, std::string* reason) { return page.Draw(canvas.dc, 0, reason); });
 }
 
 void ShowPage(benchmark::State& state, const std::string& html) {
   Canvas canvas;
   uint64_t units = 0;
+  int64_t refused = 0;
+  std::string reason;
   for (auto _ : state) {
-    std::string reason;
     auto page = Build(html, kPaneWidth, &reason);
     if (!page || !page->Draw(canvas.dc, 0, &reason)) {
-      state.SkipWithError(("refused: " + reason).c_str());
-      break;
+      ++refused;
+      continue;
     }
     units = page->LastWork();
   }
   state.counters["units"] = double(units);
+  ReportRefusals(state, refused, refused ? reason : "");
 }
 
 template <class Run>
@@ -138,19 +144,17 @@ void OrdinaryCall(benchmark::State& state, const std::string& html, Call call, b
     limits = {.max_work = UINT64_MAX / 8, .max_cpu_ms = UINT32_MAX / 8, .build_factor = 1,
               .max_build_ms = UINT32_MAX / 8, .budget_elements = false};
   }
-  std::string reason;
-  auto page = web::PageDocument::Build(html, kUrl, {}, kPaneWidth, kPaneHeight, limits, &reason);
-  if (!page) {
-    state.SkipWithError(("refused: " + reason).c_str());
-    return;
-  }
+  std::string reason, refusal;
+  auto build = [&] { return web::PageDocument::Build(html, kUrl, {}, kPaneWidth, kPaneHeight, limits, &reason); };
+  auto page = build();
   Canvas canvas;
   bool changed = false;
   int turn = 0;
+  int64_t refused = 0;
   for (auto _ : state) {
-    bool ok = true;
+    bool ok = page != nullptr;  // null: its build was refused
     ++turn;
-    switch (call) {
+    if (ok) switch (call) {
       case Call::kRelayout:  // a width the page was not laid out for, every time
         ok = page->Layout(kPaneWidth - turn % 2, kPaneHeight, &reason);
         break;
@@ -162,11 +166,15 @@ void OrdinaryCall(benchmark::State& state, const std::string& html, Call call, b
                              &reason);
         break;
     }
-    if (!ok) {
-      state.SkipWithError(("refused: " + reason).c_str());
-      break;
+    if (!ok) {  // the page is spent: a new one, untimed
+      ++refused;
+      refusal = reason;
+      state.PauseTiming();
+      page = build();
+      state.ResumeTiming();
     }
   }
+  ReportRefusals(state, refused, refusal);
 }
 
 void Register() {

@@ -397,6 +397,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   // costs points.
   void DestroyedByOthers(HWND w) {
     std::fprintf(stderr, "display: another program destroyed a window of ours; closing it\n");
+    x11::LetGoOfDestroyed(windows_.Find(w));
     windows_.Destroy(w);
     given_.erase(w);
     {

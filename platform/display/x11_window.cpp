@@ -54,6 +54,18 @@ Atom Intern(Display* display, const char* name) { return XInternAtom(display, na
   return found;
 }
 
+// What `ask` answers, its errors (an expected answer) neither logged nor
+// left for later.
+template <class Ask>
+bool Quietly(Display* display, Ask ask) {
+  XSync(display, False);
+  XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const bool answer = ask();
+  XSync(display, False);
+  XSetErrorHandler(before);
+  return answer;
+}
+
 // A window gone under the program's feet brings an error with each thing
 // drawn to it until the program hears of it: the first few are logged.
 constexpr int kLoggedErrors = 4;
@@ -78,13 +90,21 @@ unsigned long WindowId(SDL_Window* window) { return Of(window).window; }
 bool Destroyed(SDL_Window* window) {
   const XWindow x = Of(window);
   if (!x) return false;
-  XSync(x.display, False);
-  XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  XWindowAttributes attributes;
-  const bool gone = !XGetWindowAttributes(x.display, x.window, &attributes);
-  XSync(x.display, False);
-  XSetErrorHandler(before);
-  return gone;
+  return Quietly(x.display, [&] {
+    XWindowAttributes attributes;
+    return !XGetWindowAttributes(x.display, x.window, &attributes);
+  });
+}
+
+void LetGoOfDestroyed(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return;
+  XEvent unmapped{};
+  unmapped.xunmap.type = UnmapNotify;
+  unmapped.xunmap.display = x.display;
+  unmapped.xunmap.event = x.window;
+  unmapped.xunmap.window = x.window;
+  XPutBackEvent(x.display, &unmapped);
 }
 
 unsigned long DestroyedWindow(const SDL_SysWMmsg& message) {
@@ -145,12 +165,7 @@ bool WindowManagerRuns(SDL_Window* window) {
   const Atom check = Intern(x.display, "_NET_SUPPORTING_WM_CHECK");
   const ::Window named = WindowProperty(x.display, DefaultRootWindow(x.display), check);
   if (!named) return false;
-  XSync(x.display, False);
-  XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  const bool alive = WindowProperty(x.display, named, check) == named;
-  XSync(x.display, False);
-  XSetErrorHandler(before);
-  return alive;
+  return Quietly(x.display, [&] { return WindowProperty(x.display, named, check) == named; });
 }
 
 void Focus(SDL_Window* window) {

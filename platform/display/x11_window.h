@@ -29,6 +29,12 @@ unsigned long WindowId(SDL_Window* window);
 // unmapping SDL takes for a minimising.
 bool Destroyed(SDL_Window* window);
 
+// Before SDL lets go of a window another client destroyed: SDL, when it
+// takes the window for still shown, hides it first and waits for the X
+// server to tell of its unmapping, which a destroyed window never brings.
+// That word is put in its queue.
+void LetGoOfDestroyed(SDL_Window* window);
+
 // The X window whose destruction SDL's raw X event tells, or 0.
 unsigned long DestroyedWindow(const SDL_SysWMmsg& message);
 

@@ -31,6 +31,11 @@ constexpr uint64_t kLayoutStep = 8;  // laying out, drawing or hit testing one e
 constexpr uint64_t kStyleStep = 128;  // reading one element's style properties
 constexpr uint64_t kMatchStep = 1;   // one selector tried on one element
 constexpr uint64_t kVisitsPerUnit = 4;  // children or floats looked at on the way
+// A child looked at while drawing: its place, visibility and stacking
+// order are read, about 11 ns; positioned children are drawn by one walk
+// over the children per stacking level, so a page of many levels pays
+// for each walk.
+constexpr uint64_t kDrawnChild = 2;
 constexpr uint64_t kGridCell = 8;       // a cell of a table's grid, made and laid out: about 100 bytes
 
 // A span attribute's value as a browser reads it: a number within the
@@ -272,8 +277,7 @@ class Budgeted final : public Base {
   void Step(size_t walked = 0) const { budget_.Charge(kLayoutStep + walked / kVisitsPerUnit); }
   void Match() const { budget_.Charge(kMatchStep); }
   void StepOverChildren() const { Step(this->m_children.size()); }
-  // Drawing weighs each child's place and stacking order: a unit each.
-  void StepOverChildrenDrawn() const { Step(this->m_children.size() * kVisitsPerUnit); }
+  void StepOverChildrenDrawn() const { Step(this->m_children.size() * kDrawnChild * kVisitsPerUnit); }
   void StepOverFloats() const { Step(this->m_floats_left.size() + this->m_floats_right.size()); }
 
   // Walks `table`'s rows and cells as litehtml does when it builds the

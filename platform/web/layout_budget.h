@@ -32,8 +32,10 @@ struct LayoutLimits {
   // laying out an element eight, a letter measured one): a unit costs
   // litehtml 3 to 8 ns on this machine, so the time below mostly decides
   // first. The longest article the page limits let through uses about
-  // 5,000,000; the units decide alone where time is not the program's
-  // (a sanitizer's build).
+  // 4,600,000 (laid out 100 px wide); the cheapest page known to take a
+  // tenth of a second (3000 stacking levels, drawn) about 18,000,000: the
+  // units decide alone where time is not the program's (a sanitizer's
+  // build).
   uint64_t max_work = 12000000;
   // Time the call may take on the calling thread: the user-interface
   // thread answers within a tenth of a second whatever the page (the

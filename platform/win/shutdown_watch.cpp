@@ -23,15 +23,8 @@ constexpr char kSignalled = 'S';
 constexpr char kClosed = 'C';
 // How often the watch looks whether a close was taken up.
 constexpr int kCloseCheckMs = 50;
-// How long a close is followed after the thread took it up, and how long
-// the thread may then go without looking at its messages: its clean-up on
-// the way out takes a moment, and a sanitizer's build takes several.
+// How long a close is followed after the thread took it up.
 constexpr ULONGLONG kCloseFollowMs = 20000;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr ULONGLONG kStoppedAfterCloseMs = 6 * kShutdownGraceMs;
-#else
-constexpr ULONGLONG kStoppedAfterCloseMs = kShutdownGraceMs;
-#endif
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int g_wake_read = -1;

@@ -15,6 +15,14 @@
 namespace win {
 
 constexpr DWORD kShutdownGraceMs = 1000;
+// How long the thread may go without looking at its messages once it took
+// a close up: its clean-up on the way out takes a moment, and a
+// sanitizer's build takes several.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr DWORD kStoppedAfterCloseMs = 6 * kShutdownGraceMs;
+#else
+constexpr DWORD kStoppedAfterCloseMs = kShutdownGraceMs;
+#endif
 // The exit code of a program ended because it did not take up a close in
 // time (as timeout(1) ends what overruns).
 constexpr int kExitCloseOverdue = 124;

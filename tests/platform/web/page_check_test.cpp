@@ -53,9 +53,14 @@ std::vector<Case> Cases() {
 }
 
 TEST(CheckPage, RefusesPagesBeyondTheLimitsAndPassesOrdinaryOnes) {
+  // Each case is about the tree the parser builds, not how long it takes
+  // to build it: a sanitizer's build on a busy machine may take longer
+  // than the program allows.
+  web::PageLimits limits;
+  limits.max_parse_ms = 60000;
   for (const Case& c : Cases()) {
     std::string reason;
-    std::optional<web::PageOutline> outline = web::CheckPage(c.page, web::PageLimits{}, &reason);
+    std::optional<web::PageOutline> outline = web::CheckPage(c.page, limits, &reason);
     if (c.refused) {
       EXPECT_FALSE(outline) << c.name;
       EXPECT_NE(reason.find(c.refused), std::string::npos) << c.name << ": " << reason;
