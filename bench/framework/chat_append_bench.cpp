@@ -11,6 +11,7 @@
 // For the same figures of another checkout, build and run its copy of this
 // file the same way.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +63,20 @@ std::string MixedLine(int i) {
                 20 + (i * 37) % 281, (i * 7919) % 0x1000000, kEffects[i % 8], i, i % 21 + 1, i);
   return text;
 }
+
+std::string CostlyLine(int i) {
+  static const char* const kEffects[] = {"b", "i", "u", "l", "bi", "ul", "biul"};
+  std::string text;
+  for (int run = 0; run < 16; ++run) {
+    char tag[96];
+    std::snprintf(tag, sizeof tag, "<s=%d,c=%d,e=%s,f=Face%07d%07dxxxxxxxxxxxxxx,>%c", 150 + run % 4 * 30,
+                  (i * 16 + run) % 0x1000000, kEffects[run % 7], i, run, 'a' + run % 26);
+    text += tag;
+  }
+  return text + "\r\n";
+}
+
+std::string BreaksLine(int) { return std::string(64, '\n'); }
 
 // A folder of 21 faces as the hall has them: 20 x 20, 24 bits a pixel,
 // each a colour of its own; removed at exit.
@@ -148,6 +163,33 @@ void AppendNewNames(benchmark::State& state) { Append(state, NewNamesLine); }
 void AppendFaces(benchmark::State& state) { Append(state, FacesLine); }
 void AppendMixed(benchmark::State& state) { Append(state, MixedLine); }
 
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Lines of one mix up to some 20,000 characters, below the history's
+// bounds, appended a line at a time as the chat gets them.
+void KeptBytes(benchmark::State& state, std::string (*line)(int)) {
+  for (auto _ : state) {
+    ChatWindow window(0, line);
+    window.chat().AppendMarkup(line(0));  // the fonts and pictures every line shares
+    const size_t heap_before = HeapInUse();
+    const double chars_before = double(window.chat().GetTextLength());
+    size_t markup = 0;
+    for (int i = 1; window.chat().GetTextLength() < 20000; ++i) {
+      const std::string text = line(i);
+      markup += text.size();
+      window.chat().AppendMarkup(text);
+    }
+    const double chars = double(window.chat().GetTextLength());
+    const double kept = double(window.chat().GetKeptBytes());
+    state.counters["bytes_per_char"] = kept / chars;
+    state.counters["heap_per_char"] = double(HeapInUse() - heap_before) / (chars - chars_before);
+    state.counters["bytes_per_markup_byte"] = kept / double(markup);
+  }
+}
+
 void ScrollLine(benchmark::State& state) {
   ChatWindow window(int(state.range(0)), PlainLine);
   for (auto _ : state) {
@@ -163,6 +205,12 @@ BENCHMARK(AppendMarkup)->Arg(0)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosec
 BENCHMARK(AppendNewNames)->Arg(0)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AppendFaces)->Arg(0)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AppendMixed)->Arg(0)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KeptBytes, Plain, PlainLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeptBytes, Markup, MarkupLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeptBytes, Mixed, MixedLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeptBytes, Faces, FacesLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeptBytes, Breaks, BreaksLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeptBytes, Costly, CostlyLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollLine)->Arg(0)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 
@@ -109,3 +111,51 @@ TEST_F(ChatRichEdit, OnlyTheNewestLinesAreKept) {
 }
 
 }  // namespace
+
+// A notice of one-letter runs, each in a format of its own with the
+// longest face name a tag gives: the most a byte of notice can make the
+// control keep for each character.
+std::string CostlyNotice(int notice, size_t bytes) {
+  static const char* const kEffects[] = {"b", "i", "u", "l", "bi", "ul", "biul"};
+  std::string text;
+  for (int run = 0; text.size() < bytes; ++run) {
+    char tag[96];
+    std::snprintf(tag, sizeof tag, "<s=%d,c=%d,e=%s,f=Face%07d%07dxxxxxxxxxxxxxx,>%c", 150 + run % 4 * 30,
+                  (notice * 4099 + run) % 0x1000000, kEffects[run % 7], notice, run, 'a' + run % 26);
+    text += tag;
+  }
+  return text + "\r\n";
+}
+
+// Notices of the costliest formats stop at the history's bound in bytes
+// long before its bound in characters, counted by the control and as the
+// heap sees it.
+TEST_F(ChatRichEdit, NoticesOfManyFormatsKeepAtMostTheBoundInBytes) {
+  auto heap = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const size_t before = heap();
+  size_t peak = 0;
+  constexpr int kNotices = 120;  // some 120,000 characters
+  std::string last;
+  for (int n = 0; n < kNotices; ++n) {
+    last = CostlyNotice(n, 64 * 1024);
+    chat.AppendMarkup(last);
+    EXPECT_LE(chat.GetKeptBytes(), CChatRichEdit::kHistoryBytes) << "notice " << n;
+    peak = std::max(peak, heap());
+  }
+  EXPECT_GT(chat.GetKeptBytes(), CChatRichEdit::kHistoryBytes / 2) << "what is kept is counted";
+  EXPECT_LT(chat.GetTextLength(), CChatRichEdit::kHistoryChars / 2);
+  std::string shown;  // the newest notice's letters
+  for (size_t at = 0; at < last.size(); ++at) {
+    if (last[at] == '<') at = last.find('>', at);
+    else shown += last[at];
+  }
+  const std::string text = Text();
+  EXPECT_EQ(text.substr(text.size() - std::min(text.size(), shown.size())), shown) << "the newest notice stays whole";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // The bound, and the room vectors and caches take beside it.
+  EXPECT_LT(peak - before, CChatRichEdit::kHistoryBytes * 3 / 2);
+#endif
+}
