@@ -31,6 +31,14 @@ constexpr size_t HashNode(size_t value) { return HeapBlock(sizeof(void*) + value
 constexpr size_t kFontBytes = 2 * sizeof(void*) + HeapBlock(0);  // the list node of its handle's use
 constexpr size_t kAdvanceBytes = HashNode(sizeof(std::pair<const char32_t, int32_t>));
 
+// Room for `more` in `v`, a quarter more than it holds at the most: the
+// text and its lines are most of what a long history keeps, and doubling
+// would hold up to twice that.
+template <class T>
+void GrowFor(std::vector<T>& v, size_t more) {
+  if (v.size() + more > v.capacity()) v.reserve(v.size() + more + v.size() / 4);
+}
+
 }  // namespace
 
 RichText::RichText() { FormatIndex(RichFormat{}); }
@@ -78,18 +86,17 @@ size_t RichText::FormatIndex(const RichFormat& format) {
 size_t RichText::Replace(size_t from, size_t to, std::u32string_view text, size_t format) {
   from = std::min(from, text_.size());
   to = std::clamp(to, from, text_.size());
-  std::vector<RichElement> inserted;
-  inserted.reserve(text.size());
-  for (char32_t c : text) inserted.push_back(RichElement{c, RichElement::kUnmeasured, uint32_t(format), 0});
-  const auto at = text_.begin() + std::ptrdiff_t(from);
-  if (to - from == inserted.size()) {
-    std::copy(inserted.begin(), inserted.end(), at);
-  } else {
-    text_.erase(at, text_.begin() + std::ptrdiff_t(to));
-    text_.insert(text_.begin() + std::ptrdiff_t(from), inserted.begin(), inserted.end());
+  const auto at = [this](size_t i) { return text_.begin() + std::ptrdiff_t(i); };
+  if (text.size() < to - from) {
+    text_.erase(at(from + text.size()), at(to));
+  } else if (text.size() > to - from) {
+    const size_t more = text.size() - (to - from);
+    GrowFor(text_, more);
+    text_.insert(at(to), more, RichElement{});
   }
+  for (size_t k = 0; k < text.size(); ++k) text_[from + k] = RichElement{text[k], RichElement::kUnmeasured, uint32_t(format), 0};
   MarkStale(from);
-  return from + inserted.size();
+  return from + text.size();
 }
 
 void RichText::SetFormat(size_t i, size_t format) {
@@ -254,6 +261,7 @@ void RichText::LayOut(HDC dc, int width) {
       if (IsBreak(text_[j].ch)) ++j;
     }
     line.next = j;
+    GrowFor(lines_, 1);
     lines_.push_back(line);
     i = j;
   } while (i < text_.size());

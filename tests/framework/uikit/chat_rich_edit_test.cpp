@@ -7,7 +7,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "platform/afx/afx_fixture.h"
@@ -110,7 +112,6 @@ TEST_F(ChatRichEdit, OnlyTheNewestLinesAreKept) {
   EXPECT_EQ(FormatAt(0).crTextColor, 255u) << "the lines kept keep their formats";
 }
 
-}  // namespace
 
 // A notice of one-letter runs, each in a format of its own with the
 // longest face name a tag gives: the most a byte of notice can make the
@@ -127,26 +128,40 @@ std::string CostlyNotice(int notice, size_t bytes) {
   return text + "\r\n";
 }
 
-// Notices of the costliest formats stop at the history's bound in bytes
-// long before its bound in characters, counted by the control and as the
-// heap sees it.
-TEST_F(ChatRichEdit, NoticesOfManyFormatsKeepAtMostTheBoundInBytes) {
+// A notice of empty lines: the most a byte of notice can make the control
+// keep.
+std::string EmptyLines(int, size_t bytes) { return std::string(bytes, '\n'); }
+
+struct Notices {
+  const char* name;
+  std::string (*notice)(int, size_t);
+};
+
+void PrintTo(const Notices& notices, std::ostream* out) { *out << notices.name; }
+
+class ChatNotices : public ChatRichEdit, public ::testing::WithParamInterface<Notices> {};
+
+// Notices of the costliest kinds keep the history within its bound in
+// bytes, counted by the control and as the heap sees it: runs of formats
+// of their own stop it long before its bound in characters.
+TEST_P(ChatNotices, KeepAtMostTheBoundInBytes) {
   auto heap = [] {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
   };
   const size_t before = heap();
   size_t peak = 0;
-  constexpr int kNotices = 120;  // some 120,000 characters
+  constexpr size_t kNoticeBytes = 64 * 1024;
+  constexpr int kNotices = 120;  // some 120,000 characters of formats, 7.8 million breaks
   std::string last;
   for (int n = 0; n < kNotices; ++n) {
-    last = CostlyNotice(n, 64 * 1024);
+    last = GetParam().notice(n, kNoticeBytes);
     chat.AppendMarkup(last);
     EXPECT_LE(chat.GetKeptBytes(), CChatRichEdit::kHistoryBytes) << "notice " << n;
+    EXPECT_LE(chat.GetTextLength(), CChatRichEdit::kHistoryChars) << "notice " << n;
     peak = std::max(peak, heap());
   }
   EXPECT_GT(chat.GetKeptBytes(), CChatRichEdit::kHistoryBytes / 2) << "what is kept is counted";
-  EXPECT_LT(chat.GetTextLength(), CChatRichEdit::kHistoryChars / 2);
   std::string shown;  // the newest notice's letters
   for (size_t at = 0; at < last.size(); ++at) {
     if (last[at] == '<') at = last.find('>', at);
@@ -159,3 +174,9 @@ TEST_F(ChatRichEdit, NoticesOfManyFormatsKeepAtMostTheBoundInBytes) {
   EXPECT_LT(peak - before, CChatRichEdit::kHistoryBytes * 3 / 2);
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChatNotices,
+                         ::testing::Values(Notices{"Formats", CostlyNotice}, Notices{"EmptyLines", EmptyLines}),
+                         [](const ::testing::TestParamInfo<Notices>& info) { return std::string(info.param.name); });
+
+}  // namespace
