@@ -8,11 +8,19 @@
 // sizes, colours, effects and a face. The cost of a line should not grow
 // with the lines before it:
 //   build/bench/framework/bench_framework_chat_append_bench
+// KeptBytes gives what each mix makes the control keep a character, as it
+// counts it (bytes_per_char) and as the heap grows (heap_per_char), and a
+// byte of markup: Costly is one-letter runs, each in a format with a long
+// face name of its own, the most a character can cost; Breaks is empty
+// lines, the most a byte of markup can cost. NoticeFlood gives what 120
+// notices of 64 KB of Costly runs make the heap grow by at its most:
+//   build/bench/framework/bench_framework_chat_append_bench --benchmark_filter='KeptBytes|NoticeFlood'
 // For the same figures of another checkout, build and run its copy of this
 // file the same way.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +198,25 @@ void KeptBytes(benchmark::State& state, std::string (*line)(int)) {
   }
 }
 
+// 120 notices of 64 KB of Costly runs, as a hostile hall or server
+// might send one a second: what the heap grows by at its most, and the
+// characters left.
+void NoticeFlood(benchmark::State& state) {
+  for (auto _ : state) {
+    ChatWindow window(0, CostlyLine);
+    const size_t heap_before = HeapInUse();
+    size_t peak = 0;
+    for (int n = 0; n < 120; ++n) {
+      std::string notice;
+      for (int i = n * 4096; notice.size() < 64 * 1024; ++i) notice += CostlyLine(i);
+      window.chat().AppendMarkup(notice);
+      peak = std::max(peak, HeapInUse() - heap_before);
+    }
+    state.counters["peak_heap_mb"] = double(peak) / (1 << 20);
+    state.counters["chars_kept"] = double(window.chat().GetTextLength());
+  }
+}
+
 void ScrollLine(benchmark::State& state) {
   ChatWindow window(int(state.range(0)), PlainLine);
   for (auto _ : state) {
@@ -211,6 +238,7 @@ BENCHMARK_CAPTURE(KeptBytes, Mixed, MixedLine)->Iterations(1)->Unit(benchmark::k
 BENCHMARK_CAPTURE(KeptBytes, Faces, FacesLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(KeptBytes, Breaks, BreaksLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(KeptBytes, Costly, CostlyLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(NoticeFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollLine)->Arg(0)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
