@@ -139,6 +139,13 @@ struct Notices {
 
 void PrintTo(const Notices& notices, std::ostream* out) { *out << notices.name; }
 
+// The sanitizers' allocators keep books of their own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kHeapIsMalloc = false;
+#else
+constexpr bool kHeapIsMalloc = true;
+#endif
+
 class ChatNotices : public ChatRichEdit, public ::testing::WithParamInterface<Notices> {};
 
 // Notices of the costliest kinds keep the history within its bound in
@@ -169,10 +176,10 @@ TEST_P(ChatNotices, KeepAtMostTheBoundInBytes) {
   }
   const std::string text = Text();
   EXPECT_EQ(text.substr(text.size() - std::min(text.size(), shown.size())), shown) << "the newest notice stays whole";
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // The bound, and the room vectors and caches take beside it.
-  EXPECT_LT(peak - before, CChatRichEdit::kHistoryBytes * 3 / 2);
-#endif
+  if (kHeapIsMalloc) {
+    EXPECT_LT(peak - before, CChatRichEdit::kHistoryBytes * 3 / 2);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ChatNotices,
