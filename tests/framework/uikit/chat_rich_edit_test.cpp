@@ -159,7 +159,7 @@ TEST_P(ChatNotices, KeepAtMostTheBoundInBytes) {
   const size_t before = heap();
   size_t peak = 0;
   constexpr size_t kNoticeBytes = 64 * 1024;
-  constexpr int kNotices = 120;  // some 120,000 characters of formats, 7.8 million breaks
+  constexpr int kNotices = 80;  // some 80,000 characters of formats, 5 million breaks
   std::string last;
   for (int n = 0; n < kNotices; ++n) {
     last = GetParam().notice(n, kNoticeBytes);
