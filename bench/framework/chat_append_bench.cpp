@@ -8,10 +8,19 @@
 // sizes, colours, effects and a face. The cost of a line should not grow
 // with the lines before it:
 //   build/bench/framework/bench_framework_chat_append_bench
+// KeptBytes gives what each mix makes the control keep a character, as it
+// counts it (bytes_per_char) and as the heap grows (heap_per_char), and a
+// byte of markup: Costly is one-letter runs, each in a format with a long
+// face name of its own, the most a character can cost; Breaks is empty
+// lines, the most a byte of markup can cost. NoticeFlood gives what 120
+// notices of 64 KB of Costly runs make the heap grow by at its most:
+//   build/bench/framework/bench_framework_chat_append_bench --benchmark_filter='KeptBytes|NoticeFlood'
 // For the same figures of another checkout, build and run its copy of this
 // file the same way.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +71,20 @@ std::string MixedLine(int i) {
                 20 + (i * 37) % 281, (i * 7919) % 0x1000000, kEffects[i % 8], i, i % 21 + 1, i);
   return text;
 }
+
+std::string CostlyLine(int i) {
+  static const char* const kEffects[] = {"b", "i", "u", "l", "bi", "ul", "biul"};
+  std::string text;
+  for (int run = 0; run < 16; ++run) {
+    char tag[96];
+    std::snprintf(tag, sizeof tag, "<s=%d,c=%d,e=%s,f=Face%07d%07dxxxxxxxxxxxxxx,>%c", 150 + run % 4 * 30,
+                  (i * 16 + run) % 0x1000000, kEffects[run % 7], i, run, 'a' + run % 26);
+    text += tag;
+  }
+  return text + "\r\n";
+}
+
+std::string BreaksLine(int) { return std::string(64, '\n'); }
 
 // A folder of 21 faces as the hall has them: 20 x 20, 24 bits a pixel,
 // each a colour of its own; removed at exit.
@@ -148,6 +171,52 @@ void AppendNewNames(benchmark::State& state) { Append(state, NewNamesLine); }
 void AppendFaces(benchmark::State& state) { Append(state, FacesLine); }
 void AppendMixed(benchmark::State& state) { Append(state, MixedLine); }
 
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Lines of one mix up to some 20,000 characters, below the history's
+// bounds, appended a line at a time as the chat gets them.
+void KeptBytes(benchmark::State& state, std::string (*line)(int)) {
+  for (auto _ : state) {
+    ChatWindow window(0, line);
+    window.chat().AppendMarkup(line(0));  // the fonts and pictures every line shares
+    const size_t heap_before = HeapInUse();
+    const double chars_before = double(window.chat().GetTextLength());
+    size_t markup = 0;
+    for (int i = 1; window.chat().GetTextLength() < 20000; ++i) {
+      const std::string text = line(i);
+      markup += text.size();
+      window.chat().AppendMarkup(text);
+    }
+    const double chars = double(window.chat().GetTextLength());
+    const double kept = double(window.chat().GetKeptBytes());
+    state.counters["bytes_per_char"] = kept / chars;
+    state.counters["heap_per_char"] = double(HeapInUse() - heap_before) / (chars - chars_before);
+    state.counters["bytes_per_markup_byte"] = kept / double(markup);
+  }
+}
+
+// 120 notices of 64 KB of Costly runs, as a hostile hall or server
+// might send one a second: what the heap grows by at its most, and the
+// characters left.
+void NoticeFlood(benchmark::State& state) {
+  for (auto _ : state) {
+    ChatWindow window(0, CostlyLine);
+    const size_t heap_before = HeapInUse();
+    size_t peak = 0;
+    for (int n = 0; n < 120; ++n) {
+      std::string notice;
+      for (int i = n * 4096; notice.size() < 64 * 1024; ++i) notice += CostlyLine(i);
+      window.chat().AppendMarkup(notice);
+      peak = std::max(peak, HeapInUse() - heap_before);
+    }
+    state.counters["peak_heap_mb"] = double(peak) / (1 << 20);
+    state.counters["chars_kept"] = double(window.chat().GetTextLength());
+  }
+}
+
 void ScrollLine(benchmark::State& state) {
   ChatWindow window(int(state.range(0)), PlainLine);
   for (auto _ : state) {
@@ -163,6 +232,13 @@ BENCHMARK(AppendMarkup)->Arg(0)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosec
 BENCHMARK(AppendNewNames)->Arg(0)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AppendFaces)->Arg(0)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AppendMixed)->Arg(0)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KeptBytes, Plain, PlainLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeptBytes, Markup, MarkupLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeptBytes, Mixed, MixedLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeptBytes, Faces, FacesLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeptBytes, Breaks, BreaksLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeptBytes, Costly, CostlyLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(NoticeFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollLine)->Arg(0)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

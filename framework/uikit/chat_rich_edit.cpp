@@ -38,7 +38,9 @@ void CChatRichEdit::SetDefaultFont() {
 
 void CChatRichEdit::AppendMarkup(const std::string& markup) {
   for (const auto& chunk : uikit::SplitChatMarkup(markup)) AppendChunk(chunk.tag, chunk.text);
-  if (GetTextLength() > kHistoryChars) DropOldestLines(kHistoryChars - kHistoryChars / 8);
+  if (GetTextLength() > kHistoryChars || GetKeptBytes() > kHistoryBytes) {
+    DropOldestLines(kHistoryChars - kHistoryChars / 8, kHistoryBytes - kHistoryBytes / 8);
+  }
   // Only the NT family runs here, which scrolls to the bottom.
   SendMessage(WM_VSCROLL, SB_BOTTOM);
 }

@@ -1,8 +1,10 @@
 // The chat and notice window: a rich-edit control the client only appends
 // to, every line a chat markup string (chat_markup.h). Face pictures are
 // read from "<face folder><n>.bmp", a BMP or PNG picture (picture_file.h).
-// It keeps the newest lines only: past kHistoryChars characters the oldest
-// lines go, an eighth of the history at a time. Each face file is read once
+// It keeps the newest lines only: past kHistoryChars characters, or past
+// kHistoryBytes of heap for what the control keeps of them (a character
+// of its own format costs some 250 bytes), the oldest lines go, an eighth
+// of the history at a time. Each face file is read once
 // while its picture is kept, and the control holds one copy of each
 // picture however often it is shown.
 #pragma once
@@ -19,6 +21,8 @@ class CChatRichEdit : public CRichEditCtrl {
   static constexpr LONG kDefaultMaxCharHeight = 2000;  // twips
   // Some five thousand lines of chat: hundreds of hands' worth.
   static constexpr long kHistoryChars = 200000;
+  // Plain chat keeps its 200,000 characters in under 4 MB.
+  static constexpr size_t kHistoryBytes = size_t{12} << 20;
   // Face pictures kept as read, and the largest kept (a face is 20 x 20).
   static constexpr size_t kKeptFaces = 128;
   static constexpr long kKeptFacePixels = 128 * 128;

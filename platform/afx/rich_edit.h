@@ -53,9 +53,12 @@ struct GETTEXTLENGTHEX {
 // selection (where Windows takes an OLE object through IRichEditOle).
 constexpr UINT EM_INSERTPICTURE = WM_USER + 0x300;
 // Ours: drops the oldest lines, whole paragraphs where it can, until at
-// most wParam characters are left; answers how many went. The selection
-// and the first visible line move with the text that stays.
+// most wParam characters are left and, when lParam is above 0, what is
+// left keeps at most lParam bytes; answers how many characters went. The
+// selection and the first visible line move with the text that stays.
 constexpr UINT EM_DROPOLDESTLINES = WM_USER + 0x301;
+// Ours: the bytes of heap the text, its formats and pictures keep.
+constexpr UINT EM_GETKEPTBYTES = WM_USER + 0x302;
 
 constexpr DWORD ENM_CHANGE = 0x00000001;
 constexpr DWORD ENM_LINK = 0x04000000;
@@ -127,5 +130,8 @@ class CRichEditCtrl : public CWnd {
     return long(SendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&ask)));
   }
   BOOL InsertPicture(HBITMAP bitmap) { return BOOL(SendMessage(EM_INSERTPICTURE, reinterpret_cast<WPARAM>(bitmap))); }
-  long DropOldestLines(long keep) { return long(SendMessage(EM_DROPOLDESTLINES, WPARAM(keep))); }
+  long DropOldestLines(long keep, size_t keep_bytes = 0) {
+    return long(SendMessage(EM_DROPOLDESTLINES, WPARAM(keep), LPARAM(keep_bytes)));
+  }
+  size_t GetKeptBytes() const { return size_t(SendMessage(EM_GETKEPTBYTES)); }
 };

@@ -38,7 +38,7 @@ class RichState final : public ControlState {
   void ReadFormat(const RichFormat& f, CHARFORMAT& cf) const;
   // The lines at the present width, laid out where an edit left them stale.
   const std::vector<RichLine>& Lines();
-  void DropOldest(size_t keep);
+  void DropOldest(size_t keep, size_t keep_bytes);
   // With WS_VSCROLL the bar takes the right edge; the text the rest.
   RECT BarRect() const { return (style() & WS_VSCROLL) ? VScrollBar::Place(Client()) : RECT{}; }
   RECT TextClient() const {
@@ -173,9 +173,9 @@ const std::vector<RichLine>& RichState::Lines() {
   return text_.lines();
 }
 
-void RichState::DropOldest(size_t keep) {
+void RichState::DropOldest(size_t keep, size_t keep_bytes) {
   Lines();
-  const RichText::Dropped dropped = text_.DropOldest(keep);
+  const RichText::Dropped dropped = text_.DropOldest(keep, keep_bytes);
   if (!dropped.elements) return;
   auto shift = [&](size_t at) { return at > dropped.elements ? at - dropped.elements : 0; };
   sel_start_ = shift(sel_start_);
@@ -437,9 +437,12 @@ LRESULT RichState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case EM_DROPOLDESTLINES: {
       const size_t before = text_.size();
-      DropOldest(size_t(wparam));
+      DropOldest(size_t(wparam), lparam > 0 ? size_t(lparam) : SIZE_MAX);
       return LRESULT(before - text_.size());
     }
+    case EM_GETKEPTBYTES:
+      Lines();  // the lines count with what they hold
+      return LRESULT(text_.KeptBytes());
     case WM_VSCROLL: {
       const int before = first_line_;
       first_line_ = ApplyScrollCode(LOWORD(wparam), HIWORD(wparam), Range(Lines()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/core/gbk.h"
 
@@ -13,9 +14,53 @@ bool IsBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
 
 std::string Utf32ToGbk(std::u32string_view text) { return Utf8ToGbk(Utf32ToUtf8(text)); }
 
+// What the allocator takes for a block of `n` bytes: a word of its own,
+// rounded up to 16 bytes, 32 at the least.
+constexpr size_t HeapBlock(size_t n) { return std::max<size_t>(32, (n + sizeof(size_t) + 15) / 16 * 16); }
+
+size_t StringBytes(const std::string& s) {
+  return s.capacity() > std::string().capacity() ? HeapBlock(s.capacity() + 1) : 0;
+}
+
+// A tree node: colour and three links beside its value.
+constexpr size_t TreeNode(size_t value) { return HeapBlock(4 * sizeof(void*) + value); }
+// A hash node: its link, its value, and its share of the buckets.
+constexpr size_t HashNode(size_t value) { return HeapBlock(sizeof(void*) + value) + sizeof(void*); }
+
+// A font: its node, and each advance measured in it.
+constexpr size_t kFontBytes = 2 * sizeof(void*) + HeapBlock(0);  // the list node of its handle's use
+constexpr size_t kAdvanceBytes = HashNode(sizeof(std::pair<const char32_t, int32_t>));
+
+// Room for `more` in `v`, a quarter more than it holds at the most: the
+// text and its lines are most of what a long history keeps, and doubling
+// would hold up to twice that.
+template <class T>
+void GrowFor(std::vector<T>& v, size_t more) {
+  if (v.size() + more > v.capacity()) v.reserve(v.size() + more + v.size() / 4);
+}
+
 }  // namespace
 
 RichText::RichText() { FormatIndex(RichFormat{}); }
+
+// A format is held twice, in the table and as the index's key, with its
+// face name's heap where the name is too long to stand in place.
+size_t RichText::FormatBytes(const RichFormat& format) {
+  return sizeof(RichFormat) + sizeof(Font*) + TreeNode(sizeof(std::pair<const RichFormat, size_t>)) +
+         2 * StringBytes(format.face);
+}
+
+// The picture, its index entry, its bitmap and the bitmap's pixels, drawn
+// at 32 bits.
+size_t RichText::PictureBytes(const RichPicture& picture) {
+  return sizeof(RichPicture) + HashNode(sizeof(std::pair<const void* const, uint32_t>)) + HeapBlock(sizeof(BITMAP)) +
+         HeapBlock(size_t(std::max(0, picture.width)) * size_t(std::max(0, picture.height)) * 4);
+}
+
+size_t RichText::KeptBytes() const {
+  return text_.size() * sizeof(RichElement) + lines_.size() * sizeof(RichLine) + format_bytes_ + picture_bytes_ +
+         fonts_.size() * (TreeNode(sizeof(std::pair<const uint64_t, Font>)) + kFontBytes) + advances_ * kAdvanceBytes;
+}
 
 RichText::~RichText() {
   for (auto& [key, font] : fonts_)
@@ -33,6 +78,7 @@ size_t RichText::FormatIndex(const RichFormat& format) {
   if (added) {
     formats_.push_back(format);
     format_fonts_.push_back(nullptr);
+    format_bytes_ += FormatBytes(format);
   }
   return it->second;
 }
@@ -40,18 +86,17 @@ size_t RichText::FormatIndex(const RichFormat& format) {
 size_t RichText::Replace(size_t from, size_t to, std::u32string_view text, size_t format) {
   from = std::min(from, text_.size());
   to = std::clamp(to, from, text_.size());
-  std::vector<RichElement> inserted;
-  inserted.reserve(text.size());
-  for (char32_t c : text) inserted.push_back(RichElement{c, RichElement::kUnmeasured, uint32_t(format), 0});
-  const auto at = text_.begin() + std::ptrdiff_t(from);
-  if (to - from == inserted.size()) {
-    std::copy(inserted.begin(), inserted.end(), at);
-  } else {
-    text_.erase(at, text_.begin() + std::ptrdiff_t(to));
-    text_.insert(text_.begin() + std::ptrdiff_t(from), inserted.begin(), inserted.end());
+  const auto at = [this](size_t i) { return text_.begin() + std::ptrdiff_t(i); };
+  if (text.size() < to - from) {
+    text_.erase(at(from + text.size()), at(to));
+  } else if (text.size() > to - from) {
+    const size_t more = text.size() - (to - from);
+    GrowFor(text_, more);
+    text_.insert(at(to), more, RichElement{});
   }
+  for (size_t k = 0; k < text.size(); ++k) text_[from + k] = RichElement{text[k], RichElement::kUnmeasured, uint32_t(format), 0};
   MarkStale(from);
-  return from + inserted.size();
+  return from + text.size();
 }
 
 void RichText::SetFormat(size_t i, size_t format) {
@@ -63,8 +108,13 @@ void RichText::SetFormat(size_t i, size_t format) {
 }
 
 void RichText::SetPicture(size_t i, RichPicture picture) {
-  pictures_.push_back(std::move(picture));
-  text_[i].picture = uint32_t(pictures_.size() - 1);
+  // A face shown a thousand times is one picture.
+  auto [kept, added] = picture_index_.try_emplace(picture.bitmap.get(), uint32_t(pictures_.size()));
+  if (added) {
+    picture_bytes_ += PictureBytes(picture);
+    pictures_.push_back(std::move(picture));
+  }
+  text_[i].picture = kept->second;
   text_[i].advance = RichElement::kUnmeasured;
   MarkStale(i);
 }
@@ -211,6 +261,7 @@ void RichText::LayOut(HDC dc, int width) {
       if (IsBreak(text_[j].ch)) ++j;
     }
     line.next = j;
+    GrowFor(lines_, 1);
     lines_.push_back(line);
     i = j;
   } while (i < text_.size());
@@ -222,9 +273,43 @@ void RichText::LayOut(HDC dc, int width) {
   ForgetOldFonts();
 }
 
-RichText::Dropped RichText::DropOldest(size_t keep) {
-  if (text_.size() <= keep || lines_.empty()) return {};
-  const size_t need = text_.size() - keep;
+size_t RichText::StartOfNewest(size_t keep_bytes) const {
+  // From the newest line back, each element, format, font and picture
+  // counted the first time it is seen, as Compact would leave them.
+  std::vector<bool> format_seen(formats_.size()), picture_seen(pictures_.size());
+  std::unordered_set<const Font*> fonts_seen;
+  size_t bytes = 0;
+  auto see_format = [&](size_t f) {
+    if (format_seen[f]) return;
+    format_seen[f] = true;
+    bytes += FormatBytes(formats_[f]);
+    const Font* font = format_fonts_[f];
+    if (!font || !fonts_seen.insert(font).second) return;
+    bytes += TreeNode(sizeof(std::pair<const uint64_t, Font>)) + kFontBytes + font->advances.size() * kAdvanceBytes;
+  };
+  see_format(0);
+  see_format(default_format_);
+  for (size_t n = lines_.size(); n-- > 0;) {
+    const RichLine& line = lines_[n];
+    bytes += sizeof(RichLine) + (line.next - line.start) * sizeof(RichElement);
+    for (size_t i = line.start; i < line.next; ++i) {
+      const RichElement& e = text_[i];
+      see_format(e.format);
+      if (e.ch == kRichPicture && e.picture < pictures_.size() && !picture_seen[e.picture]) {
+        picture_seen[e.picture] = true;
+        bytes += PictureBytes(pictures_[e.picture]);
+      }
+    }
+    if (bytes > keep_bytes) return n + 1 < lines_.size() ? lines_[n + 1].start : line.start;
+  }
+  return 0;
+}
+
+RichText::Dropped RichText::DropOldest(size_t keep, size_t keep_bytes) {
+  if (lines_.empty()) return {};
+  size_t need = text_.size() > keep ? text_.size() - keep : 0;
+  if (keep_bytes < KeptBytes()) need = std::max(need, StartOfNewest(keep_bytes));
+  if (need == 0) return {};
   // The first line starting at or after `need`, then on to a paragraph's start.
   auto line = std::lower_bound(lines_.begin(), lines_.end(), need,
                                [](const RichLine& l, size_t at) { return l.start < at; });
@@ -274,7 +359,17 @@ void RichText::Compact() {
   formats_ = std::move(formats);
   pictures_ = std::move(pictures);
   format_index_.clear();
-  for (size_t f = 0; f < formats_.size(); ++f) format_index_.emplace(formats_[f], f);
+  format_bytes_ = 0;
+  for (size_t f = 0; f < formats_.size(); ++f) {
+    format_index_.emplace(formats_[f], f);
+    format_bytes_ += FormatBytes(formats_[f]);
+  }
+  picture_index_.clear();
+  picture_bytes_ = 0;
+  for (size_t p = 0; p < pictures_.size(); ++p) {
+    picture_index_.emplace(pictures_[p].bitmap.get(), uint32_t(p));
+    picture_bytes_ += PictureBytes(pictures_[p]);
+  }
   // The fonts of the formats left, with what was measured in them.
   std::vector<Font*> old_fonts(formats_.size(), nullptr);
   for (size_t f = 0; f < format_map.size(); ++f)

@@ -4,6 +4,10 @@
 // edit can have changed, so that appending costs what the appended text
 // costs, whatever stands before it; each element's advance is measured once.
 // The oldest lines can be dropped, leaving the rest laid out as it was.
+// What it keeps is counted in bytes as it is made (elements, lines,
+// formats with their face names and index, fonts with what was measured
+// in them, pictures with their pixels), so that a bound can hold the
+// heap it takes as well as the characters it shows.
 #pragma once
 
 #include <cstdint>
@@ -99,10 +103,14 @@ class RichText {
     size_t elements = 0;
     size_t lines = 0;
   };
-  // Drops the oldest lines until at most `keep` elements are left, cut
-  // where a paragraph starts when one does in time, else where a line
-  // does. Needs the layout done; leaves it done.
-  Dropped DropOldest(size_t keep);
+  // The heap the text keeps, in bytes (font handles aside: at most
+  // kKeptFonts of them).
+  size_t KeptBytes() const;
+  // Drops the oldest lines until at most `keep` elements are left and what
+  // is left keeps at most `keep_bytes`, cut where a paragraph starts when
+  // one does in time, else where a line does; the last line always stays.
+  // Needs the layout done; leaves it done.
+  Dropped DropOldest(size_t keep, size_t keep_bytes = SIZE_MAX);
   // Forgets the formats, fonts and pictures nothing shows any more.
   void Compact();
 
@@ -128,13 +136,20 @@ class RichText {
   const Font& Measured(HDC dc, size_t format);
   int Measure(HDC dc, size_t i);
   void MarkStale(size_t from) { stale_from_ = std::min(stale_from_, from); }
+  // Where the newest lines that keep at most `keep_bytes` start.
+  size_t StartOfNewest(size_t keep_bytes) const;
+  static size_t FormatBytes(const RichFormat& format);
+  static size_t PictureBytes(const RichPicture& picture);
 
   std::vector<RichElement> text_;
   std::vector<RichFormat> formats_;
   std::map<RichFormat, size_t> format_index_;
   std::vector<Font*> format_fonts_;  // by format; null until first asked
-  std::vector<RichPicture> pictures_;
+  std::vector<RichPicture> pictures_;  // one for each bitmap shown
+  std::unordered_map<const void*, uint32_t> picture_index_;  // bitmap to its picture
   size_t default_format_ = 0;
+  size_t format_bytes_ = 0;   // FormatBytes of all formats
+  size_t picture_bytes_ = 0;  // PictureBytes of all pictures
 
   std::map<uint64_t, Font> fonts_;  // by identity
   std::list<Font*> handle_use_;     // fonts with a handle, the most recently used first

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "platform/afx/afx_fixture.h"
@@ -107,5 +111,79 @@ TEST_F(ChatRichEdit, OnlyTheNewestLinesAreKept) {
   EXPECT_EQ(text, kept);
   EXPECT_EQ(FormatAt(0).crTextColor, 255u) << "the lines kept keep their formats";
 }
+
+
+// A notice of one-letter runs, each in a format of its own with the
+// longest face name a tag gives: the most a byte of notice can make the
+// control keep for each character.
+std::string CostlyNotice(int notice, size_t bytes) {
+  static const char* const kEffects[] = {"b", "i", "u", "l", "bi", "ul", "biul"};
+  std::string text;
+  for (int run = 0; text.size() < bytes; ++run) {
+    char tag[96];
+    std::snprintf(tag, sizeof tag, "<s=%d,c=%d,e=%s,f=Face%07d%07dxxxxxxxxxxxxxx,>%c", 150 + run % 4 * 30,
+                  (notice * 4099 + run) % 0x1000000, kEffects[run % 7], notice, run, 'a' + run % 26);
+    text += tag;
+  }
+  return text + "\r\n";
+}
+
+// A notice of empty lines: the most a byte of notice can make the control
+// keep.
+std::string EmptyLines(int, size_t bytes) { return std::string(bytes, '\n'); }
+
+struct Notices {
+  const char* name;
+  std::string (*notice)(int, size_t);
+};
+
+void PrintTo(const Notices& notices, std::ostream* out) { *out << notices.name; }
+
+// The sanitizers' allocators keep books of their own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kHeapIsMalloc = false;
+#else
+constexpr bool kHeapIsMalloc = true;
+#endif
+
+class ChatNotices : public ChatRichEdit, public ::testing::WithParamInterface<Notices> {};
+
+// Notices of the costliest kinds keep the history within its bound in
+// bytes, counted by the control and as the heap sees it: runs of formats
+// of their own stop it long before its bound in characters.
+TEST_P(ChatNotices, KeepAtMostTheBoundInBytes) {
+  auto heap = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const size_t before = heap();
+  size_t peak = 0;
+  constexpr size_t kNoticeBytes = 64 * 1024;
+  constexpr int kNotices = 80;  // some 80,000 characters of formats, 5 million breaks
+  std::string last;
+  for (int n = 0; n < kNotices; ++n) {
+    last = GetParam().notice(n, kNoticeBytes);
+    chat.AppendMarkup(last);
+    EXPECT_LE(chat.GetKeptBytes(), CChatRichEdit::kHistoryBytes) << "notice " << n;
+    EXPECT_LE(chat.GetTextLength(), CChatRichEdit::kHistoryChars) << "notice " << n;
+    peak = std::max(peak, heap());
+  }
+  EXPECT_GT(chat.GetKeptBytes(), CChatRichEdit::kHistoryBytes / 2) << "what is kept is counted";
+  std::string shown;  // the newest notice's letters
+  for (size_t at = 0; at < last.size(); ++at) {
+    if (last[at] == '<') at = last.find('>', at);
+    else shown += last[at];
+  }
+  const std::string text = Text();
+  EXPECT_EQ(text.substr(text.size() - std::min(text.size(), shown.size())), shown) << "the newest notice stays whole";
+  // The bound, and the room vectors and caches take beside it.
+  if (kHeapIsMalloc) {
+    EXPECT_LT(peak - before, CChatRichEdit::kHistoryBytes * 3 / 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChatNotices,
+                         ::testing::Values(Notices{"Formats", CostlyNotice}, Notices{"EmptyLines", EmptyLines}),
+                         [](const ::testing::TestParamInfo<Notices>& info) { return std::string(info.param.name); });
 
 }  // namespace

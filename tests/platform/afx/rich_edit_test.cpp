@@ -304,4 +304,30 @@ TEST_F(RichEdit, DroppingTheOldestLinesKeepsWholeLinesTheSelectionAndTheView) {
   EXPECT_EQ(chat.DropOldestLines(length), 0) << "nothing more to drop";
 }
 
+// What the control keeps is counted in bytes: a picture shown again costs
+// its place in the text, not its pixels again, and the oldest lines go
+// until what is left keeps the bytes asked for.
+TEST_F(RichEdit, KeptBytesCountPicturesOnceAndBoundWhatStays) {
+  HBITMAP face = Picture(20, 20);
+  chat.InsertPicture(face);
+  const size_t one = chat.GetKeptBytes();
+  for (int i = 0; i < 1000; ++i) chat.InsertPicture(face);
+  DeleteObject(face);
+  EXPECT_GT(one, 20u * 20 * 4) << "the pixels are counted";
+  EXPECT_LT(chat.GetKeptBytes() - one, 1000u * 64) << "but once";
+
+  chat.SetWindowText("");
+  for (int i = 0; i < 200; ++i) Append(("第" + std::to_string(i) + "行\r\n").c_str(), CFE_BOLD, COLORREF(i), 180);
+  const size_t all = chat.GetKeptBytes();
+  const long length = chat.GetTextLength();
+  EXPECT_GT(chat.DropOldestLines(length, all / 3), 0);
+  EXPECT_LE(chat.GetKeptBytes(), all / 3);
+  EXPECT_GT(chat.GetKeptBytes(), all / 4) << "no more than the bound asks";
+  CString rest;
+  chat.GetWindowText(rest);
+  EXPECT_EQ(std::string(rest).rfind("第", 0), 0u) << "from the start of a line";
+  EXPECT_EQ(std::string(rest).substr(rest.GetLength() - 9), "第199行\r\n") << "the newest text stays";
+  EXPECT_EQ(chat.DropOldestLines(length, all / 3), 0) << "nothing more to drop";
+}
+
 }  // namespace
