@@ -152,6 +152,25 @@ class XWindows {
     });
   }
 
+  // Whether the window stands inside the window manager's frame round it
+  // (true when it has none). A window manager sizes the frame and the
+  // window one after the other (the frame last when the window grows, first
+  // when it shrinks), so in between a look at the window alone sees a place
+  // and size that belong to neither state.
+  bool InsideItsFrame(::Window w) {
+    return Forgiving([&] {
+      ::Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display_, w, &root, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      if (!parent || parent == root) return true;
+      XWindowAttributes inner, frame;
+      if (!XGetWindowAttributes(display_, w, &inner) || !XGetWindowAttributes(display_, parent, &frame)) return false;
+      return inner.x >= 0 && inner.y >= 0 && inner.x + inner.width + 2 * inner.border_width <= frame.width &&
+             inner.y + inner.height + 2 * inner.border_width <= frame.height;
+    });
+  }
+
   // The largest mapped window of a type, if any.
   std::optional<Shown> Largest(const std::string& type) {
     std::optional<Shown> largest;

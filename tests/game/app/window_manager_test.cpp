@@ -562,13 +562,17 @@ class QorvRestored : public QorvOnDesktop, public ::testing::WithParamInterface<
   // Where the main window stands once the window manager has it maximised
   // (filling the screen's width and reaching its bottom) or restored (in
   // its state and at a place of its own): it tells the state and the place
-  // apart, in either order.
+  // apart, in either order, and takes no look from between the sizing of
+  // the frame and of the window (restoring, the window stands for a moment
+  // at its restored place at its maximised size).
   Box Settled(const Shown& main, bool maximised) {
     Box now;
     EXPECT_TRUE(Within([&] {
+      const bool framed = x_->InsideItsFrame(main.window);
       now = BoxOf(x_->Placed(main.window));
       const bool fills = now.left == 0 && now.right == width_ && now.bottom == height_;
-      return Maximised(main) == maximised && fills == maximised;
+      return Maximised(main) == maximised && fills == maximised && framed && x_->InsideItsFrame(main.window) &&
+             BoxOf(x_->Placed(main.window)) == now;
     })) << (maximised ? "not maximised: " : "not restored: ") << now;
     return now;
   }
