@@ -29,6 +29,7 @@
 #include "platform/core/gbk.h"
 #include "platform/core/le_bytes.h"
 #include "platform/core/time.h"
+#include "support/pace.h"
 #include "support/piped_program.h"
 #include "support/seat_table_server.h"
 #include "support/temp_folder.h"
@@ -116,10 +117,11 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// Polls `found` until it holds, for at most kWaitMs.
+// Polls `found` until it holds, for at most kWaitMs at this run's pace.
 template <class Found>
 bool Within(Found found) {
-  const ULONGLONG end = GetTickCount64() + kWaitMs;
+  static const testsupport::Pace pace;
+  const ULONGLONG end = GetTickCount64() + pace.Ms(kWaitMs);
   while (!found()) {
     if (GetTickCount64() > end) return false;
     Sleep(20);
