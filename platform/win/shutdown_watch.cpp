@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/win/internal.h"
@@ -23,11 +25,11 @@ constexpr char kSignalled = 'S';
 constexpr char kClosed = 'C';
 // How often the watch looks whether a close was taken up.
 constexpr int kCloseCheckMs = 50;
-// How long a close is followed after the thread took it up.
-constexpr ULONGLONG kCloseFollowMs = 20000;
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int g_wake_read = -1;
+// The user-interface thread's scheduling figures, opened on that thread.
+int g_ui_schedstat = -1;
 std::atomic<int> g_wake_write{-1};
 volatile sig_atomic_t g_signal = 0;  // the first signal that asked
 // When the earliest close not yet taken up was noted (0: none), stamped
@@ -61,6 +63,26 @@ void OnSignal(int signal) {
   _exit(128 + signal);  // not reached
 }
 
+// The milliseconds the user-interface thread has spent waiting for a
+// processor while it could run, read from its scheduling figures (0 where
+// the kernel keeps none). A loaded machine that holds the thread back has
+// not stuck it: the watch counts the thread's own time, the clock's less
+// this.
+ULONGLONG QueuedMs() {
+  char figures[96];
+  const ssize_t got = g_ui_schedstat < 0 ? -1 : pread(g_ui_schedstat, figures, sizeof figures - 1, 0);
+  if (got <= 0) return 0;
+  figures[got] = '\0';
+  // "<ns on a processor> <ns waiting on the run queue> <time slices>"
+  char* end = nullptr;
+  std::strtoull(figures, &end, 10);
+  const unsigned long long queued_ns = std::strtoull(end, nullptr, 10);
+  return ULONGLONG(queued_ns / 1000000);
+}
+
+// `later` - `earlier`, or 0 where the two clocks' grains put `later` first.
+ULONGLONG Elapsed(ULONGLONG later, ULONGLONG earlier) { return later > earlier ? later - earlier : 0; }
+
 // Whether the thread looked at its messages at `since` or later: a thread
 // stuck in work or in a wait does not.
 bool LookedSince(DWORD thread, ULONGLONG since) {
@@ -81,6 +103,11 @@ bool AnsweringSince(DWORD thread, ULONGLONG since) {
 void Watch(DWORD ui_thread) {
   ULONGLONG signal_deadline = 0;  // 0: no signal yet
   ULONGLONG taken_up = 0;         // when the last close was taken up, while it is followed
+  // The thread's own time (see QueuedMs) when it was last seen answering
+  // since the close was taken up, and when the close not yet taken up was
+  // first seen.
+  ULONGLONG answered_own = 0, close_seen_own = 0, close_seen = 0;
+  ULONGLONG last_check = detail::CoarseTicks();
   for (;;) {
     ULONGLONG close_since = g_close_since.load();
     const int timeout = close_since || signal_deadline || taken_up ? kCloseCheckMs : -1;
@@ -98,13 +125,15 @@ void Watch(DWORD ui_thread) {
       }
     }
     const ULONGLONG now = detail::CoarseTicks();
+    const ULONGLONG own_now = now - std::min(QueuedMs(), now);
     if (signal_deadline && now >= signal_deadline) EndBySignal(g_signal);
     // A close taken up goes on being watched for a while: the thread
     // that stops looking at its messages on its way out (waiting for
     // work it cannot stop) is as stuck as one that never took it up.
     if (taken_up && now - taken_up >= kCloseFollowMs) taken_up = 0;
-    if (taken_up && now >= taken_up + kStoppedAfterCloseMs &&
-        !AnsweringSince(ui_thread, now - kStoppedAfterCloseMs)) {
+    if (taken_up && AnsweringSince(ui_thread, last_check)) answered_own = own_now;
+    last_check = now;
+    if (taken_up && Elapsed(own_now, answered_own) >= kStoppedAfterCloseMs) {
       std::fprintf(stderr, "windows: the user-interface thread took up the close and then stopped for %u ms; ending\n",
                    unsigned(kStoppedAfterCloseMs));
       std::fflush(stderr);
@@ -114,9 +143,16 @@ void Watch(DWORD ui_thread) {
     if (close_since && LookedSince(ui_thread, close_since)) {
       g_close_since = 0;  // taken up; no other close is noted meanwhile
       taken_up = now;
+      answered_own = own_now;
       continue;
     }
-    if (close_since && now - close_since >= kShutdownGraceMs) {
+    if (close_since != close_seen) {
+      // Counted from when it was noted, as if the thread had not been held
+      // back in the moment before the watch woke.
+      close_seen = close_since;
+      close_seen_own = own_now - std::min(Elapsed(now, close_since), own_now);
+    }
+    if (close_since && Elapsed(own_now, close_seen_own) >= kShutdownGraceMs) {
       std::fprintf(stderr, "windows: the user-interface thread did not take up the close within %u ms; ending\n",
                    unsigned(kShutdownGraceMs));
       std::fflush(stderr);
@@ -136,6 +172,7 @@ void StartShutdownWatch(DWORD ui_thread) {
   }
   g_wake_read = ends[0];
   g_wake_write = ends[1];
+  g_ui_schedstat = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
   std::thread(Watch, ui_thread).detach();  // watches to the end of the process
   for (int signal : kEndingSignals) {
     struct sigaction action {};

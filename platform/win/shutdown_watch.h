@@ -6,7 +6,9 @@
 // thread ends the process itself: by the signal that asked (as if the
 // program had not caught it), or, for the close, with kExitCloseOverdue;
 // also when the thread took the close up and then stops looking at its
-// messages for as long (stuck on its way out).
+// messages for as long (stuck on its way out). These times are the
+// thread's own: what it spent waiting for a processor on a loaded machine
+// is left out, since that holds it back without sticking it.
 // A second signal ends the process at once.
 #pragma once
 
@@ -16,13 +18,17 @@ namespace win {
 
 constexpr DWORD kShutdownGraceMs = 1000;
 // How long the thread may go without looking at its messages once it took
-// a close up: its clean-up on the way out takes a moment, and a
-// sanitizer's build takes several.
+// a close up. Its way out may wait on bounded things of its own (a leave
+// request to a server that is gone, a last fetch), so this is a backstop
+// for a thread stuck for good, not a promptness rule; a sanitizer's build
+// is several times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr DWORD kStoppedAfterCloseMs = 6 * kShutdownGraceMs;
+constexpr DWORD kStoppedAfterCloseMs = 30 * kShutdownGraceMs;
 #else
-constexpr DWORD kStoppedAfterCloseMs = kShutdownGraceMs;
+constexpr DWORD kStoppedAfterCloseMs = 8 * kShutdownGraceMs;
 #endif
+// How long a close taken up is followed.
+constexpr DWORD kCloseFollowMs = 3 * kStoppedAfterCloseMs;
 // The exit code of a program ended because it did not take up a close in
 // time (as timeout(1) ends what overruns).
 constexpr int kExitCloseOverdue = 124;

@@ -57,7 +57,7 @@ TEST_F(ShutdownWatchDeathTest, LeavesAThreadThatGoesOnAnsweringAfterTheClose) {
   EXPECT_EXIT(
       {
         TakeUpAForeignClose();
-        SetTimer(nullptr, 0, 3 * win::kStoppedAfterCloseMs, nullptr);
+        SetTimer(nullptr, 0, win::kStoppedAfterCloseMs + 2 * win::kShutdownGraceMs, nullptr);
         MSG msg;
         while (GetMessage(&msg, nullptr, 0, 0) > 0 && msg.message != WM_TIMER) {
         }
