@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,6 +34,8 @@ class LoopbackHttpServer {
     bool endless = false;  // answer with a body that never ends
     int trickle_ms = 0;    // > 0: send the body one byte at a time, this far apart
     bool held = false;     // answer only once the test calls Release
+    // Set: the body of each request to the route, by its number from 0.
+    std::function<std::string(size_t)> make_body;
 
     static Route Page(std::string type, std::string body, int status = 200, std::vector<std::string> extra = {}) {
       Route r;
@@ -56,6 +59,12 @@ class LoopbackHttpServer {
     static Route Trickle(std::string type, std::string body, int ms) {
       Route r = Page(std::move(type), std::move(body));
       r.trickle_ms = ms;
+      return r;
+    }
+    // A page of its own for each request: the n-th is make(n).
+    static Route Each(std::string type, std::function<std::string(size_t)> make) {
+      Route r = Page(std::move(type), {});
+      r.make_body = std::move(make);
       return r;
     }
     // This page once Release is called, not before.
@@ -221,13 +230,19 @@ class LoopbackHttpServer {
     }
     Route route;
     bool found;
+    size_t asked_before = 0;  // requests to this route before this one
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      auto it = routes_.find(request.target.substr(0, request.target.find('?')));
+      const std::string path = request.target.substr(0, request.target.find('?'));
+      auto it = routes_.find(path);
       found = it != routes_.end();
       if (found) route = it->second;
+      asked_before = size_t(std::count_if(requests_.begin(), requests_.end(), [&](const Request& r) {
+        return r.target.substr(0, r.target.find('?')) == path;
+      }));
       requests_.push_back(request);
     }
+    if (route.make_body) route.body = route.make_body(asked_before);
     arrived_.notify_all();
     if (!found) route = Route::Page("text/plain", "not found", 404);
     if (route.hang) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/afx/afx_fixture.h"
+#include "support/costly_notice.h"
 #include "support/pictures.h"
 #include "support/temp_folder.h"
 
@@ -112,22 +113,6 @@ TEST_F(ChatRichEdit, OnlyTheNewestLinesAreKept) {
   EXPECT_EQ(FormatAt(0).crTextColor, 255u) << "the lines kept keep their formats";
 }
 
-
-// A notice of one-letter runs, each in a format of its own with the
-// longest face name a tag gives: the most a byte of notice can make the
-// control keep for each character.
-std::string CostlyNotice(int notice, size_t bytes) {
-  static const char* const kEffects[] = {"b", "i", "u", "l", "bi", "ul", "biul"};
-  std::string text;
-  for (int run = 0; text.size() < bytes; ++run) {
-    char tag[96];
-    std::snprintf(tag, sizeof tag, "<s=%d,c=%d,e=%s,f=Face%07d%07dxxxxxxxxxxxxxx,>%c", 150 + run % 4 * 30,
-                  (notice * 4099 + run) % 0x1000000, kEffects[run % 7], notice, run, 'a' + run % 26);
-    text += tag;
-  }
-  return text + "\r\n";
-}
-
 // A notice of empty lines: the most a byte of notice can make the control
 // keep.
 std::string EmptyLines(int, size_t bytes) { return std::string(bytes, '\n'); }
@@ -183,7 +168,7 @@ TEST_P(ChatNotices, KeepAtMostTheBoundInBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ChatNotices,
-                         ::testing::Values(Notices{"Formats", CostlyNotice}, Notices{"EmptyLines", EmptyLines}),
+                         ::testing::Values(Notices{"Formats", testsupport::CostlyNotice}, Notices{"EmptyLines", EmptyLines}),
                          [](const ::testing::TestParamInfo<Notices>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "peers/gameserver/server/game_server.h"
 #include "platform/core/time.h"
+#include "support/costly_notice.h"
 #include "support/loopback_http_server.h"
 #include "support/pictures.h"
 #include "support/piped_program.h"
@@ -51,14 +52,23 @@ constexpr size_t kSlowHostThreads = 2;
 // program opens files as it plays (pictures, sounds, its log) whenever it
 // will, and the hall's probe comes on a link connection of its own.
 constexpr size_t kProbeSockets = 1;
+// The most a notice may have, as the program takes it, and what the chat
+// may add to the program's memory over a game however they are formatted.
+constexpr size_t kNoticeBytes = 64 * 1024;
+constexpr long kNoticeSlackKb = 30 * 1024;
+constexpr uint32_t kNoticeEveryMs = 1000;
+constexpr size_t kNoticesBetweenFigures = 20;
 
 // The address sanitizer's allocator holds freed memory back to catch late
 // uses: the figure would measure the sanitizer, so the bound holds in a
 // plain build.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMeasuresTheProgramsOwnMemory = false;
+constexpr size_t kNoticesKept = 8;
 #else
 constexpr bool kMeasuresTheProgramsOwnMemory = true;
+// Enough for a chat that kept them by characters alone to pass the bound.
+constexpr size_t kNoticesKept = 100;
 #endif
 
 std::string RepeatedTo(const std::string& piece, size_t bytes) {
@@ -78,14 +88,14 @@ class HostileHosts : public ::testing::Test {
 
   // The hall starts the program at the table with the advert and notice
   // hosts given; back when the program's window answers.
-  void StartProgram(const std::vector<std::string>& extra_args = {}) {
+  void StartProgram(const std::vector<std::string>& extra_args = {}, const std::string& hands = "3") {
     std::vector<std::string> args = qorv_test::HallArgs(server.port(), 1001, 0);
     args.insert(args.end(), {"--no-web", "--advert-host", "127.0.0.1:" + std::to_string(adverts.port()),
                              "--notice-host", "127.0.0.1:" + std::to_string(notices.port())});
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     const ULONGLONG launched = GetTickCount64();
     hall = std::make_unique<testsupport::PipedProgram>(
-        MJ_HALL_PROGRAM, args, std::vector<std::string>{"QORV_SHOTS=" + shots_dir, "QORV_AUTOPLAY_HANDS=3"},
+        MJ_HALL_PROGRAM, args, std::vector<std::string>{"QORV_SHOTS=" + shots_dir, "QORV_AUTOPLAY_HANDS=" + hands},
         pace.Ms(kHallWaitMs), /*error_too=*/true);
     ASSERT_TRUE(hall->Started());
     ASSERT_TRUE(hall->WaitForLine("sent table information")) << hall->Seen();
@@ -132,7 +142,7 @@ class HostileHosts : public ::testing::Test {
   // The hall asks the program to close; it is gone within kCloseMs at the
   // program's pace. The
   // figures go to the output beside the bounds.
-  void CloseAndReport(const std::string& what) {
+  void CloseAndReport(const std::string& what, long slack_kb = kRssSlackKb) {
     const long peak = PeakKb();
     const size_t threads = testsupport::Threads(pid), descriptors = testsupport::OpenDescriptors(pid);
     const ULONGLONG asked = GetTickCount64();
@@ -147,7 +157,7 @@ class HostileHosts : public ::testing::Test {
     EXPECT_TRUE(told);
     EXPECT_LE(took, pace.Ms(kCloseMs)) << what;
     if (kMeasuresTheProgramsOwnMemory) {
-      EXPECT_LE(peak, start_kb + kRssSlackKb) << what;
+      EXPECT_LE(peak, start_kb + slack_kb) << what;
     }
   }
 
@@ -256,6 +266,33 @@ TEST_F(HostileHosts, SlowOnesHoldOneFetchEachAndDoNotDelayClosing) {
   EXPECT_LE(most_threads, start_threads + kSlowHostThreads);
   EXPECT_LE(most_sockets, asked_sockets + kProbeSockets);
   ASSERT_NO_FATAL_FAILURE(CloseAndReport("slow hosts"));
+}
+
+// A notice host that serves 64 KB of one-letter runs, each in a format of
+// its own and every notice in others, fetched every second through a game: the chat keeps what it
+// shows of them within its bound in bytes, so the program holds no more
+// than 30 MB beyond what it held at the deal, and goes on answering.
+TEST_F(HostileHosts, NoticesOfFormatsEverySecondKeepTheProgramsMemoryBounded) {
+  notices.Serve(kNoticePath, LoopbackHttpServer::Route::Each("text/plain", [](size_t n) {
+    constexpr char kNoticeMark[] = "<notify>";
+    return kNoticeMark + testsupport::CostlyNotice(int(n), kNoticeBytes - sizeof kNoticeMark -
+                                                              testsupport::kCostlyNoticeRunBytes);
+  }));
+  ASSERT_NO_FATAL_FAILURE(StartProgram({"--notice-interval", "1"}, "endless"));
+  const ULONGLONG end = GetTickCount64() + pace.Ms(uint32_t(kNoticesKept) * kNoticeEveryMs + kHallWaitMs);
+  // How the memory goes, every so many notices: it levels off once the
+  // chat is at its bound.
+  for (size_t told = 0, fetched = 0; (fetched = notices.Requests().size()) < kNoticesKept;) {
+    ASSERT_LT(GetTickCount64(), end) << fetched << " notices fetched";
+    ASSERT_TRUE(Probe("notice " + std::to_string(fetched)));
+    PeakKb();
+    if (fetched >= told + kNoticesBetweenFigures) {
+      told = fetched;
+      std::printf("after %zu notices: %ld kB resident\n", fetched, testsupport::ResidentKb(pid));
+    }
+    hall->ReadFor(kNoticeEveryMs);
+  }
+  ASSERT_NO_FATAL_FAILURE(CloseAndReport("notices of formats", kNoticeSlackKb));
 }
 
 }  // namespace

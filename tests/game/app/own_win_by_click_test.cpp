@@ -120,10 +120,7 @@ class OwnWinByClick : public ::testing::TestWithParam<Order> {
     ASSERT_TRUE(hall_->Started());
   }
   void TearDown() override {
-    if (hall_ && hall_->Started()) {
-      hall_->Say("close");
-      hall_->WaitForLine("client exited");
-    }
+    qorv_test::CloseHall(hall_);
     server_.Stop();
   }
 

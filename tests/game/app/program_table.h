@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "peers/gameserver/server/game_server.h"
 #include "platform/core/time.h"
 #include "support/pace.h"
+#include "support/piped_program.h"
 #include "support/shot_path.h"
 #include "support/temp_folder.h"
 
@@ -140,6 +142,14 @@ inline std::vector<std::string> HallArgs(int port, uint32_t user, int chair, boo
                                    "--title", "qorv"};
   if (watching) args.push_back("--watch");
   return args;
+}
+
+// At a test's end: the hall, if it started, asks its program to close and
+// is waited for until it tells the program's end.
+inline void CloseHall(const std::unique_ptr<testsupport::PipedProgram>& hall) {
+  if (!hall || !hall->Started()) return;
+  hall->Say("close");
+  hall->WaitForLine("client exited");
 }
 
 }  // namespace qorv_test

@@ -72,12 +72,7 @@ class Player {
         std::vector<std::string>{"DISPLAY=" + display_.Name(), "MJ_SHELL_OPEN=" + opener, "SDL_AUDIODRIVER=dummy"},
         kWaitMs);
   }
-  ~Player() {
-    if (hall_ && hall_->Started()) {
-      hall_->Say("close");
-      hall_->WaitForLine("client exited");
-    }
-  }
+  ~Player() { qorv_test::CloseHall(hall_); }
   bool Started() const { return hall_ && hall_->Started(); }
   testsupport::PipedProgram& Hall() { return *hall_; }
   testsupport::XDisplay& Screen() { return display_; }

@@ -180,10 +180,7 @@ class QorvOnDesktop : public ::testing::Test {
     ASSERT_TRUE(hall_->Started());
   }
   void TearDown() override {
-    if (hall_ && hall_->Started()) {
-      hall_->Say("close");
-      hall_->WaitForLine("client exited");
-    }
+    qorv_test::CloseHall(hall_);
     server_.Stop();
   }
 
