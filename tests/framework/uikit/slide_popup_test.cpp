@@ -292,7 +292,11 @@ TEST_F(SeeHandPopup, EachClickOnAnAnswerPostsItOnceAndThePopupSinks) {
   EXPECT_EQ(application.sounds, std::vector<UINT>{CBitmapBtnDlg::kAnswerSound});
   ASSERT_TRUE(::IsWindow(window));
   EXPECT_FALSE(popup->IsRising());
-  // A second click while it sinks answers again, this time refusing.
+  // A second click while it sinks answers again, this time refusing. The
+  // sink goes on by the test's ticks alone: a tick of its own between the
+  // press and the release would move the button from under the pointer,
+  // which is no click.
+  ::KillTimer(window, CSlidePopupDlg::kSlideTimer);
   afx_test::Click(::GetDlgItem(window, CBitmapBtnDlg::kRefuseId));
   afx_test::Pump();
   Drain();

@@ -7,12 +7,15 @@
 #include "browser_host_fixture.h"
 #include "platform/web/html_browser.h"
 #include "support/loopback_http_server.h"
+#include "support/pace.h"
 #include "tests/platform/web/layout_pages.h"
 
 namespace {
 
 constexpr int kPaneWidth = 240;
 constexpr int kPaneHeight = 300;
+// A page's refusal comes within this on a quiet machine in the plain build.
+constexpr uint32_t kRefusalWaitMs = 10000;
 
 TEST(LayoutBudget, StopsACallPastItsWorkAndStartsEachCallAfresh) {
   web::LayoutBudget budget(web::LayoutLimits{.max_work = 1000, .max_cpu_ms = 60000, .build_factor = 3});
@@ -50,6 +53,7 @@ class LayoutBudgetBrowser : public ::testing::Test {
   LoopbackHttpServer server_;
   TestBrowserHost host_;
   web::HtmlBrowser browser_{host_};
+  testsupport::Pace pace_;
 };
 
 // Pages that pass the page check but drive litehtml past any bound: each is
@@ -63,7 +67,10 @@ TEST_F(LayoutBudgetBrowser, PagesThatDriveLayoutPastItsBudgetAreRefused) {
     web::Navigation navigation;
     navigation.url = server_.Url(path);
     browser_.Navigate(navigation);
-    ASSERT_TRUE(host_.RunUntil([&] { return host_.errors.size() > errors || host_.completed.size() > shown; }))
+    // The build may take its whole time before it is refused: the wait
+    // follows this run's pace.
+    ASSERT_TRUE(host_.RunUntil([&] { return host_.errors.size() > errors || host_.completed.size() > shown; },
+                               int(pace_.Ms(kRefusalWaitMs))))
         << page.id;
     Canvas canvas(kPaneWidth, kPaneHeight);
     browser_.Draw(canvas.dc());
