@@ -10,7 +10,8 @@ namespace testsupport {
 
 // One-letter runs, each in a format of its own with the longest face name
 // a tag gives: the most a byte of notice can make the chat keep for each
-// character. `bytes` is reached or passed by one run at most.
+// character. It is at least `bytes` long and passes it by at most
+// kCostlyNoticeRunBytes (its last run and the line's end).
 inline std::string CostlyNotice(int notice, size_t bytes) {
   static const char* const kEffects[] = {"b", "i", "u", "l", "bi", "ul", "biul"};
   std::string text;
@@ -23,7 +24,7 @@ inline std::string CostlyNotice(int notice, size_t bytes) {
   return text + "\r\n";
 }
 
-// The longest run CostlyNotice may pass its size by.
+// The most CostlyNotice may pass the size it is asked for by.
 inline constexpr size_t kCostlyNoticeRunBytes = 96;
 
 }  // namespace testsupport

@@ -269,9 +269,10 @@ TEST_F(HostileHosts, SlowOnesHoldOneFetchEachAndDoNotDelayClosing) {
 }
 
 // A notice host that serves 64 KB of one-letter runs, each in a format of
-// its own and every notice in others, fetched every second through a game: the chat keeps what it
-// shows of them within its bound in bytes, so the program holds no more
-// than 30 MB beyond what it held at the deal, and goes on answering.
+// its own and each notice in formats of its own, fetched every second
+// through a game: the chat keeps what it shows of them within its bound in
+// bytes, so the program holds no more than 30 MB beyond what it held at
+// the deal, and goes on answering.
 TEST_F(HostileHosts, NoticesOfFormatsEverySecondKeepTheProgramsMemoryBounded) {
   notices.Serve(kNoticePath, LoopbackHttpServer::Route::Each("text/plain", [](size_t n) {
     constexpr char kNoticeMark[] = "<notify>";
