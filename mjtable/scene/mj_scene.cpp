@@ -252,6 +252,7 @@ void CMJScene::ResetTable() {
   ResetFlowers();
   ResetClock();
   m_bClockRanOut = false;
+  m_bRunOutDuringDeal = false;
   m_bTurnMovedSinceReset = false;
   DrawClock();
   HideDice();

@@ -3,6 +3,7 @@
 // coming back. Each event changes the records and redraws what it touched.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/entity.h"
 #include "mjtable/mj_game_app.h"
@@ -295,4 +296,11 @@ void CMJScene::RefreshAfterResume() {
   }
   UpdateSeatLabels();
   RedrawPart(kRedrawAll);
+  // The table may have told the own seat its time ran out while the deal
+  // was shown (a turn with nothing to claim is told at once): the own
+  // draw or throw is due now, once.
+  if (std::exchange(m_bRunOutDuringDeal, false) && IsHandRunningHere()) {
+    SetClockSeconds(0);
+    OnClockRanOut();
+  }
 }

@@ -28,8 +28,13 @@ void CMJScene::OnClockRanOut() {
 void CMJScene::OnClockTimeout() {
   if (Watching(GetApp())) return;
   ClearOperationButtons(0);
-  // A game runs exactly while the table view's tick timer does.
-  if (!CurrentTickTimerId()) return;
+  // A game runs exactly while the table view's tick timer does. While a
+  // hand's deal is still shown the timer waits for its end, and so does a
+  // time-out the table told meanwhile: its action is taken then.
+  if (!CurrentTickTimerId()) {
+    if (IsHandRunningHere()) m_bRunOutDuringDeal = true;
+    return;
+  }
   CMJGameInfo* info = GetGameInfo();
   const int point = ZQ_GetPointTo();
   if (point == kClockBefore) {

@@ -4,13 +4,17 @@
 // before the hand's result or after it, a while apart. Whichever comes
 // first and however late the other, the result dialog stands with the
 // win's scoring items and every seat's hand lies face up, and it stays so
-// while the player goes on clicking the table.
+// while the player goes on clicking the table. A table that does not wait
+// for the deal to be shown throws, and tells the own seat to draw, while
+// the client still deals: the draw is made when the deal is over, and the
+// win is the player's to declare.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,11 +30,14 @@
 
 namespace {
 
+constexpr uint32_t kDrawRequest = 229000;
 constexpr uint32_t kHuRequest = 229080;
 constexpr int32_t kWinningTile = 53;
 // The table keeps the later of the answer and the result this long.
 constexpr int32_t kGapMs = 1500;
+// As the server program waits for the deal to be shown, and not at all.
 constexpr int32_t kDealShowMs = 4500;
+constexpr int32_t kNoDealWaitMs = 0;
 // A loaded machine and the sanitizers slow the program down: every wait is
 // this many times the program's own start, at least this long.
 constexpr int64_t kPaceFactor = 10;
@@ -94,8 +101,10 @@ std::vector<int> Numbers(const std::string& text) {
 
 struct Order {
   bool answerFirst;
+  int32_t dealShowMs;
   const char* name;
 };
+void PrintTo(const Order& order, std::ostream* out) { *out << order.name; }
 
 class OwnWinByClick : public ::testing::TestWithParam<Order> {
  protected:
@@ -105,9 +114,8 @@ class OwnWinByClick : public ::testing::TestWithParam<Order> {
     gameserver::SeatTable::Settings settings;
     settings.winAnswerFirst = GetParam().answerFirst;
     settings.winAnswerGapMs = kGapMs;
-    // As the server program waits: chair 1's first throw comes once the
-    // deal has been shown.
-    settings.dealShowMs = kDealShowMs;
+    // Chair 1's first throw comes once the deal has been shown, or at once.
+    settings.dealShowMs = GetParam().dealShowMs;
     ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server_, kSelfDrawnHand, settings));
     ASSERT_TRUE(screen_.Started());
     ASSERT_TRUE(screen_.StartWindowManager());
@@ -156,7 +164,10 @@ TEST_P(OwnWinByClick, TheResultDialogStandsWithTheHandsFaceUp) {
   start_ms_ = int64_t(GetTickCount64() - started_);
   ASSERT_TRUE(screen_.Click(start.x(), start.y()));
 
-  // The deal, chair 1's throw, the own draw: the drawn 9p lights 胡.
+  // The deal, chair 1's throw, the own draw: the drawn 9p lights 胡. The
+  // draw is the player's own, not the one the table makes for a seat that
+  // let its time run out (that one offers no win).
+  ASSERT_TRUE(server_.WaitForRequest(kDrawRequest, int(2 * StepMs()))) << "the own seat never drew: " << Report();
   Box hu;
   const std::string drawn = "{\"code\":" + std::to_string(kWinningTile) + ",";
   ASSERT_TRUE(Until(2 * StepMs(), [&](const std::string& r) {
@@ -191,7 +202,9 @@ TEST_P(OwnWinByClick, TheResultDialogStandsWithTheHandsFaceUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, OwnWinByClick,
-                         ::testing::Values(Order{true, "AnswerFirst"}, Order{false, "ResultFirst"}),
+                         ::testing::Values(Order{true, kDealShowMs, "AnswerFirst"},
+                                           Order{false, kDealShowMs, "ResultFirst"},
+                                           Order{true, kNoDealWaitMs, "ThrowDuringTheDeal"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
