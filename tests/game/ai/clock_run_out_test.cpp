@@ -16,6 +16,7 @@
 #include "peers/gameserver/table/table_messages.h"
 #include "tests/game/ai/ai_scene.h"
 #include "tests/mjtable/support/seat_table_fixture.h"
+#include "tests/support/first_draw_wins_hand.h"
 
 namespace ai_test {
 namespace {
@@ -133,27 +134,12 @@ TEST_F(ClockRunOut, TheTablesWordBeforeTheOwnClockDrawsOnce) {
   EXPECT_EQ(scene.GetClockSeconds(), info.GetThrowSeconds() - 1);
 }
 
-// Chair 1 deals and throws; nothing it throws is of use to the own chair,
-// which waits on the 9p alone and draws it (53): the draw completes its
-// hand.
-constexpr const char* kNothingToClaimScript = R"(
-hand
-banker 1
-dice 3 4
-wild 114
-chair 1 72 73 74 75 76 77 78 79 80 81 82 83 108 109
-chair 0 0 1 2 3 4 5 6 7 8 36 45 54 44
-chair 2 9 10 11 12 13 14 15 16 17 110 111 112 113
-chair 3 27 28 29 30 31 32 33 34 35 115 116 117 118
-draws 53 84 85 86 87
-)";
-
 // A throw nobody can claim makes the table tell the next seat at once that
 // its time to claim is over. Told while the own client still shows the
 // deal (its clock not yet ticking), the draw waits for the deal's end and
 // is made then, once: the table's later words do not draw again.
 TEST_F(ClockRunOut, TheTablesWordDuringTheDealDrawsOnceTheDealIsOver) {
-  ASSERT_NO_FATAL_FAILURE(OpenTable(3, kNothingToClaimScript));
+  ASSERT_NO_FATAL_FAILURE(OpenTable(3, testsupport::kFirstDrawWinsScript));
   mj_test::FakeTableView& view = app.frame.View();
   const UINT_PTR ticking = view.tick_id;
   view.tick_id = 0;  // the deal is shown
@@ -170,7 +156,7 @@ TEST_F(ClockRunOut, TheTablesWordDuringTheDealDrawsOnceTheDealIsOver) {
   scene.RefreshAfterResume();
   ASSERT_EQ(Requests(mj_request::kDrawTile), 1) << "the deal's end made no draw";
   ASSERT_TRUE(scene.HasDrawnTile(kMJViewOwn));
-  EXPECT_EQ(Own(0).nCode, 53);
+  EXPECT_EQ(Own(0).nCode, testsupport::kFirstDrawWinningTile);
   EXPECT_TRUE(scene.IsOperationButtonOn(kOfferHu)) << "the drawn tile completes the hand";
   EXPECT_EQ(scene.GetClockSeconds(), info.GetThrowSeconds());
 

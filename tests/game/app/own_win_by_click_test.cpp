@@ -22,6 +22,7 @@
 #include "peers/gameserver/server/game_server.h"
 #include "platform/core/gbk.h"
 #include "platform/core/time.h"
+#include "support/first_draw_wins_hand.h"
 #include "support/piped_program.h"
 #include "support/seat_table_server.h"
 #include "support/temp_folder.h"
@@ -32,7 +33,7 @@ namespace {
 
 constexpr uint32_t kDrawRequest = 229000;
 constexpr uint32_t kHuRequest = 229080;
-constexpr int32_t kWinningTile = 53;
+constexpr int32_t kWinningTile = testsupport::kFirstDrawWinningTile;
 // The table keeps the later of the answer and the result this long.
 constexpr int32_t kGapMs = 1500;
 // As the server program waits for the deal to be shown, and not at all.
@@ -46,20 +47,6 @@ constexpr int64_t kStartWaitMs = 120000;
 constexpr int kChairs = 4;
 constexpr int kHeld = 13;  // tiles of a hand, not counting the last one drawn
 
-// Chair 1 deals and throws first; nothing it holds is of use to the own
-// chair (0), which waits on the 9p alone and draws it (53): the draw
-// completes its hand. No bot can win on what it is dealt or draws.
-constexpr const char* kSelfDrawnHand = R"(
-hand
-banker 1
-dice 3 4
-wild 114
-chair 1 72 73 74 75 76 77 78 79 80 81 82 83 108 109
-chair 0 0 1 2 3 4 5 6 7 8 36 45 54 44
-chair 2 9 10 11 12 13 14 15 16 17 110 111 112 113
-chair 3 27 28 29 30 31 32 33 34 35 115 116 117 118
-draws 53 84 85 86 87
-)";
 
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -116,7 +103,7 @@ class OwnWinByClick : public ::testing::TestWithParam<Order> {
     settings.winAnswerGapMs = kGapMs;
     // Chair 1's first throw comes once the deal has been shown, or at once.
     settings.dealShowMs = GetParam().dealShowMs;
-    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server_, kSelfDrawnHand, settings));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartSeatTableServer(server_, testsupport::kFirstDrawWinsScript, settings));
     ASSERT_TRUE(screen_.Started());
     ASSERT_TRUE(screen_.StartWindowManager());
     report_ = folder_.path() + "/table.json";
