@@ -57,6 +57,7 @@ void CQorvTableScene::OnNewHandData() {
   ResetTable();
   RebuildFlowersFromInfo();
   RefillHandsFromInfo(1);
+  SetDealtRecords();
   ShowEntityById(LabelPlaneEntity(), 0);
   HideClock();
   RedrawPart(kAreaWall);

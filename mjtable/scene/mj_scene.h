@@ -212,6 +212,10 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual uint32_t CurrentTickTimerId();
   int OnGameEvent(EngineEvent event) override;
   virtual void AnimateDeal();
+  // Every seat's hand records as the deal gives them: standing, the
+  // dealer's fourteenth (record 0) among them. Set when the hand's data
+  // comes, so that play before the deal is shown changes dealt records.
+  void SetDealtRecords();
   virtual void OnThrowSound(int view);
   // The end of the deal: each seat's flowers are shown in turn, then the turn begins.
   virtual void ScheduleFlowerReveal();

@@ -99,6 +99,22 @@ uint32_t CMJScene::CurrentTickTimerId() {
   return view ? uint32_t(view->GetTickTimerId()) : 0;
 }
 
+void CMJScene::SetDealtRecords() {
+  const int dealer = CheckedViewOfChair(GetGameInfo()->GetDealerChair());
+  if (dealer < 0) return;
+  const int players = GetPlayerCount() == 3 ? 3 : 4;
+  const int size = std::min(GetHandSize(), kHandRecords);
+  int view = dealer;
+  for (int i = 0; i < players; ++i) {
+    for (int r = dealer == view ? 0 : 1; r < size; ++r) {
+      MJTileRecord* rec = GetTileRecord(kAreaHandStanding, view, r);
+      rec->bVisible = 1;
+      rec->bStanding = 1;
+    }
+    view = ChairAfter(view);
+  }
+}
+
 void CMJScene::AnimateDeal() {
   ComputeWallStart();
   UpdateWall();
@@ -108,15 +124,12 @@ void CMJScene::AnimateDeal() {
     LogLine("错误的游戏数据：庄家座位无效");
     return;
   }
-  const int dealer = view;
+  // A table that does not wait for the deal to be shown may have played
+  // on the dealt hands already (the dealer's throw, a claim): they stay as
+  // that play left them.
+  if (!m_bTurnMovedSinceReset) SetDealtRecords();
   const int players = GetPlayerCount() == 3 ? 3 : 4;
-  const int size = std::min(GetHandSize(), kHandRecords);
   for (int i = 0; i < players; ++i) {
-    for (int r = dealer == view ? 0 : 1; r < size; ++r) {
-      MJTileRecord* rec = GetTileRecord(kAreaHandStanding, view, r);
-      rec->bVisible = 1;
-      rec->bStanding = 1;
-    }
     m_dealViews[view] = view;
     AddDelayApply(kDealStepMs * uint32_t(i), kEventDealSeat, &m_dealViews[view], 0, 0);
     view = ChairAfter(view);

@@ -206,6 +206,7 @@ void CMJScene::OnNewHandData() {
   ResetTable();
   RebuildFlowersFromInfo();
   RefillHandsFromInfo(1);
+  SetDealtRecords();
   if (Entity* plane = Entities().GetEntity(LabelPlaneEntity())) {
     plane->Hide();
     plane->Commit();
