@@ -19,6 +19,7 @@
 #include "peers/gameserver/table/table_script.h"
 #include "platform/core/gbk.h"
 #include "platform/core/time.h"
+#include "support/pace.h"
 #include "support/piped_program.h"
 #include "support/seat_table_server.h"
 #include "support/shot_path.h"
@@ -36,6 +37,12 @@ using qorv_test::kOwnChoiceHand;
 using qorv_test::kOwnTurnHand;
 using qorv_test::kQuickHand;
 using qorv_test::kStartRequest;
+
+// Once its window is up, a program that plays unattended presses start
+// well within this on a quiet machine.
+constexpr uint32_t kStartPressMs = 10000;
+// From its start to its first throw of a hand played unattended.
+constexpr uint32_t kFirstThrowMs = 30000;
 
 constexpr const char* kWeightsIni = "[AI]\r\nweight_Jiang=7\r\nweight_Shun=120\r\n";
 
@@ -144,7 +151,7 @@ TEST_F(QorvProgram, LogsInSitsPlaysAnUnattendedHandAndReportsIt) {
   ASSERT_TRUE(hall->Started());
   ASSERT_TRUE(hall->WaitForLine("sent table information")) << hall->Seen();
   gameserver::Request start;
-  ASSERT_TRUE(server.WaitForRequest(kStartRequest, 10000, &start));
+  ASSERT_TRUE(server.WaitForRequest(kStartRequest, int(testsupport::Pace().Ms(kStartPressMs)), &start));
   ASSERT_GE(start.body.size(), 16u);
   EXPECT_EQ(LoadLe32(start.body.data()), 1001u);
   EXPECT_EQ(LoadLe32(start.body.data() + 12), 0u) << "seated at chair 0";
@@ -184,7 +191,8 @@ TEST_F(QorvProgram, ItsIniDressesTheTableGuidesTheAutomaticPlayAndKeepsWhatTheTa
   auto hall = StartHall({"QORV_AUTOPLAY_HANDS=1", "MJ_MODULE_DIR=" + program.string()});
   ASSERT_TRUE(hall->Started());
   gameserver::Request thrown;
-  ASSERT_TRUE(server.WaitForRequest(kThrowRequest, 30000, &thrown)) << hall->Seen();
+  ASSERT_TRUE(server.WaitForRequest(kThrowRequest, int(testsupport::Pace().Ms(kFirstThrowMs)), &thrown))
+      << hall->Seen();
   ASSERT_GE(thrown.body.size(), kThrownTileAt + 4);
   const int32_t tile = int32_t(LoadLe32(thrown.body.data() + kThrownTileAt));
   EXPECT_TRUE(tile == 8 || tile == 26) << "a 9万, as the ini's weights choose: " << tile;
@@ -305,10 +313,13 @@ TEST_F(QorvProgram, APlayerWhoLeavesAStartedGameEndsItForTheOtherClient) {
   auto first = StartHall({"QORV_AUTOPLAY_HANDS=5"}, 0);
   auto second = StartHall({"QORV_AUTOPLAY_HANDS=5"}, 1);
   ASSERT_TRUE(first->Started() && second->Started());
-  ASSERT_TRUE(server.WaitForRequest(kStartRequest, 10000));
-  ASSERT_TRUE(server.WaitForRequest(kStartRequest, 10000));
-  // Both are seated and started; the first leaves.
+  // Both are seated (each hall hears of its program's window once it is up,
+  // however slow the start) and started; the first leaves.
   ASSERT_TRUE(first->WaitForLine("sent table information")) << first->Seen();
+  ASSERT_TRUE(second->WaitForLine("sent table information")) << second->Seen();
+  const testsupport::Pace pace;
+  ASSERT_TRUE(server.WaitForRequest(kStartRequest, int(pace.Ms(kStartPressMs))));
+  ASSERT_TRUE(server.WaitForRequest(kStartRequest, int(pace.Ms(kStartPressMs))));
   ASSERT_TRUE(first->Say("close"));
   ASSERT_TRUE(first->WaitForLine("client exited with code 0")) << first->Seen();
   gameserver::Request leave;

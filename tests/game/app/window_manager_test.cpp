@@ -533,14 +533,19 @@ TEST_F(QorvOpeningPages, APageTheOpenerFailsOnIsToldApartFromOneNoOpenerIsThereF
     EXPECT_EQ(told(failed.c_str()), failed_before + (c.line == &failed));
     EXPECT_EQ(told(none.c_str()), none_before + (c.line == &none));
   }
-  // The program's daily log keeps what became of each; its standard error
-  // has nothing of it.
+  // The program's daily log keeps what became of each, once the opener has
+  // ended (after it wrote what it was asked); its standard error has
+  // nothing of it.
   std::string logs;
-  for (const auto& entry : std::filesystem::directory_iterator(program_folder()))
-    if (entry.path().extension() == ".log") logs += GbkToUtf8(ReadText(entry.path().string()));
+  const auto logged = [&] {
+    logs.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(program_folder()))
+      if (entry.path().extension() == ".log") logs += GbkToUtf8(ReadText(entry.path().string()));
+    return logs.find("handed to the browser") != std::string::npos;
+  };
+  EXPECT_TRUE(Within(logged)) << logs;
   EXPECT_NE(logs.find("the program that opens web pages failed"), std::string::npos) << logs;
   EXPECT_NE(logs.find("no program here opens web pages"), std::string::npos) << logs;
-  EXPECT_NE(logs.find("handed to the browser"), std::string::npos) << logs;
   EXPECT_EQ(hall_->Seen().find("ShellExecute"), std::string::npos) << hall_->Seen();
 }
 
