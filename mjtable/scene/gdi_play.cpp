@@ -214,15 +214,10 @@ void CMJGdiScene::AnimateDeal() {
     return;
   }
   const int players = GetPlayerCount() == 3 ? 3 : kSeatViews;
-  const int size = std::min(GetHandSize(), kHandRecords);
   CMJGameApp* app = GetApp();
+  SetDealtRecords();
   int view = dealer;
   for (int i = 0; i < players; ++i, view = ChairAfter(view)) {
-    for (int r = view == dealer ? 0 : 1; r < size; ++r) {
-      MJTileRecord* rec = GetTileRecord(kAreaHandStanding, view, r);
-      rec->bVisible = 1;
-      rec->bStanding = 1;
-    }
     UpdateHand(view);
     // The deal's sound paces it; a silent table waits instead.
     if (app && app->IsSilent()) Pause(kDealSeatPauseMs);
