@@ -590,18 +590,23 @@ std::string DescribePlay(CQorvApp& app) {
   } else {
     json.Null();
   }
-  json.Key("face_up");
-  json.Open('[');
-  for (int view = 0; view < kMJChairCount; ++view) {
-    int shown = 0;
-    for (int i = 0; i < scene.GetHandCapacity(); ++i) {
-      const MJTileRecord* r = scene.GetTileRecord(kAreaHandStanding, view, i);
-      const Entity* e = r && r->bVisible ? scene.Entities().GetEntity(scene.TileEntityId(r->nObject)) : nullptr;
-      if (e && e->IsVisible() && r->nFace == kFaceUp) ++shown;
+  // Each seat's hand tiles on the screen: those face up, and those standing.
+  const auto count_shown = [&](const char* key, auto counts) {
+    json.Key(key);
+    json.Open('[');
+    for (int view = 0; view < kMJChairCount; ++view) {
+      int shown = 0;
+      for (int i = 0; i < scene.GetHandCapacity(); ++i) {
+        const MJTileRecord* r = scene.GetTileRecord(kAreaHandStanding, view, i);
+        const Entity* e = r && r->bVisible ? scene.Entities().GetEntity(scene.TileEntityId(r->nObject)) : nullptr;
+        if (e && e->IsVisible() && counts(*r)) ++shown;
+      }
+      json.Number(shown);
     }
-    json.Number(shown);
-  }
-  json.Close(']');
+    json.Close(']');
+  };
+  count_shown("face_up", [](const MJTileRecord& r) { return r.nFace == kFaceUp; });
+  count_shown("standing", [](const MJTileRecord& r) { return r.bStanding != 0; });
 
   json.Close('}');
   return json.text();

@@ -45,7 +45,8 @@ constexpr int64_t kPaceFactor = 10;
 constexpr int64_t kLeastWaitMs = 5000;
 constexpr int64_t kStartWaitMs = 120000;
 constexpr int kChairs = 4;
-constexpr int kHeld = 13;  // tiles of a hand, not counting the last one drawn
+constexpr int kHeld = 13;
+constexpr int kOwnView = 3;  // the others are the views before it  // tiles of a hand, not counting the last one drawn
 
 
 struct Box {
@@ -160,6 +161,11 @@ TEST_P(OwnWinByClick, TheResultDialogStandsWithTheHandsFaceUp) {
   ASSERT_TRUE(Until(2 * StepMs(), [&](const std::string& r) {
     return r.find(drawn) != std::string::npos && RectAfter(After(After(r, "offers"), "4"), hu);
   })) << "胡 never lit for the drawn tile: " << Report();
+  // The other seats show the thirteen tiles each holds: the dealer's
+  // fourteenth went with its throw, however early that came.
+  const std::vector<int> standing = Numbers(After(Report(), "standing"));
+  ASSERT_EQ(standing.size(), size_t(kChairs)) << Report();
+  for (int view = 0; view < kOwnView; ++view) EXPECT_EQ(standing[size_t(view)], kHeld) << "view " << view;
   ASSERT_TRUE(screen_.Click(hu.x(), hu.y()));
   ASSERT_TRUE(server_.WaitForRequest(kHuRequest, int(StepMs()))) << "the click declared no win";
 
@@ -185,7 +191,7 @@ TEST_P(OwnWinByClick, TheResultDialogStandsWithTheHandsFaceUp) {
   ASSERT_EQ(face_up.size(), size_t(kChairs)) << report;
   for (int view = 0; view < kChairs; ++view)
     EXPECT_GE(face_up[size_t(view)], kHeld) << "the hand of view " << view << " is not shown: " << report;
-  EXPECT_GT(face_up[3], kHeld) << "the winning tile is not laid beside the own hand: " << report;
+  EXPECT_GT(face_up[kOwnView], kHeld) << "the winning tile is not laid beside the own hand: " << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, OwnWinByClick,
