@@ -45,9 +45,8 @@ constexpr int64_t kPaceFactor = 10;
 constexpr int64_t kLeastWaitMs = 5000;
 constexpr int64_t kStartWaitMs = 120000;
 constexpr int kChairs = 4;
-constexpr int kHeld = 13;
-constexpr int kOwnView = 3;  // the others are the views before it  // tiles of a hand, not counting the last one drawn
-
+constexpr int kHeld = 13;     // tiles of a hand, not counting the last one drawn
+constexpr int kOwnView = 3;  // the other seats' views come before it
 
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
