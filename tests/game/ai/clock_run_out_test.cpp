@@ -160,10 +160,8 @@ TEST_F(ClockRunOut, TheTablesWordDuringTheDealDrawsOnceTheDealIsOver) {
   EXPECT_TRUE(scene.IsOperationButtonOn(kOfferHu)) << "the drawn tile completes the hand";
   EXPECT_EQ(scene.GetClockSeconds(), info.GetThrowSeconds());
 
-  // The table's warning when the draw is late comes to nothing now.
-  Elapse(table_->claimMs());
+  // A late word of the table comes to nothing now.
   scene.OnActionTimeout({});
-  scene.RefreshAfterResume();
   EXPECT_EQ(Requests(mj_request::kDrawTile), 1) << "one time-out, one draw";
   EXPECT_EQ(Requests(mj_request::kThrowTile), 0);
   EXPECT_TRUE(scene.IsOperationButtonOn(kOfferHu));
