@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/support/qorv_scene_fixture.h"
+#include "tests/mjtable/support/hand_counts.h"
 
 namespace qorv_test {
 namespace {
@@ -15,15 +16,7 @@ constexpr int kDealtToOthers = 13;
 class PlayBeforeTheDeal : public QorvSceneTest {
  protected:
   void SetUp() override { Open({1024, 768}); }
-
-  int StandingShown(int view) {
-    int n = 0;
-    for (int i = 0; i < scene.GetHandCapacity(); ++i) {
-      const MJTileRecord& r = *scene.GetTileRecord(kAreaHandStanding, view, i);
-      n += r.bVisible && r.bStanding;
-    }
-    return n;
-  }
+  int StandingShown(int view) { return mj_test::StandingTiles(scene, view); }
 };
 
 TEST_F(PlayBeforeTheDeal, TheDealersThrowDuringTheDiceLeavesItThirteenTiles) {

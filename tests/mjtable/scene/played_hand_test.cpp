@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "tests/mjtable/support/art_scene.h"
+#include "tests/mjtable/support/hand_counts.h"
 
 namespace mj_test {
 namespace {
@@ -73,22 +74,8 @@ class PlayedHand : public ArtSceneTest {
     m.nReplacement = 100;
     return m;
   }
-  int Standing(int view) {
-    int n = 0;
-    for (int i = 0; i < scene.GetHandCapacity(); ++i) {
-      const MJTileRecord& r = *scene.GetTileRecord(kAreaHandStanding, view, i);
-      n += r.bVisible && r.bStanding;
-    }
-    return n;
-  }
-  int Laid(int view) {
-    int n = 0;
-    for (int i = 0; i < scene.GetHandCapacity(); ++i) {
-      const MJTileRecord& r = *scene.GetTileRecord(kAreaHandStanding, view, i);
-      n += r.bVisible && !r.bStanding;
-    }
-    return n;
-  }
+  int Standing(int view) { return mj_test::StandingTiles(scene, view); }
+  int Laid(int view) { return mj_test::LaidTiles(scene, view); }
 };
 
 TEST_F(PlayedHand, EverySeatMeldsAndTheWallShrinksFromBothEnds) {

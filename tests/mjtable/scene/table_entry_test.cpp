@@ -5,6 +5,7 @@
 
 #include "engine/core/control.h"
 #include "tests/mjtable/support/art_scene.h"
+#include "tests/mjtable/support/hand_counts.h"
 
 namespace mj_test {
 namespace {
@@ -28,14 +29,7 @@ class TableEntry : public ArtSceneTest {
     const Entity* e = c ? scene.Entities().GetEntity(c->GetEntityId()) : nullptr;
     return e && e->IsVisible();
   }
-  int OwnStanding() {
-    int n = 0;
-    for (int i = 0; i < scene.GetHandCapacity(); ++i) {
-      const MJTileRecord& r = *scene.GetTileRecord(kAreaHandStanding, kMJViewOwn, i);
-      n += r.bVisible && r.bStanding;
-    }
-    return n;
-  }
+  int OwnStanding() { return mj_test::StandingTiles(scene, kMJViewOwn); }
 };
 
 TEST_F(TableEntry, APlayerBackInARunningHandSeesItRebuilt) {

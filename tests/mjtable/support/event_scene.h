@@ -23,6 +23,7 @@
 #include "platform/media/mmsystem.h"
 #include "platform/media/sound_library.h"
 #include "tests/mjtable/support/art_scene.h"
+#include "tests/mjtable/support/hand_counts.h"
 #include "tests/mjtable/support/seated_scene.h"
 #include "tests/platform/media/sound_fixture.h"
 
@@ -145,11 +146,7 @@ class EventSceneTest : public ::testing::Test {
   MJTileRecord& Hand(int view, int i) { return *scene.GetTileRecord(kAreaHandStanding, view, i); }
   MJTileRecord& Mark(int view) { return *scene.GetTileRecord(kAreaThrownMark, view, 0); }
   // Standing visible records of a seat.
-  int Standing(int view) {
-    int n = 0;
-    for (int i = 0; i < scene.GetHandCapacity(); ++i) n += Hand(view, i).bVisible && Hand(view, i).bStanding;
-    return n;
-  }
+  int Standing(int view) { return StandingTiles(scene, view); }
   // Thirteen tiles at every seat; the own ones known, the others not.
   void DealAll(const std::vector<int32_t>& own) {
     for (int v = 0; v < 4; ++v)
