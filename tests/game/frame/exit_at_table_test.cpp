@@ -30,6 +30,7 @@
 #include "support/process_counts.h"
 #include "support/shot_path.h"
 #include "support/source_tree.h"
+#include "support/window_link_counts.h"
 #include "tests/game/dialogs/dialog_fixture.h"
 #include "tests/game/support/qorv_test_app.h"
 #include "tests/game/support/server_messages.h"
@@ -363,14 +364,14 @@ TEST_F(ExitAtTable, OnePlayersFloodOfRequestsKeepsOneVoteAndCostsNoDescriptorOrT
   HWND first = app.vote_popup;
   ASSERT_NE(first, nullptr);
   afx_test::Pump();
-  const size_t fds = testsupport::OpenDescriptors();
+  const size_t fds = testsupport::OpenDescriptorsBesidesWindowCalls();
   const size_t threads = testsupport::Threads();
   for (int i = 1; i < 600; ++i) app.Router().Dispatch(400006, ask);
   afx_test::Pump();
   EXPECT_EQ(app.votes_shown, 1) << "one vote per requester while it is open";
   EXPECT_TRUE(::IsWindow(first));
   // Nothing new runs meanwhile: counts may only fall.
-  EXPECT_LE(testsupport::OpenDescriptors(), fds);
+  EXPECT_LE(testsupport::OpenDescriptorsBesidesWindowCalls(), fds);
   EXPECT_LE(testsupport::Threads(), threads);
   EXPECT_TRUE(::IsWindow(frame_window)) << "the player is still at the table";
   // Another player's request is a vote of its own.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/process_counts.h"
+#include "support/window_link_counts.h"
 #include "support/piped_program.h"
 
 namespace {
@@ -136,15 +137,16 @@ TEST(WindowLinkEndpoint, WindowsCostNoDescriptorOrThreadOfTheirOwn) {
   const uint32_t first = (HandleBlock() << 16) | 0xE000;
   auto one = Endpoint::Open(first, [](const Request&) { return Answer{}; });
   ASSERT_TRUE(one);
-  const size_t fds = testsupport::OpenDescriptors();
+  const size_t fds = testsupport::OpenDescriptorsBesidesWindowCalls();
   const size_t threads = testsupport::Threads();
   std::vector<std::unique_ptr<Endpoint>> many;
   for (uint32_t i = 1; i <= 600; ++i) {
     many.push_back(Endpoint::Open(first + i, [](const Request&) { return Answer{}; }));
     ASSERT_TRUE(many.back()) << i;
   }
-  // Calls of earlier tests may still be winding down: counts only fall.
-  EXPECT_LE(testsupport::OpenDescriptors(), fds);
+  // Calls of earlier tests may still be winding down: counts only fall;
+  // other processes' calls to this one hold a descriptor while answered.
+  EXPECT_LE(testsupport::OpenDescriptorsBesidesWindowCalls(), fds);
   EXPECT_LE(testsupport::Threads(), threads);
   // Another process looking for a window by name lists the endpoints and
   // asks each window what it is, as every test process here does: that is
