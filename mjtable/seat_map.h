@@ -57,6 +57,9 @@ class CMJSeatMap {
   int OwnChair() const;
   // The player count as a divisor: a count that is not positive counts as four.
   int ChairModulus() const { return m_nPlayerCount > 0 ? m_nPlayerCount : 4; }
+  // The seats a hand is dealt to, counted from the dealer: three at a
+  // table of three, else all four.
+  int SeatsDealt() const { return m_nPlayerCount == 3 ? 3 : 4; }
 
  private:
   CMJGameApp* m_pApp = nullptr;

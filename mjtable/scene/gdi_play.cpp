@@ -213,7 +213,7 @@ void CMJGdiScene::AnimateDeal() {
     LogLine("错误的游戏数据：庄家座位无效");
     return;
   }
-  const int players = GetPlayerCount() == 3 ? 3 : kSeatViews;
+  const int players = SeatsDealt();
   CMJGameApp* app = GetApp();
   SetDealtRecords();
   int view = dealer;

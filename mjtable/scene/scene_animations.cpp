@@ -102,7 +102,7 @@ uint32_t CMJScene::CurrentTickTimerId() {
 void CMJScene::SetDealtRecords() {
   const int dealer = CheckedViewOfChair(GetGameInfo()->GetDealerChair());
   if (dealer < 0) return;
-  const int players = GetPlayerCount() == 3 ? 3 : 4;
+  const int players = SeatsDealt();
   const int size = std::min(GetHandSize(), kHandRecords);
   int view = dealer;
   for (int i = 0; i < players; ++i) {
@@ -128,7 +128,7 @@ void CMJScene::AnimateDeal() {
   // on the dealt hands already (the dealer's throw, a claim): they stay as
   // that play left them.
   if (!m_bTurnMovedSinceReset) SetDealtRecords();
-  const int players = GetPlayerCount() == 3 ? 3 : 4;
+  const int players = SeatsDealt();
   for (int i = 0; i < players; ++i) {
     m_dealViews[view] = view;
     AddDelayApply(kDealStepMs * uint32_t(i), kEventDealSeat, &m_dealViews[view], 0, 0);

@@ -72,7 +72,7 @@ void CMJScene::OnTableTimer(uint32_t id) {
 }
 
 void CMJScene::ScheduleFlowerReveal() {
-  const int players = GetPlayerCount() == 3 ? 3 : kMJChairCount;
+  const int players = SeatsDealt();
   int view = CheckedViewOfChair(GetGameInfo()->GetDealerChair());
   if (view < 0) {
     LogLine("错误的游戏数据：庄家座位无效");
