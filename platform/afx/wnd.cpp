@@ -327,7 +327,8 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* re
     row = AfxFindMessageEntry(GetMessageMap(), WM_REFLECT_BASE + WM_COMMAND, HIWORD(wparam), 0);
     if (!row) return FALSE;
     row->pfn(this, wparam, lparam, result);
-    // The parent still hears of the click, as the Parts' buttons expect.
+    // The parent still hears of the click: a skin button keeps its own
+    // check on it, and the dialog that holds the button acts on it.
     return FALSE;
   }
   if (message == WM_NOTIFY) {

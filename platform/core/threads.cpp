@@ -137,7 +137,8 @@ void RunThreadExitHooks() {
 
 }  // namespace plat
 
-// Stack sizes are left to the system: no Part depends on them.
+// Stack sizes are left to the system's default, which is ample for every
+// thread the program starts.
 uintptr_t _beginthreadex(void*, unsigned, unsigned (*start_address)(void*), void* argument,
                          unsigned init_flag, unsigned* thread_id) {
   if (!start_address) {
