@@ -714,7 +714,7 @@ TEST(SeatTableOfBots, SameSeedSameHands) {
 namespace {
 
 // A room with its own seconds: the clients' clocks get them with the hand,
-// and the table waits for its clients that long, its grace half as long.
+// and the table waits for its clients that long, its grace half a claim window.
 TEST_F(ScriptedTable, ARoomsSecondsReachTheClientsAndSetTheTablesWaits) {
   ASSERT_NO_FATAL_FAILURE(Open(0, kScript, 3, 2));
   EXPECT_EQ(table_->turnMs(), 3000);
