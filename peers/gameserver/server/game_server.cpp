@@ -285,7 +285,7 @@ void GameServer::RefuseOne() {
   const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd >= 0) close(fd);
   Log("out of descriptors: a connection refused");
-  DropOldestUnentered();
+  DropUnentered();
   SettleChanged();
   spare_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
@@ -293,15 +293,15 @@ void GameServer::RefuseOne() {
 void GameServer::MakeRoom() {
   // A quarter of the places is kept for connections that entered.
   const size_t share = size_t(std::max(1, max_sessions_ - max_sessions_ / 4));
-  while (!unentered_.empty() && unentered_.size() >= share) DropOldestUnentered();
+  while (!unentered_.empty() && unentered_.size() >= share) DropUnentered();
 }
 
-void GameServer::DropOldestUnentered() {
-  if (unentered_.empty()) return;
-  const int oldest = *unentered_.begin();
-  unentered_.erase(unentered_.begin());
-  if (Session* session = FindSession(oldest)) {
-    Log("session " + std::to_string(oldest) + ": has not entered, dropped for a newcomer");
+void GameServer::DropUnentered() {
+  const int id = unentered_.NextToGo();
+  if (id < 0) return;
+  unentered_.Remove(id);
+  if (Session* session = FindSession(id)) {
+    Log("session " + std::to_string(id) + ": has not entered, dropped for a newcomer");
     session->Close();
   }
 }
@@ -319,7 +319,7 @@ void GameServer::TakeConnection(int fd, uint32_t address) {
   auto session = std::make_unique<Session>(fd, id, address, limits_, log_,
                                            [this](int changed) { changed_sessions_.push_back(changed); });
   sessions_.emplace(id, Entry{std::move(session), false, false});
-  unentered_.insert(id);
+  unentered_.Add(id, address);
   Watch(epoll_, fd, EPOLLIN | EPOLLRDHUP, uint64_t(id));
   const auto now = Clock::now();
   hello_deadlines_.emplace_back(now + std::chrono::milliseconds(limits_.helloDeadlineMs), id);
@@ -443,7 +443,7 @@ void GameServer::Farewell(int id) {
   auto it = sessions_.find(id);
   if (it == sessions_.end() || it->second.farewelled) return;
   it->second.farewelled = true;
-  unentered_.erase(id);
+  unentered_.Remove(id);
   for (auto& module : modules_) module->OnSessionClosed(*it->second.session);
 }
 
@@ -480,7 +480,7 @@ void GameServer::Enter(Session& session, const Request& request) {
   }
   if (platform_.AnswerEnter(session, request, admission.body) != code::kEntered) return;
   session.SetEntered(*who);
-  unentered_.erase(session.id());
+  unentered_.Remove(session.id());
   Log("session " + std::to_string(session.id()) + ": entered as " + user + ", chair " + std::to_string(who->chair) +
       (who->watching ? ", watching" : ""));
   if (replaced) {

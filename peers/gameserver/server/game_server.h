@@ -11,9 +11,9 @@
 // else under his id is refused), the modules say whether the place asked
 // for is to be had, and a refusal is a reply with the code whose text the
 // client shows. A connection that does not enter in time is dropped, and
-// when connections crowd the descriptors the oldest that has not entered
-// makes way for a newcomer, so that idle connections never keep a player
-// out. A session leaves nothing behind when it ends (the heap it
+// when connections crowd the descriptors one that has not entered makes
+// way for a newcomer, the oldest of the address that holds the most of them,
+// so that idle connections never keep a player out. A session leaves nothing behind when it ends (the heap it
 // took is given back once the loop is idle); what tests look at afterwards (the
 // last requests and hellos) is a journal of bounded length.
 #pragma once
@@ -24,7 +24,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -37,6 +36,7 @@
 #include "peers/gameserver/server/protocol.h"
 #include "peers/gameserver/server/server_limits.h"
 #include "peers/gameserver/server/session.h"
+#include "peers/gameserver/server/unentered_connections.h"
 
 namespace gameserver {
 
@@ -101,10 +101,10 @@ class GameServer {
   // A connection accepted from `address` (IPv4, host order): kept, or
   // refused when every place is taken.
   void TakeConnection(int fd, uint32_t address);
-  // The oldest connections that have not entered go while those would
-  // take more than their share of the places.
+  // Connections that have not entered go while those would take more
+  // than their share of the places.
   void MakeRoom();
-  void DropOldestUnentered();
+  void DropUnentered();
   // Accepts and closes at once: out of descriptors, the connection is told
   // so rather than left waiting in the backlog.
   void RefuseOne();
@@ -137,7 +137,7 @@ class GameServer {
   std::atomic<bool> running_{false};
   std::unordered_map<int, Entry> sessions_;
   Deadlines hello_deadlines_, enter_deadlines_, spoken_enter_deadlines_;
-  std::set<int> unentered_;  // ids of the open sessions that have not entered, oldest first
+  UnenteredConnections unentered_;  // the open sessions that have not entered
   Clock::time_point next_sweep_{};
   std::vector<int> changed_sessions_;
   std::vector<int> backlogged_;  // sessions owed another turn

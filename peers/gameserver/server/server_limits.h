@@ -30,8 +30,8 @@ struct ServerLimits {
   size_t requestCapBytes = 128u * 1024;
   // Connections the server keeps at most; 0: as many as the descriptors
   // left when it starts allow. A quarter of them is kept for connections
-  // that entered: when those that have not would take more, the oldest of
-  // them is closed for the newcomer.
+  // that entered: when those that have not would take more, one of them is
+  // closed for the newcomer, the oldest of the address that holds the most.
   int maxSessions = 0;
 };
 

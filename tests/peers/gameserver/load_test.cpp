@@ -297,6 +297,33 @@ TEST(ServerUnderLoad, IdleConnectionsMakeWayForANewcomer) {
   EXPECT_LE(server.OpenSessions(), 20);
 }
 
+// A stream of connections from one address that greet, ask one thing and
+// never enter makes way for itself: a client from another address that is
+// on its way in (its version checked, its window opening) still enters,
+// however many came after it.
+TEST(ServerUnderLoad, ConnectionsThatNeverEnterMakeWayForOneAnotherNotForAClientOnItsWay) {
+  constexpr uint32_t kChurnAddress = INADDR_LOOPBACK + 1;  // 127.0.0.2
+  constexpr int kChurn = 200;
+  ServerLimits limits;
+  limits.maxSessions = 20;
+  GameServer server({}, limits);
+  ASSERT_TRUE(server.Start(0));
+  RawClient on_its_way(server.port());
+  on_its_way.Hello(21, kGreeting);
+  ASSERT_TRUE(Answers(on_its_way));
+  std::vector<std::unique_ptr<RawClient>> churn;
+  for (int i = 0; i < kChurn; ++i) {
+    churn.push_back(std::make_unique<RawClient>(server.port(), kChurnAddress));
+    ASSERT_TRUE(churn.back()->connected()) << i;
+    churn.back()->Hello(21, kGreeting);
+    ASSERT_TRUE(Answers(*churn.back())) << "connection " << i << " of the stream";
+  }
+  EXPECT_TRUE(Enters(on_its_way, 7001)) << "the client on its way in was dropped for the stream";
+  EXPECT_TRUE(churn.front()->ClosedByServer()) << "the stream's oldest stays";
+  EXPECT_TRUE(Answers(*churn.back()));
+  EXPECT_LE(server.OpenSessions(), 20);
+}
+
 // A client that reads, only later than the server writes: 24 MB wait for
 // it at once, and it takes them all.
 TEST(ServerUnderLoad, AClientThatReadsLateKeepsItsConnection) {

@@ -48,13 +48,17 @@ struct Reply {
 
 class RawClient {
  public:
-  explicit RawClient(int port) {
+  // Connected from `from` (a loopback address, host order): every address
+  // of 127.0.0.0/8 reaches the server's.
+  explicit RawClient(int port, uint32_t from = INADDR_LOOPBACK) {
     socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in a{};
     a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(from);
+    const bool bound = from == INADDR_LOOPBACK || bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(uint16_t(port));
-    connected_ = connect(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    connected_ = bound && connect(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   }
   ~RawClient() { closesocket(socket_); }
   bool connected() const { return connected_; }
