@@ -11,11 +11,15 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/face_choice.h"
 #include "platform/gdi/font_engine.h"
+#include "platform/gdi/font_faces.h"
+#include FT_SYNTHESIS_H
 #include "platform/gdi/surface_fixture.h"
 
 namespace {
@@ -193,9 +197,29 @@ TEST(TextPictures, RenderedGlyphsStayWithinTheirBudget) {
   }
 }
 
-// Measuring reads the face's metrics without rendering, and finds what
-// drawing moves the pen by, in every style.
-TEST(TextPictures, AdvancesAreTheDrawnGlyphsAdvances) {
+// What FreeType's own loaded glyph moves the pen by, rounded to whole
+// pixels as drawing rounds it: the glyph of the face a "宋体" request lands
+// on, loaded at the font's size with the light hinting text is drawn with,
+// and emboldened as a bold font on a regular face is.
+int LoadedAdvance(const gdi::RealizedFont& font, char32_t ch) {
+  std::lock_guard<std::mutex> lock(gdi::FontEngineLock());
+  const LOGFONT& log = font.log();
+  const gdi::FaceChoice choice = gdi::ChooseFace(reinterpret_cast<const char*>(u8"宋体"), true,
+                                                 FcWeightFromOpenType(int(log.lfWeight)), log.lfItalic != 0);
+  EXPECT_TRUE(choice.has_cjk) << choice.family << ": its characters would come from another face";
+  FT_Face face = gdi::SharedFace(choice.file, choice.index);
+  if (!face) return -1;
+  gdi::FaceSize size(face, font.em(), 0);
+  FT_Face sized = size.Activate();
+  if (FT_Load_Glyph(sized, FT_Get_Char_Index(sized, FT_ULong(ch)), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0)
+    return -1;
+  if (log.lfWeight >= FW_SEMIBOLD && choice.weight < FC_WEIGHT_DEMIBOLD) FT_GlyphSlot_Embolden(sized->glyph);
+  return int((sized->glyph->advance.x + 32) >> 6);
+}
+
+// Measuring reads the face's metrics without loading the glyphs; the pen
+// moves by what FreeType's loaded glyph advances, in every style.
+TEST(TextPictures, AdvancesAreTheLoadedGlyphsAdvances) {
   for (int weight : {FW_NORMAL, FW_BOLD}) {
     for (BYTE italic : {0, 1}) {
       for (LONG height : {-12, -37, -300}) {
@@ -208,7 +232,8 @@ TEST(TextPictures, AdvancesAreTheDrawnGlyphsAdvances) {
         auto font = gdi::RealizedFont::For(log);
         for (char32_t ch : std::u32string(U"aWi. 1麻将한\U0010FFFF")) {
           const int measured = font->Advance(ch);
-          EXPECT_EQ(measured, font->GlyphOf(ch)->advance) << height << " " << weight << " " << uint32_t(ch);
+          EXPECT_EQ(measured, LoadedAdvance(*font, ch)) << height << " " << weight << " " << uint32_t(ch);
+          EXPECT_EQ(font->GlyphOf(ch)->advance, measured) << height << " " << weight << " " << uint32_t(ch);
           EXPECT_GT(measured, 0) << height << " " << uint32_t(ch);
         }
       }
