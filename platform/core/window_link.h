@@ -120,6 +120,9 @@ class Endpoint {
   // still being written.
   using Handler = std::function<Answer(const Request&)>;
   static constexpr uint32_t kExitGraceMs = 1000;
+  // The name of a thread that answers calls (as the system shows it), so
+  // that what other processes' calls cost can be told apart.
+  static constexpr char kCallThreadName[] = "window call";
   // Null when the window is served already, is not of this process's
   // block, or the process's endpoint cannot be made.
   static std::unique_ptr<Endpoint> Open(uint32_t window, Handler handler);

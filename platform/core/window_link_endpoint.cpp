@@ -8,6 +8,7 @@
 // written are bounded in number and in bytes: when all places are taken,
 // the connection that has been silent longest makes way.
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -199,6 +200,7 @@ void Wake(Service& service) {
 
 // A handler thread: answers its job and the jobs that wait after it.
 void Handle(Job job, bool slow) {
+  pthread_setname_np(pthread_self(), Endpoint::kCallThreadName);
   Service& service = TheService();
   for (;;) {
     Answer answer = Dispatch(job.request);

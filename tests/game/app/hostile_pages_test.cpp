@@ -46,12 +46,14 @@ constexpr int kSlowHostByteMs = 1000;
 constexpr ULONGLONG kSlowWatchMs = 5000;
 constexpr uint32_t kSlowWatchEveryMs = 500;
 // The page's fetch and one notice download, each on a thread of its own.
+// Threads that answer calls to the program's windows are not counted: the
+// probes are such calls, and so are other processes' looks for a window.
 constexpr size_t kSlowHostThreads = 2;
-// Once both slow hosts were asked, their sockets are open: more would be
-// downloads piling up. Sockets are counted, not all descriptors: the
-// program opens files as it plays (pictures, sounds, its log) whenever it
-// will, and the hall's probe comes on a link connection of its own.
-constexpr size_t kProbeSockets = 1;
+// Once both slow hosts were asked, their connections are open: more would
+// be downloads piling up. Network connections are counted, not all
+// descriptors: the program opens files as it plays (pictures, sounds, its
+// log) whenever it will, and calls to its windows, the probes' and other
+// processes', each hold a local socket while they are answered.
 // The most a notice may have, as the program takes it, and what the chat
 // may add to the program's memory over a game however they are formatted.
 constexpr size_t kNoticeBytes = 64 * 1024;
@@ -108,7 +110,7 @@ class HostileHosts : public ::testing::Test {
     window = uint32_t(std::stoul(seen.substr(at + 12)));
     ASSERT_TRUE(Probe("the deal"));
     start_kb = testsupport::ResidentKb(pid);
-    start_threads = testsupport::Threads(pid);
+    start_threads = testsupport::ThreadsBesidesWindowCalls(pid);
     start_descriptors = testsupport::OpenDescriptors(pid);
     ASSERT_GT(start_kb, 0);
     peak_resets = testsupport::ResetPeakResident(pid);
@@ -144,7 +146,8 @@ class HostileHosts : public ::testing::Test {
   // figures go to the output beside the bounds.
   void CloseAndReport(const std::string& what, long slack_kb = kRssSlackKb) {
     const long peak = PeakKb();
-    const size_t threads = testsupport::Threads(pid), descriptors = testsupport::OpenDescriptors(pid);
+    const size_t threads = testsupport::ThreadsBesidesWindowCalls(pid),
+                 descriptors = testsupport::OpenDescriptors(pid);
     const ULONGLONG asked = GetTickCount64();
     const bool told = hall->Say("close");
     const bool exited = told && hall->WaitForLine("client exited with code");
@@ -250,21 +253,21 @@ TEST_F(HostileHosts, SlowOnesHoldOneFetchEachAndDoNotDelayClosing) {
   ASSERT_NO_FATAL_FAILURE(StartProgram({"--notice-interval", "1"}));
   ASSERT_TRUE(adverts.WaitForRequests(1, int(pace.Ms(kHallWaitMs))));
   ASSERT_TRUE(notices.WaitForRequests(1, int(pace.Ms(kHallWaitMs))));
-  const size_t asked_sockets = testsupport::OpenSockets(pid);
+  const size_t asked_sockets = testsupport::OpenNetworkSockets(pid);
   size_t most_threads = 0, most_sockets = 0;
   // Watched for some ticks of the notice timer: the threads and sockets
   // of downloads that pile up would show here.
   for (const ULONGLONG end = GetTickCount64() + kSlowWatchMs; GetTickCount64() < end;) {
     ASSERT_TRUE(Probe("a tick of the slow hosts"));
-    most_threads = std::max(most_threads, testsupport::Threads(pid));
-    most_sockets = std::max(most_sockets, testsupport::OpenSockets(pid));
+    most_threads = std::max(most_threads, testsupport::ThreadsBesidesWindowCalls(pid));
+    most_sockets = std::max(most_sockets, testsupport::OpenNetworkSockets(pid));
     PeakKb();
     hall->ReadFor(kSlowWatchEveryMs);
   }
-  std::printf("slow hosts: at most %zu threads (%zu before) and %zu sockets (%zu once both were asked)\n",
+  std::printf("slow hosts: at most %zu threads (%zu before) and %zu connections (%zu once both were asked)\n",
               most_threads, start_threads, most_sockets, asked_sockets);
   EXPECT_LE(most_threads, start_threads + kSlowHostThreads);
-  EXPECT_LE(most_sockets, asked_sockets + kProbeSockets);
+  EXPECT_LE(most_sockets, asked_sockets);
   ASSERT_NO_FATAL_FAILURE(CloseAndReport("slow hosts"));
 }
 
