@@ -1,11 +1,16 @@
 #include "platform/web/layout_budget.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "browser_host_fixture.h"
+#include "platform/core/time.h"
 #include "platform/web/html_browser.h"
+#include "platform/web/page_document.h"
 #include "support/loopback_http_server.h"
 #include "support/pace.h"
 #include "tests/platform/web/layout_pages.h"
@@ -16,6 +21,24 @@ constexpr int kPaneWidth = 240;
 constexpr int kPaneHeight = 300;
 // A page's refusal comes within this on a quiet machine in the plain build.
 constexpr uint32_t kRefusalWaitMs = 10000;
+// A call of the user-interface thread into a page takes at most this of
+// the thread's time, whatever the page: its budget's 85 ms, and what giving
+// the page up and drawing the notice take. The thread's own time, since a
+// busy machine lengthens the call by the wall, not by this. A sanitizer's
+// build widens the budget's clock ten times and leaves the decision to its
+// units: the figure is the plain build's.
+constexpr double kInterfaceCallMs = 120;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kTimesTheInterface = false;
+#else
+constexpr bool kTimesTheInterface = true;
+#endif
+
+double ThreadMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 TEST(LayoutBudget, StopsACallPastItsWorkAndStartsEachCallAfresh) {
   web::LayoutBudget budget(web::LayoutLimits{.max_work = 1000, .max_cpu_ms = 60000, .build_factor = 3});
@@ -46,6 +69,41 @@ TEST(LayoutBudget, StopsACallPastItsTimeWhateverItsUnits) {
   EXPECT_TRUE(stopped.ends_with(" ms")) << stopped;  // its time, not its work
 }
 
+// A build its owner leaves (the program closing, another page coming)
+// stops soon, however much of its budget is left; one nobody leaves runs on.
+TEST(LayoutBudget, ABuildLeftBeforeItIsDoneStopsSoon) {
+  constexpr uint32_t kQuietStopMs = 100;
+  // Budgets that let the pages run for far longer than the test waits.
+  const web::LayoutLimits lasting{
+      .max_work = UINT64_MAX / 4, .max_cpu_ms = 20000, .build_factor = 1, .max_build_ms = 20000};
+  const std::string ordinary = layout_pages::Ordinary().front().html;
+  const std::string endless = layout_pages::Hostile().front().html;
+  std::string reason;
+  std::atomic<bool> stop{false};
+  auto build = [&](const std::string& page) {
+    return web::PageDocument::Build(page, "http://127.0.0.1/", {}, kPaneWidth, kPaneHeight, lasting, &reason, &stop);
+  };
+  EXPECT_TRUE(build(ordinary)) << reason;
+  // Left before it began, it stops at once.
+  stop = true;
+  EXPECT_FALSE(build(ordinary));
+  EXPECT_EQ(reason, "it was left before it was done");
+  // Left while it lays out a page that would take hours.
+  stop = false;
+  std::atomic<ULONGLONG> left_at{0};
+  std::thread leaver([&] {
+    Sleep(200);  // into the page's layout; were it earlier, the build stops at once all the same
+    left_at = GetTickCount64();
+    stop = true;
+  });
+  const bool built = bool(build(endless));
+  const ULONGLONG stopped_at = GetTickCount64();
+  leaver.join();
+  EXPECT_FALSE(built);
+  EXPECT_EQ(reason, "it was left before it was done");
+  EXPECT_LE(stopped_at - left_at, testsupport::Pace().Ms(kQuietStopMs));
+}
+
 class LayoutBudgetBrowser : public ::testing::Test {
  protected:
   void SetUp() override { browser_.Resize(kPaneWidth, kPaneHeight); }
@@ -72,8 +130,15 @@ TEST_F(LayoutBudgetBrowser, PagesThatDriveLayoutPastItsBudgetAreRefused) {
     ASSERT_TRUE(host_.RunUntil([&] { return host_.errors.size() > errors || host_.completed.size() > shown; },
                                int(pace_.Ms(kRefusalWaitMs))))
         << page.id;
+    // A page refused when first drawn is refused by the user-interface
+    // thread's draw, which still returns within about a tenth of a second.
     Canvas canvas(kPaneWidth, kPaneHeight);
+    const double drawing = ThreadMs();
     browser_.Draw(canvas.dc());
+    const double drawn_ms = ThreadMs() - drawing;
+    if (kTimesTheInterface) {
+      EXPECT_LE(drawn_ms, kInterfaceCallMs) << page.id;
+    }
     EXPECT_EQ(browser_.Notice(), web::HtmlBrowser::kTextPageRefused) << page.id;
     EXPECT_EQ(browser_.ContentHeight(), 0) << page.id;
     EXPECT_GT(canvas.Inked(RECT{0, 0, kPaneWidth, 40}), 20) << page.id;  // the notice
