@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "recorder.h"
+#include "support/pace.h"
 
 namespace {
 
@@ -82,27 +83,33 @@ TEST(Timers, TimerComesAfterPostedMessages) {
 
 // A thread whose queue never empties, as under a flood of posted
 // messages (each one handled posts the next), still gets its timer: the
-// posts come first for a while, not for as long as they last.
+// posts come first for 100 ms past its time, not for as long as they last.
 TEST(Timers, AFloodOfPostedMessagesDoesNotStarveADueTimer) {
   constexpr UINT kFlood = WM_USER + 7;
-  constexpr ULONGLONG kGiveUpMs = 30000;  // past this the timer is starved
+  constexpr ULONGLONG kPostsFirstMs = 100;
+  // What a thread of this run may lose to the others on the machine
+  // besides: 50 ms in the plain build on a quiet machine.
+  const ULONGLONG late_by_the_machine = testsupport::Pace().Ms(50);
   HWND window = MakeWindow(nullptr);
   ASSERT_TRUE(PostMessage(window, kFlood, 0, 0));
+  const ULONGLONG due = GetTickCount64() + USER_TIMER_MINIMUM;
   SetTimer(window, 1, USER_TIMER_MINIMUM, nullptr);
-  const ULONGLONG start = GetTickCount64();
   int handled = 0;
-  bool ticked = false;
+  ULONGLONG ticked = 0;
   MSG msg;
-  while (!ticked && GetTickCount64() - start < kGiveUpMs && GetMessage(&msg, nullptr, 0, 0)) {
+  while (!ticked && GetTickCount64() <= due + kPostsFirstMs + late_by_the_machine &&
+         GetMessage(&msg, nullptr, 0, 0)) {
     if (msg.message == WM_TIMER) {
-      ticked = true;
+      ticked = GetTickCount64();
     } else if (msg.message == kFlood) {
       ++handled;
       ASSERT_TRUE(PostMessage(window, kFlood, 0, 0));
     }
   }
-  EXPECT_TRUE(ticked) << "no tick while " << handled << " posted messages came";
+  ASSERT_NE(ticked, 0u) << "no tick within " << kPostsFirstMs << " ms of its time and " << late_by_the_machine
+                        << " ms more while " << handled << " posted messages came";
   EXPECT_GT(handled, 1) << "the timer came before the posts";
+  EXPECT_GE(ticked, due + kPostsFirstMs - 1) << "the posts did not come first for a while";
   KillTimer(window, 1);
   DestroyWindow(window);
 }
