@@ -1,12 +1,12 @@
 #include "platform/core/window_link.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <thread>
 #include <cstdio>
@@ -151,7 +151,7 @@ TEST(WindowLinkEndpoint, WindowsCostNoDescriptorOrThreadOfTheirOwn) {
   // Another process looking for a window by name lists the endpoints and
   // asks each window what it is, as every test process here does: that is
   // answered with no thread started for it.
-  size_t threads_while_asked = 0;
+  std::atomic<size_t> threads_while_asked{0};
   auto asked = Endpoint::Open(first + 601, [&](const Request&) {
     threads_while_asked = testsupport::Threads();
     return Answer{};
@@ -159,6 +159,7 @@ TEST(WindowLinkEndpoint, WindowsCostNoDescriptorOrThreadOfTheirOwn) {
   ASSERT_TRUE(asked);
   ASSERT_FALSE(ListEndpoints().empty());
   ASSERT_TRUE(Exists(first + 601));
+  ASSERT_NE(threads_while_asked, 0u) << "the window was not asked";
   EXPECT_LE(threads_while_asked, threads) << "a query started a thread";
   asked.reset();
   EXPECT_TRUE(Exists(first + 600));
@@ -170,24 +171,19 @@ TEST(WindowLinkEndpoint, WindowsCostNoDescriptorOrThreadOfTheirOwn) {
   EXPECT_TRUE(Exists(first));
 }
 
-TEST(WindowLinkEndpoint, AWindowIsNotGoneBecauseThisSideIsOutOfDescriptors) {
+// The caller is a process of its own that serves no window: out of
+// descriptors in this process, a call another process makes to it meanwhile
+// could free one as it ends, and the call would be made after all.
+TEST(WindowLinkEndpoint, AWindowIsNotGoneBecauseTheCallerIsOutOfDescriptors) {
   const uint32_t window = (HandleBlock() << 16) | 0xD000;
   auto endpoint = Endpoint::Open(window, [](const Request&) { return Answer{}; });
   ASSERT_TRUE(endpoint);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  // Every descriptor this process may have is in use: no socket can be made.
-  std::vector<int> held;
-  rlimit tight = saved;
-  tight.rlim_cur = testsupport::OpenDescriptors() + 4;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  for (int fd; (fd = dup(0)) >= 0;) held.push_back(fd);
-  const bool exists = Exists(window);
-  const CallError error = Call(window, Request{}, 1000).error;
-  for (int fd : held) close(fd);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-  EXPECT_TRUE(exists) << "a resource failure read as a gone window";
-  EXPECT_EQ(error, CallError::kBroken);
+  testsupport::PipedProgram caller(MJ_STARVED_LINK_CALLER, {std::to_string(window)});
+  ASSERT_TRUE(caller.WaitForLine("exists ")) << caller.Seen();
+  // Every descriptor of the caller is in use: it can make no socket.
+  EXPECT_NE(caller.Seen().find("exists 1 "), std::string::npos) << "a resource failure read as a gone window";
+  EXPECT_NE(caller.Seen().find("error " + std::to_string(int(CallError::kBroken))), std::string::npos)
+      << caller.Seen();
   EXPECT_TRUE(Exists(window));
 }
 
