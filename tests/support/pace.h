@@ -9,8 +9,13 @@
 // program is) and grows with each step of the program the test times
 // against that step's quiet figure (its start to the table, say): the
 // slowest seen wins, so a deadline follows the program's own measured
-// pace. Under the address sanitizer it is never below what that build
-// costs on a quiet machine, since one lucky timing would promise too much.
+// pace. The program's steps may raise it to a bounded multiple of the
+// calibration only: a busy machine slows the program about as it slows
+// the calibration, and somewhat more where the program waits on other
+// processes, but a program that became slower itself must not widen its
+// own deadlines and pass. Under the address sanitizer the pace is never
+// below what that build costs on a quiet machine, since one lucky timing
+// would promise too much.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +35,9 @@ inline constexpr double kLeastPace = 1.0;
 // A deadline stops growing here: past it the program is stuck, whatever
 // the pace.
 inline constexpr uint32_t kLongestDeadlineMs = 10 * 60 * 1000;
+// The most the program's own steps may raise the pace to, in multiples of
+// the calibrated pace.
+inline constexpr double kMostStepsOverCalibration = 3.0;
 
 namespace pace_detail {
 
@@ -80,13 +88,19 @@ class Pace {
   // Calibrated once per test process.
   Pace() {
     static const double calibrated = pace_detail::Calibrate();
-    factor_ = std::max(kLeastPace, calibrated);
+    calibrated_ = factor_ = std::max(kLeastPace, calibrated);
   }
 
   // A step of the program took `took_ms` where the plain build on a quiet
-  // machine takes `quiet_ms`.
+  // machine takes `quiet_ms`: the pace grows to that, within its bound.
+  // The calibration is taken again first, since the machine may be busier
+  // now than when the test began.
   void Note(uint64_t took_ms, uint64_t quiet_ms) {
-    factor_ = std::max(factor_, double(took_ms) / double(std::max<uint64_t>(quiet_ms, 1)));
+    calibrated_ = std::max(calibrated_, pace_detail::Calibrate());
+    factor_ = std::max(factor_, calibrated_);
+    const double step = double(took_ms) / double(std::max<uint64_t>(quiet_ms, 1));
+    slowest_step_ = std::max(slowest_step_, step);
+    factor_ = std::max(factor_, std::min(step, calibrated_ * kMostStepsOverCalibration));
   }
 
   double factor() const { return factor_; }
@@ -97,10 +111,15 @@ class Pace {
   }
 
   // For the test's output beside its figures.
-  void Print(const char* what) const { std::printf("pace %.1f (%s)\n", factor_, what); }
+  void Print(const char* what) const {
+    std::printf("pace %.1f (%s; calibrated %.1f, the slowest step %.1f)\n", factor_, what, calibrated_,
+                slowest_step_);
+  }
 
  private:
+  double calibrated_ = kLeastPace;
   double factor_ = kLeastPace;
+  double slowest_step_ = 0;
 };
 
 }  // namespace testsupport
