@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/window_link.h"
 
@@ -36,10 +37,14 @@ int main(int argc, char** argv) {
   if (getrlimit(RLIMIT_NOFILE, &tight) != 0) return 1;
   tight.rlim_cur = OpenDescriptors() + 4;
   if (setrlimit(RLIMIT_NOFILE, &tight) != 0) return 1;
-  while (dup(0) >= 0) {
-  }
+  std::vector<int> held;
+  for (int fd; (fd = dup(0)) >= 0;) held.push_back(fd);
   const bool exists = link::Exists(window);
   const link::CallError error = link::Call(window, link::Request{}, 1000).error;
+  // Given back before it prints and ends: both may need a descriptor (a
+  // sanitizer's report at the end, say).
+  for (int fd : held) close(fd);
   std::printf("exists %d error %d\n", exists ? 1 : 0, int(error));
+  std::fflush(stdout);
   return 0;
 }
