@@ -85,7 +85,7 @@ inline double Calibrate() {
 
 class Pace {
  public:
-  // Calibrated once per test process.
+  // Calibrated once per test process, and again at each step noted.
   Pace() {
     static const double calibrated = pace_detail::Calibrate();
     calibrated_ = factor_ = std::max(kLeastPace, calibrated);
