@@ -120,7 +120,10 @@ BOOL CGameApp::InitInstance() {
   StartPlatform();
   OzlLogInit("Game", kGameLogFlags);
   // Without its dialogs and menus the program could show no window.
-  if (!RefusedResources().file.empty()) return RefuseBrokenResources();
+  if (!RefusedResources().file.empty()) return RefuseBrokenResources(RefusedResources());
+  afx::ResourceRefusal lacking;
+  if (!afx::CheckNeededResources(ResolveFilePath(GetExeDir() + "res"), GetNeededResourceFiles(), &lacking))
+    return RefuseBrokenResources(lacking);
   if (CGameSkin* skin = GetSkin()) skin->Load();
   if (!ParseLaunchRecord()) {
     EndWith(ClientExit::kNotFromHall);
@@ -143,8 +146,7 @@ BOOL CGameApp::InitInstance() {
   return ConnectGameServer();
 }
 
-BOOL CGameApp::RefuseBrokenResources() {
-  const afx::ResourceRefusal& refused = RefusedResources();
+BOOL CGameApp::RefuseBrokenResources(const afx::ResourceRefusal& refused) {
   OzlLog("资源载入错误:%s", refused.reason.c_str());
   CString text;
   text.Format(kTextResourceBroken, refused.file.c_str());

@@ -19,6 +19,7 @@
 #include "messaging/client_exit.h"
 #include "messaging/launch_record.h"
 #include "platform/afx/controls.h"
+#include "platform/afx/needed_resources.h"
 #include "platform/afx/win_app.h"
 
 class CGameChannel;
@@ -77,6 +78,9 @@ class CGameApp : public CWinApp, public CGamePaneApp {
   virtual CGameNotifySink* GetNotifySink() { return nullptr; }
   virtual CGameSkin* GetSkin() { return nullptr; }
   CGameChannel* GetChannel() override { return nullptr; }
+  // The resource files the game cannot do without: start-up ends, before
+  // any window, when one is missing or lacks what the game asks of it.
+  virtual std::span<const afx::NeededResourceFile> GetNeededResourceFiles() const { return {}; }
   int IsQuickCatch() override { return 0; }
   std::span<uint8_t> GetStartRecord() override { return {}; }
   void PlaySoundEffect(UINT, DWORD) override {}
@@ -180,7 +184,7 @@ class CGameApp : public CWinApp, public CGamePaneApp {
   std::optional<std::span<const uint8_t>> FindSoundResource(LPCSTR name, LPCSTR type);
   int AddClearPortrait();
   // Tells the player which resource file is broken and ends the start.
-  BOOL RefuseBrokenResources();
+  BOOL RefuseBrokenResources(const afx::ResourceRefusal& refused);
 
   int m_bSmallScreen = 0;
   hall_link::ClientExit m_exitReason = hall_link::ClientExit::kNormal;

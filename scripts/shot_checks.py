@@ -6,6 +6,7 @@ program reports beside each picture (NAME.json, see game/app/shot_report.h):
   only (nothing left over from an earlier hand, such as a win effect);
 - every name plate's text lies inside the table and clear of the wind badges;
 - the start button stands clear of every wind badge shown;
+- the auto-play indicator stands clear of the clock;
 - the wall's face-down tiles that nothing covers look alike, side by side
   (none drawn faded by a look its entity kept from an earlier hand);
 - the dialog bar across the top wears the skin, its buttons flat on it;
@@ -143,6 +144,14 @@ def start_clear_of_winds(path, report):
             for wind in report.get("winds", []) if overlap(start, wind["drawn"])]
 
 
+def autoplay_clear_of_clock(path, report):
+    """托管中 must leave the turn clock in view."""
+    box, clock = report.get("autoplay"), report.get("clock")
+    if not box or not clock or not overlap(box, clock):
+        return []
+    return [f"{path}: the auto-play indicator at {box} covers the clock at {clock}"]
+
+
 def wall_alike(path, image, report):
     """One picture draws every face-down wall tile: on each side the tiles
     nothing covers look alike, and one unlike the rest is drawn faded or
@@ -230,7 +239,7 @@ def stake(path, image, report):
     if not box:
         return []
     area = image.crop(clip(box, image.size))
-    # The auto-play indicator lies over the label and cycles its colours.
+    # The auto-play indicator stands in the label's top band and cycles its colours.
     cover = report.get("autoplay")
     if cover:
         ImageDraw.Draw(area).rectangle((cover[0] - box[0], cover[1] - box[1],
@@ -311,6 +320,7 @@ def judge(path, kind, cloth):
     faults += names(path, image, report)
     faults += names_clear_of_winds(path, report)
     faults += start_clear_of_winds(path, report)
+    faults += autoplay_clear_of_clock(path, report)
     faults += wall_alike(path, image, report)
     faults += dialog_bar(path, image, report)
     faults += autoplay(path, image, report)

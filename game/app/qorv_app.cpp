@@ -1,6 +1,7 @@
 #include "game/app/qorv_app.h"
 
 #include "framework/kept_settings.h"
+#include "game/app/program_resources.h"
 #include "game/frame/main_frame.h"
 #include "messaging/ozl_log.h"
 #include "platform/core/le_bytes.h"
@@ -28,6 +29,8 @@ void CQorvApp::StartPlatform() {
 }
 
 const CRuntimeClass* CQorvApp::GetMainFrameClass() { return RUNTIME_CLASS(CMainFrame); }
+
+std::span<const afx::NeededResourceFile> CQorvApp::GetNeededResourceFiles() const { return ProgramResourceFiles(); }
 
 BOOL CQorvApp::InitInstance() {
   LoadGameSettings();

@@ -37,6 +37,7 @@ class CQorvApp : public CMJGameApp {
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+  std::span<const afx::NeededResourceFile> GetNeededResourceFiles() const override;
   // A server message for a window that is gone is freed here: nobody else would.
   BOOL PreTranslateMessage(MSG* msg) override;
   CGameNotifySink* GetNotifySink() override { return &m_router; }

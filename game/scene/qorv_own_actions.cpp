@@ -3,6 +3,7 @@
 // chows tested without wild tiles and the operation buttons shown as one set.
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/control.h"
 #include "game/qorv_game_info.h"
@@ -15,8 +16,10 @@ constexpr int kClockOwn = 6;
 constexpr uint32_t kFlowerCheckMs = 1000;
 constexpr int kLockedClockSeconds = 1;
 constexpr int32_t kChiFound = 4;
-// The operation buttons sit this far left of the mahjong layer's place.
+// The operation buttons sit this far left of the mahjong layer's place,
+// and this far right of the own wind badge when that place is over it.
 constexpr int32_t kButtonShift = 60;
+constexpr int32_t kBadgeGap = 4;
 
 bool IsLive(const MJTileRecord& r) { return r.bStanding && r.bVisible; }
 }  // namespace
@@ -219,11 +222,31 @@ void CQorvTableScene::SetOperationButton(int index, int on) {
 
 void CQorvTableScene::LayoutOperationButtons() {
   CMJScene::LayoutOperationButtons();
+  std::vector<Entity*> row;
   for (int i = 1; i <= kButtonCount; ++i) {
     Control* c = Entities().GetControl(OperationControlId(i));
-    Entity* e = c ? Entities().GetEntity(c->GetEntityId()) : nullptr;
-    if (!e) continue;
-    e->SetPosition(e->GetX() - kButtonShift, e->GetY());
+    if (Entity* e = c ? Entities().GetEntity(c->GetEntityId()) : nullptr) row.push_back(e);
+  }
+  if (row.empty()) return;
+  // Where the row would stand, shifted left; on a small screen that is
+  // over the own wind badge (and the own thrown tile below it), so there
+  // the row starts right of the badge.
+  const auto box = [](POINT at, const Entity& e) {
+    return RECT{at.x - e.GetWidth() / 2, at.y - e.GetHeight() / 2, at.x + e.GetWidth() / 2, at.y + e.GetHeight() / 2};
+  };
+  RECT span{};
+  for (const Entity* e : row) {
+    const RECT r = box({e->GetX() - kButtonShift, e->GetY()}, *e);
+    ::UnionRect(&span, &span, &r);
+  }
+  int32_t shift = -kButtonShift;
+  if (const Entity* wind = Entities().GetEntity(WindMarkEntity(0))) {
+    const RECT badge = box(GetSeatAnchor(kMJViewOwn), *wind);
+    RECT overlap;
+    if (::IntersectRect(&overlap, &span, &badge)) shift += badge.right + kBadgeGap - span.left;
+  }
+  for (Entity* e : row) {
+    e->SetPosition(e->GetX() + shift, e->GetY());
     e->Commit();
   }
 }

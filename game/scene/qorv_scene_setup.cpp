@@ -180,6 +180,14 @@ void CQorvTableScene::UpdateSeatAnchors() {
 
 void CQorvTableScene::CreateSeatFrames() { MakeSeatFrames(kMarkerShift); }
 
+POINT CQorvTableScene::GetAutoPlayIndicatorCentre() {
+  // The label box beside the clock writes the stake below its top band:
+  // the indicator stands in that band, clear of the clock, the stake and
+  // the dice.
+  const RECT area = GetLabelAreaRect();
+  return {(area.right - area.left) / 2 + area.left, area.top + kStakeAt.y / 2};
+}
+
 void CQorvTableScene::UpdateSeatLabels() {
   RECT area;
   PlaneEntity* plane = PrepareLabelPlane(kNoKey, area);

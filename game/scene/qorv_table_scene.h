@@ -63,6 +63,7 @@ class CQorvTableScene : public CMJScene {
   void PlayDealAnimation() override;
   void CreateSeatFrames() override;
   void UpdateSeatLabels() override;
+  POINT GetAutoPlayIndicatorCentre() override;
   void UpdateSeatAnchors() override;
   void UpdateDiscards(int view) override;
   // -1 for a screen the layout does not know, 1 for 800 x 600, 2 for

@@ -518,6 +518,10 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // The auto-play indicator over the seat labels and its recolouring.
   virtual void CreateAutoPlayIndicator();
   virtual void ShowAutoPlayIndicator(int show);
+  // Where the indicator's centre stands: the centre of the label box here;
+  // a game whose label leaves room elsewhere puts it there, clear of the
+  // clock and the label's writing.
+  virtual POINT GetAutoPlayIndicatorCentre();
   // The sort pointer that sweeps along the own hand before it is sorted.
   virtual void CreateSortPointer();
   virtual void OnSortArrived();

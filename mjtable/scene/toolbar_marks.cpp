@@ -87,14 +87,18 @@ void CMJScene::CreateAutoPlayIndicator() {
     LogLine("托管图片未能载入");
     return;
   }
-  const RECT r = GetSeatLabelRect();
-  PlaneEntity* plane = CreatePlaneEntity(kMarkLayer, (r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top,
-                                         picture.width, picture.height, kNoColourKey, 0);
+  const POINT at = GetAutoPlayIndicatorCentre();
+  PlaneEntity* plane = CreatePlaneEntity(kMarkLayer, at.x, at.y, picture.width, picture.height, kNoColourKey, 0);
   if (!plane) return;
   plane->SetDepth(kIndicatorDepth);
   plane->Hide();
   plane->Commit();
   m_autoPlayIndicator = plane->GetId();
+}
+
+POINT CMJScene::GetAutoPlayIndicatorCentre() {
+  const RECT r = GetSeatLabelRect();
+  return {(r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top};
 }
 
 void CMJScene::ShowAutoPlayIndicator(int show) {
@@ -109,8 +113,8 @@ void CMJScene::ShowAutoPlayIndicator(int show) {
   }
   // Drawn afresh, so the recolouring starts from the picture's own red.
   const ImageFrame picture = GetImageFrameById(GetImageId(kImageAutoPlay), 0);
-  const RECT r = GetSeatLabelRect();
-  plane->SetPosition((r.right - r.left) / 2 + r.left, (r.bottom - r.top) / 2 + r.top);
+  const POINT at = GetAutoPlayIndicatorCentre();
+  plane->SetPosition(at.x, at.y);
   plane->FillBackColor();
   DrawImageOnPlaneEx(m_autoPlayIndicator, 0, 0, picture.width, picture.height, picture, 0, 1.0, kNoColourKey);
   SnapNearRed(plane);

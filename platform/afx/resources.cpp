@@ -8,11 +8,14 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "platform/afx/log_line.h"
+#include "platform/afx/needed_resources.h"
 #include "platform/core/paths.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/picture_file.h"
 #include "platform/gdi/surface.h"
 
 namespace afx {
@@ -84,6 +87,44 @@ bool LoadResourceFolder(const std::string& folder, ResourceRefusal* refusal) {
   bool all = true;
   for (const auto& f : files) all = LoadResourceFile(f, refusal) && all;
   return all;
+}
+
+namespace {
+
+// The picture file of bitmap or icon `id`; empty when there is none.
+std::string PictureOf(const std::map<int, std::string>& pictures, int id) {
+  std::lock_guard<std::mutex> hold(Lock());
+  auto it = pictures.find(id);
+  return it == pictures.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+bool CheckNeededResources(const std::string& folder, std::span<const NeededResourceFile> needed,
+                          ResourceRefusal* refusal) {
+  for (const NeededResourceFile& file : needed) {
+    const std::string path = (std::filesystem::path(folder) / file.name).string();
+    // The folder's files were all read: one that would not read was refused.
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(path, status)) return Refuse(refusal, path, path + " is missing");
+    auto lacks = [&](const char* what, int id) {
+      return Refuse(refusal, path, path + " holds no " + what + " " + std::to_string(id));
+    };
+    for (int id : file.dialogs)
+      if (!FindDialogTemplate(id)) return lacks("dialog", id);
+    for (int id : file.menus)
+      if (!FindMenuTemplate(id)) return lacks("menu", id);
+    for (const auto& [what, pictures, ids] : {std::tuple{"bitmap", &Set().bitmaps, file.bitmaps},
+                                              std::tuple{"icon", &Set().icons, file.icons}})
+      for (int id : ids) {
+        const std::string picture = PictureOf(*pictures, id);
+        if (picture.empty()) return lacks(what, id);
+        std::string error;
+        if (!gdi::ReadPictureFile(ToProgramPath(picture), &error))
+          return Refuse(refusal, picture, picture + ": " + error);
+      }
+  }
+  return true;
 }
 
 const DialogTemplate* FindDialogTemplate(int id) {

@@ -56,6 +56,10 @@ class EditState final : public ControlState {
   size_t LineOf(size_t position) const;
   // Replaces the selection, keeping to the limit; true when anything changed.
   bool Replace(std::string_view with, bool notify);
+  // Unlike Windows' edit, the field holds no more than its limit however
+  // the text comes (typed, set whole, or there before the limit): its
+  // owner reads at most the limit back, and would cut the rest unseen.
+  std::string Limited(std::string_view text) const { return std::string(text.substr(0, GbkCutLength(text, limit_))); }
   void Select(size_t start, size_t end) {
     start_ = std::min(start, text_.size());
     end_ = std::min(end, text_.size());
@@ -373,11 +377,11 @@ LRESULT EditState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<const CREATESTRUCT*>(lparam);
-      if (cs && cs->lpszName) text_ = cs->lpszName;
+      if (cs && cs->lpszName) text_ = Limited(cs->lpszName);
       return ControlState::Handle(message, wparam, lparam);
     }
     case WM_SETTEXT:
-      text_ = lparam ? reinterpret_cast<const char*>(lparam) : "";
+      text_ = Limited(lparam ? reinterpret_cast<const char*>(lparam) : "");
       start_ = end_ = 0;
       first_line_ = 0;
       modified_ = false;
@@ -498,6 +502,10 @@ LRESULT EditState::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case EM_LIMITTEXT:
       limit_ = wparam ? size_t(wparam) : size_t(0x7FFFFFFE);
+      if (text_.size() > limit_) {
+        text_ = Limited(text_);
+        Select(start_, end_);
+      }
       return 0;
     case EM_GETLIMITTEXT:
       return LRESULT(limit_);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/panes/pane_fixture.h"
 #include "framework/support/server_fixture.h"
 #include "platform/afx/rich_edit.h"
@@ -118,6 +120,39 @@ TEST_F(ChatPane, AnEmptyLineSendsNothingAndALongOneIsCutOnACharacter) {
   view->SendText();
   ASSERT_EQ(channel.chats.size(), 1u);
   EXPECT_EQ(channel.chats[0], "a" + long_line.substr(1, 60));
+}
+
+// The input box holds at most what a send takes, however the line comes:
+// set whole by the program (a name from the player list), on the box or on
+// its field by another window, or chosen from a phrase file's lines of up
+// to 1023 characters. What the player sees in it is what goes out.
+TEST_F(ChatPane, TheInputHoldsWhatASendTakesHoweverTheLineComes) {
+  std::string line = "ab";
+  for (int i = 0; i < 40; ++i) line += "好";  // the 61st byte is the first of a character
+  const std::string kept = line.substr(0, 60);
+  TempFolder folder;
+  std::string phrase = line;
+  for (int i = 0; i < 470; ++i) phrase += "好";  // 1022 bytes
+  view->LoadPhraseFile(folder.Write("phrases.txt", phrase + "\n").c_str());
+  const HWND field = ::GetDlgItem(view->InputBox().m_hWnd, kComboEditId);
+  struct Way {
+    const char* what;
+    std::function<void()> put;
+  } ways[] = {
+      {"the chat's own message", [&] { Type(line.c_str()); }},
+      {"set on the box", [&] { view->InputBox().SetWindowText(line.c_str()); }},
+      {"set on its field", [&] { ::SendMessage(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(line.c_str())); }},
+      {"a phrase chosen", [&] { view->InputBox().SetCurSel(0); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    way.put();
+    EXPECT_EQ(Input(), kept);
+    view->clock += CGameChatView::kSendPauseMs;
+    view->SendText();
+    ASSERT_FALSE(channel.chats.empty());
+    EXPECT_EQ(channel.chats.back(), kept);
+  }
 }
 
 TEST_F(ChatPane, ChatLinesOfHighlightedUsersAreRedBoldAndTall) {

@@ -1,12 +1,14 @@
 // The qorv program, started by the hall in a program folder of its own in
-// which one resource file is broken (a file of its dialogs, a picture of
-// its skin): the player is told which file in a message box and the log
-// keeps a line, the program ends at once with a failure code, and under
-// the sanitizers it leaks nothing on the way out.
+// which one resource file is missing, broken or lacking what the program
+// asks of it (its dialogs, its menus, its pictures, a picture of its skin):
+// the player is told which file in a message box and the log keeps a line,
+// the program ends at once with a failure code, and under the sanitizers it
+// leaks nothing on the way out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,10 +42,16 @@ TEST(BrokenResource, IsToldAndEndsTheStartWithAFailureCode) {
   struct Case {
     const char* what;
     fs::path file;
-    std::string bytes;
+    std::optional<std::string> bytes;  // none: the file is not there
   } cases[] = {
       {"a dialog file with a line it cannot read", "res/dialogs.rsrc", shipped_dialogs + "dialog 1 broken\n"},
       {"a skin picture cut short", GbkToUtf8("skins/Common/确定.pps"), "pps\x05"},
+      {"no dialog file", "res/dialogs.rsrc", std::nullopt},
+      {"no menu file", "res/menus.rsrc", std::nullopt},
+      {"no picture file", "res/pictures.rsrc", std::nullopt},
+      {"a dialog file emptied", "res/dialogs.rsrc", ""},
+      {"a menu file without the skin menu", "res/menus.rsrc", "menu 130\n  popup \"x\"\n    item 1901 \"y\"\n  end\nend\n"},
+      {"a portrait picture the picture file names missing", "res/pictures/no_portrait.png", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,13 +95,14 @@ inline std::string ProgramShotFolder(const TempFolder& shots) {
 
 // A program folder of the test's (MJ_MODULE_DIR): the build's art, sounds
 // and resources linked in, but for `replaced` (a path inside them, when
-// given), which holds `bytes`; the folders on its way are made.
+// given), which holds `bytes`, or is left out without them; the folders on
+// its way are made.
 inline void MakeProgramFolder(const std::filesystem::path& to, const std::filesystem::path& replaced = {},
-                              const std::string& bytes = {}) {
+                              const std::optional<std::string>& bytes = std::string()) {
   namespace fs = std::filesystem;
   struct Linker {
     static void Link(const fs::path& from, const std::vector<fs::path>& names, const fs::path& to,
-                     const fs::path& replaced, const std::string& bytes) {
+                     const fs::path& replaced, const std::optional<std::string>& bytes) {
       const fs::path first = replaced.empty() ? fs::path() : *replaced.begin();
       for (const fs::path& name : names) {
         if (name != first) {
@@ -110,8 +112,8 @@ inline void MakeProgramFolder(const std::filesystem::path& to, const std::filesy
           std::vector<fs::path> inside;
           for (const auto& entry : fs::directory_iterator(from / name)) inside.push_back(entry.path().filename());
           Link(from / name, inside, to / name, replaced.lexically_relative(first), bytes);
-        } else {
-          std::ofstream(to / name, std::ios::binary) << bytes;
+        } else if (bytes) {
+          std::ofstream(to / name, std::ios::binary) << *bytes;
         }
       }
     }

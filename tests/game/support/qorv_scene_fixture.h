@@ -113,6 +113,15 @@ class QorvSceneTest : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(mj_test::StartSeatedScene(scene, app, info, host, size));
   }
 
+  // The scene on a table pane of `pane` on a screen of `screen_size`, as
+  // the program's main window gives it the pane.
+  void Open(SIZE screen_size, SIZE pane) {
+    screen = pane;
+    ASSERT_NO_FATAL_FAILURE(mj_test::ReadySeatedScene(scene, app, info, host, pane));
+    app.screen = screen_size;
+    host.Start();
+  }
+
   // The stand-in server on loopback; every request it gets is answered as
   // Reply said (10 with an empty body otherwise).
   void ConnectServer() {

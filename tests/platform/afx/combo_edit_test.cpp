@@ -7,6 +7,7 @@
 // scrolls sideways to keep the caret in view.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,54 @@ TEST_F(ComboEdit, TypingReplacesTheSelectionAtTheCaret) {
   Type('Y');
   Type('Z');
   EXPECT_EQ(Text(), "hXYlo");
+}
+
+// The limit holds however the text comes, not for typing alone: the
+// program reads back at most the limit, and would drop the rest unseen. A
+// two-byte character that would pass it is left out whole.
+TEST_F(ComboEdit, TheFieldHoldsNoMoreThanItsLimitHoweverTheTextComes) {
+  constexpr int kLimit = 6;
+  const std::string text = "abc你好";  // byte 6 is the first of 好
+  const std::string kept = "abc你";
+  struct Way {
+    const char* what;
+    std::function<void()> put;
+  } ways[] = {
+      {"typed",
+       [&] {
+         win::SetTypedTextSource(true);
+         win::InjectText(text);
+         Pump();
+         win::SetTypedTextSource(false);
+       }},
+      {"set on the box", [&] { combo.SetWindowText(text.c_str()); }},
+      {"set on its field", [&] { ::SendMessage(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }},
+      {"chosen from the list",
+       [&] {
+         combo.AddString(text.c_str());
+         combo.SetCurSel(0);
+       }},
+      {"walked to in the list",
+       [&] {
+         combo.AddString(text.c_str());
+         Press(VK_DOWN);
+         Pump();
+       }},
+      {"in place of the selection",
+       [&] { ::SendMessage(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str())); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    combo.ResetContent();
+    combo.LimitText(kLimit);
+    way.put();
+    EXPECT_EQ(Text(), kept);
+  }
+  // A text there before a smaller limit is cut to it.
+  combo.LimitText(0);
+  combo.SetWindowText(text.c_str());
+  combo.LimitText(kLimit);
+  EXPECT_EQ(Text(), kept);
 }
 
 // WM_CLEAR deletes the selection, as a cut without the clipboard; a
