@@ -1,9 +1,9 @@
 // For the platform layer: whether a thread is in a wait that ends by itself
-// (a wait of this layer with a time-out, Sleep, a poll with one), and when
-// that wait ends, as another thread may read it. A watch over the thread
-// tells such a wait, which the program bounded, from a thread stuck for
-// good. Only a thread that asked is noted; the others pay the test of one
-// thread-local pointer per wait.
+// (a wait of this layer with a time-out, Sleep, Winsock's select with one),
+// and when that wait ends, as another thread may read it. A watch over the
+// thread tells such a wait, which the program bounded, from a thread stuck
+// for good. Only a thread that asked is noted; the others pay the test of
+// one thread-local pointer per wait.
 #pragma once
 
 #include <atomic>
