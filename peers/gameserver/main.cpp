@@ -98,7 +98,7 @@ constexpr const char* kUsage =
     "  --win-answer-gap-ms N  milliseconds between that answer and the result (default 0)\n"
     "  --hold-request CODE MS  a slow server, for tests: each request CODE (221080, a throw)\n"
     "                 is taken up and answered MS milliseconds after it came; the other\n"
-    "                 requests and the table's moves go on meanwhile\n"
+    "                 requests are taken up meanwhile, and the table's clocks run on\n"
     "  --log-throws   log each throw a client asks for: \"chair C throws tile T\", and each\n"
     "                 chow a client makes: \"chair C chows tile T\"\n"
     "  --quiet        log only the hand results (and the throws with --log-throws)\n";
