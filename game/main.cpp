@@ -33,7 +33,7 @@ void ScreenSize(int& width, int& height) {
 
 int main(int argc, char** argv) {
   // First: the display's library keeps the signal handlers it finds.
-  win::StartShutdownWatch(GetCurrentThreadId());
+  win::StartShutdownWatch();
   int width = 0, height = 0;
   ScreenSize(width, height);
   display::Start(width, height);

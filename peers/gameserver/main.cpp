@@ -3,7 +3,8 @@
 //   mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--chair C] [--seed S]
 //                 [--hands K] [--script FILE] [--claim-seconds N]
 //                 [--throw-seconds N] [--deal-ms N] [--claim-lag-ms N] [--log-throws]
-//                 [--win-answer before|after] [--win-answer-gap-ms N] [--quiet] [--help]
+//                 [--win-answer before|after] [--win-answer-gap-ms N]
+//                 [--hold-request CODE MS] [--quiet] [--help]
 //
 // Listens on 127.0.0.1:21394 unless told otherwise and logs every hello,
 // request and notification on standard output. With --bots 4 a table of
@@ -21,7 +22,9 @@
 // --claim-lag-ms makes a slow table whose claim windows close that long
 // after the clients' clocks. --win-answer and --win-answer-gap-ms order a
 // client's self-drawn win: its answer before the hand's result (as by
-// default) or after it, the given time apart.
+// default) or after it, the given time apart. --hold-request makes a slow
+// server for tests: it takes each request CODE up (and answers it) MS
+// milliseconds after it came.
 // --quiet keeps only the hand lines. Commands on standard input,
 // one a line:
 //   notify CODE [HEX]          a notification with the body in hex
@@ -63,7 +66,7 @@ constexpr const char* kUsage =
     "usage: mj_gameserver [--port N] [--bind ADDRESS] [--bots N] [--chair C] [--seed S] [--hands K]\n"
     "                     [--script FILE] [--claim-seconds N] [--throw-seconds N] [--deal-ms N]\n"
     "                     [--claim-lag-ms N] [--log-throws] [--win-answer before|after]\n"
-    "                     [--win-answer-gap-ms N] [--quiet] [--help]\n"
+    "                     [--win-answer-gap-ms N] [--hold-request CODE MS] [--quiet] [--help]\n"
     "  --bots N       chairs played by bots (0-4); clients take the others and play with them\n"
     "  --chair C      the clients' first chair (0-3, default 0): with --bots 3 the one client's\n"
     "                 chair, as the hall's --chair names it; the bots take the chairs after\n"
@@ -93,6 +96,9 @@ constexpr const char* kUsage =
     "  --win-answer before|after  a client's self-drawn win is answered before the hand's\n"
     "                 result is sent (the default) or after it\n"
     "  --win-answer-gap-ms N  milliseconds between that answer and the result (default 0)\n"
+    "  --hold-request CODE MS  a slow server, for tests: each request CODE (221080, a throw)\n"
+    "                 is taken up and answered MS milliseconds after it came; the other\n"
+    "                 requests are taken up meanwhile, and the table's clocks run on\n"
     "  --log-throws   log each throw a client asks for: \"chair C throws tile T\", and each\n"
     "                 chow a client makes: \"chair C chows tile T\"\n"
     "  --quiet        log only the hand results (and the throws with --log-throws)\n";
@@ -186,6 +192,7 @@ int main(int argc, char** argv) {
   long long claim_lag_ms = 0;
   bool win_answer_first = true;
   long long win_answer_gap_ms = 0;
+  long long held_code = 0, hold_ms = 0;
   constexpr long long kMaxSeconds = gameserver::SeatTable::kMaxSeconds;
   gameserver::TableScript script;
   for (int i = 1; i < argc; ++i) {
@@ -217,6 +224,10 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--win-answer-gap-ms") && i + 1 < argc &&
                ParseNumber(argv[++i], win_answer_gap_ms) && win_answer_gap_ms >= 0 &&
                win_answer_gap_ms <= 1000 * kMaxSeconds) {
+    } else if (!std::strcmp(argv[i], "--hold-request") && i + 2 < argc && ParseNumber(argv[i + 1], held_code) &&
+               held_code > 0 && held_code <= 0xFFFFFFFFll && ParseNumber(argv[i + 2], hold_ms) && hold_ms >= 0 &&
+               hold_ms <= 1000 * kMaxSeconds) {
+      i += 2;
     } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
       std::ifstream file(argv[++i], std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -269,6 +280,7 @@ int main(int argc, char** argv) {
     server.AddModule(std::make_unique<gameserver::SeatTable>(server, std::move(settings)));
   }
   server.AddModule(std::make_unique<gameserver::TableRelay>(server));
+  if (held_code > 0) server.HoldRequests(uint32_t(held_code), int(hold_ms));
   if (!server.Start(port, address.c_str())) {
     std::fprintf(stderr, "cannot listen on %s:%d\n", address.c_str(), port);
     return 1;

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <optional>
 
+#include "platform/core/bounded_wait.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/thread_exit.h"
 
@@ -173,6 +174,7 @@ DWORD WaitForObjects(std::span<KernelObject* const> objects, bool wait_all,
   const bool descriptors = std::any_of(objects.begin(), objects.end(),
                                        [](KernelObject* object) { return object->AsDescriptor(); });
   if (milliseconds == 0 && !descriptors) return WAIT_TIMEOUT;
+  const BoundedWait noted(milliseconds);
 
   // Shared with wakers, which may notify it just after this wait has ended.
   auto shared_block = std::make_shared<WaitBlock>();

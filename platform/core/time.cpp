@@ -1,5 +1,6 @@
 #include "platform/core/time.h"
 
+#include "platform/core/bounded_wait.h"
 #include "platform/core/thread_exit.h"
 
 #include <sched.h>
@@ -70,6 +71,7 @@ void Sleep(DWORD milliseconds) {
     sched_yield();
     return;
   }
+  const plat::BoundedWait noted(milliseconds);
   if (milliseconds == INFINITE) {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
   }

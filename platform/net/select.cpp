@@ -1,8 +1,10 @@
 // Winsock's select over poll: the first argument means nothing, and a
 // connect that failed leaves its socket unwritable (it appears in the
 // exception set) where the C library would call it writable.
+#include <algorithm>
 #include <vector>
 
+#include "platform/core/bounded_wait.h"
 #include "platform/core/time.h"
 #include "platform/net/posix_socket.h"
 #include "platform/net/socket_table.h"
@@ -78,8 +80,9 @@ int WinsockSelect(int, fd_set* read_set, fd_set* write_set, fd_set* except_set,
     return SOCKET_ERROR;
   }
   const bool forever = timeout == nullptr;
-  const ULONGLONG deadline =
-      forever ? 0 : GetTickCount64() + ULONGLONG(timeout->tv_sec) * 1000 + ULONGLONG(timeout->tv_usec) / 1000;
+  const ULONGLONG timeout_ms = forever ? 0 : ULONGLONG(timeout->tv_sec) * 1000 + ULONGLONG(timeout->tv_usec) / 1000;
+  const ULONGLONG deadline = forever ? 0 : GetTickCount64() + timeout_ms;
+  const plat::BoundedWait noted(forever ? INFINITE : DWORD(std::min<ULONGLONG>(timeout_ms, INFINITE - 1)));
   {
     std::lock_guard<std::mutex> lock(Sockets().mutex);
     for (Entry& entry : entries) {

@@ -153,7 +153,7 @@ link::Answer Deliver(const link::Request& request) {
       } else {
         answer.then = [window, message = request.message, wparam = WPARAM(request.wparam),
                        lparam = LPARAM(request.lparam)] {
-          if (message == WM_CLOSE) NoteForeignClose();
+          if (message == WM_CLOSE) NoteForeignClose(window);
           if (!PostMessage(window, message, wparam, lparam)) {
             std::fprintf(stderr, "windows: a message from another process was lost (error %u)\n",
                          unsigned(GetLastError()));

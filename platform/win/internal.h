@@ -181,6 +181,23 @@ void NoteEarliestDueLocked(MessageQueue& q);
 DWORD MsUntilNextTimerLocked(MessageQueue& q);
 void DropWindowTimersLocked(MessageQueue& q, HWND hwnd);
 
+// ---- the shutdown watch (shutdown_watch.cpp) ----
+// Around the handling of a WM_CLOSE taken from the queue: when the
+// outermost one, for the window another process closed last, returns with
+// that window standing, the close was declined and the watch stops
+// following it.
+class CloseHandling {
+ public:
+  explicit CloseHandling(HWND window);
+  ~CloseHandling();
+  CloseHandling(const CloseHandling&) = delete;
+  CloseHandling& operator=(const CloseHandling&) = delete;
+
+ private:
+  HWND window_ = nullptr;  // set for the outermost handling of that window
+  uint64_t seen_ = 0;      // closes noted when it began
+};
+
 // ---- hooks (hooks.cpp) ----
 bool AskSources(MessageBand band, DWORD thread_id, const MessageFilter& filter, bool remove,
                 MSG& out);

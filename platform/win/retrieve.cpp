@@ -278,6 +278,10 @@ LRESULT DispatchMessage(const MSG* msg) {
     return 0;
   }
   if (!msg->hwnd || !IsWindow(msg->hwnd)) return 0;
+  if (msg->message == WM_CLOSE) {
+    const CloseHandling handling(msg->hwnd);
+    return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  }
   return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

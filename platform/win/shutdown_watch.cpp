@@ -10,8 +10,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
+#include "platform/core/bounded_wait.h"
+#include "platform/core/time.h"
 #include "platform/win/internal.h"
 #include "platform/win/messages.h"
 #include "platform/win/queue.h"
@@ -35,6 +38,13 @@ volatile sig_atomic_t g_signal = 0;  // the first signal that asked
 // When the earliest close not yet taken up was noted (0: none), stamped
 // before the message is posted: the thread may take it at once.
 std::atomic<ULONGLONG> g_close_since{0};
+// How many closes were noted, the window of the last, and how many of them
+// a handling that left its window standing had seen when it began.
+std::atomic<uint64_t> g_closes_noted{0};
+std::atomic<HWND> g_close_window{nullptr};
+std::atomic<uint64_t> g_closes_declined{0};
+// WM_CLOSE handlings under way on this thread.
+thread_local int t_closes_handled = 0;
 
 void Wake(char what) {
   const int fd = g_wake_write.load(std::memory_order_relaxed);
@@ -100,9 +110,17 @@ bool AnsweringSince(DWORD thread, ULONGLONG since) {
   return queue->armed;
 }
 
-void Watch(DWORD ui_thread) {
+// Whether the thread is in a wait that ends by itself and has not overrun
+// its end: it is not stuck there.
+bool InBoundedWait(const plat::BoundedWaitNote& waits) {
+  const ULONGLONG until = waits.Until();
+  return until != 0 && GetTickCount64() < until;
+}
+
+void Watch(DWORD ui_thread, std::shared_ptr<const plat::BoundedWaitNote> waits) {
   ULONGLONG signal_deadline = 0;  // 0: no signal yet
   ULONGLONG taken_up = 0;         // when the last close was taken up, while it is followed
+  uint64_t followed = 0;          // how many closes had been noted then
   // The thread's own time (see QueuedMs) when it was last seen answering
   // since the close was taken up, and when the close not yet taken up was
   // first seen.
@@ -130,8 +148,10 @@ void Watch(DWORD ui_thread) {
     // A close taken up goes on being watched for a while: the thread
     // that stops looking at its messages on its way out (waiting for
     // work it cannot stop) is as stuck as one that never took it up.
-    if (taken_up && now - taken_up >= kCloseFollowMs) taken_up = 0;
-    if (taken_up && AnsweringSince(ui_thread, last_check)) answered_own = own_now;
+    if (taken_up && (now - taken_up >= kCloseFollowMs || g_closes_declined.load() >= followed)) taken_up = 0;
+    // Time in a wait that ends by itself does not count, up to its end.
+    const bool bounded = InBoundedWait(*waits);
+    if (taken_up && (bounded || AnsweringSince(ui_thread, last_check))) answered_own = own_now;
     last_check = now;
     if (taken_up && Elapsed(own_now, answered_own) >= kStoppedAfterCloseMs) {
       std::fprintf(stderr, "windows: the user-interface thread took up the close and then stopped for %u ms; ending\n",
@@ -141,6 +161,7 @@ void Watch(DWORD ui_thread) {
     }
     close_since = g_close_since.load();
     if (close_since && LookedSince(ui_thread, close_since)) {
+      followed = g_closes_noted.load();
       g_close_since = 0;  // taken up; no other close is noted meanwhile
       taken_up = now;
       answered_own = own_now;
@@ -152,6 +173,7 @@ void Watch(DWORD ui_thread) {
       close_seen = close_since;
       close_seen_own = own_now - std::min(Elapsed(now, close_since), own_now);
     }
+    if (close_since && bounded) close_seen_own = own_now;
     if (close_since && Elapsed(own_now, close_seen_own) >= kShutdownGraceMs) {
       std::fprintf(stderr, "windows: the user-interface thread did not take up the close within %u ms; ending\n",
                    unsigned(kShutdownGraceMs));
@@ -163,7 +185,7 @@ void Watch(DWORD ui_thread) {
 
 }  // namespace
 
-void StartShutdownWatch(DWORD ui_thread) {
+void StartShutdownWatch() {
   if (g_wake_read >= 0) return;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -173,7 +195,8 @@ void StartShutdownWatch(DWORD ui_thread) {
   g_wake_read = ends[0];
   g_wake_write = ends[1];
   g_ui_schedstat = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-  std::thread(Watch, ui_thread).detach();  // watches to the end of the process
+  // Watches to the end of the process.
+  std::thread(Watch, GetCurrentThreadId(), plat::NoteBoundedWaits()).detach();
   for (int signal : kEndingSignals) {
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -185,10 +208,29 @@ void StartShutdownWatch(DWORD ui_thread) {
 
 int EndingSignal() { return g_signal; }
 
-void NoteForeignClose() {
+void NoteForeignClose(HWND window) {
+  g_close_window = window;
+  ++g_closes_noted;
   ULONGLONG none = 0;
   g_close_since.compare_exchange_strong(none, detail::CoarseTicks());
   Wake(kClosed);
 }
+
+namespace detail {
+
+CloseHandling::CloseHandling(HWND window) {
+  if (t_closes_handled++ > 0) return;  // inside another close's handling, which decides
+  if (window && window == g_close_window.load()) {
+    window_ = window;
+    seen_ = g_closes_noted.load();
+  }
+}
+
+CloseHandling::~CloseHandling() {
+  --t_closes_handled;
+  if (window_ && IsWindow(window_)) g_closes_declined = seen_;
+}
+
+}  // namespace detail
 
 }  // namespace win

@@ -8,8 +8,12 @@
 // also when the thread took the close up and then stops looking at its
 // messages for as long (stuck on its way out). These times are the
 // thread's own: what it spent waiting for a processor on a loaded machine
-// is left out, since that holds it back without sticking it.
-// A second signal ends the process at once.
+// is left out, since that holds it back without sticking it; so is what it
+// spent in a wait that ends by itself (a wait with a time-out, as a
+// request's for its answer), up to that wait's end: the close is taken up
+// when it is over. A close whose window outlives its handling was declined
+// (the player stays) and is followed no further. A second signal ends the
+// process at once.
 #pragma once
 
 #include "platform/core/wintypes.h"
@@ -18,10 +22,8 @@ namespace win {
 
 constexpr DWORD kShutdownGraceMs = 1000;
 // How long the thread may go without looking at its messages once it took
-// a close up. Its way out may wait on bounded things of its own (a leave
-// request to a server that is gone, a last fetch), so this is a backstop
-// for a thread stuck for good, not a promptness rule; a sanitizer's build
-// is several times slower.
+// a close up, its bounded waits apart: a backstop for a thread stuck for
+// good, not a promptness rule; a sanitizer's build is several times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr DWORD kStoppedAfterCloseMs = 30 * kShutdownGraceMs;
 #else
@@ -33,15 +35,16 @@ constexpr DWORD kCloseFollowMs = 3 * kStoppedAfterCloseMs;
 // time (as timeout(1) ends what overruns).
 constexpr int kExitCloseOverdue = 124;
 
-// Catches the signals and starts the watch over `ui_thread`; once per
-// process, before other threads start (they inherit nothing from it).
-void StartShutdownWatch(DWORD ui_thread);
+// Catches the signals and starts the watch over the calling thread, the
+// user-interface thread; once per process, before other threads start
+// (they inherit nothing from it).
+void StartShutdownWatch();
 // The signal that asked the program to end, or 0: the program ends by it
 // once it has cleaned up.
 int EndingSignal();
-// Another process is posting WM_CLOSE to a window of this one: the watch
-// expects the user-interface thread to look at its messages within the
-// grace. Called before the message is posted.
-void NoteForeignClose();
+// Another process is posting WM_CLOSE to `window` of this one (null: to
+// the thread): the watch expects the user-interface thread to look at its
+// messages within the grace. Called before the message is posted.
+void NoteForeignClose(HWND window);
 
 }  // namespace win

@@ -142,6 +142,11 @@ void GameServer::Stop() {
 
 void GameServer::AddModule(std::unique_ptr<GameModule> module) { modules_.push_back(std::move(module)); }
 
+void GameServer::HoldRequests(uint32_t code, int ms) {
+  held_code_ = code;
+  hold_ = std::chrono::milliseconds(std::max(ms, 0));
+}
+
 void GameServer::RunOnLoop(const std::function<void()>& task) {
   if (std::this_thread::get_id() == loop_id_) {
     task();
@@ -199,6 +204,7 @@ int GameServer::WaitTimeoutMs() const {
   for (const Deadlines* d : {&hello_deadlines_, &enter_deadlines_, &spoken_enter_deadlines_})
     if (!d->empty()) next = std::min(next, d->front().first);
   if (!sessions_.empty()) next = std::min(next, next_sweep_);
+  if (!held_.empty()) next = std::min(next, held_.front().due);
   if (listener_paused_) next = std::min(next, listen_again_);
   if (next == Clock::time_point::max()) return -1;
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
@@ -241,6 +247,7 @@ void GameServer::Loop() {
     }
     ExpireDeadlines();
     DropStalled();
+    TakeUpHeld();
     if (!modules_.empty() && Clock::now() >= next_tick_) {
       next_tick_ = Clock::now() + std::chrono::milliseconds(GameModule::kTickMs);
       for (auto& module : modules_) module->OnTick();
@@ -499,6 +506,14 @@ void GameServer::OnRequest(Session& session, const Request& request) {
     spoken_enter_deadlines_.emplace_back(Clock::now() + std::chrono::milliseconds(limits_.spokenEnterDeadlineMs),
                                          session.id());
   }
+  if (hold_.count() > 0 && request.code == held_code_) {
+    held_.push_back({Clock::now() + hold_, session.id(), request});
+    return;
+  }
+  TakeUp(session, request);
+}
+
+void GameServer::TakeUp(Session& session, const Request& request) {
   for (auto& module : modules_) module->Observe(session, request);
   if (request.code == code::kEnterGame) return Enter(session, request);
   if (platform_.AnswersFirst(session, request)) return;
@@ -508,6 +523,16 @@ void GameServer::OnRequest(Session& session, const Request& request) {
   Log("session " + std::to_string(session.id()) + ": request " + std::to_string(request.code) +
       " is not one of ours");
   if (request.needsReply) session.Reply(request, code::kUnsupported);
+}
+
+void GameServer::TakeUpHeld() {
+  while (!held_.empty() && Clock::now() >= held_.front().due) {
+    const HeldRequest held = std::move(held_.front());
+    held_.pop_front();
+    // One whose session has gone goes with it.
+    if (Session* session = FindSession(held.session)) TakeUp(*session, held.request);
+    SettleChanged();
+  }
 }
 
 int GameServer::Notify(uint32_t code, std::span<const uint8_t> body) {

@@ -59,6 +59,10 @@ class GameServer {
 
   // Modules are asked before the platform's; add them before Start.
   void AddModule(std::unique_ptr<GameModule> module);
+  // A slow server, for tests: each request of `code` is taken up (and so
+  // answered) `ms` after it came, the others meanwhile as they come; the
+  // journal has it at once. Before Start.
+  void HoldRequests(uint32_t code, int ms);
   PlatformModule& platform() { return platform_; }
 
   // Runs `task` on the loop's thread and returns when it has run (at once
@@ -94,6 +98,11 @@ class GameServer {
     bool spoken = false;      // it has made a request
   };
   using Deadlines = std::deque<std::pair<Clock::time_point, int>>;
+  struct HeldRequest {
+    Clock::time_point due;
+    int session = 0;
+    Request request;
+  };
 
   void Loop();
   void AcceptAll();
@@ -117,6 +126,9 @@ class GameServer {
   void RunTasks();
   int WaitTimeoutMs() const;
   void OnRequest(Session& session, const Request& request);
+  void TakeUp(Session& session, const Request& request);
+  // Takes up the held requests whose time has come.
+  void TakeUpHeld();
   void Journal(const Request& request);
   void Log(const std::string& line) const;
 
@@ -125,6 +137,8 @@ class GameServer {
   int port_ = 0;
   PlatformModule platform_;
   std::vector<std::unique_ptr<GameModule>> modules_;
+  uint32_t held_code_ = 0;
+  std::chrono::milliseconds hold_{0};  // 0: no request is held
 
   // Loop thread only.
   int listener_ = -1;
@@ -138,6 +152,7 @@ class GameServer {
   std::unordered_map<int, Entry> sessions_;
   Deadlines hello_deadlines_, enter_deadlines_, spoken_enter_deadlines_;
   UnenteredConnections unentered_;  // the open sessions that have not entered
+  std::deque<HeldRequest> held_;  // in the order they came, and so fall due
   Clock::time_point next_sweep_{};
   std::vector<int> changed_sessions_;
   std::vector<int> backlogged_;  // sessions owed another turn

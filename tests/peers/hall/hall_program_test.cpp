@@ -76,6 +76,8 @@ TEST(HallProgram, TheHallsOfATableTellTheirClientsWhoWatches) {
   EXPECT_EQ(player->Seen().find("3001"), std::string::npos) << player->Seen();
   EXPECT_EQ(later->Seen().find("3001"), std::string::npos) << later->Seen();
 
+  // A hall closes the client's window once the client has named it.
+  for (auto* h : {watcher.get(), elsewhere.get()}) ASSERT_TRUE(h->WaitForLine("game window ")) << h->Seen();
   ASSERT_TRUE(watcher->Say("close"));
   ASSERT_TRUE(watcher->WaitForLine("hall closed")) << watcher->Seen();
   ASSERT_TRUE(player->WaitForLine("user 2001 (Kibitzer) left chair 0")) << player->Seen();
