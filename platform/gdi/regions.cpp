@@ -29,8 +29,8 @@ RECT Ordered(const WidePoint& a, const WidePoint& b) {
   return Saturate(WideRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
 }
 
-// Shapes are made row by row: one taller than any surface could show is
-// refused (as GDI refuses what it cannot hold) rather than made.
+// Curved and slanted shapes are made row by row: one taller than any two
+// surfaces is refused with a null handle rather than made.
 constexpr int64_t kMostShapeRows = int64_t(kMaxSurfaceSide) * 2;
 // Where shapes are made: everywhere a region may reach.
 constexpr RECT kEverywhere{INT_MIN, INT_MIN, INT_MAX, INT_MAX};

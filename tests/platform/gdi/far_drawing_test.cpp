@@ -294,6 +294,14 @@ std::vector<Case> Cases() {
          DeleteObject(region);
        },
        Box({15, 0, kW, kH})},
+      {"an elliptic region 2 * 10^9 tall, refused rather than made row by row", [](HDC dc) {
+         HRGN region = CreateEllipticRgn(-kBillion, -kBillion, kBillion, kBillion);
+         HBRUSH brush = CreateSolidBrush(kInkColour);
+         if (region) FillRgn(dc, region, brush);
+         DeleteObject(brush);
+         DeleteObject(region);
+       },
+       Paper()},
       {"a text's opaque box of the int range", [](HDC dc) {
          RECT r{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
          SetBkColor(dc, kInkColour);
