@@ -30,17 +30,21 @@ void TileBitmap(HDC dc, const RECT& rect, HBITMAP bitmap, COLORREF fill) {
     DeleteObject(brush);
     return;
   }
+  // Tiles only where they can show: the grid is anchored at the origin, so
+  // cutting the rectangle to the clip moves no tile.
+  RECT shown{}, area{};
+  if (GetClipBox(dc, &shown) == NULLREGION || !IntersectRect(&area, &rect, &shown)) return;
   HDC memory = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(memory, bitmap);
   const int w = info.bmWidth, h = info.bmHeight;
   // Grid anchored at the origin: the first tile starts inside the bitmap.
   auto floor_mod = [](int v, int m) { return ((v % m) + m) % m; };
-  for (int top = rect.top; top < rect.bottom;) {
+  for (int top = area.top; top < area.bottom;) {
     int sy = floor_mod(top, h);
-    int rows = std::min(h - sy, int(rect.bottom - top));
-    for (int left = rect.left; left < rect.right;) {
+    int rows = std::min(h - sy, int(area.bottom - top));
+    for (int left = area.left; left < area.right;) {
       int sx = floor_mod(left, w);
-      int cols = std::min(w - sx, int(rect.right - left));
+      int cols = std::min(w - sx, int(area.right - left));
       BitBlt(dc, left, top, cols, rows, memory, sx, sy, SRCCOPY);
       left += cols;
     }

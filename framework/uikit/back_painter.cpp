@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/gdi/wide_geometry.h"
+
 namespace {
 
 constexpr int kLowColourBits = 8;
@@ -105,22 +107,25 @@ CBackPainter::Runs CBackPainter::BuildShiftedRuns(int offset, int length, int st
 }
 
 CRect CBackPainter::BandRect(const CRect& rect, int position, int length) const {
+  // In 64 bits: the rectangle may span the whole int range.
+  const int64_t from = position, to = int64_t(position) + length;
+  auto band = [](int64_t l, int64_t t, int64_t r, int64_t b) { return CRect(gdi::Saturate(gdi::WideRect{l, t, r, b})); };
   switch (mode) {
-    case kFromRight: return CRect(rect.right - (position + length), rect.top, rect.right - position, rect.bottom);
-    case kFromTop: return CRect(rect.left, rect.top + position, rect.right, rect.top + position + length);
-    case kFromBottom: return CRect(rect.left, rect.bottom - (position + length), rect.right, rect.bottom - position);
-    default: return CRect(rect.left + position, rect.top, rect.left + position + length, rect.bottom);
+    case kFromRight: return band(rect.right - to, rect.top, rect.right - from, rect.bottom);
+    case kFromTop: return band(rect.left, rect.top + from, rect.right, rect.top + to);
+    case kFromBottom: return band(rect.left, rect.bottom - to, rect.right, rect.bottom - from);
+    default: return band(rect.left + from, rect.top, rect.left + to, rect.bottom);
   }
 }
 
 void CBackPainter::Draw(CDC* dc, const CRect& rect, int start, int end, int offset) {
   const bool vertical = mode == kFromTop || mode == kFromBottom;
-  const int extent = vertical ? rect.Height() : rect.Width();
+  const int extent = gdi::Saturate(vertical ? int64_t(rect.bottom) - rect.top : int64_t(rect.right) - rect.left);
   if (end == -1) end = extent;
   if (extent <= 0 || start >= end) return;
   if ((dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE) == 0 &&
       dc->GetDeviceCaps(BITSPIXEL) * dc->GetDeviceCaps(PLANES) < kLowColourBits) {
-    if (!stops_.empty()) dc->FillSolidRect(BandRect(rect, start, end - start), stops_[0]);
+    if (!stops_.empty()) dc->FillSolidRect(BandRect(rect, start, gdi::Saturate(int64_t(end) - start)), stops_[0]);
     return;
   }
   const double scaled = double(extent) * double(scale);

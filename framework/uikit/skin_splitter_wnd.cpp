@@ -21,15 +21,18 @@ void TileBitmap(HDC dc, HBITMAP bitmap, const RECT& rect) {
   BITMAP info{};
   if (!bitmap || !::GetObject(bitmap, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return;
   const int width = int(info.bmWidth), height = int(info.bmHeight);
+  // Tiles only where they can show; the grid stays anchored at the origin.
+  RECT shown{}, area{};
+  if (::GetClipBox(dc, &shown) == NULLREGION || !::IntersectRect(&area, &rect, &shown)) return;
   HDC source = ::CreateCompatibleDC(dc);
   HGDIOBJ old = ::SelectObject(source, bitmap);
   auto phase = [](int at, int size) { return ((at % size) + size) % size; };
-  for (int y = rect.top; y < rect.bottom;) {
+  for (int y = area.top; y < area.bottom;) {
     int sy = phase(y, height);
-    int h = std::min(height - sy, int(rect.bottom) - y);
-    for (int x = rect.left; x < rect.right;) {
+    int h = std::min(height - sy, int(area.bottom) - y);
+    for (int x = area.left; x < area.right;) {
       int sx = phase(x, width);
-      int w = std::min(width - sx, int(rect.right) - x);
+      int w = std::min(width - sx, int(area.right) - x);
       ::BitBlt(dc, x, y, w, h, source, sx, sy, SRCCOPY);
       x += w;
     }

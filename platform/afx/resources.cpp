@@ -274,6 +274,23 @@ SIZE IconSize(HICON icon) {
   return object ? SIZE{object->width, object->height} : SIZE{0, 0};
 }
 
+namespace {
+
+// The pixels [first, end) of a run of `count` from `at` (x when `across`,
+// else y) that lie within the DC's clip box: an icon drawn huge is walked
+// only where it shows.
+struct Visible {
+  int first = 0, end = 0;
+};
+Visible VisibleSteps(HDC dc, int64_t at, int count, bool across) {
+  RECT box{};
+  if (GetClipBox(dc, &box) == NULLREGION) return {};
+  const int64_t lo = across ? box.left : box.top, hi = across ? box.right : box.bottom;
+  return Visible{int(std::clamp<int64_t>(lo - at, 0, count)), int(std::clamp<int64_t>(hi - at, 0, count))};
+}
+
+}  // namespace
+
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height) {
   IconObject* object = IconOf(icon);
   if (!object || object->width <= 0) return FALSE;
@@ -281,10 +298,11 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height) {
     width = object->width;
     height = object->height;
   }
-  for (int j = 0; j < height; ++j) {
-    int sy = j * object->height / height;
-    for (int i = 0; i < width; ++i) {
-      int sx = i * object->width / width;
+  const Visible rows = VisibleSteps(dc, y, height, false), columns = VisibleSteps(dc, x, width, true);
+  for (int j = rows.first; j < rows.end; ++j) {
+    int sy = int(int64_t(j) * object->height / height);
+    for (int i = columns.first; i < columns.end; ++i) {
+      int sx = int(int64_t(i) * object->width / width);
       uint32_t p = object->argb[size_t(sy) * size_t(object->width) + size_t(sx)];
       uint32_t a = p >> 24;
       if (a == 0) continue;
@@ -315,15 +333,17 @@ BOOL DrawState(HDC dc, HBRUSH, void*, LPARAM data, WPARAM, int x, int y, int cx,
   constexpr uint32_t kWhite = 0xFFFFFF;
   constexpr uint32_t kHalfOpaque = 0x80;
   auto in_shape = [&](int i, int j) {
-    const uint32_t p = object->argb[size_t(j * object->height / cy) * size_t(object->width) +
-                                    size_t(i * object->width / cx)];
+    const uint32_t p = object->argb[size_t(int64_t(j) * object->height / cy) * size_t(object->width) +
+                                    size_t(int64_t(i) * object->width / cx)];
     return (p >> 24) >= kHalfOpaque && (p & kWhite) != kWhite;
   };
   const COLORREF light = GetSysColor(COLOR_3DHILIGHT), shadow = GetSysColor(COLOR_3DSHADOW);
   for (int pass = 0; pass < 2; ++pass) {
     const int shift = pass == 0 ? 1 : 0;
-    for (int j = 0; j < cy; ++j)
-      for (int i = 0; i < cx; ++i)
+    const Visible rows = VisibleSteps(dc, int64_t(y) + shift, cy, false);
+    const Visible columns = VisibleSteps(dc, int64_t(x) + shift, cx, true);
+    for (int j = rows.first; j < rows.end; ++j)
+      for (int i = columns.first; i < columns.end; ++i)
         if (in_shape(i, j)) SetPixelV(dc, x + i + shift, y + j + shift, pass == 0 ? light : shadow);
   }
   return TRUE;

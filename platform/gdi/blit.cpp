@@ -83,7 +83,7 @@ RECT SourceBounds(DcObject& dc, const Surface& surface) {
 // Copies `view` (already at destination size; pixel (0,0) at surface point
 // `at`) into the target under the clip, with the raster operation, keying
 // out `key` when given.
-void Compose(DcObject& dc, Surface& target, const RECT& area, const Source& src, POINT at,
+void Compose(DcObject& dc, Surface& target, const RECT& area, const Source& src, WidePoint at,
              DWORD rop, std::optional<uint32_t> key) {
   uint32_t pat = 0;
   bool has_pat = true;
@@ -92,8 +92,10 @@ void Compose(DcObject& dc, Surface& target, const RECT& area, const Source& src,
   if (target.monochrome()) pat = MonoOf(pat);
   const bool uses_src = src.view.row0 != nullptr;
   std::vector<uint32_t> scratch;
-  const RegionData& clip = ClipOf(dc);
-  for (const Band& band : clip.bands()) {
+  const std::vector<Band>& bands = ClipOf(dc).bands();
+  auto first = std::upper_bound(bands.begin(), bands.end(), area.top, [](int y, const Band& b) { return y < b.y1; });
+  for (auto band_at = first; band_at != bands.end() && band_at->y0 < area.bottom; ++band_at) {
+    const Band& band = *band_at;
     int y0 = std::max<int>(band.y0, area.top), y1 = std::min<int>(band.y1, area.bottom);
     for (int y = y0; y < y1; ++y) {
       uint32_t* row = target.Row(y);
@@ -102,7 +104,7 @@ void Compose(DcObject& dc, Surface& target, const RECT& area, const Source& src,
         if (x0 >= x1) continue;
         const uint32_t* in = nullptr;
         if (uses_src) {
-          in = src.view.Row(y - at.y) + (x0 - at.x);
+          in = src.view.Row(int(y - at.y)) + (x0 - at.x);
           in = ConvertRow(src, target.monochrome(), dc, in, x1 - x0, scratch);
         }
         if (key) {
@@ -120,16 +122,12 @@ void Compose(DcObject& dc, Surface& target, const RECT& area, const Source& src,
   }
 }
 
-RECT Intersect(const RECT& a, const RECT& b) {
-  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-}
-bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-
 // One transfer: the destination rectangle (surface coordinates, may be
-// mirrored by negative extents) from the source rectangle of `src`.
-BOOL Transfer(DcObject& dc, int dx, int dy, int dw, int dh, const Source* src, const RECT* src_bounds,
-              int sx, int sy, int sw, int sh, DWORD rop, int mode, std::optional<uint32_t> key) {
+// mirrored by negative extents) from the source rectangle of `src`. Only
+// the part within the clip's box is ever walked.
+BOOL Transfer(DcObject& dc, int64_t dx, int64_t dy, int64_t dw, int64_t dh, const Source* src,
+              const RECT* src_bounds, int64_t sx, int64_t sy, int64_t sw, int64_t sh, DWORD rop, int mode,
+              std::optional<uint32_t> key) {
   Surface* target = TargetOf(dc);
   if (!target) return FALSE;
   if (dw == 0 || dh == 0) return TRUE;
@@ -143,42 +141,43 @@ BOOL Transfer(DcObject& dc, int dx, int dy, int dw, int dh, const Source* src, c
     if (sw < 0) { sx += sw + 1; sw = -sw; mirror_x = !mirror_x; }
     if (sh < 0) { sy += sh + 1; sh = -sh; mirror_y = !mirror_y; }
   }
-  RECT dest{dx, dy, dx + dw, dy + dh};
-  RECT area = Intersect(dest, ClipOf(dc).Bounds());
+  const WideRect dest{dx, dy, dx + dw, dy + dh};
+  WideRect area = Intersect(dest, ClipBoxOf(dc));
   const bool scaled = src && (sw != dw || sh != dh || mirror_x || mirror_y);
 
   if (!src) {
-    if (IsEmpty(area)) return TRUE;
-    Compose(dc, *target, area, Source{}, POINT{}, rop, std::nullopt);
+    if (area.Empty()) return TRUE;
+    Compose(dc, *target, Saturate(area), Source{}, WidePoint{}, rop, std::nullopt);
     return TRUE;
   }
   if (!scaled) {
     // Only the part whose source lies inside the source bitmap moves.
-    RECT from = Intersect(RECT{sx, sy, sx + sw, sy + sh}, *src_bounds);
-    from = RECT{from.left - sx + dx, from.top - sy + dy, from.right - sx + dx, from.bottom - sy + dy};
+    WideRect from = Intersect(WideRect{sx, sy, sx + sw, sy + sh}, Widen(*src_bounds));
+    from = WideRect{from.left - sx + dx, from.top - sy + dy, from.right - sx + dx, from.bottom - sy + dy};
     area = Intersect(area, from);
-    if (IsEmpty(area)) return TRUE;
-    POINT at{dx - sx, dy - sy};
+    if (area.Empty()) return TRUE;
+    const RECT shown = Saturate(area);
+    const WidePoint at{dx - sx, dy - sy};
     // A copy within one surface reads from a snapshot, so overlaps are safe.
     if (src->view.row0 == target->Row(0) && src->view.stride == target->stride()) {
-      int w = area.right - area.left, h = area.bottom - area.top;
+      int w = shown.right - shown.left, h = shown.bottom - shown.top;
       std::vector<uint32_t> copy(size_t(w) * size_t(h));
       for (int y = 0; y < h; ++y) {
-        std::memcpy(&copy[size_t(y) * size_t(w)], src->view.Row(area.top + y - at.y) + (area.left - at.x),
+        std::memcpy(&copy[size_t(y) * size_t(w)], src->view.Row(int(shown.top + y - at.y)) + (shown.left - at.x),
                     size_t(w) * 4);
       }
       Source snap = *src;
       snap.view = PixelView{copy.data(), w, w, h};
-      Compose(dc, *target, area, snap, POINT{area.left, area.top}, rop, key);
+      Compose(dc, *target, shown, snap, WidePoint{shown.left, shown.top}, rop, key);
       return TRUE;
     }
-    Compose(dc, *target, area, *src, at, rop, key);
+    Compose(dc, *target, shown, *src, at, rop, key);
     return TRUE;
   }
 
-  if (IsEmpty(area)) return TRUE;
+  if (area.Empty()) return TRUE;
   // Clamp the source rectangle's reach to the bitmap; the scale repeats edges.
-  if (IsEmpty(*src_bounds)) return TRUE;
+  if (Widen(*src_bounds).Empty()) return TRUE;
   ScaleJob job{};
   job.src = src->view;
   job.sx = sx;
@@ -191,14 +190,14 @@ BOOL Transfer(DcObject& dc, int dx, int dy, int dw, int dh, const Source* src, c
   job.mirror_y = mirror_y;
   job.wx = area.left - dx;
   job.wy = area.top - dy;
-  job.ww = area.right - area.left;
-  job.wh = area.bottom - area.top;
+  job.ww = int(area.right - area.left);
+  job.wh = int(area.bottom - area.top);
   const bool halftone = mode == HALFTONE && !key;
   const RegionData& clip = ClipOf(dc);
   const bool direct = rop == SRCCOPY && !key && src->mono == target->monochrome() &&
                       clip.Kind() == SIMPLEREGION && src->view.row0 != target->Row(0);
   if (direct) {
-    job.out = target->Row(area.top) + area.left;
+    job.out = target->Row(int(area.top)) + area.left;
     job.out_stride = target->stride();
     halftone ? ScaleAreaAverage(job) : ScaleNearest(job);
     return TRUE;
@@ -209,7 +208,7 @@ BOOL Transfer(DcObject& dc, int dx, int dy, int dw, int dh, const Source* src, c
   halftone ? ScaleAreaAverage(job) : ScaleNearest(job);
   Source result = *src;
   result.view = PixelView{scaled_pixels.data(), job.ww, job.ww, job.wh};
-  Compose(dc, *target, area, result, POINT{area.left, area.top}, rop, key);
+  Compose(dc, *target, Saturate(area), result, WidePoint{area.left, area.top}, rop, key);
   return TRUE;
 }
 
@@ -217,7 +216,7 @@ struct SourceDc {
   std::shared_ptr<DcObject> dc;
   Source source;
   RECT bounds{};
-  POINT origin{};
+  WidePoint origin{};
 };
 
 std::optional<SourceDc> OpenSource(HDC handle, int sx, int sy) {
@@ -240,9 +239,10 @@ std::vector<uint32_t> UnpackDib(const void* bits, const BITMAPINFO* info, int* w
   if (!bits || !info) return pixels;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if ((h.biBitCount != 32 && h.biBitCount != 24) || h.biWidth <= 0 || h.biHeight == 0) return pixels;
-  int w = h.biWidth, rows = h.biHeight > 0 ? h.biHeight : -h.biHeight;
-  if (int64_t(w) * rows > kMaxSurfacePixels) return pixels;
-  size_t stride = size_t((w * h.biBitCount + 31) / 32) * 4;
+  const int64_t tall = h.biHeight > 0 ? int64_t(h.biHeight) : -int64_t(h.biHeight);
+  if (int64_t(h.biWidth) * tall > kMaxSurfacePixels) return pixels;
+  const int w = h.biWidth, rows = int(tall);
+  size_t stride = size_t((int64_t(w) * h.biBitCount + 31) / 32) * 4;
   pixels.resize(size_t(w) * size_t(rows));
   const auto* in = static_cast<const BYTE*>(bits);
   for (int y = 0; y < rows; ++y) {
@@ -267,7 +267,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, i
   auto dc = LookupDc(dest);
   if (!dc) return FALSE;
   if (width <= 0 || height <= 0) return TRUE;
-  POINT d = ToSurface(*dc, x, y);
+  const WidePoint d = ToSurface(*dc, x, y);
   if (!RopUsesSource(rop)) return Transfer(*dc, d.x, d.y, width, height, nullptr, nullptr, 0, 0, 0, 0, rop, 0, std::nullopt);
   auto s = OpenSource(src, src_x, src_y);
   if (!s) return FALSE;
@@ -279,7 +279,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_
                 int src_width, int src_height, DWORD rop) {
   auto dc = LookupDc(dest);
   if (!dc) return FALSE;
-  POINT d = ToSurface(*dc, x, y);
+  const WidePoint d = ToSurface(*dc, x, y);
   if (!RopUsesSource(rop)) return Transfer(*dc, d.x, d.y, width, height, nullptr, nullptr, 0, 0, 0, 0, rop, 0, std::nullopt);
   auto s = OpenSource(src, src_x, src_y);
   if (!s) return FALSE;
@@ -291,7 +291,7 @@ BOOL PatBlt(HDC dest, int x, int y, int width, int height, DWORD rop) {
   if (RopUsesSource(rop)) return FALSE;
   auto dc = LookupDc(dest);
   if (!dc) return FALSE;
-  POINT d = ToSurface(*dc, x, y);
+  const WidePoint d = ToSurface(*dc, x, y);
   return Transfer(*dc, d.x, d.y, width, height, nullptr, nullptr, 0, 0, 0, 0, rop, 0, std::nullopt);
 }
 
@@ -301,7 +301,7 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
   if (!dc || width <= 0 || height <= 0 || src_width <= 0 || src_height <= 0) return FALSE;
   auto s = OpenSource(src, src_x, src_y);
   if (!s) return FALSE;
-  POINT d = ToSurface(*dc, x, y);
+  const WidePoint d = ToSurface(*dc, x, y);
   return Transfer(*dc, d.x, d.y, width, height, &s->source, &s->bounds, s->origin.x, s->origin.y,
                   src_width, src_height, SRCCOPY, COLORONCOLOR, PixelOf(transparent));
 }
@@ -314,11 +314,11 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int src_x, int 
   std::vector<uint32_t> pixels = UnpackDib(bits, info, &w, &h);
   if (pixels.empty()) return 0;
   // Source rows count from the bottom in a bottom-up DIB.
-  int top = info->bmiHeader.biHeight > 0 ? h - src_y - src_height : src_y;
+  const int64_t top = info->bmiHeader.biHeight > 0 ? int64_t(h) - src_y - src_height : src_y;
   Source source;
   source.view = PixelView{pixels.data(), w, w, h};
   RECT bounds{0, 0, w, h};
-  POINT d = ToSurface(*dc, x, y);
+  const WidePoint d = ToSurface(*dc, x, y);
   Transfer(*dc, d.x, d.y, width, height, &source, &bounds, src_x, top, src_width, src_height, rop,
            dc->attr.stretch_mode, std::nullopt);
   return src_height;
@@ -330,20 +330,20 @@ int SetDIBitsToDevice(HDC dest, int x, int y, DWORD width, DWORD height, int src
   if (!dc || !info) return 0;
   int w = 0, h = 0;
   BITMAPINFO band = *info;  // `bits` holds scan lines start .. start + lines
-  int full = info->bmiHeader.biHeight > 0 ? info->bmiHeader.biHeight : -info->bmiHeader.biHeight;
-  if (start >= UINT(full)) return 0;
-  lines = std::min<UINT>(lines, UINT(full) - start);
+  const int64_t full = info->bmiHeader.biHeight > 0 ? int64_t(info->bmiHeader.biHeight) : -int64_t(info->bmiHeader.biHeight);
+  if (int64_t(start) >= full) return 0;
+  lines = UINT(std::min<int64_t>(lines, full - start));
   band.bmiHeader.biHeight = info->bmiHeader.biHeight > 0 ? LONG(lines) : -LONG(lines);
   std::vector<uint32_t> pixels = UnpackDib(bits, &band, &w, &h);
   if (pixels.empty()) return 0;
   // Picture row of the band's first row.
-  int band_top = info->bmiHeader.biHeight > 0 ? full - int(start) - int(lines) : int(start);
-  int pic_top = info->bmiHeader.biHeight > 0 ? full - src_y - int(height) : src_y;
+  const int64_t band_top = info->bmiHeader.biHeight > 0 ? full - start - lines : int64_t(start);
+  const int64_t pic_top = info->bmiHeader.biHeight > 0 ? full - src_y - int64_t(height) : src_y;
   Source source;
   source.view = PixelView{pixels.data(), w, w, h};
   RECT bounds{0, 0, w, h};
-  POINT d = ToSurface(*dc, x, y);
-  Transfer(*dc, d.x, d.y, int(width), int(height), &source, &bounds, src_x, pic_top - band_top,
-           int(width), int(height), SRCCOPY, 0, std::nullopt);
+  const WidePoint d = ToSurface(*dc, x, y);
+  Transfer(*dc, d.x, d.y, int64_t(width), int64_t(height), &source, &bounds, src_x, pic_top - band_top,
+           int64_t(width), int64_t(height), SRCCOPY, 0, std::nullopt);
   return int(lines);
 }

@@ -25,6 +25,7 @@ const RegionData& ClipOf(DcObject& dc) {
   dc.clip_valid = true;
   if (!s) {
     dc.effective_clip = RegionData();
+    dc.effective_clip_box = RECT{};
     return dc.effective_clip;
   }
   RegionData clip = RegionData::FromRect(s->bounds());
@@ -35,7 +36,19 @@ const RegionData& ClipOf(DcObject& dc) {
     clip = RegionData::Combine(clip, user, RegionOp::And);
   }
   dc.effective_clip = std::move(clip);
+  dc.effective_clip_box = dc.effective_clip.Bounds();
   return dc.effective_clip;
+}
+
+WideRect ClipBoxOf(DcObject& dc) {
+  ClipOf(dc);
+  return Widen(dc.effective_clip_box);
+}
+
+bool Contains(DcObject& dc, const WidePoint& p) {
+  const WideRect box = ClipBoxOf(dc);
+  return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom &&
+         ClipOf(dc).Contains(int(p.x), int(p.y));
 }
 
 uint32_t ApplyRop2(int rop2, uint32_t p, uint32_t d) {
@@ -50,40 +63,50 @@ uint32_t ApplyRop2(int rop2, uint32_t p, uint32_t d) {
   return out & 0x00FFFFFF;
 }
 
-void PaintSpan(DcObject& dc, Surface& s, int y, int x0, int x1, uint32_t p, int rop2) {
+namespace {
+
+// Paints [x0, x1) of rows [y0, y1), all within the surface.
+void FillRows(Surface& s, int y0, int y1, int x0, int x1, uint32_t p, int rop2) {
   if (s.monochrome()) p = MonoOf(p);
-  ClipOf(dc).ForEachSpanInRow(y, x0, x1, [&](int a, int b) {
+  for (int y = y0; y < y1; ++y) {
     uint32_t* row = s.Row(y);
     if (rop2 == R2_COPYPEN) {
-      std::fill(row + a, row + b, p);
-    } else {
-      for (int x = a; x < b; ++x) {
-        uint32_t v = ApplyRop2(rop2, p, row[x]);
-        row[x] = s.monochrome() ? MonoOf(v) : v;
-      }
+      std::fill(row + x0, row + x1, p);
+      continue;
     }
-  });
+    for (int x = x0; x < x1; ++x) {
+      uint32_t v = ApplyRop2(rop2, p, row[x]);
+      row[x] = s.monochrome() ? MonoOf(v) : v;
+    }
+  }
+}
+
+}  // namespace
+
+void PaintRect(DcObject& dc, const WideRect& r, uint32_t p, int rop2) {
+  Surface* s = TargetOf(dc);
+  if (!s) return;
+  const WideRect cut = Intersect(r, ClipBoxOf(dc));
+  if (cut.Empty()) return;
+  // Only the clip's bands that meet the rectangle's rows.
+  const std::vector<Band>& bands = ClipOf(dc).bands();
+  auto band = std::upper_bound(bands.begin(), bands.end(), cut.top,
+                               [](int64_t y, const Band& b) { return y < b.y1; });
+  for (; band != bands.end() && band->y0 < cut.bottom; ++band) {
+    const int y0 = int(std::max<int64_t>(band->y0, cut.top)), y1 = int(std::min<int64_t>(band->y1, cut.bottom));
+    for (const Span& sp : band->spans) {
+      const int64_t x0 = std::max<int64_t>(sp.x0, cut.left), x1 = std::min<int64_t>(sp.x1, cut.right);
+      if (x0 < x1) FillRows(*s, y0, y1, int(x0), int(x1), p, rop2);
+    }
+  }
 }
 
 void PaintRegion(DcObject& dc, const RegionData& region, uint32_t p, int rop2) {
   Surface* s = TargetOf(dc);
   if (!s) return;
   RegionData clipped = RegionData::Combine(region, ClipOf(dc), RegionOp::And);
-  if (s->monochrome()) p = MonoOf(p);
   for (const Band& band : clipped.bands()) {
-    for (int y = band.y0; y < band.y1; ++y) {
-      uint32_t* row = s->Row(y);
-      for (const Span& sp : band.spans) {
-        if (rop2 == R2_COPYPEN) {
-          std::fill(row + sp.x0, row + sp.x1, p);
-        } else {
-          for (int x = sp.x0; x < sp.x1; ++x) {
-            uint32_t v = ApplyRop2(rop2, p, row[x]);
-            row[x] = s->monochrome() ? MonoOf(v) : v;
-          }
-        }
-      }
-    }
+    for (const Span& sp : band.spans) FillRows(*s, band.y0, band.y1, sp.x0, sp.x1, p, rop2);
   }
 }
 

@@ -1,10 +1,13 @@
 // Helpers shared by the drawing, blitting and text code: where a DC draws,
-// its clip in surface coordinates, and span painting under that clip.
+// its clip in surface coordinates, and painting under that clip. Drawing
+// is cut to the clip's bounds before anything is walked, so a shape costs
+// what lands on the surface whatever coordinates it was given.
 #pragma once
 
 #include <memory>
 
 #include "platform/gdi/objects.h"
+#include "platform/gdi/wide_geometry.h"
 
 namespace gdi {
 
@@ -13,30 +16,35 @@ Surface* TargetOf(DcObject& dc);
 // The clip in surface coordinates: surface bounds, window visibility and the
 // DC's clip region together.
 const RegionData& ClipOf(DcObject& dc);
+// The bounds of ClipOf (empty when nothing can be drawn).
+WideRect ClipBoxOf(DcObject& dc);
 void InvalidateClip(DcObject& dc);
 
 // Logical point to surface point.
-inline POINT ToSurface(const DcObject& dc, int x, int y) {
+inline WidePoint ToSurface(const DcObject& dc, int64_t x, int64_t y) {
   const DcAttributes& a = dc.attr;
-  return POINT{x - a.window_org.x + a.viewport_org.x + dc.origin.x,
-               y - a.window_org.y + a.viewport_org.y + dc.origin.y};
+  return WidePoint{x - a.window_org.x + a.viewport_org.x + dc.origin.x,
+                   y - a.window_org.y + a.viewport_org.y + dc.origin.y};
 }
-inline RECT ToSurface(const DcObject& dc, const RECT& r) {
-  POINT a = ToSurface(dc, r.left, r.top);
-  POINT b = ToSurface(dc, r.right, r.bottom);
-  return RECT{a.x, a.y, b.x, b.y};
+inline WideRect ToSurface(const DcObject& dc, const RECT& r) {
+  WidePoint a = ToSurface(dc, r.left, r.top);
+  WidePoint b = ToSurface(dc, r.right, r.bottom);
+  return WideRect{a.x, a.y, b.x, b.y};
 }
 // Logical point to device point (the coordinates clip regions use).
-inline POINT ToDevice(const DcObject& dc, int x, int y) {
+inline WidePoint ToDevice(const DcObject& dc, int64_t x, int64_t y) {
   const DcAttributes& a = dc.attr;
-  return POINT{x - a.window_org.x + a.viewport_org.x, y - a.window_org.y + a.viewport_org.y};
+  return WidePoint{x - a.window_org.x + a.viewport_org.x, y - a.window_org.y + a.viewport_org.y};
 }
+
+// Whether the clip holds surface point p.
+bool Contains(DcObject& dc, const WidePoint& p);
 
 // A binary raster operation (R2_*) on a pen or brush pixel p and a target d.
 uint32_t ApplyRop2(int rop2, uint32_t p, uint32_t d);
 
-// Paints [x0, x1) of row y (surface coordinates) with pixel p under the clip.
-void PaintSpan(DcObject& dc, Surface& s, int y, int x0, int x1, uint32_t p, int rop2);
+// Paints the part of `r` (surface coordinates) within the clip with pixel p.
+void PaintRect(DcObject& dc, const WideRect& r, uint32_t p, int rop2);
 // Paints every pixel of `region` (surface coordinates) under the clip.
 void PaintRegion(DcObject& dc, const RegionData& region, uint32_t p, int rop2);
 

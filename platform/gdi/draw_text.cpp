@@ -47,10 +47,10 @@ void Wrap(DcObject& dc, RealizedFont& font, const Line& para, int limit, std::ve
   size_t start = 0;
   const size_t n = para.text.size();
   while (start < n) {
-    int w = 0;
+    int64_t w = 0;
     size_t i = start, last_break = std::string::npos;
     for (; i < n; ++i) {
-      int a = font.Advance(para.text[i]) + dc.attr.char_extra;
+      int64_t a = int64_t(font.Advance(para.text[i])) + dc.attr.char_extra;
       if (w + a > limit && i > start) break;
       w += a;
       if (para.text[i] == U' ' || IsWide(para.text[i]) || (i + 1 < n && IsWide(para.text[i + 1]))) last_break = i + 1;
@@ -80,7 +80,7 @@ void AddEllipsis(DcObject& dc, RealizedFont& font, Line& line, int limit) {
   if (line.width <= limit) return;
   static const std::u32string kDots = U"...";
   int dots = Width(dc, font, kDots);
-  while (!line.text.empty() && Width(dc, font, line.text) + dots > limit) {
+  while (!line.text.empty() && int64_t(Width(dc, font, line.text)) + dots > limit) {
     line.text.pop_back();
     line.underline.pop_back();
   }
@@ -94,7 +94,7 @@ int DrawChars(HDC h, std::u32string text, LPRECT rect, UINT format) {
   if (!dc || !rect) return 0;
   auto font = FontOf(*dc);
   const int line_height = font->metrics().tmHeight;
-  const int limit = rect->right - rect->left;
+  const int limit = Saturate(int64_t(rect->right) - rect->left);
 
   std::vector<bool> underline(text.size(), false);
   if (!(format & DT_NOPREFIX)) StripPrefixes(text, underline, (format & DT_HIDEPREFIX) != 0);
@@ -142,38 +142,45 @@ int DrawChars(HDC h, std::u32string text, LPRECT rect, UINT format) {
 
   int widest = 0;
   for (const Line& l : lines) widest = std::max(widest, l.width);
-  const int height = line_height * int(lines.size());
+  const int64_t height = int64_t(line_height) * int64_t(lines.size());
   if (format & DT_CALCRECT) {
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + height;
-    return height;
+    rect->right = Saturate(int64_t(rect->left) + widest);
+    rect->bottom = Saturate(rect->top + height);
+    return Saturate(height);
   }
 
-  int top = rect->top;
+  int64_t top = rect->top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - line_height) / 2;
-    else if (format & DT_BOTTOM) top = rect->bottom - line_height;
+    if (format & DT_VCENTER) top = rect->top + (int64_t(rect->bottom) - rect->top - line_height) / 2;
+    else if (format & DT_BOTTOM) top = int64_t(rect->bottom) - line_height;
   }
   std::optional<RegionData> saved = dc->attr.clip;
   if (!(format & DT_NOCLIP)) {
-    POINT a = ToDevice(*dc, rect->left, rect->top), b = ToDevice(*dc, rect->right, rect->bottom);
-    RegionData box = RegionData::FromRect(RECT{a.x, a.y, b.x, b.y});
+    const WidePoint a = ToDevice(*dc, rect->left, rect->top), b = ToDevice(*dc, rect->right, rect->bottom);
+    RegionData box = RegionData::FromRect(WideRect{a.x, a.y, b.x, b.y});
     dc->attr.clip = saved ? RegionData::Combine(*saved, box, RegionOp::And) : box;
     InvalidateClip(*dc);
   }
-  int y = top;
+  // Only the lines that may reach the clip's box are drawn.
+  const WideRect shown = ClipBoxOf(*dc);
+  const int64_t reach = int64_t(line_height) + font->em();
+  int64_t y = top;
   for (const Line& l : lines) {
-    int x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (limit - l.width) / 2;
-    else if (format & DT_RIGHT) x = rect->right - l.width;
-    DrawRun(*dc, *font, x, y, TA_LEFT | TA_TOP, l.text, nullptr, &l.underline);
+    const WidePoint at = ToSurface(*dc, 0, y);
+    if (at.y + reach > shown.top && at.y - font->em() < shown.bottom) {
+      int64_t x = rect->left;
+      if (format & DT_CENTER) x = rect->left + (int64_t(limit) - l.width) / 2;
+      else if (format & DT_RIGHT) x = int64_t(rect->right) - l.width;
+      DrawRun(*dc, *font, x, y, TA_LEFT | TA_TOP, l.text, nullptr, &l.underline);
+    }
     y += line_height;
   }
   if (!(format & DT_NOCLIP)) {
     dc->attr.clip = std::move(saved);
     InvalidateClip(*dc);
   }
-  return (format & (DT_VCENTER | DT_BOTTOM)) && (format & DT_SINGLELINE) ? top - rect->top + height : height;
+  return Saturate((format & (DT_VCENTER | DT_BOTTOM)) && (format & DT_SINGLELINE) ? top - rect->top + height
+                                                                                     : height);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "platform/gdi/gdi_classes.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
+
+#include "platform/gdi/wide_geometry.h"
 
 namespace {
 
@@ -180,20 +183,31 @@ void CDC::FillSolidRect(LPCRECT r, COLORREF color) {
   ::ExtTextOut(m_hDC, 0, 0, ETO_OPAQUE, r, nullptr, 0, nullptr);
 }
 
+namespace {
+
+// A rectangle from a corner and a size, its far edges kept within int.
+RECT FromCorner(int64_t x, int64_t y, int64_t cx, int64_t cy) {
+  return gdi::Saturate(gdi::WideRect{x, y, x + cx, y + cy});
+}
+
+}  // namespace
+
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
-  RECT r{x, y, x + cx, y + cy};
+  RECT r = FromCorner(x, y, cx, cy);
   FillSolidRect(&r, color);
 }
 
 void CDC::Draw3dRect(LPCRECT r, COLORREF top_left, COLORREF bottom_right) {
-  Draw3dRect(r->left, r->top, r->right - r->left, r->bottom - r->top, top_left, bottom_right);
+  const RECT edges[] = {FromCorner(r->left, r->top, int64_t(r->right) - r->left - 1, 1),
+                        FromCorner(r->left, r->top, 1, int64_t(r->bottom) - r->top - 1),
+                        FromCorner(r->right, r->top, -1, int64_t(r->bottom) - r->top),
+                        FromCorner(r->left, r->bottom, int64_t(r->right) - r->left, -1)};
+  for (size_t i = 0; i < std::size(edges); ++i) FillSolidRect(&edges[i], i < 2 ? top_left : bottom_right);
 }
 
 void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF top_left, COLORREF bottom_right) {
-  FillSolidRect(x, y, cx - 1, 1, top_left);
-  FillSolidRect(x, y, 1, cy - 1, top_left);
-  FillSolidRect(x + cx, y, -1, cy, bottom_right);
-  FillSolidRect(x, y + cy, cx, -1, bottom_right);
+  RECT r = FromCorner(x, y, cx, cy);
+  Draw3dRect(&r, top_left, bottom_right);
 }
 
 CSize CDC::GetTextExtent(LPCSTR text, int length) const {

@@ -89,6 +89,7 @@ struct DcObject : GdiObject {
 
   // The clip in surface coordinates, rebuilt when anything it depends on changes.
   RegionData effective_clip;
+  RECT effective_clip_box{};
   bool clip_valid = false;
   const Surface* clip_surface = nullptr;
 };

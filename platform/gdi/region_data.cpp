@@ -53,42 +53,46 @@ RegionData RegionData::FromRect(const RECT& r) {
   return d;
 }
 
-RegionData RegionData::FromPolygon(std::span<const POINT> pts, bool winding) {
+RegionData RegionData::FromPolygon(std::span<const WidePoint> pts, bool winding, const RECT& within) {
   RegionData d;
   if (pts.size() < 3) return d;
-  int ymin = INT_MAX, ymax = INT_MIN;
-  for (const POINT& p : pts) {
-    ymin = std::min<int>(ymin, p.y);
-    ymax = std::max<int>(ymax, p.y);
+  int64_t ymin = INT64_MAX, ymax = INT64_MIN;
+  for (const WidePoint& p : pts) {
+    ymin = std::min(ymin, p.y);
+    ymax = std::max(ymax, p.y);
   }
   struct Crossing {
     double x;
     int dir;
   };
   std::vector<Crossing> xs;
-  for (int y = ymin; y < ymax; ++y) {
+  const int top = int(std::max<int64_t>(ymin, within.top)), bottom = int(std::min<int64_t>(ymax, within.bottom));
+  for (int y = top; y < bottom; ++y) {
     double cy = y + 0.5;
     xs.clear();
     for (size_t i = 0; i < pts.size(); ++i) {
-      const POINT& a = pts[i];
-      const POINT& b = pts[(i + 1) % pts.size()];
+      const WidePoint& a = pts[i];
+      const WidePoint& b = pts[(i + 1) % pts.size()];
       if (a.y == b.y) continue;
       bool down = a.y < b.y;
-      double ylo = down ? a.y : b.y, yhi = down ? b.y : a.y;
+      double ylo = double(down ? a.y : b.y), yhi = double(down ? b.y : a.y);
       if (cy < ylo || cy >= yhi) continue;
-      double t = (cy - a.y) / double(b.y - a.y);
-      xs.push_back({a.x + t * (b.x - a.x), down ? 1 : -1});
+      double t = (cy - double(a.y)) / double(b.y - a.y);
+      xs.push_back({double(a.x) + t * double(b.x - a.x), down ? 1 : -1});
     }
     std::sort(xs.begin(), xs.end(), [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+    // Pixel x is inside when its centre x + 0.5 lies within a crossing pair.
+    auto column = [&](double x) {
+      return int(std::clamp(std::ceil(x - 0.5), double(within.left), double(within.right)));
+    };
     std::vector<Span> spans;
     int wind = 0;
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       wind += winding ? xs[i].dir : 1;
       bool inside = winding ? wind != 0 : (wind & 1) != 0;
       if (!inside) continue;
-      // Pixel x is inside when its centre x + 0.5 lies within the crossing pair.
-      int x0 = int(std::ceil(xs[i].x - 0.5));
-      int x1 = int(std::ceil(xs[i + 1].x - 0.5));
+      int x0 = column(xs[i].x);
+      int x1 = column(xs[i + 1].x);
       if (x0 >= x1) continue;
       if (!spans.empty() && spans.back().x1 >= x0) {
         spans.back().x1 = std::max(spans.back().x1, x1);
@@ -101,10 +105,43 @@ RegionData RegionData::FromPolygon(std::span<const POINT> pts, bool winding) {
   return d;
 }
 
-RegionData RegionData::FromRowSpans(int top, std::span<const Span> rows) {
+int64_t RegionData::RoundedRows(const WideRect& r, int64_t eh) {
+  return std::clamp<int64_t>(eh, 0, std::max<int64_t>(0, r.bottom - r.top));
+}
+
+RegionData RegionData::FromRoundRect(const WideRect& r, int64_t ew, int64_t eh, const RECT& within) {
   RegionData d;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].x0 < rows[i].x1) d.AppendBand(top + int(i), top + int(i) + 1, {rows[i]});
+  if (r.Empty()) return d;
+  ew = std::clamp<int64_t>(ew, 0, r.right - r.left);
+  eh = std::clamp<int64_t>(eh, 0, r.bottom - r.top);
+  const double a = double(ew) / 2.0, c = double(eh) / 2.0;
+  const double top = double(r.top), bottom = double(r.bottom);
+  // How far row y's span stands in from the rectangle's sides.
+  auto inset = [&](int64_t y) -> int64_t {
+    double cy = double(y) + 0.5, dy = 0;
+    if (cy < top + c) dy = (top + c) - cy;
+    else if (cy > bottom - c) dy = cy - (bottom - c);
+    if (dy <= 0 || c <= 0) return 0;
+    double f = 1.0 - (dy / c) * (dy / c);
+    return std::llround(a - a * std::sqrt(std::max(0.0, f)));
+  };
+  auto span = [&](int64_t in) {
+    return Span{int(std::clamp<int64_t>(r.left + in, within.left, within.right)),
+                int(std::clamp<int64_t>(r.right - in, within.left, within.right))};
+  };
+  // Rows past the top corner's and before the bottom corner's stand in by nothing.
+  const int64_t middle_top = r.top + eh / 2, middle_bottom = r.bottom - eh / 2;
+  const int64_t y_end = std::min<int64_t>(r.bottom, within.bottom);
+  for (int64_t y = std::max<int64_t>(r.top, within.top); y < y_end; ++y) {
+    if (y >= middle_top && y < middle_bottom) {
+      const int64_t to = std::min(middle_bottom, y_end);
+      Span s = span(0);
+      if (s.x0 < s.x1) d.AppendBand(int(y), int(to), {s});
+      y = to - 1;
+      continue;
+    }
+    Span s = span(inset(y));
+    if (s.x0 < s.x1) d.AppendBand(int(y), int(y) + 1, {s});
   }
   return d;
 }
@@ -156,15 +193,20 @@ int RegionData::Kind() const {
   return 3;
 }
 
-void RegionData::Offset(int dx, int dy) {
+void RegionData::Offset(int64_t dx, int64_t dy) {
+  if (dx == 0 && dy == 0) return;
+  std::vector<Band> moved;
+  moved.reserve(bands_.size());
   for (Band& b : bands_) {
-    b.y0 += dy;
-    b.y1 += dy;
-    for (Span& s : b.spans) {
-      s.x0 += dx;
-      s.x1 += dx;
+    Band m{Saturate(b.y0 + dy), Saturate(b.y1 + dy), {}};
+    if (m.y0 >= m.y1) continue;
+    for (const Span& s : b.spans) {
+      Span n{Saturate(s.x0 + dx), Saturate(s.x1 + dx)};
+      if (n.x0 < n.x1) m.spans.push_back(n);
     }
+    if (!m.spans.empty()) moved.push_back(std::move(m));
   }
+  bands_ = std::move(moved);
 }
 
 std::vector<RECT> RegionData::Rects() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/wintypes.h"
+#include "platform/gdi/wide_geometry.h"
 
 namespace gdi {
 
@@ -28,10 +29,17 @@ class RegionData {
  public:
   RegionData() = default;
   static RegionData FromRect(const RECT& r);
+  // Edges beyond the int range are brought back to it.
+  static RegionData FromRect(const WideRect& r) { return FromRect(Saturate(r)); }
+  // The shapes below are made row by row, and only the rows and columns
+  // `within` are made: the part of a shape a clip can show.
   // Pixel centres inside the polygon (even-odd or winding fill).
-  static RegionData FromPolygon(std::span<const POINT> points, bool winding);
-  // One span per row from `top` down; an empty span leaves its row out.
-  static RegionData FromRowSpans(int top, std::span<const Span> rows);
+  static RegionData FromPolygon(std::span<const WidePoint> points, bool winding, const RECT& within);
+  // A rectangle with corners rounded by an ellipse of ew x eh (an ellipse
+  // when that is the rectangle's size); its straight middle is one band.
+  static RegionData FromRoundRect(const WideRect& r, int64_t ew, int64_t eh, const RECT& within);
+  // The rows FromRoundRect walks one by one: those of the rounded corners.
+  static int64_t RoundedRows(const WideRect& r, int64_t eh);
 
   bool Empty() const { return bands_.empty(); }
   bool Contains(int x, int y) const;
@@ -39,7 +47,8 @@ class RegionData {
   RECT Bounds() const;
   // NULLREGION, SIMPLEREGION or COMPLEXREGION.
   int Kind() const;
-  void Offset(int dx, int dy);
+  // Edges pushed past the int range stop at it; what is pushed off it is lost.
+  void Offset(int64_t dx, int64_t dy);
   const std::vector<Band>& bands() const { return bands_; }
   // The rectangles of the region, band by band.
   std::vector<RECT> Rects() const;

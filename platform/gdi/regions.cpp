@@ -1,6 +1,7 @@
 #include "platform/gdi/regions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -24,23 +25,26 @@ RECT Ordered(int l, int t, int r, int b) {
   return RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
-RegionData Ellipse(const RECT& r, int ew, int eh) {
-  std::vector<Span> rows;
-  ew = std::min<int>(ew, r.right - r.left);
-  eh = std::min<int>(eh, r.bottom - r.top);
-  double a = ew / 2.0, c = eh / 2.0;
-  for (int y = r.top; y < r.bottom; ++y) {
-    double cy = y + 0.5, dy = 0;
-    if (cy < r.top + c) dy = (r.top + c) - cy;
-    else if (cy > r.bottom - c) dy = cy - (r.bottom - c);
-    int inset = 0;
-    if (dy > 0 && c > 0) {
-      double f = std::max(0.0, 1.0 - (dy / c) * (dy / c));
-      inset = int(a - a * std::sqrt(f) + 0.5);
-    }
-    rows.push_back(Span{int(r.left) + inset, int(r.right) - inset});
-  }
-  return RegionData::FromRowSpans(r.top, rows);
+RECT Ordered(const WidePoint& a, const WidePoint& b) {
+  return Saturate(WideRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+}
+
+// Curved and slanted shapes are made row by row: one taller than any two
+// surfaces is refused with a null handle rather than made.
+constexpr int64_t kMostShapeRows = int64_t(kMaxSurfaceSide) * 2;
+// Where shapes are made: everywhere a region may reach.
+constexpr RECT kEverywhere{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+
+HRGN RoundedRegion(const RECT& r, int64_t ew, int64_t eh) {
+  if (RegionData::RoundedRows(Widen(r), eh) > kMostShapeRows) return nullptr;
+  return RegisterRegion(RegionData::FromRoundRect(Widen(r), ew, eh, kEverywhere));
+}
+
+// A region's shape where a DC's drawing lands.
+RegionData OnSurface(DcObject& dc, RegionData shape) {
+  const WidePoint o = ToSurface(dc, 0, 0);
+  shape.Offset(o.x, o.y);
+  return shape;
 }
 
 int Select(DcObject& dc, const RegionData* region, int mode) {
@@ -50,7 +54,7 @@ int Select(DcObject& dc, const RegionData* region, int mode) {
   } else {
     if (!region) return ERROR;
     // Combining with "no clip" means combining with everything visible.
-    RegionData current = a.clip ? *a.clip : RegionData::FromRect(RECT{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28});
+    RegionData current = a.clip ? *a.clip : RegionData::FromRect(kEverywhere);
     RegionOp op = mode == RGN_AND ? RegionOp::And : mode == RGN_OR ? RegionOp::Or
                 : mode == RGN_XOR ? RegionOp::Xor : RegionOp::Diff;
     if (mode < RGN_AND || mode > RGN_DIFF) return ERROR;
@@ -72,16 +76,24 @@ HRGN CreateRectRgnIndirect(const RECT* r) {
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
   RECT r = Ordered(left, top, right, bottom);
-  return RegisterRegion(Ellipse(r, r.right - r.left, r.bottom - r.top));
+  return RoundedRegion(r, int64_t(r.right) - r.left, int64_t(r.bottom) - r.top);
 }
 
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
-  return RegisterRegion(Ellipse(Ordered(left, top, right, bottom), std::abs(width), std::abs(height)));
+  return RoundedRegion(Ordered(left, top, right, bottom), std::abs(int64_t(width)), std::abs(int64_t(height)));
 }
 
 HRGN CreatePolygonRgn(const POINT* points, int count, int fill_mode) {
   if (count < 0 || (count > 0 && !points)) return nullptr;
-  return RegisterRegion(RegionData::FromPolygon(std::span(points, size_t(count)), fill_mode == WINDING));
+  std::vector<WidePoint> wide(static_cast<size_t>(count));
+  int64_t top = 0, bottom = 0;
+  for (int i = 0; i < count; ++i) {
+    wide[size_t(i)] = WidePoint{points[i].x, points[i].y};
+    top = i ? std::min<int64_t>(top, points[i].y) : points[i].y;
+    bottom = i ? std::max<int64_t>(bottom, points[i].y) : points[i].y;
+  }
+  if (bottom - top > kMostShapeRows) return nullptr;
+  return RegisterRegion(RegionData::FromPolygon(wide, fill_mode == WINDING, kEverywhere));
 }
 
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
@@ -149,10 +161,7 @@ BOOL FillRgn(HDC h, HRGN region, HBRUSH brush) {
   if (!dc || !r) return FALSE;
   uint32_t p = 0;
   if (!b || !BrushPixel(*dc, b.get(), &p)) return b != nullptr;
-  RegionData shape = r->data;
-  POINT o = ToSurface(*dc, 0, 0);
-  shape.Offset(o.x, o.y);
-  PaintRegion(*dc, shape, p, R2_COPYPEN);
+  PaintRegion(*dc, OnSurface(*dc, r->data), p, R2_COPYPEN);
   return TRUE;
 }
 
@@ -169,18 +178,18 @@ BOOL FrameRgn(HDC h, HRGN region, HBRUSH brush, int width, int height) {
   uint32_t p = 0;
   if (!BrushPixel(*dc, b.get(), &p)) return TRUE;
   // The frame is the region less the region shrunk by the frame's width.
+  auto shifts = [](int64_t by) {
+    return by < 0 ? std::vector<int64_t>{} : by == 0 ? std::vector<int64_t>{0} : std::vector<int64_t>{-by, 0, by};
+  };
   RegionData inner = r->data;
-  for (int dx = -width; dx <= width; dx += std::max(1, width)) {
-    for (int dy = -height; dy <= height; dy += std::max(1, height)) {
+  for (int64_t dx : shifts(width)) {
+    for (int64_t dy : shifts(height)) {
       RegionData moved = r->data;
       moved.Offset(dx, dy);
       inner = RegionData::Combine(inner, moved, RegionOp::And);
     }
   }
-  RegionData frame = RegionData::Combine(r->data, inner, RegionOp::Diff);
-  POINT o = ToSurface(*dc, 0, 0);
-  frame.Offset(o.x, o.y);
-  PaintRegion(*dc, frame, p, R2_COPYPEN);
+  PaintRegion(*dc, OnSurface(*dc, RegionData::Combine(r->data, inner, RegionOp::Diff)), p, R2_COPYPEN);
   return TRUE;
 }
 
@@ -188,10 +197,7 @@ BOOL InvertRgn(HDC h, HRGN region) {
   auto dc = LookupDc(h);
   auto r = RegionOf(region);
   if (!dc || !r) return FALSE;
-  RegionData shape = r->data;
-  POINT o = ToSurface(*dc, 0, 0);
-  shape.Offset(o.x, o.y);
-  PaintRegion(*dc, shape, 0x00FFFFFF, R2_XORPEN);
+  PaintRegion(*dc, OnSurface(*dc, r->data), 0x00FFFFFF, R2_XORPEN);
   return TRUE;
 }
 
@@ -208,16 +214,14 @@ int ExtSelectClipRgn(HDC h, HRGN region, int mode) {
 int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
   auto dc = LookupDc(h);
   if (!dc) return ERROR;
-  POINT a = ToDevice(*dc, left, top), b = ToDevice(*dc, right, bottom);
-  RegionData rect = RegionData::FromRect(Ordered(a.x, a.y, b.x, b.y));
+  RegionData rect = RegionData::FromRect(Ordered(ToDevice(*dc, left, top), ToDevice(*dc, right, bottom)));
   return Select(*dc, &rect, RGN_AND);
 }
 
 int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) {
   auto dc = LookupDc(h);
   if (!dc) return ERROR;
-  POINT a = ToDevice(*dc, left, top), b = ToDevice(*dc, right, bottom);
-  RegionData rect = RegionData::FromRect(Ordered(a.x, a.y, b.x, b.y));
+  RegionData rect = RegionData::FromRect(Ordered(ToDevice(*dc, left, top), ToDevice(*dc, right, bottom)));
   return Select(*dc, &rect, RGN_DIFF);
 }
 
@@ -233,9 +237,9 @@ int GetClipBox(HDC h, LPRECT out) {
   auto dc = LookupDc(h);
   if (!dc || !out) return ERROR;
   const RegionData& clip = ClipOf(*dc);
-  RECT b = clip.Bounds();
-  POINT o = ToSurface(*dc, 0, 0);
-  *out = clip.Empty() ? RECT{} : RECT{b.left - o.x, b.top - o.y, b.right - o.x, b.bottom - o.y};
+  const WideRect b = ClipBoxOf(*dc);
+  const WidePoint o = ToSurface(*dc, 0, 0);
+  *out = clip.Empty() ? RECT{} : Saturate(WideRect{b.left - o.x, b.top - o.y, b.right - o.x, b.bottom - o.y});
   return clip.Kind();
 }
 
@@ -251,12 +255,12 @@ int GetClipRgn(HDC h, HRGN region) {
 BOOL PtVisible(HDC h, int x, int y) {
   auto dc = LookupDc(h);
   if (!dc) return FALSE;
-  POINT p = ToSurface(*dc, x, y);
-  return ClipOf(*dc).Contains(p.x, p.y);
+  return Contains(*dc, ToSurface(*dc, x, y));
 }
 
 BOOL RectVisible(HDC h, const RECT* rect) {
   auto dc = LookupDc(h);
   if (!dc || !rect) return FALSE;
-  return ClipOf(*dc).IntersectsRect(ToSurface(*dc, *rect));
+  const WideRect r = Intersect(ToSurface(*dc, *rect), ClipBoxOf(*dc));
+  return !r.Empty() && ClipOf(*dc).IntersectsRect(Saturate(r));
 }

@@ -12,13 +12,56 @@ namespace gdi {
 
 namespace {
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int Clamp(int64_t v, int lo, int hi) { return int(v < lo ? lo : (v > hi ? hi : v)); }
 
 // Source index of destination index j for the nearest-pixel scale.
-int NearestIndex(int j, int s0, int sn, int dn, bool mirror, int limit) {
+int NearestIndex(int64_t j, int64_t s0, int64_t sn, int64_t dn, bool mirror, int limit) {
   if (mirror) j = dn - 1 - j;
-  int64_t k = (int64_t(2 * j + 1) * sn) / (int64_t(2) * dn);
-  return Clamp(s0 + int(k), 0, limit - 1);
+  const int64_t k = int64_t((__int128(2) * j + 1) * sn / (__int128(2) * dn));
+  return Clamp(s0 + k, 0, limit - 1);
+}
+
+int64_t TapBound(int64_t sn, int64_t dn) { return (sn + dn - 1) / dn + 1; }
+
+// At most this many source pixels share one destination pixel: as many as
+// the source has, when a huge source rectangle reaches past the bitmap.
+int MostShares(int64_t sn, int64_t dn, int limit) { return int(std::min<int64_t>(TapBound(sn, dn), limit)); }
+
+// A source pixel's share of a destination pixel, in units of 1/dn pixel.
+struct Share {
+  int index;
+  int64_t amount;
+};
+
+// The source pixels destination index j covers, in order. Beyond the
+// bitmap its edge pixel repeats: that part is counted in one sum, so a
+// huge source rectangle costs what the bitmap has, not what it spans.
+void Cover(int64_t j, int64_t s0, int64_t sn, int64_t dn, bool mirror, int limit, std::vector<Share>& out) {
+  out.clear();
+  if (mirror) j = dn - 1 - j;
+  // Destination pixel j covers [a, b); source pixel k covers [k dn, (k + 1) dn).
+  const int64_t a = j * sn, b = a + sn;
+  auto add = [&](int index, int64_t amount) {
+    if (amount <= 0) return;
+    if (!out.empty() && out.back().index == index) {
+      out.back().amount += amount;
+    } else {
+      out.push_back(Share{index, amount});
+    }
+  };
+  if (limit == 1) {
+    add(0, sn);
+    return;
+  }
+  // A start further than the rectangle's width off the bitmap picks what
+  // that one does.
+  s0 = std::clamp<int64_t>(s0, -sn, limit);
+  add(0, std::min(b, (1 - s0) * dn) - a);  // pixels s0 + k <= 0
+  const int64_t k_end = std::min((b + dn - 1) / dn, limit - 1 - s0);
+  for (int64_t k = std::max(a / dn, 1 - s0); k < k_end; ++k) {
+    add(int(s0 + k), std::min((k + 1) * dn, b) - std::max(k * dn, a));
+  }
+  add(limit - 1, b - std::max(a, (limit - 1 - s0) * dn));  // pixels s0 + k >= limit - 1
 }
 
 // For each destination index of the window, `taps` source indices and
@@ -29,28 +72,23 @@ struct Taps {
   std::vector<uint32_t> weight;
 };
 
-Taps AreaTaps(int s0, int sn, int dn, bool mirror, int w0, int wn, int limit) {
+Taps AreaTaps(int64_t s0, int64_t sn, int64_t dn, bool mirror, int64_t w0, int wn, int limit) {
   Taps t;
-  t.count = int((int64_t(sn) + dn - 1) / dn) + 1;
+  t.count = MostShares(sn, dn, limit);
   t.index.assign(size_t(wn) * size_t(t.count), Clamp(s0, 0, limit - 1));
   t.weight.assign(size_t(wn) * size_t(t.count), 0);
+  std::vector<Share> shares;
   for (int i = 0; i < wn; ++i) {
-    int j = w0 + i;
-    if (mirror) j = dn - 1 - j;
-    // Destination pixel j covers [j*sn, (j+1)*sn) in units of 1/dn source pixel.
-    int64_t a = int64_t(j) * sn, b = a + sn;
-    int64_t k0 = a / dn, k1 = (b + dn - 1) / dn;
+    Cover(w0 + i, s0, sn, dn, mirror, limit, shares);
     size_t base = size_t(i) * size_t(t.count);
     uint32_t sum = 0;
     size_t best = base;
-    int n = 0;
-    for (int64_t k = k0; k < k1 && n < t.count; ++k, ++n) {
-      int64_t overlap = std::min((k + 1) * dn, b) - std::max(k * dn, a);
-      uint32_t w = uint32_t((overlap * 65536) / sn);
-      t.index[base + size_t(n)] = Clamp(s0 + int(k), 0, limit - 1);
-      t.weight[base + size_t(n)] = w;
+    for (size_t n = 0; n < shares.size(); ++n) {
+      uint32_t w = uint32_t((shares[n].amount * 65536) / sn);
+      t.index[base + n] = shares[n].index;
+      t.weight[base + n] = w;
       sum += w;
-      if (w > t.weight[best]) best = base + size_t(n);
+      if (w > t.weight[best]) best = base + n;
     }
     t.weight[best] += 65536 - sum;  // rounding leftovers go to the largest share
   }
@@ -101,8 +139,6 @@ namespace {
 // such reductions take the wide path below.
 constexpr int kMaxTaps = 32;
 
-int TapBound(int sn, int dn) { return int((int64_t(sn) + dn - 1) / dn) + 1; }
-
 // For each destination index of the window, a run of consecutive source
 // indices (the edge pixel counted once however often the area repeats it)
 // and their weights; a whole pixel weighs 65535 so a weight fits 16 bits.
@@ -114,36 +150,22 @@ struct Filter {
   std::vector<uint16_t> weight;
 };
 
-Filter AreaFilter(int s0, int sn, int dn, bool mirror, int w0, int wn, int limit) {
+Filter AreaFilter(int64_t s0, int64_t sn, int64_t dn, bool mirror, int64_t w0, int wn, int limit) {
   Filter f;
-  f.stride = TapBound(sn, dn);
+  f.stride = MostShares(sn, dn, limit);
   f.first.assign(size_t(wn), 0);
   f.count.assign(size_t(wn), 0);
   f.weight.assign(size_t(wn) * size_t(f.stride), 0);
-  std::vector<int> index(size_t(f.stride));
-  std::vector<int64_t> amount(size_t(f.stride));
+  std::vector<Share> covered;
   std::vector<uint32_t> share(size_t(f.stride));
   for (int i = 0; i < wn; ++i) {
-    int j = w0 + i;
-    if (mirror) j = dn - 1 - j;
-    // Destination pixel j covers [a, b) in units of 1/dn source pixel.
-    const int64_t a = int64_t(j) * sn, b = a + sn;
-    int n = 0;
-    for (int64_t k = a / dn; k * dn < b; ++k) {
-      int c = int(std::clamp<int64_t>(s0 + k, 0, limit - 1));
-      int64_t overlap = std::min((k + 1) * dn, b) - std::max(k * dn, a);
-      if (n && index[size_t(n - 1)] == c) {
-        amount[size_t(n - 1)] += overlap;
-      } else {
-        index[size_t(n)] = c;
-        amount[size_t(n++)] = overlap;
-      }
-    }
+    Cover(w0 + i, s0, sn, dn, mirror, limit, covered);
+    const int n = int(covered.size());
     // Rounding the running total keeps the sum exact and each share close.
     int64_t total = 0;
     uint32_t before = 0;
     for (int t = 0; t < n; ++t) {
-      total += amount[size_t(t)];
+      total += covered[size_t(t)].amount;
       uint32_t upto = uint32_t((total * 65536 + sn / 2) / sn);
       share[size_t(t)] = upto - before;
       before = upto;
@@ -151,7 +173,7 @@ Filter AreaFilter(int s0, int sn, int dn, bool mirror, int w0, int wn, int limit
     int t0 = 0, t1 = n - 1;
     while (share[size_t(t0)] == 0) ++t0;
     while (share[size_t(t1)] == 0) --t1;
-    f.first[size_t(i)] = index[size_t(t0)];
+    f.first[size_t(i)] = covered[size_t(t0)].index;
     f.count[size_t(i)] = t1 - t0 + 1;
     f.taps = std::max(f.taps, t1 - t0 + 1);
     for (int t = t0; t <= t1; ++t) {

@@ -16,13 +16,17 @@ struct PixelView {
   const uint32_t* Row(int y) const { return row0 + stride * y; }
 };
 
+// Rectangles may reach far beyond the bitmaps (sizes up to 2^31): only the
+// window is walked, and a source pixel repeated beyond the bitmap's edge is
+// weighed once however often it repeats.
 struct ScaleJob {
   PixelView src;
-  int sx, sy, sw, sh;   // source rectangle, sw and sh positive
-  int dw, dh;           // destination size, positive
+  int64_t sx, sy, sw, sh;  // source rectangle, sw and sh positive
+  int64_t dw, dh;          // destination size, positive
   bool mirror_x = false;
   bool mirror_y = false;
-  int wx, wy, ww, wh;   // the part of the destination to produce
+  int64_t wx, wy;          // the part of the destination to produce,
+  int ww, wh;              // within the destination
   uint32_t* out;        // pixel (wx, wy) of the destination
   ptrdiff_t out_stride;
 };

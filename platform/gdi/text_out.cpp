@@ -20,9 +20,9 @@ std::shared_ptr<RealizedFont> FontOf(DcObject& dc) {
 }
 
 int RunWidth(DcObject& dc, RealizedFont& font, std::u32string_view text) {
-  int w = 0;
-  for (char32_t ch : text) w += font.Advance(ch) + dc.attr.char_extra;
-  return w;
+  int64_t w = 0;
+  for (char32_t ch : text) w += int64_t(font.Advance(ch)) + dc.attr.char_extra;
+  return Saturate(w);
 }
 
 namespace {
@@ -46,12 +46,15 @@ inline void BlendPixel(uint32_t& d, uint32_t color, unsigned a) {
 }
 
 // Blends a glyph's coverage at surface point (gx, gy) under the clip.
-void BlendGlyph(DcObject& dc, Surface& s, const Glyph& g, int gx, int gy, uint32_t color) {
-  if (g.width == 0 || g.rows == 0) return;
+void BlendGlyph(DcObject& dc, Surface& s, const Glyph& g, int64_t left, int64_t top, uint32_t color) {
+  const WideRect shown = Intersect(WideRect{left, top, left + g.width, top + g.rows}, ClipBoxOf(dc));
+  if (shown.Empty()) return;
+  // Within the surface now, as are the rows and columns walked below.
+  const int gx = int(left), gy = int(top);
   const RegionData& clip = ClipOf(dc);
   const bool mono = s.monochrome();
   if (mono) color = MonoOf(color);
-  for (int r = 0; r < g.rows; ++r) {
+  for (int r = int(shown.top - top); r < int(shown.bottom - top); ++r) {
     int y = gy + r;
     const uint8_t* cov = &g.coverage[size_t(r) * size_t(g.width)];
     clip.ForEachSpanInRow(y, gx, gx + g.width, [&](int a, int b) {
@@ -75,33 +78,32 @@ void FillTextBox(DcObject& dc, double ox, double oy, double ux, double uy, doubl
                  double v0, double v1, uint32_t color) {
   double vx = -uy, vy = ux;  // v is u turned a quarter clockwise on screen
   if (std::abs(uy) < 1e-9 && ux > 0) {
-    RECT r{LONG(std::lround(ox + u0 * ux)), LONG(std::lround(oy + v0)), LONG(std::lround(ox + u1 * ux)),
-           LONG(std::lround(oy + v1))};
+    WideRect r{std::llround(ox + u0 * ux), std::llround(oy + v0), std::llround(ox + u1 * ux), std::llround(oy + v1)};
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
-    PaintRegion(dc, RegionData::FromRect(r), color, R2_COPYPEN);
+    PaintRect(dc, r, color, R2_COPYPEN);
     return;
   }
-  POINT pts[4];
+  WidePoint pts[4];
   double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
   for (int i = 0; i < 4; ++i) {
-    pts[i] = POINT{LONG(std::lround(ox + us[i] * ux + vs[i] * vx)), LONG(std::lround(oy + us[i] * uy + vs[i] * vy))};
+    pts[i] = WidePoint{std::llround(ox + us[i] * ux + vs[i] * vx), std::llround(oy + us[i] * uy + vs[i] * vy)};
   }
-  PaintRegion(dc, RegionData::FromPolygon(pts, false), color, R2_COPYPEN);
+  PaintRegion(dc, RegionData::FromPolygon(pts, false, Saturate(ClipBoxOf(dc))), color, R2_COPYPEN);
 }
 
 }  // namespace
 
-void DrawRun(DcObject& dc, RealizedFont& font, int x, int y, UINT align, std::u32string_view text,
+void DrawRun(DcObject& dc, RealizedFont& font, int64_t x, int64_t y, UINT align, std::u32string_view text,
              const INT* dx, const std::vector<bool>* underline) {
   Surface* s = TargetOf(dc);
   if (!s) return;
   const TEXTMETRIC& tm = font.metrics();
   // Advances along the baseline.
-  std::vector<int> adv(text.size());
-  int width = 0;
+  std::vector<int64_t> adv(text.size());
+  int64_t width = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    adv[i] = dx ? dx[i] : font.Advance(text[i]) + dc.attr.char_extra;
+    adv[i] = dx ? dx[i] : int64_t(font.Advance(text[i])) + dc.attr.char_extra;
     width += adv[i];
   }
   // Unit vector of the baseline on screen (y down) and the reference point.
@@ -117,13 +119,13 @@ void DrawRun(DcObject& dc, RealizedFont& font, int x, int y, UINT align, std::u3
     case TA_BOTTOM: vref = tm.tmDescent; break;
     default: vref = -tm.tmAscent; break;
   }
-  POINT ref = ToSurface(dc, x, y);
+  const WidePoint ref = ToSurface(dc, x, y);
   double vx = -uy, vy = ux;
-  double ox = ref.x - uref * ux - vref * vx;  // baseline origin on the surface
-  double oy = ref.y - uref * uy - vref * vy;
+  double ox = double(ref.x) - uref * ux - vref * vx;  // baseline origin on the surface
+  double oy = double(ref.y) - uref * uy - vref * vy;
 
   if (dc.attr.bk_mode == OPAQUE) {
-    FillTextBox(dc, ox, oy, ux, uy, 0, width, -tm.tmAscent, tm.tmDescent, PixelOf(dc.attr.bk_color));
+    FillTextBox(dc, ox, oy, ux, uy, 0, double(width), -tm.tmAscent, tm.tmDescent, PixelOf(dc.attr.bk_color));
   }
   uint32_t color = PixelOf(dc.attr.text_color);
   // Upright text renders only the glyphs that may reach the clip: a long
@@ -131,36 +133,36 @@ void DrawRun(DcObject& dc, RealizedFont& font, int x, int y, UINT align, std::u3
   // cost their whole outlines for nothing. A glyph's ink stays within an
   // em of its cell.
   const bool upright = std::abs(uy) < 1e-9 && ux > 0;
-  const RECT shown = ClipOf(dc).Bounds();
+  const WideRect shown = ClipBoxOf(dc);
   const int em = font.em();
-  auto may_show = [&](long px, long py, int advance) {
+  auto may_show = [&](int64_t px, int64_t py, int64_t advance) {
     return !upright || (px + advance + em > shown.left && px - em < shown.right &&
                         py + tm.tmDescent + em > shown.top && py - tm.tmAscent - em < shown.bottom);
   };
   double pen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    long px = std::lround(ox + pen * ux), py = std::lround(oy + pen * uy);
+    int64_t px = std::llround(ox + pen * ux), py = std::llround(oy + pen * uy);
     if (may_show(px, py, adv[i])) {
       const std::shared_ptr<const Glyph> g = font.GlyphOf(text[i]);
-      BlendGlyph(dc, *s, *g, int(px + g->left), int(py - g->top), color);
+      BlendGlyph(dc, *s, *g, px + g->left, py - g->top, color);
     }
     if (underline && i < underline->size() && (*underline)[i]) {
-      FillTextBox(dc, ox, oy, ux, uy, pen, pen + adv[i], font.underline_offset(),
+      FillTextBox(dc, ox, oy, ux, uy, pen, pen + double(adv[i]), font.underline_offset(),
                   font.underline_offset() + font.line_thickness(), color);
     }
-    pen += adv[i];
+    pen += double(adv[i]);
   }
   if (font.log().lfUnderline) {
-    FillTextBox(dc, ox, oy, ux, uy, 0, width, font.underline_offset(),
+    FillTextBox(dc, ox, oy, ux, uy, 0, double(width), font.underline_offset(),
                 font.underline_offset() + font.line_thickness(), color);
   }
   if (font.log().lfStrikeOut) {
     double v = -tm.tmAscent / 3.0;
-    FillTextBox(dc, ox, oy, ux, uy, 0, width, v, v + font.line_thickness(), color);
+    FillTextBox(dc, ox, oy, ux, uy, 0, double(width), v, v + font.line_thickness(), color);
   }
   if (align & TA_UPDATECP) {
-    dc.attr.position.x = x + LONG(std::lround(width * ux));
-    dc.attr.position.y = y + LONG(std::lround(width * uy));
+    dc.attr.position.x = Saturate(x + std::llround(double(width) * ux));
+    dc.attr.position.y = Saturate(y + std::llround(double(width) * uy));
   }
 }
 
@@ -249,10 +251,10 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text
   auto dc = LookupDc(h);
   if (!dc) return FALSE;
   if (rect && (options & ETO_OPAQUE)) {
-    RECT r = ToSurface(*dc, *rect);
+    WideRect r = ToSurface(*dc, *rect);
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
-    PaintRegion(*dc, RegionData::FromRect(r), PixelOf(dc->attr.bk_color), R2_COPYPEN);
+    PaintRect(*dc, r, PixelOf(dc->attr.bk_color), R2_COPYPEN);
   }
   if (!text || length == 0) return TRUE;
   std::vector<size_t> offsets;
@@ -270,8 +272,8 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text
   }
   std::optional<RegionData> saved = dc->attr.clip;
   if (rect && (options & ETO_CLIPPED)) {
-    POINT a = ToDevice(*dc, rect->left, rect->top), b = ToDevice(*dc, rect->right, rect->bottom);
-    RegionData box = RegionData::FromRect(RECT{a.x, a.y, b.x, b.y});
+    const WidePoint a = ToDevice(*dc, rect->left, rect->top), b = ToDevice(*dc, rect->right, rect->bottom);
+    RegionData box = RegionData::FromRect(WideRect{a.x, a.y, b.x, b.y});
     dc->attr.clip = saved ? RegionData::Combine(*saved, box, RegionOp::And) : box;
     InvalidateClip(*dc);
   }

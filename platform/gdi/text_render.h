@@ -17,7 +17,7 @@ int RunWidth(DcObject& dc, RealizedFont& font, std::u32string_view text);
 // Draws `text` with its cell's top-left (unrotated) or baseline origin at a
 // logical point, as `align` (TA_*) says, honouring the background mode.
 // `underline`, when given, marks characters to underline (mnemonics).
-void DrawRun(DcObject& dc, RealizedFont& font, int x, int y, UINT align, std::u32string_view text,
+void DrawRun(DcObject& dc, RealizedFont& font, int64_t x, int64_t y, UINT align, std::u32string_view text,
              const INT* dx = nullptr, const std::vector<bool>* underline = nullptr);
 
 }  // namespace gdi

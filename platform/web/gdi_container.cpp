@@ -25,10 +25,29 @@ constexpr uint64_t kLetterCost = 1;
 constexpr uint64_t kGlyphPixelsPerUnit = 64;
 constexpr uint64_t kDrawCost = 8;
 constexpr uint64_t kFontCost = 64;
+// Boxes and pictures cost what they cover within the clip besides the
+// call: a pixel filled or copied takes a few hundredths of a unit's time.
+constexpr uint64_t kPixelsPerUnit = 16;
 
 // How much of [start, start + length) lies within [low, high).
 int64_t Overlap(int64_t start, int64_t length, int64_t low, int64_t high) {
   return std::max<int64_t>(0, std::min(start + length, high) - std::max(start, low));
+}
+
+// What filling or copying the box (x, y, width, height) costs: the pixels
+// of it the clip lets through. A box far larger than the page shows costs
+// what shows; one cut to nothing, nothing.
+uint64_t AreaCost(HDC dc, int64_t x, int64_t y, int64_t width, int64_t height) {
+  RECT shown{};
+  if (width <= 0 || height <= 0 || GetClipBox(dc, &shown) == NULLREGION) return 0;
+  const int64_t covered = Overlap(x, width, shown.left, shown.right) * Overlap(y, height, shown.top, shown.bottom);
+  return uint64_t(covered) / kPixelsPerUnit;
+}
+
+// A rectangle from a corner and a size as litehtml gives them, its far
+// edges kept within int.
+RECT FromCorner(int64_t x, int64_t y, int64_t width, int64_t height) {
+  return gdi::Saturate(gdi::WideRect{x, y, x + width, y + height});
 }
 
 COLORREF ToColorRef(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
@@ -77,9 +96,9 @@ std::string FirstFamily(std::string_view list) {
   return face;
 }
 
-void FillSolid(HDC dc, int x, int y, int width, int height, COLORREF colour) {
+void FillSolid(HDC dc, int64_t x, int64_t y, int64_t width, int64_t height, COLORREF colour) {
   if (width <= 0 || height <= 0) return;
-  RECT r{x, y, x + width, y + height};
+  RECT r = FromCorner(x, y, width, height);
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(dc, &r, brush);
   DeleteObject(brush);
@@ -90,7 +109,8 @@ void DrawDisc(HDC dc, const litehtml::position& p, COLORREF colour, bool filled)
   HPEN pen = CreatePen(PS_SOLID, 1, colour);
   HGDIOBJ old_brush = SelectObject(dc, brush);
   HGDIOBJ old_pen = SelectObject(dc, pen);
-  Ellipse(dc, p.x, p.y, p.x + p.width, p.y + p.height);
+  const RECT box = FromCorner(p.x, p.y, p.width, p.height);
+  Ellipse(dc, box.left, box.top, box.right, box.bottom);
   SelectObject(dc, old_brush);
   SelectObject(dc, old_pen);
   if (filled) DeleteObject(brush);
@@ -169,7 +189,7 @@ void GdiContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* te
   SelectObject(dc, old);
   if (font && (font->underline || font->strike)) {
     const int ascent = font->face->metrics.tmAscent;
-    int y = font->underline ? pos.y + ascent + 1 : pos.y + ascent * 2 / 3;
+    const int64_t y = font->underline ? int64_t(pos.y) + ascent + 1 : int64_t(pos.y) + ascent * 2 / 3;
     FillSolid(dc, pos.x, y, pos.width, 1, ToColorRef(color));
   }
 }
@@ -192,10 +212,11 @@ int GdiContainer::get_default_font_size() const { return kDefaultFontPx; }
 const litehtml::tchar_t* GdiContainer::get_default_font_name() const { return kDefaultFace; }
 
 void GdiContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
-  budget_.Charge(kDrawCost);
   HDC dc = reinterpret_cast<HDC>(hdc);
+  budget_.Charge(kDrawCost + AreaCost(dc, marker.pos.x, marker.pos.y, marker.pos.width, marker.pos.height));
   if (!marker.image.empty()) {
     if (const Picture* picture = PictureFor(marker.image.c_str(), marker.baseurl)) {
+      budget_.Charge(AreaCost(dc, marker.pos.x, marker.pos.y, picture->width, picture->height));
       DrawPicture(dc, *picture, marker.pos.x, marker.pos.y, picture->width, picture->height);
       return;
     }
@@ -261,37 +282,40 @@ void GdiContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::
   sz.height = picture ? picture->height : 0;
 }
 
-void GdiContainer::DrawPicture(HDC dc, const Picture& picture, int x, int y, int width, int height) {
+void GdiContainer::DrawPicture(HDC dc, const Picture& picture, int64_t x, int64_t y, int64_t width, int64_t height) {
   if (width <= 0 || height <= 0) return;
-  StretchBlt(dc, x, y, width, height, picture.dc, 0, 0, picture.width, picture.height, SRCCOPY);
+  const RECT to = FromCorner(x, y, width, height);
+  StretchBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, picture.dc, 0, 0, picture.width,
+             picture.height, SRCCOPY);
 }
 
 void GdiContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
-  budget_.Charge(kDrawCost);
   HDC dc = reinterpret_cast<HDC>(hdc);
   const litehtml::position& clip = bg.clip_box;
+  // The colour and the picture's tiles each cover at most what shows of the box.
+  const uint64_t area = AreaCost(dc, clip.x, clip.y, clip.width, clip.height);
+  const Picture* picture = bg.image.empty() ? nullptr : PictureFor(bg.image.c_str(), bg.baseurl.c_str());
+  budget_.Charge(kDrawCost + (bg.color.alpha > 0 ? area : 0) + (picture ? area : 0));
   int saved = SaveDC(dc);
-  IntersectClipRect(dc, clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
+  const RECT box = FromCorner(clip.x, clip.y, clip.width, clip.height);
+  IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
   if (bg.color.alpha > 0) FillSolid(dc, clip.x, clip.y, clip.width, clip.height, ToColorRef(bg.color));
-  if (!bg.image.empty()) {
-    if (const Picture* picture = PictureFor(bg.image.c_str(), bg.baseurl.c_str())) {
-      int width = bg.image_size.width > 0 ? bg.image_size.width : picture->width;
-      int height = bg.image_size.height > 0 ? bg.image_size.height : picture->height;
-      int x = bg.position_x;  // where the picture's corner lies, on the page
-      int y = bg.position_y;
-      bool repeat_x = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
-      bool repeat_y = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
-      // Tiles only where they can show, and not too many: a tiny picture
-      // repeated over a huge box would otherwise be drawn millions of times.
-      RECT shown{};
-      if (GetClipBox(dc, &shown) == NULLREGION) shown = RECT{0, 0, 0, 0};
-      int x0 = repeat_x ? x - ((x - int(shown.left)) / width + 1) * width : x;
-      int y0 = repeat_y ? y - ((y - int(shown.top)) / height + 1) * height : y;
-      int x_end = repeat_x ? int(shown.right) : x0 + 1, y_end = repeat_y ? int(shown.bottom) : y0 + 1;
-      const int64_t tiles = (int64_t(x_end - x0) / width + 1) * (int64_t(y_end - y0) / height + 1);
-      for (int ty = y0; tiles <= kMaxBackgroundTiles && ty < y_end; ty += height) {
-        for (int tx = x0; tx < x_end; tx += width) DrawPicture(dc, *picture, tx, ty, width, height);
-      }
+  RECT shown{};
+  if (picture && GetClipBox(dc, &shown) != NULLREGION) {
+    const int64_t width = bg.image_size.width > 0 ? bg.image_size.width : picture->width;
+    const int64_t height = bg.image_size.height > 0 ? bg.image_size.height : picture->height;
+    const int64_t x = bg.position_x;  // where the picture's corner lies, on the page
+    const int64_t y = bg.position_y;
+    bool repeat_x = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+    bool repeat_y = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+    // Tiles only where they can show, and not too many: a tiny picture
+    // repeated over a huge box would otherwise be drawn millions of times.
+    const int64_t x0 = repeat_x ? x - ((x - shown.left) / width + 1) * width : x;
+    const int64_t y0 = repeat_y ? y - ((y - shown.top) / height + 1) * height : y;
+    const int64_t x_end = repeat_x ? shown.right : x0 + 1, y_end = repeat_y ? shown.bottom : y0 + 1;
+    const int64_t tiles = ((x_end - x0) / width + 1) * ((y_end - y0) / height + 1);
+    for (int64_t ty = y0; tiles <= kMaxBackgroundTiles && ty < y_end; ty += height) {
+      for (int64_t tx = x0; tx < x_end; tx += width) DrawPicture(dc, *picture, tx, ty, width, height);
     }
   }
   RestoreDC(dc, saved);
@@ -299,18 +323,27 @@ void GdiContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::backg
 
 void GdiContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& p,
                                 bool) {
-  budget_.Charge(kDrawCost);
   HDC dc = reinterpret_cast<HDC>(hdc);
   auto visible = [](const litehtml::border& side) {
     return side.width > 0 && side.style != litehtml::border_style_none && side.style != litehtml::border_style_hidden;
   };
-  if (visible(b.top)) FillSolid(dc, p.x, p.y, p.width, b.top.width, ToColorRef(b.top.color));
-  if (visible(b.bottom)) {
-    FillSolid(dc, p.x, p.y + p.height - b.bottom.width, p.width, b.bottom.width, ToColorRef(b.bottom.color));
+  // Each side: x, y, width and height.
+  struct Side {
+    const litehtml::border& border;
+    int64_t x, y, width, height;
+  };
+  const int64_t right = int64_t(p.x) + p.width, bottom = int64_t(p.y) + p.height;
+  const Side sides[] = {{b.top, p.x, p.y, p.width, b.top.width},
+                        {b.bottom, p.x, bottom - b.bottom.width, p.width, b.bottom.width},
+                        {b.left, p.x, p.y, b.left.width, p.height},
+                        {b.right, right - b.right.width, p.y, b.right.width, p.height}};
+  uint64_t cost = kDrawCost;
+  for (const Side& side : sides) {
+    if (visible(side.border)) cost += AreaCost(dc, side.x, side.y, side.width, side.height);
   }
-  if (visible(b.left)) FillSolid(dc, p.x, p.y, b.left.width, p.height, ToColorRef(b.left.color));
-  if (visible(b.right)) {
-    FillSolid(dc, p.x + p.width - b.right.width, p.y, b.right.width, p.height, ToColorRef(b.right.color));
+  budget_.Charge(cost);
+  for (const Side& side : sides) {
+    if (visible(side.border)) FillSolid(dc, side.x, side.y, side.width, side.height, ToColorRef(side.border.color));
   }
 }
 
@@ -368,7 +401,8 @@ void GdiContainer::EndDraw() {
 void GdiContainer::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) {
   if (!drawing_dc_) return;
   clip_levels_.push_back(SaveDC(drawing_dc_));
-  IntersectClipRect(drawing_dc_, pos.x, pos.y, pos.x + pos.width, pos.y + pos.height);
+  const RECT box = FromCorner(pos.x, pos.y, pos.width, pos.height);
+  IntersectClipRect(drawing_dc_, box.left, box.top, box.right, box.bottom);
 }
 
 void GdiContainer::del_clip() {

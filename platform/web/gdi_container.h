@@ -116,7 +116,7 @@ class GdiContainer final : public litehtml::document_container {
   // What drawing `letters` of text at `pos` costs the budget beyond measuring them.
   static uint64_t RenderCost(HDC dc, const Font* font, size_t letters, const litehtml::position& pos);
   const Picture* PictureFor(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl);
-  static void DrawPicture(HDC dc, const Picture& picture, int x, int y, int width, int height);
+  static void DrawPicture(HDC dc, const Picture& picture, int64_t x, int64_t y, int64_t width, int64_t height);
 
   LayoutBudget& budget_;  // the page's: it outlives the container's calls
   std::vector<std::string> clicked_;

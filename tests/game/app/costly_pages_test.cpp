@@ -1,12 +1,13 @@
 // The qorv program, started by the hall and playing its hand on its own,
-// whose advert host serves pages whose text costs far more to draw than to
-// read, and pages a player expects to see: a word of 100,000 letters that
-// turns 1000 pixels high under the pointer, moved over the pane on the
-// program's X display while the table waits for a throw; a word of 200,000
-// letters 1000 pixels high whose build is under way when the hall goes;
-// and a 150 KB article of text, tables and lists. The table keeps its pace,
-// the window answers, the article shows, and the program leaves with 0
-// within its closing time. Loopback only.
+// whose advert host serves pages that cost far more to draw than to read,
+// and pages a player expects to see: a word of 100,000 letters that turns
+// 1000 pixels high under the pointer, and a box 10^9 pixels tall redrawn
+// under it, the pointer moved over the pane on the program's X display
+// while the table waits for a throw; a word of 200,000 letters 1000 pixels
+// high whose build is under way when the hall goes; and a 150 KB article of
+// text, tables and lists. The table keeps its pace, the window answers,
+// the article shows, and the program leaves with 0 within its closing
+// time. Loopback only.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,6 +28,7 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr char kAdvertPath[] = "/advert/window/36/qv.htm";
 constexpr char kStyleSheetPath[] = "/advert/window/36/qv.css";
 constexpr uint32_t kHoverInk = 0xFF00FF;    // the hover page's background
+constexpr uint32_t kTallBoxInk = 0x00FF00;  // the tall box's background
 constexpr uint32_t kHeadingInk = 0x333366;  // the article's headings
 constexpr uint32_t kShownWaitMs = 30000;
 // Pointer moves over the pane while the table waits for the throw.
@@ -76,6 +78,39 @@ class CostlyPages : public Flood {
     return {};
   }
 
+  // With the advert host serving `page`, the pointer moves over the pane
+  // on the program's X display while the table waits for a throw: the
+  // throw comes in its time, the window answers throughout, and the
+  // program leaves with 0 within its closing time.
+  void PointerOverThePageKeepsTheTablesPace(const std::string& page, uint32_t ink, const char* what) {
+    testsupport::XDisplay display(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(display.Started());
+    adverts.Serve(kAdvertPath, LoopbackHttpServer::Route::Page("text/html", page));
+    ASSERT_NO_FATAL_FAILURE(Start(&display));
+    const Box pane = WaitForInk(display, ink, 400);
+    ASSERT_FALSE(pane.empty()) << "the page is not shown\n" << hall->Seen();
+    begun = GetTickCount64();
+    Prober prober(window, begun, ProbeMs() / 2, ProbeMs());
+
+    const ULONGLONG drawn = Next(kDrawRequest, 5000);
+    ASSERT_NE(drawn, 0u);
+    Step("pointer");
+    for (int i = 0; i < kPointerMoves; ++i) {
+      const int x = pane.left + (pane.right - pane.left) * (i % 4 + 1) / 5;
+      const int y = pane.top + (pane.bottom - pane.top) * (i % 3 + 1) / 4;
+      ASSERT_TRUE(display.MovePointer(x, y));
+    }
+    Step("moved");
+    const ULONGLONG thrown = Next(kThrowRequest, kGiveUpMs);
+    ASSERT_NE(thrown, 0u) << "no throw " << kGiveUpMs << " ms after the draw";
+    std::printf("pointer over %s: throw %llu ms after the draw (due at %u)\n", what, Ms(thrown - drawn),
+                kThrowDueMs);
+    EXPECT_LE(thrown - drawn, kThrowDueMs + LateMs() + kTickSlackMs);
+    EXPECT_EQ(hall->Seen().find("refused"), std::string::npos) << hall->Seen();
+    ExpectAnsweredThroughout(prober);
+    EXPECT_LE(CloseThroughTheHall(), CloseMs());
+  }
+
   LoopbackHttpServer adverts;
   LoopbackHttpServer notices;
   TempFolder shots;
@@ -86,32 +121,18 @@ class CostlyPages : public Flood {
 // the table plays on.
 TEST_F(CostlyPages, AWordThatGrowsUnderThePointerKeepsTheTablesPace) {
   if (!testsupport::XDisplay::Available()) GTEST_SKIP() << "needs Xvfb, xdotool and python3 with Pillow";
-  testsupport::XDisplay display(kScreenWidth, kScreenHeight);
-  ASSERT_TRUE(display.Started());
-  adverts.Serve(kAdvertPath, LoopbackHttpServer::Route::Page("text/html", layout_pages::HugeOnHover(100000)));
-  ASSERT_NO_FATAL_FAILURE(Start(&display));
-  const Box pane = WaitForInk(display, kHoverInk, 400);
-  ASSERT_FALSE(pane.empty()) << "the page is not shown\n" << hall->Seen();
-  begun = GetTickCount64();
-  Prober prober(window, begun, ProbeMs() / 2, ProbeMs());
+  PointerOverThePageKeepsTheTablesPace(layout_pages::HugeOnHover(100000), kHoverInk, "the growing word");
+}
 
-  const ULONGLONG drawn = Next(kDrawRequest, 5000);
-  ASSERT_NE(drawn, 0u);
-  Step("pointer");
-  for (int i = 0; i < kPointerMoves; ++i) {
-    const int x = pane.left + (pane.right - pane.left) * (i % 4 + 1) / 5;
-    const int y = pane.top + (pane.bottom - pane.top) * (i % 3 + 1) / 4;
-    ASSERT_TRUE(display.MovePointer(x, y));
-  }
-  Step("moved");
-  const ULONGLONG thrown = Next(kThrowRequest, kGiveUpMs);
-  ASSERT_NE(thrown, 0u) << "no throw " << kGiveUpMs << " ms after the draw";
-  std::printf("pointer over the growing word: throw %llu ms after the draw (due at %u)\n", Ms(thrown - drawn),
-              kThrowDueMs);
-  EXPECT_LE(thrown - drawn, kThrowDueMs + LateMs() + kTickSlackMs);
-  EXPECT_EQ(hall->Seen().find("refused"), std::string::npos) << hall->Seen();
-  ExpectAnsweredThroughout(prober);
-  EXPECT_LE(CloseThroughTheHall(), CloseMs());
+// A box 10^9 pixels tall, drawn anew on every move of the pointer over the
+// pane: each draw fills what shows of it, as fast as a box of the pane's
+// size.
+TEST_F(CostlyPages, ABoxAGigapixelTallUnderThePointerKeepsTheTablesPace) {
+  if (!testsupport::XDisplay::Available()) GTEST_SKIP() << "needs Xvfb, xdotool and python3 with Pillow";
+  PointerOverThePageKeepsTheTablesPace(
+      "<html><head><style>body:hover div{color:red}</style></head><body>"
+      "<div style=\"height:1000000000px;background:#0f0\">x</div></body></html>",
+      kTallBoxInk, "the tall box");
 }
 
 // The hall goes while the worker builds a page that would take it many

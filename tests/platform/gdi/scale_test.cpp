@@ -27,10 +27,10 @@ double ReferenceChannel(const ScaleJob& job, int x, int y, int c) {
   for (int ky = int(int64_t(jy) * job.sh / job.dh); ky <= int(int64_t(jy + 1) * job.sh / job.dh) && ky < job.sh; ++ky) {
     double wy = overlap(ky, jy, job.sh, job.dh);
     if (wy == 0) continue;
-    const uint32_t* row = job.src.Row(std::clamp(job.sy + ky, 0, job.src.height - 1));
+    const uint32_t* row = job.src.Row(int(std::clamp<int64_t>(job.sy + ky, 0, job.src.height - 1)));
     for (int kx = int(int64_t(jx) * job.sw / job.dw); kx <= int(int64_t(jx + 1) * job.sw / job.dw) && kx < job.sw; ++kx) {
       double w = wy * overlap(kx, jx, job.sw, job.dw);
-      uint32_t p = row[std::clamp(job.sx + kx, 0, job.src.width - 1)];
+      uint32_t p = row[std::clamp<int64_t>(job.sx + kx, 0, job.src.width - 1)];
       sum += w * double((p >> (8 * c)) & 0xFF);
       area += w;
     }
