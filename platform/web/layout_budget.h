@@ -9,15 +9,18 @@
 // here, weighted by what the step costs and what it walks (a parent's
 // children, a block's floats, a text's letters and their size).
 //
-// What decides is time: every so many units the budget looks at a coarse
-// clock that costs a few nanoseconds to read; once the call has taken
-// longer than a few milliseconds by that clock, the thread's own clock (a
-// system call) is read every few more, so that a page's fate does not hang
-// on how busy the machine is. The units are a backstop set far above what honest pages
-// use, for steps whose time the clock cannot see. Past either, or once the
-// owner has asked the call to stop, the charge throws LayoutOverrun
-// through litehtml: the call is abandoned and its page dropped
-// (page_document.h).
+// What decides is time, the calling thread's own: a call kept waiting
+// for a processor on a busy machine is never charged the wait. Reading
+// the thread's clock is a system call, which costs microseconds where
+// system calls are dear, so it is read seldom: every so many units the
+// budget looks at a coarse clock that costs a few nanoseconds and moves in
+// steps of a few milliseconds; the thread's clock is read once that clock
+// has moved, then again only when the call could have used the rest of its
+// time since (a thread runs no faster than the wall). The units are a
+// backstop set far above what honest pages use, for steps whose time the
+// clock cannot see. Past either, or once the owner has asked the call to
+// stop, the charge throws LayoutOverrun through litehtml: the call is
+// abandoned and its page dropped (page_document.h).
 #pragma once
 
 #include <atomic>
@@ -37,9 +40,9 @@ struct LayoutLimits {
   // units decide alone where time is not the program's (a sanitizer's
   // build).
   uint64_t max_work = 12000000;
-  // Time the call may take on the calling thread: the user-interface
-  // thread answers within a tenth of a second whatever the page (the
-  // clock is looked at every few milliseconds).
+  // The calling thread's own time the call may take, its waits for a
+  // processor left out: the user-interface thread answers within a tenth
+  // of a second of its time whatever the page.
   uint32_t max_cpu_ms = 85;
   // Building a page from its text (parsing it, making its elements,
   // matching their style) is done off the user-interface thread: it may
@@ -62,9 +65,24 @@ class LayoutOverrun final : public std::exception {
   std::string reason_;
 };
 
+// The clocks the budget reads.
+class LayoutClocks {
+ public:
+  virtual ~LayoutClocks() = default;
+  // A monotonic clock, cheap to read, that may move in steps of a few
+  // milliseconds: it only tells when to look at the other.
+  virtual uint64_t WallNs() const = 0;
+  // The time the calling thread has run.
+  virtual uint64_t ThreadNs() const = 0;
+};
+
+// The system's: CLOCK_MONOTONIC_COARSE and CLOCK_THREAD_CPUTIME_ID.
+const LayoutClocks& SystemLayoutClocks();
+
 class LayoutBudget {
  public:
-  explicit LayoutBudget(const LayoutLimits& limits) : limits_(limits) {}
+  explicit LayoutBudget(const LayoutLimits& limits, const LayoutClocks& clocks = SystemLayoutClocks())
+      : limits_(limits), clocks_(clocks) {}
 
   // A new call begins: its work and its time start from nothing, with
   // `factor` times the limits (the time limit `ms` instead when above 0).
@@ -85,27 +103,28 @@ class LayoutBudget {
   const LayoutLimits& Limits() const { return limits_; }
 
  private:
-  // The clock is read once per so many units (a few microseconds of work).
+  // The coarse clock is read once per so many units (a few microseconds
+  // of work).
   static constexpr uint64_t kClockEvery = 256;
+  // The thread's clock is read no more often than this.
+  static constexpr uint64_t kLookEveryNs = 2000000;
 
   [[noreturn]] void OverWork() const;
   void CheckClock();
 
   LayoutLimits limits_;
+  const LayoutClocks& clocks_;
   const std::atomic<bool>* stop_ = nullptr;
   uint64_t max_work_ = 0;  // this call's
   uint64_t max_ns_ = 0;
   uint64_t spent_ = 0;
   uint64_t unclocked_ = 0;
-  // The thread's clock is first read this long into a call, then no less
-  // often than the other.
-  static constexpr uint64_t kFirstLookNs = 2000000;
-  static constexpr uint64_t kLookEveryNs = 2000000;
-
-  uint64_t started_ns_ = 0;        // the coarse clock at Begin
-  uint64_t next_look_ns_ = 0;      // when the clock is looked at next
-  uint64_t looked_ns_ = 0;         // the coarse clock at the first look, or 0
-  uint64_t looked_thread_ns_ = 0;  // the thread's clock then
+  // The thread's clock is first read once the coarse clock has moved
+  // since Begin: what the thread ran before (less than a step of that
+  // clock) goes uncounted, so that no wait before it is counted either.
+  uint64_t next_look_ns_ = 0;     // by the coarse clock, when the thread's is read next
+  bool looked_ = false;           // whether it was read in this call
+  uint64_t first_thread_ns_ = 0;  // the thread's clock at its first reading
 };
 
 }  // namespace web

@@ -104,6 +104,71 @@ TEST(LayoutBudget, ABuildLeftBeforeItIsDoneStopsSoon) {
   EXPECT_LE(stopped_at - left_at, testsupport::Pace().Ms(kQuietStopMs));
 }
 
+// The budget's clocks as the test moves them: the wall's, and the
+// thread's, which stands still while the call waits for a processor.
+class FakeClocks final : public web::LayoutClocks {
+ public:
+  uint64_t WallNs() const override { return wall_; }
+  uint64_t ThreadNs() const override { return thread_; }
+  void Wait(uint64_t ms) { wall_ += ms * kNsPerMs; }
+  void Run(uint64_t ns) {
+    wall_ += ns;
+    thread_ += ns;
+  }
+  static constexpr uint64_t kNsPerMs = 1000000;
+
+ private:
+  uint64_t wall_ = 7 * kNsPerMs;
+  uint64_t thread_ = 3 * kNsPerMs;
+};
+
+// One call: its first steps, a wait for a processor, then its work; each
+// step of work is a charge that the budget looks at the clocks for.
+struct HeldCall {
+  const char* name;
+  uint32_t held_ms;  // after its first steps, before the budget first looks at the thread's clock
+  uint32_t work_ms;
+  uint32_t held_again_ms;  // half way through its work
+  bool refused;
+};
+
+TEST(LayoutBudget, CountsOnlyTheThreadsOwnTime) {
+  constexpr uint64_t kStepNs = 50000;
+  constexpr uint64_t kStepUnits = 256;
+  const HeldCall calls[] = {
+      {"5 ms of work", 0, 5, 0, false},
+      {"held 100 ms, then 5 ms of work", 100, 5, 0, false},
+      {"held 1000 ms, then 80 ms of work", 1000, 80, 0, false},
+      {"held 100 ms half way through 60 ms of work", 0, 60, 100, false},
+      {"held twice, then 80 ms of work", 300, 80, 300, false},
+      {"100 ms of work", 0, 100, 0, true},
+      {"held 100 ms, then 100 ms of work", 100, 100, 0, true},
+      {"held 100 ms half way through 100 ms of work", 0, 100, 100, true},
+  };
+  for (const HeldCall& call : calls) {
+    FakeClocks clocks;
+    web::LayoutBudget budget(web::LayoutLimits{.max_work = UINT64_MAX / 2, .max_cpu_ms = 85}, clocks);
+    budget.Begin();
+    std::string refused;
+    try {
+      for (int step = 0; step < 3; ++step) {
+        clocks.Run(kStepNs / 10);
+        budget.Charge(kStepUnits / 10);
+      }
+      clocks.Wait(call.held_ms);
+      const uint64_t steps = call.work_ms * FakeClocks::kNsPerMs / kStepNs;
+      for (uint64_t step = 0; step < steps; ++step) {
+        if (step == steps / 2) clocks.Wait(call.held_again_ms);
+        clocks.Run(kStepNs);
+        budget.Charge(kStepUnits);
+      }
+    } catch (const web::LayoutOverrun& overrun) {
+      refused = overrun.what();
+    }
+    EXPECT_EQ(!refused.empty(), call.refused) << call.name << ": " << refused;
+  }
+}
+
 class LayoutBudgetBrowser : public ::testing::Test {
  protected:
   void SetUp() override { browser_.Resize(kPaneWidth, kPaneHeight); }
