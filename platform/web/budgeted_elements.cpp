@@ -151,6 +151,13 @@ class Budgeted final : public Base {
     return Base::find_next_line_top(top, width, def_right);
   }
 
+  // ---- the tree as the build makes it: each child is charged as it
+  // comes, so that a build is stopped at any point of it ----
+  bool appendChild(const element::ptr& el) override {
+    Step();
+    return Base::appendChild(el);
+  }
+
   // ---- walks over the children ----
   element::ptr get_child(int index) const override {
     Match();

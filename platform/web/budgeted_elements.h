@@ -1,9 +1,9 @@
 // A page's elements as litehtml makes them (a table is litehtml's table, a
 // cell its cell), each charging a LayoutBudget for every step litehtml
-// takes through it: laying out, matching style, drawing, hit testing. A
-// step that walks something (a parent's children, a block's floats, a
-// table's grid) is weighted by what it walks. Cells span at most as many
-// columns and rows as browsers allow.
+// takes through it: taking its children, laying out, matching style,
+// drawing, hit testing. A step that walks something (a parent's children,
+// a block's floats, a table's grid) is weighted by what it walks. Cells
+// span at most as many columns and rows as browsers allow.
 //
 // What litehtml still makes for itself holds no layout that can grow: text,
 // style and script elements, the boxes it adds to complete tables, and

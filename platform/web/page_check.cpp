@@ -4,100 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
-#include <csetjmp>
-#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 
 #include "platform/core/time.h"
+#include "platform/web/page_parse.h"
 
 namespace web {
 namespace {
-
-// ---- The parser's memory, bounded ----
-
-// Every block the parser holds, linked, so that a parse given up half way
-// can be freed without the parser (and without its recursive clean-up).
-struct alignas(std::max_align_t) Block {
-  Block* prev;
-  Block* next;
-  size_t size;
-};
-
-struct ParserBudget {
-  size_t max_bytes = 0;
-  size_t held = 0;
-  ULONGLONG deadline = 0;
-  unsigned calls = 0;
-  const std::function<bool()>* cancelled = nullptr;
-  bool over_memory = false;
-  bool over_time = false;
-  bool stopped = false;
-  Block head{&head, &head, 0};
-  std::jmp_buf* give_up = nullptr;
-};
-
-// How often the clock and the caller are asked: once every so many allocations.
-constexpr unsigned kClockEvery = 256;
-
-void* Allocate(void* user, size_t size) {
-  auto* budget = static_cast<ParserBudget*>(user);
-  if (size > budget->max_bytes - std::min(budget->held, budget->max_bytes)) {
-    budget->over_memory = true;
-    std::longjmp(*budget->give_up, 1);
-  }
-  if (++budget->calls % kClockEvery == 0) {
-    budget->over_time = GetTickCount64() > budget->deadline;
-    budget->stopped = *budget->cancelled && (*budget->cancelled)();
-    if (budget->over_time || budget->stopped) std::longjmp(*budget->give_up, 1);
-  }
-  auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
-  if (!block) {
-    budget->over_memory = true;
-    std::longjmp(*budget->give_up, 1);
-  }
-  block->size = size;
-  block->prev = &budget->head;
-  block->next = budget->head.next;
-  budget->head.next->prev = block;
-  budget->head.next = block;
-  budget->held += size;
-  return block + 1;
-}
-
-void Deallocate(void* user, void* pointer) {
-  if (!pointer) return;
-  auto* budget = static_cast<ParserBudget*>(user);
-  Block* block = static_cast<Block*>(pointer) - 1;
-  block->prev->next = block->next;
-  block->next->prev = block->prev;
-  budget->held -= block->size;
-  std::free(block);
-}
-
-void FreeAll(ParserBudget* budget) {
-  for (Block* block = budget->head.next; block != &budget->head;) {
-    Block* next = block->next;
-    std::free(block);
-    block = next;
-  }
-  budget->head.next = budget->head.prev = &budget->head;
-  budget->held = 0;
-}
-
-// The parse, or null when the budget ran out. Nothing here or in the parser
-// has a destructor for the jump to skip.
-GumboOutput* ParseWithin(ParserBudget* budget, const char* text, size_t length) {
-  std::jmp_buf give_up;
-  budget->give_up = &give_up;
-  GumboOptions options = kGumboDefaultOptions;  // as litehtml parses
-  options.allocator = Allocate;
-  options.deallocator = Deallocate;
-  options.userdata = budget;
-  if (setjmp(give_up)) return nullptr;
-  return gumbo_parse_with_options(&options, text, length);
-}
 
 // ---- The markup's nesting, read ahead ----
 
@@ -382,25 +297,26 @@ std::optional<PageOutline> CheckPage(const std::string& page, const PageLimits& 
     *reason = "nested deeper than " + std::to_string(limits.max_depth);
     return std::nullopt;
   }
-  ParserBudget budget;
-  budget.max_bytes = limits.max_parser_bytes;
-  budget.deadline = GetTickCount64() + limits.max_parse_ms;
-  budget.cancelled = &cancelled;
-  GumboOutput* output = ParseWithin(&budget, text.data(), text.size());
+  const ULONGLONG deadline = GetTickCount64() + limits.max_parse_ms;
+  bool over_time = false, stopped = false;
+  const PageParse parse(text, limits.max_parser_bytes, [&] {
+    over_time = GetTickCount64() > deadline;
+    stopped = cancelled && cancelled();
+    return !over_time && !stopped;
+  });
   std::optional<PageOutline> outline;
-  if (!output) {
-    *reason = budget.stopped     ? "left before it was parsed"
-              : budget.over_time ? "not parsed within " + std::to_string(limits.max_parse_ms) + " ms"
-                                 : "its parse needs more than " + std::to_string(limits.max_parser_bytes) + " bytes";
+  if (!parse.Output()) {
+    *reason = parse.OverMemory() ? "its parse needs more than " + std::to_string(limits.max_parser_bytes) + " bytes"
+              : stopped          ? "left before it was parsed"
+                                 : "not parsed within " + std::to_string(limits.max_parse_ms) + " ms";
   } else {
     Walk walk{limits, {}, {}};
-    if (walk.Run(output->root)) {
+    if (walk.Run(parse.Output()->root)) {
       outline = std::move(walk.outline);
     } else {
       *reason = walk.reason;
     }
   }
-  FreeAll(&budget);  // the parser's own clean-up recurses through the tree
   return outline;
 }
 

@@ -1,27 +1,59 @@
 #include "platform/web/page_document.h"
 
 #include "platform/web/default_style.h"
+#include "platform/web/handed_parse.h"
+#include "platform/web/page_check.h"
+#include "platform/web/page_parse.h"
 
 namespace web {
 
-PageDocument::PageDocument(const LayoutLimits& limits) : budget_(limits), container_(budget_) {
+namespace {
+
+// What the parse is charged for each allocation it makes.
+constexpr uint64_t kParseStep = 1;
+
+}  // namespace
+
+PageDocument::PageDocument(const LayoutLimits& limits, const LayoutClocks& clocks)
+    : budget_(limits, clocks), container_(budget_) {
   context_.load_master_stylesheet(kDefaultStyle);
 }
 
 std::unique_ptr<PageDocument> PageDocument::Build(const std::string& text, const std::string& url,
                                                   PageResources resources, int width, int height,
                                                   const LayoutLimits& limits, std::string* reason,
-                                                  const std::atomic<bool>* stop) {
-  std::unique_ptr<PageDocument> page(new PageDocument(limits));
+                                                  const std::atomic<bool>* stop, const LayoutClocks& clocks) {
+  std::unique_ptr<PageDocument> page(new PageDocument(limits, clocks));
   page->budget_.StopWhen(stop);
   page->container_.SetBaseUrl(url);
   page->container_.SetResources(std::move(resources));
   page->container_.SetClientSize(width, height);
+  // The text is parsed first, within the build's budget, and litehtml
+  // makes the page from that tree: the tree is freed here whenever the
+  // build ends.
+  std::unique_ptr<PageParse> parse;
   const bool built = page->Run(
       [&](litehtml::document::ptr& document) {
+        std::string overrun;
+        parse = std::make_unique<PageParse>(text.c_str(), PageLimits{}.max_parser_bytes, [&] {
+          try {  // nothing may be thrown through the parser
+            page->budget_.Charge(kParseStep * PageParse::kAskEvery);
+            return true;
+          } catch (const LayoutOverrun& stopped) {
+            overrun = stopped.what();
+            return false;
+          }
+        });
+        if (!parse->Output()) {
+          throw LayoutOverrun(parse->OverMemory() ? "its parse needs more than " +
+                                                        std::to_string(PageLimits{}.max_parser_bytes) + " bytes"
+                                                  : overrun);
+        }
+        const HandedParse handed(*parse, text.c_str());
         document = litehtml::document::createFromString(text.c_str(), &page->container_, &page->context_);
       },
       reason, /*building=*/true);
+  parse.reset();
   if (!built || !page->document_) {
     if (built) *reason = "it cannot be read as a page";
     return nullptr;

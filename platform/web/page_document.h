@@ -26,13 +26,16 @@ class PageDocument {
  public:
   // The page of `text` (UTF-8) at `url`, with its pictures and style
   // sheets, laid out for a view of `width` x `height` when `width` is above
-  // 0; null, with the reason, when that is past the budget (building it
-  // has the build's limits of LayoutLimits). Building stops, and
-  // answers null, soon after `*stop` turns true when it is given.
+  // 0; null, with the reason, when that is past the budget (building it,
+  // its parse included, has the build's limits of LayoutLimits). Building
+  // stops, and answers null, soon after `*stop` turns true when it is
+  // given. However it ends, nothing of it is left behind. The budget reads
+  // `clocks`, which outlive the page.
   static std::unique_ptr<PageDocument> Build(const std::string& text, const std::string& url,
                                              PageResources resources, int width, int height,
                                              const LayoutLimits& limits, std::string* reason,
-                                             const std::atomic<bool>* stop = nullptr);
+                                             const std::atomic<bool>* stop = nullptr,
+                                             const LayoutClocks& clocks = SystemLayoutClocks());
   PageDocument(const PageDocument&) = delete;
   PageDocument& operator=(const PageDocument&) = delete;
 
@@ -66,7 +69,7 @@ class PageDocument {
   std::string Resolve(const std::string& href) const { return container_.Resolve(href); }
 
  private:
-  explicit PageDocument(const LayoutLimits& limits);
+  PageDocument(const LayoutLimits& limits, const LayoutClocks& clocks);
   // One of litehtml's pointer events at (x, y).
   using PointerEvent = bool (litehtml::document::*)(int, int, int, int, litehtml::position::vector&);
   bool Pointer(PointerEvent event, int x, int y, int client_x, int client_y, bool* changed, std::string* reason);
