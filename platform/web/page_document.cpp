@@ -29,13 +29,12 @@ std::unique_ptr<PageDocument> PageDocument::Build(const std::string& text, const
   page->container_.SetResources(std::move(resources));
   page->container_.SetClientSize(width, height);
   // The text is parsed first, within the build's budget, and litehtml
-  // makes the page from that tree: the tree is freed here whenever the
-  // build ends.
-  std::unique_ptr<PageParse> parse;
+  // makes the page from that tree, which is freed however the build ends.
   const bool built = page->Run(
       [&](litehtml::document::ptr& document) {
+        const size_t max_bytes = PageLimits{}.max_parser_bytes;
         std::string overrun;
-        parse = std::make_unique<PageParse>(text.c_str(), PageLimits{}.max_parser_bytes, [&] {
+        const PageParse parse(text.c_str(), max_bytes, [&] {
           try {  // nothing may be thrown through the parser
             page->budget_.Charge(kParseStep * PageParse::kAskEvery);
             return true;
@@ -44,16 +43,14 @@ std::unique_ptr<PageDocument> PageDocument::Build(const std::string& text, const
             return false;
           }
         });
-        if (!parse->Output()) {
-          throw LayoutOverrun(parse->OverMemory() ? "its parse needs more than " +
-                                                        std::to_string(PageLimits{}.max_parser_bytes) + " bytes"
-                                                  : overrun);
+        if (!parse.Output()) {
+          throw LayoutOverrun(parse.OverMemory() ? "its parse needs more than " + std::to_string(max_bytes) + " bytes"
+                                                 : overrun);
         }
-        const HandedParse handed(*parse, text.c_str());
+        const HandedParse handed(parse, text.c_str());
         document = litehtml::document::createFromString(text.c_str(), &page->container_, &page->context_);
       },
       reason, /*building=*/true);
-  parse.reset();
   if (!built || !page->document_) {
     if (built) *reason = "it cannot be read as a page";
     return nullptr;

@@ -5,13 +5,19 @@
 // under it, the pointer moved over the pane on the program's X display
 // while the table waits for a throw; a word of 200,000 letters 1000 pixels
 // high whose build is under way when the hall goes; and a 150 KB article of
-// text, tables and lists. The table keeps its pace, the window answers,
-// the article shows, and the program leaves with 0 within its closing
-// time. Loopback only.
+// text, tables and lists, which the hall closes at moments through its
+// build, and under the pointer while the program is held off the processor
+// now and then. The table keeps its pace, the window answers, the article
+// shows, and the program leaves with 0 within its closing time. Loopback
+// only.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "support/loopback_http_server.h"
 #include "support/x_display.h"
@@ -33,6 +39,14 @@ constexpr uint32_t kHeadingInk = 0x333366;  // the article's headings
 constexpr uint32_t kShownWaitMs = 30000;
 // Pointer moves over the pane while the table waits for the throw.
 constexpr int kPointerMoves = 12;
+// Moments through the long article's build, which takes some 300 ms in
+// the plain build on a quiet machine, at which the hall closes the program.
+constexpr uint32_t kCloseMomentsMs[] = {0, 20, 60, 120, 200, 280};
+// The program held off the processor, each time for longer than a call
+// into a page may take of its own (the user-interface thread's bound).
+constexpr int kHolds = 40;
+constexpr DWORD kHeldMs = 300;
+constexpr DWORD kHeldEveryMs = 340;
 
 struct Box {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
@@ -156,6 +170,37 @@ TEST_F(CostlyPages, ACloseDuringALongBuildEndsTheProgramInTime) {
   EXPECT_LE(CloseThroughTheHall(), CloseMs());
 }
 
+class CloseMoments : public CostlyPages, public ::testing::WithParamInterface<uint32_t> {};
+
+// The hall goes at a moment of the build of a long article: wherever the
+// worker is (parsing the text, making the elements, matching their style,
+// laying them out) it stops there and the program leaves with 0 in its
+// time, nothing of the page left unfreed (the address sanitizer's build
+// ends with its leak check). The moment counts from the release of the
+// page's style sheet, which the build waits for.
+TEST_P(CloseMoments, LeaveNothingOfABuildBehind) {
+  adverts.Serve(kAdvertPath, LoopbackHttpServer::Route::Page(
+                                 "text/html", "<link rel=stylesheet href='" + std::string(kStyleSheetPath) + "'>" +
+                                                  layout_pages::ArticleOf(layout_pages::kLongArticleBytes)));
+  adverts.Serve(kStyleSheetPath, LoopbackHttpServer::Route::Held("text/css", "body{color:#000}"));
+  std::vector<std::string> args = HallArgs(server.port(), 1001, 0);
+  args.insert(args.end(), {"--no-web", "--advert-host", "127.0.0.1:" + std::to_string(adverts.port()),
+                           "--notice-host", "127.0.0.1:" + std::to_string(notices.port())});
+  hall = std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, args, std::vector<std::string>{},
+                                                     pace.Ms(kStartWaitMs));
+  ASSERT_TRUE(hall->Started());
+  ASSERT_TRUE(hall->WaitForLine("sent table information")) << hall->Seen();
+  ASSERT_TRUE(adverts.WaitForRequests(2, int(pace.Ms(kStartWaitMs)))) << hall->Seen();
+  adverts.Release();
+  Sleep(pace.Ms(GetParam()));
+  EXPECT_LE(CloseThroughTheHall(), CloseMs());
+}
+
+INSTANTIATE_TEST_SUITE_P(CostlyPages, CloseMoments, ::testing::ValuesIn(kCloseMomentsMs),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                           return "At" + std::to_string(info.param) + "Ms";
+                         });
+
 // A long article as a news host serves it shows in the advert pane.
 TEST_F(CostlyPages, ALongArticleIsShown) {
   if (!testsupport::XDisplay::Available()) GTEST_SKIP() << "needs Xvfb, xdotool and python3 with Pillow";
@@ -166,6 +211,42 @@ TEST_F(CostlyPages, ALongArticleIsShown) {
   adverts.Serve(kAdvertPath, LoopbackHttpServer::Route::Page("text/html", article));
   ASSERT_NO_FATAL_FAILURE(Start(&display));
   EXPECT_FALSE(WaitForInk(display, kHeadingInk, 20).empty()) << "the article is not shown\n" << hall->Seen();
+  EXPECT_EQ(hall->Seen().find("refused"), std::string::npos) << hall->Seen();
+  EXPECT_LE(CloseThroughTheHall(), CloseMs());
+}
+
+// The pointer moves over a long article while the program is held off
+// the processor now and then, as a loaded machine holds it, longer each
+// time than a call into the page may take of its own: a call kept waiting
+// is not charged the wait, so the article stays shown.
+TEST_F(CostlyPages, ALongArticleStaysShownWhileTheProgramIsHeldOffTheProcessor) {
+  if (!testsupport::XDisplay::Available()) GTEST_SKIP() << "needs Xvfb, xdotool and python3 with Pillow";
+  testsupport::XDisplay display(kScreenWidth, kScreenHeight);
+  ASSERT_TRUE(display.Started());
+  adverts.Serve(kAdvertPath, LoopbackHttpServer::Route::Page(
+                                 "text/html", layout_pages::ArticleOf(layout_pages::kLongArticleBytes)));
+  ASSERT_NO_FATAL_FAILURE(Start(&display));
+  const Box headings = WaitForInk(display, kHeadingInk, 20);
+  ASSERT_FALSE(headings.empty()) << "the article is not shown\n" << hall->Seen();
+  std::atomic<bool> holding{true};
+  std::thread holder([&] {
+    for (int hold = 0; hold < kHolds; ++hold) {
+      ::kill(pid_t(client), SIGSTOP);
+      Sleep(kHeldMs);
+      ::kill(pid_t(client), SIGCONT);
+      Sleep(kHeldEveryMs - kHeldMs);
+    }
+    holding = false;
+  });
+  int moves = 0;
+  for (; holding; ++moves) {
+    const int x = headings.left + (headings.right - headings.left) * (moves % 4 + 1) / 5;
+    const int y = headings.top + (headings.bottom - headings.top) * (moves % 3 + 1) / 4;
+    display.MovePointer(x, y);
+  }
+  holder.join();
+  std::printf("%d pointer moves over the article while the program was held %d times\n", moves, kHolds);
+  EXPECT_FALSE(WaitForInk(display, kHeadingInk, 20).empty()) << "the article is gone\n" << hall->Seen();
   EXPECT_EQ(hall->Seen().find("refused"), std::string::npos) << hall->Seen();
   EXPECT_LE(CloseThroughTheHall(), CloseMs());
 }
