@@ -184,7 +184,11 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       SDL_Window* sdl = windows_.Find(w);
       GetWindowRect(w, &given_[w]);
       if (!watch_) WatchConnection(sdl);
+      // Before the window is mapped: setting the least size, SDL moves the
+      // window by the frame it knows of, none before the window manager
+      // framed it, and would undo the window's place inside its frame.
       KeepMinimumSize(w, sdl, DWORD(GetWindowLong(w, GWL_STYLE)));
+      windows_.Map(w);
       Show(w);
     }
   }

@@ -118,10 +118,40 @@ std::vector<HWND> SdlWindows::Create(const std::vector<HWND>& windows) {
       SDL_SetWindowPosition(sdl, placed.left, placed.top);
       SDL_SetWindowSize(sdl, std::max<int>(1, placed.right - placed.left), std::max<int>(1, placed.bottom - placed.top));
     }
-    SDL_ShowWindow(sdl);
     made.push_back(w);
   }
   return made;
+}
+
+std::optional<x11::FrameExtents> SdlWindows::FrameFor(SDL_Window* window, const FrameKind& kind) {
+  if (auto known = frames_.find(kind); known != frames_.end()) return known->second;
+  // A window manager that answers does so at once; one that does not is
+  // not asked again.
+  constexpr int kAnswerMs = 1000;
+  if (!frames_told_) return std::nullopt;
+  const std::optional<x11::FrameExtents> frame = x11::AskFrameExtents(window, kAnswerMs);
+  if (frame)
+    frames_[kind] = *frame;
+  else
+    frames_told_ = false;
+  return frame;
+}
+
+void SdlWindows::Map(HWND window) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return;
+  SDL_Window* sdl = it->second.sdl;
+  const DWORD style = Style(window);
+  const WindowTraits traits = TraitsOf(it->second.kind, style);
+  // A maximised or minimised window is placed by the window manager.
+  if (window_manager_ && !traits.unmanaged && !(style & (WS_MAXIMIZE | WS_MINIMIZE))) {
+    if (const auto frame = FrameFor(sdl, FrameKind{it->second.kind, traits.framed, (style & WS_THICKFRAME) != 0})) {
+      RECT r{};
+      GetWindowRect(window, &r);
+      x11::MoveFrameCornerFor(sdl, r.left, r.top, *frame);
+    }
+  }
+  SDL_ShowWindow(sdl);
 }
 
 void SdlWindows::FollowTitle(HWND window) {

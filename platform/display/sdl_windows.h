@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/core/wintypes.h"
 #include "platform/display/window_kind.h"
+#include "platform/display/x11_window.h"
 
 namespace display {
 
@@ -34,10 +36,14 @@ class SdlWindows {
   // The window shown in the X window `x_window`, or null.
   HWND WindowOfX(unsigned long x_window) const;
 
-  // Makes and maps the SDL windows of shown top-level windows that have
-  // none, at their places: owners first, so that each knows whom it stands
-  // above. Returns those made.
+  // Makes the SDL windows of shown top-level windows that have none, at
+  // their places, not mapped yet: owners first, so that each knows whom it
+  // stands above. Returns those made, in that order.
   std::vector<HWND> Create(const std::vector<HWND>& windows);
+  // Maps a window made: under a window manager its own corner, not its
+  // frame's, stands where the window is, so that a window shown again
+  // comes back where it stood.
+  void Map(HWND window);
   void Destroy(HWND window);
   // The shown window takes the window's title.
   void FollowTitle(HWND window);
@@ -59,7 +65,18 @@ class SdlWindows {
     uint64_t made = 0;  // order of making: the oldest normal window is the main one
   };
 
+  // What decides the frame a window manager gives a window: its kind, its
+  // frame and its sizing border.
+  struct FrameKind {
+    WindowKind kind;
+    bool framed, sizable;
+    auto operator<=>(const FrameKind&) const = default;
+  };
+
   SDL_Window* MainWindow() const;
+  // The frame windows of this kind get, as the window manager answered for
+  // the first of them; nothing when it does not answer.
+  std::optional<x11::FrameExtents> FrameFor(SDL_Window* window, const FrameKind& kind);
   // The SDL window that holds the keyboard focus for the active window: its
   // own, else its owner's, else (a notice) the main window's.
   SDL_Window* FocusHolder(HWND active) const;
@@ -71,6 +88,8 @@ class SdlWindows {
   HWND focus_gained_ = nullptr;  // the last window the focus came to in this read
   bool focus_lost_ = false;      // one of ours lost it in this read
   SDL_Window* focus_asked_ = nullptr;  // given the focus by us, not yet seen to have it
+  std::map<FrameKind, x11::FrameExtents> frames_;
+  bool frames_told_ = true;  // false once the window manager let a request go unanswered
 };
 
 }  // namespace display

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <span>
 
 struct SDL_SysWMmsg;
@@ -44,6 +45,22 @@ unsigned long DestroyedWindow(const SDL_SysWMmsg& message);
 // for a window that never holds the focus, the input hint that keeps the
 // window manager from giving it.
 void Describe(SDL_Window* window, const WindowTraits& traits, DWORD style, SDL_Window* transient_for);
+
+// The window manager's frame round a window, side by side.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// Before the window is first mapped: the frame the window manager will give
+// it, as it answers the window's request (_NET_REQUEST_FRAME_EXTENTS) within
+// `wait_ms`; nothing when it does not answer.
+std::optional<FrameExtents> AskFrameExtents(SDL_Window* window, int wait_ms);
+
+// Before the window is first mapped: a window manager puts the corner of
+// its frame where the window stands (the gravity SDL leaves, and the one
+// SDL's later moves count on), so the window goes up and left by the frame
+// to be framed with its own corner at (x, y).
+void MoveFrameCornerFor(SDL_Window* window, int x, int y, const FrameExtents& frame);
 
 // The title for the tools that read the legacy WM_NAME and WM_ICON_NAME,
 // as compound text (SDL leaves its UTF-8 bytes there taken for Latin-1).

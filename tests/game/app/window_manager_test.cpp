@@ -10,9 +10,10 @@
 // tool button's tip stands by the pointer and clear of the button, a page
 // that the desktop's opener fails to open is told apart from one that no
 // opener is there for (in the chat and the daily log, never on standard
-// error), and the main window, shown maximised from the start, restored by
-// a double click on its title bar stands whole on the screen, at the size
-// and place it had before, however often it is maximised and restored.
+// error), the result dialog comes back hand after hand where it stood, and
+// the main window, shown maximised from the start, restored by a double
+// click on its title bar stands whole on the screen, at the size and place
+// it had before, however often it is maximised and restored.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -415,6 +416,49 @@ TEST_F(QorvUnderWindowManager, AMainWindowDestroyedByAnotherClientInAHandAsksFir
   EXPECT_EQ(BoxOf(MainWindow()), BoxOf(main));
   EXPECT_FALSE(server_.WaitForRequest(kLeaveRequest, 0)) << "the player who stayed left";
   EXPECT_EQ(hall_->Seen().find("client exited"), std::string::npos) << hall_->Seen();
+}
+
+// Hand after hand the result dialog is a window of its own again, framed
+// anew by the window manager: it comes back where the program put it the
+// first time, where the program says it is, and not a frame lower each hand.
+class QorvHandAfterHand : public QorvUnderWindowManager {
+ protected:
+  static constexpr int kHands = 8;
+  QorvHandAfterHand() {
+    for (int hand = 0; hand < kHands; ++hand) script_ += qorv_test::kQuickHand;
+  }
+  const char* Script() const override { return script_.c_str(); }
+
+  std::string script_;
+};
+
+TEST_F(QorvHandAfterHand, TheResultDialogComesBackWhereItStood) {
+  std::optional<Box> first;
+  for (int hand = 1; hand <= kHands; ++hand) {
+    SCOPED_TRACE(::testing::Message() << "hand " << hand);
+    // The start button takes a click once the pointer came onto it.
+    const Box start = Reported("start");
+    ASSERT_TRUE(screen_.MovePointer(start.x(), start.top - 1));
+    ASSERT_TRUE(screen_.Click(start.x(), start.y()));
+    // Chair 1 wins at the deal: the result comes at once.
+    const Shown dialog = Awaited(kDialog);
+    std::optional<Box> said;
+    ASSERT_TRUE(Within([&] {
+      const std::string report = Report();
+      const size_t at = report.find("\"result\":{");
+      return at != std::string::npos && (said = RectAt(report.substr(at), "rect")).has_value();
+    })) << Report();
+    const Box placed = BoxOf(x_->Placed(dialog.window));
+    if (!first) first = placed;
+    EXPECT_EQ(placed, *said) << "the dialog is not where the program says it is";
+    EXPECT_EQ(placed, *first) << "the dialog did not come back where it stood";
+    // Escape closes it once it holds the keys; the table is cleared for the
+    // next hand.
+    ASSERT_TRUE(Within([&] { return x_->Focus() == dialog.window; })) << "the dialog does not hold the keys";
+    ASSERT_TRUE(screen_.Key("Escape"));
+    ASSERT_TRUE(Gone(kDialog)) << "Escape left the dialog open";
+    ASSERT_TRUE(Within([&] { return Report().find("\"result\":null") != std::string::npos; })) << Report();
+  }
 }
 
 // The chat's input takes what a line sends and no more: a double-byte
