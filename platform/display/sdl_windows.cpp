@@ -143,6 +143,11 @@ void SdlWindows::Map(HWND window) {
   SDL_Window* sdl = it->second.sdl;
   const DWORD style = Style(window);
   const WindowTraits traits = TraitsOf(it->second.kind, style);
+  // A window manager does not focus a dialog of a program in the
+  // background (one that asked not to be would be raised instead); a main
+  // window of its own asks not to be.
+  if (window_manager_ && !foreground_ && it->second.kind == WindowKind::kNormal && !GetWindow(window, GW_OWNER))
+    x11::AskNoFocusWhenMapped(sdl);
   // A maximised or minimised window is placed by the window manager.
   if (window_manager_ && !traits.unmanaged && !(style & (WS_MAXIMIZE | WS_MINIMIZE))) {
     if (const auto frame = FrameFor(sdl, FrameKind{it->second.kind, traits.framed, (style & WS_THICKFRAME) != 0})) {
@@ -184,6 +189,8 @@ void SdlWindows::OnFocusEvent(Uint32 sdl_id, bool gained) {
 void SdlWindows::AfterEvents() {
   HWND gained = std::exchange(focus_gained_, nullptr);
   const bool lost = std::exchange(focus_lost_, false);
+  // Where the focus ended after the read tells (it may have come and gone).
+  if (gained || lost) foreground_ = SDL_GetKeyboardFocus() != nullptr;
   // Without a window manager the focus moves only when a program moves it
   // (SDL gives it to every window it maps): the activation leads.
   if (!window_manager_) return;
@@ -250,7 +257,7 @@ void SdlWindows::Follow(bool activation_changed, bool order_changed) {
     // holds is the user's to move, by a click on one of ours.
     if (!SDL_GetKeyboardFocus()) return;
     x11::Focus(holder);
-  } else if (activation_changed) {
+  } else if (activation_changed && foreground_) {
     SDL_RaiseWindow(holder);  // asks the window manager to activate it
   } else {
     return;

@@ -3,7 +3,10 @@
 // kind (window_kind.h), stacked as the windows' z order says, and with the
 // keyboard focus and the activation following each other: a window the
 // window manager focuses becomes active, the program leaving the desktop
-// deactivates it, and a window the program activates gets the focus.
+// deactivates it, and a window the program activates gets the focus while
+// the program holds it: a program in the background takes neither the
+// focus nor the top of the screen from the one in use when it shows or
+// closes a dialog.
 // Without a window manager the program's z order and activation stand
 // alone: the X stacking follows them, and the focus too while one of the
 // program's windows holds it (a click on one takes it back). UI thread only.
@@ -41,8 +44,9 @@ class SdlWindows {
   // stands above. Returns those made, in that order.
   std::vector<HWND> Create(const std::vector<HWND>& windows);
   // Maps a window made: under a window manager its own corner, not its
-  // frame's, stands where the window is, so that a window shown again
-  // comes back where it stood.
+  // frame's, stands where the window is (so that a window shown again
+  // comes back where it stood), and it takes the focus only while the
+  // program holds it.
   void Map(HWND window);
   void Destroy(HWND window);
   // The shown window takes the window's title.
@@ -88,6 +92,10 @@ class SdlWindows {
   HWND focus_gained_ = nullptr;  // the last window the focus came to in this read
   bool focus_lost_ = false;      // one of ours lost it in this read
   SDL_Window* focus_asked_ = nullptr;  // given the focus by us, not yet seen to have it
+  // The program holds the keyboard focus, or has not lost it since it
+  // started: only then does it move the focus to the windows it activates
+  // and maps, as on Windows only the foreground program may.
+  bool foreground_ = true;
   std::map<FrameKind, x11::FrameExtents> frames_;
   bool frames_told_ = true;  // false once the window manager let a request go unanswered
 };

@@ -190,6 +190,15 @@ void MoveFrameCornerFor(SDL_Window* window, int x_place, int y_place, const Fram
   XFlush(x.display);
 }
 
+void AskNoFocusWhenMapped(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return;
+  const long never = 0;
+  XChangeProperty(x.display, x.window, Intern(x.display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&never), 1);
+  XFlush(x.display);
+}
+
 void SetLegacyTitle(SDL_Window* window, const char* utf8) {
   const XWindow x = Of(window);
   if (!x || !utf8) return;

@@ -62,6 +62,11 @@ std::optional<FrameExtents> AskFrameExtents(SDL_Window* window, int wait_ms);
 // to be framed with its own corner at (x, y).
 void MoveFrameCornerFor(SDL_Window* window, int x, int y, const FrameExtents& frame);
 
+// Before the window is first mapped: the window manager is asked not to
+// give it the keyboard focus then (_NET_WM_USER_TIME 0), as for a window
+// the user did not ask for.
+void AskNoFocusWhenMapped(SDL_Window* window);
+
 // The title for the tools that read the legacy WM_NAME and WM_ICON_NAME,
 // as compound text (SDL leaves its UTF-8 bytes there taken for Latin-1).
 void SetLegacyTitle(SDL_Window* window, const char* utf8);
