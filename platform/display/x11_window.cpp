@@ -101,6 +101,27 @@ bool Destroyed(SDL_Window* window) {
   });
 }
 
+bool Withdrawn(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return false;
+  const Atom wm_state = Intern(x.display, "WM_STATE");
+  return Quietly(x.display, [&] {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x.display, x.window, &attributes) || attributes.map_state != IsUnmapped) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long state = WithdrawnState;
+    if (XGetWindowProperty(x.display, x.window, wm_state, 0, 1, False, wm_state, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == wm_state && format == 32 && count == 1 && data)
+      std::memcpy(&state, data, sizeof state);
+    if (data) XFree(data);
+    return state != IconicState;
+  });
+}
+
 void LetGoOfDestroyed(SDL_Window* window) {
   const XWindow x = Of(window);
   if (!x) return;

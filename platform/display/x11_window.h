@@ -30,6 +30,11 @@ unsigned long WindowId(SDL_Window* window);
 // unmapping SDL takes for a minimising.
 bool Destroyed(SDL_Window* window);
 
+// Whether the window, still there, is off the screen without the window
+// manager having minimised it (WM_STATE iconic): another client unmapped
+// it, which SDL takes for a minimising, and nobody can bring it back.
+bool Withdrawn(SDL_Window* window);
+
 // Before SDL lets go of a window another client destroyed: SDL, when it
 // takes the window for still shown, hides it first and waits for the X
 // server to tell of its unmapping, which a destroyed window never brings.

@@ -405,20 +405,32 @@ TEST_F(QorvUnderWindowManager, AMainWindowDestroyedByAnotherClientBetweenHandsLe
 }
 
 // While a hand runs, leaving costs points: the window comes back where it
-// was with the exit dialog above it, and the player who stays plays on.
-TEST_F(QorvUnderWindowManager, AMainWindowDestroyedByAnotherClientInAHandAsksFirstOnTheWindowShownAgain) {
+// was with the exit dialog above it, and the player who stays plays on;
+// so it does each time another client takes it off the screen, whether by
+// destroying it or by unmapping it (which leaves nobody to bring it back).
+TEST_F(QorvUnderWindowManager, AMainWindowTakenAwayByAnotherClientInAHandAsksFirstOnTheWindowShownAgain) {
   StartHand();
   ASSERT_TRUE(Within([&] { return Report().find("\"hand\":[{") != std::string::npos; })) << Report();
-  const Shown main = MainWindow();
-  ASSERT_TRUE(screen_.DestroyWindow(main.window));
-  const Shown question = Awaited(kDialog);
-  const Shown again = MainWindow();
-  EXPECT_NE(again.window, main.window);
-  EXPECT_EQ(BoxOf(again), BoxOf(main)) << "the window came back elsewhere";
-  ExpectAboveAndInside(question, again, "the question");
-  ASSERT_TRUE(screen_.Key("Escape"));
-  ASSERT_TRUE(Gone(kDialog)) << "Escape left the exit dialog open";
-  EXPECT_EQ(BoxOf(MainWindow()), BoxOf(main));
+  const Shown first = MainWindow();
+  struct Way {
+    const char* what;
+    bool (testsupport::XDisplay::*take)(unsigned long) const;
+  } const ways[] = {{"destroyed", &testsupport::XDisplay::DestroyWindow},
+                    {"unmapped", &testsupport::XDisplay::UnmapWindow}};
+  Shown main = first;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    ASSERT_TRUE((screen_.*way.take)(main.window));
+    const Shown question = Awaited(kDialog);
+    const Shown again = MainWindow();
+    EXPECT_NE(again.window, main.window);
+    EXPECT_EQ(BoxOf(again), BoxOf(first)) << "the window came back elsewhere";
+    ExpectAboveAndInside(question, again, "the question");
+    ASSERT_TRUE(screen_.Key("Escape"));
+    ASSERT_TRUE(Gone(kDialog)) << "Escape left the exit dialog open";
+    EXPECT_EQ(BoxOf(MainWindow()), BoxOf(first));
+    main = again;
+  }
   EXPECT_FALSE(server_.WaitForRequest(kLeaveRequest, 0)) << "the player who stayed left";
   EXPECT_EQ(hall_->Seen().find("client exited"), std::string::npos) << hall_->Seen();
 }
