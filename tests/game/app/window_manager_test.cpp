@@ -505,6 +505,11 @@ class QorvBesideAWatcher : public QorvUnderWindowManager {
     QorvUnderWindowManager::TearDown();
   }
 
+  static int WaitMs() {
+    static const testsupport::Pace pace;
+    return int(pace.Ms(kWaitMs));
+  }
+
   // The dialog that stands above `owner`, once there is one.
   Shown DialogOf(const Shown& owner) {
     Shown dialog;
@@ -521,10 +526,8 @@ class QorvBesideAWatcher : public QorvUnderWindowManager {
   // window manager holds active, and each of the watcher's windows stands
   // below the player's main window.
   void ExpectThePlayerKeeps(const Shown& used, const Shown& player, const char* after) {
-    static const testsupport::Pace pace;
-    const int wait_ms = int(pace.Ms(kWaitMs));
-    ASSERT_TRUE(x_->Ping(watcher_.window, wait_ms)) << "the watcher's program does not answer";
-    ASSERT_TRUE(x_->WindowManagerCaughtUp(wait_ms)) << "the window manager does not answer";
+    ASSERT_TRUE(x_->Ping(watcher_.window, WaitMs())) << "the watcher's program does not answer";
+    ASSERT_TRUE(x_->WindowManagerCaughtUp(WaitMs())) << "the window manager does not answer";
     const std::vector<Shown> now = x_->Windows();
     EXPECT_EQ(x_->Focus(), used.window) << after << ", the keys went elsewhere:" << Describe(now);
     EXPECT_EQ(x_->ActiveWindow(), used.window) << after << ", another window is active:" << Describe(now);
@@ -551,6 +554,8 @@ TEST_F(QorvBesideAWatcher, TheWatchersDialogTakesNeitherTheKeysNorTheTopShownOrC
       if (w.window != watcher_.window) player = w;
     return player.window && x_->Focus() == player.window;
   })) << "the player's window does not hold the keys:" << Describe(x_->Windows());
+  // The watcher's program has heard that it lost the keys.
+  ASSERT_TRUE(x_->Ping(watcher_.window, WaitMs())) << "the watcher's program does not answer";
 
   // Chair 1 wins at the deal: the result comes to both programs at once.
   const Box start = Reported("start");
