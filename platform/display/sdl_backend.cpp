@@ -184,7 +184,11 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       SDL_Window* sdl = windows_.Find(w);
       GetWindowRect(w, &given_[w]);
       if (!watch_) WatchConnection(sdl);
+      // Before the window is mapped: setting the least size, SDL moves the
+      // window by the frame it knows of, none before the window manager
+      // framed it, and would undo the window's place inside its frame.
       KeepMinimumSize(w, sdl, DWORD(GetWindowLong(w, GWL_STYLE)));
+      windows_.Map(w);
       Show(w);
     }
   }
@@ -361,7 +365,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
         }
         break;
       case SDL_SYSWMEVENT:
-        if (HWND w = windows_.WindowOfX(x11::DestroyedWindow(*e.syswm.msg))) DestroyedByOthers(w);
+        if (HWND w = windows_.WindowOfX(x11::DestroyedWindow(*e.syswm.msg))) TakenAwayByOthers(w, true);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -370,11 +374,16 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
           if (HWND w = windows_.WindowOf(e.window.windowID)) Show(w);
         } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
           // SDL says so of any unmapping, also of the window's destruction
-          // by another client: the window keeps the state it had, and SDL
-          // is not asked to restore what is gone (it would wait for ever).
+          // by another client, or its unmapping by one, which takes it off
+          // the screen with nobody to bring it back: the window keeps the
+          // state it had, and SDL is not asked to restore what is gone (it
+          // would wait for ever).
           const HWND w = windows_.WindowOf(e.window.windowID);
-          if (w && x11::Destroyed(windows_.Find(w)))
-            DestroyedByOthers(w);
+          SDL_Window* sdl = w ? windows_.Find(w) : nullptr;
+          if (sdl && x11::Destroyed(sdl))
+            TakenAwayByOthers(w, true);
+          else if (sdl && x11::Withdrawn(sdl))
+            TakenAwayByOthers(w, false);
           else
             FollowShownWindow(e.window.windowID);
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
@@ -391,13 +400,14 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     }
   }
 
-  // Another client destroyed the window's X window: the window is shown
-  // anew, and closed as the window manager's close button would, so that a
-  // program at a table leaves it as it should, asking first where leaving
-  // costs points.
-  void DestroyedByOthers(HWND w) {
-    std::fprintf(stderr, "display: another program destroyed a window of ours; closing it\n");
-    x11::LetGoOfDestroyed(windows_.Find(w));
+  // Another client destroyed the window's X window, or unmapped it: the
+  // window is shown anew, never left off the screen for good, and closed as
+  // the window manager's close button would, so that a program at a table
+  // leaves it as it should, asking first where leaving costs points.
+  void TakenAwayByOthers(HWND w, bool destroyed) {
+    std::fprintf(stderr, "display: another program %s a window of ours; closing it\n",
+                 destroyed ? "destroyed" : "took away");
+    if (destroyed) x11::LetGoOfDestroyed(windows_.Find(w));
     windows_.Destroy(w);
     given_.erase(w);
     {

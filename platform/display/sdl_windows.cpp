@@ -118,10 +118,45 @@ std::vector<HWND> SdlWindows::Create(const std::vector<HWND>& windows) {
       SDL_SetWindowPosition(sdl, placed.left, placed.top);
       SDL_SetWindowSize(sdl, std::max<int>(1, placed.right - placed.left), std::max<int>(1, placed.bottom - placed.top));
     }
-    SDL_ShowWindow(sdl);
     made.push_back(w);
   }
   return made;
+}
+
+std::optional<x11::FrameExtents> SdlWindows::FrameFor(SDL_Window* window, const FrameKind& kind) {
+  if (auto known = frames_.find(kind); known != frames_.end()) return known->second;
+  // A window manager that answers does so at once; one that does not is
+  // not asked again.
+  constexpr int kAnswerMs = 1000;
+  if (!frames_told_) return std::nullopt;
+  const std::optional<x11::FrameExtents> frame = x11::AskFrameExtents(window, kAnswerMs);
+  if (frame)
+    frames_[kind] = *frame;
+  else
+    frames_told_ = false;
+  return frame;
+}
+
+void SdlWindows::Map(HWND window) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return;
+  SDL_Window* sdl = it->second.sdl;
+  const DWORD style = Style(window);
+  const WindowTraits traits = TraitsOf(it->second.kind, style);
+  // A window manager does not focus a dialog of a program in the
+  // background (one that asked not to be would be raised instead); a main
+  // window of its own asks not to be.
+  if (window_manager_ && !foreground_ && it->second.kind == WindowKind::kNormal && !GetWindow(window, GW_OWNER))
+    x11::AskNoFocusWhenMapped(sdl);
+  // A maximised or minimised window is placed by the window manager.
+  if (window_manager_ && !traits.unmanaged && !(style & (WS_MAXIMIZE | WS_MINIMIZE))) {
+    if (const auto frame = FrameFor(sdl, FrameKind{it->second.kind, traits.framed, (style & WS_THICKFRAME) != 0})) {
+      RECT r{};
+      GetWindowRect(window, &r);
+      x11::MoveFrameCornerFor(sdl, r.left, r.top, *frame);
+    }
+  }
+  SDL_ShowWindow(sdl);
 }
 
 void SdlWindows::FollowTitle(HWND window) {
@@ -154,6 +189,8 @@ void SdlWindows::OnFocusEvent(Uint32 sdl_id, bool gained) {
 void SdlWindows::AfterEvents() {
   HWND gained = std::exchange(focus_gained_, nullptr);
   const bool lost = std::exchange(focus_lost_, false);
+  // Where the focus ended after the read tells (it may have come and gone).
+  if (gained || lost) foreground_ = SDL_GetKeyboardFocus() != nullptr;
   // Without a window manager the focus moves only when a program moves it
   // (SDL gives it to every window it maps): the activation leads.
   if (!window_manager_) return;
@@ -220,7 +257,7 @@ void SdlWindows::Follow(bool activation_changed, bool order_changed) {
     // holds is the user's to move, by a click on one of ours.
     if (!SDL_GetKeyboardFocus()) return;
     x11::Focus(holder);
-  } else if (activation_changed) {
+  } else if (activation_changed && foreground_) {
     SDL_RaiseWindow(holder);  // asks the window manager to activate it
   } else {
     return;

@@ -1,9 +1,14 @@
 #include "platform/display/x11_window.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "platform/core/time.h"
 #include "platform/win/window.h"
 
 // Last: the X headers define words such as None and Bool.
@@ -96,6 +101,27 @@ bool Destroyed(SDL_Window* window) {
   });
 }
 
+bool Withdrawn(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return false;
+  const Atom wm_state = Intern(x.display, "WM_STATE");
+  return Quietly(x.display, [&] {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x.display, x.window, &attributes) || attributes.map_state != IsUnmapped) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long state = WithdrawnState;
+    if (XGetWindowProperty(x.display, x.window, wm_state, 0, 1, False, wm_state, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == wm_state && format == 32 && count == 1 && data)
+      std::memcpy(&state, data, sizeof state);
+    if (data) XFree(data);
+    return state != IconicState;
+  });
+}
+
 void LetGoOfDestroyed(SDL_Window* window) {
   const XWindow x = Of(window);
   if (!x) return;
@@ -140,6 +166,57 @@ void Describe(SDL_Window* window, const WindowTraits& traits, DWORD style, SDL_W
       XFree(hints);
     }
   }
+  XFlush(x.display);
+}
+
+std::optional<FrameExtents> AskFrameExtents(SDL_Window* window, int wait_ms) {
+  const XWindow x = Of(window);
+  if (!x) return std::nullopt;
+  const Atom extents = Intern(x.display, "_NET_FRAME_EXTENTS");
+  XEvent ask{};
+  ask.xclient.type = ClientMessage;
+  ask.xclient.window = x.window;
+  ask.xclient.message_type = Intern(x.display, "_NET_REQUEST_FRAME_EXTENTS");
+  ask.xclient.format = 32;
+  XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+  XFlush(x.display);
+  // The answer is read from the property, not taken from the event queue:
+  // SDL reads the frame from the same property's notice.
+  constexpr int kLookMs = 5;
+  const ULONGLONG end = GetTickCount64() + ULONGLONG(std::max(wait_ms, 0));
+  for (;;) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<FrameExtents> frame;
+    if (XGetWindowProperty(x.display, x.window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4 && data) {
+      long sides[4] = {};
+      std::memcpy(sides, data, sizeof sides);
+      frame = FrameExtents{int(sides[0]), int(sides[1]), int(sides[2]), int(sides[3])};
+    }
+    if (data) XFree(data);
+    if (frame || GetTickCount64() >= end) return frame;
+    pollfd readable{ConnectionNumber(x.display), POLLIN, 0};
+    poll(&readable, 1, kLookMs);
+  }
+}
+
+void MoveFrameCornerFor(SDL_Window* window, int x_place, int y_place, const FrameExtents& frame) {
+  const XWindow x = Of(window);
+  if (!x) return;
+  XMoveWindow(x.display, x.window, x_place - frame.left, y_place - frame.top);
+  XFlush(x.display);
+}
+
+void AskNoFocusWhenMapped(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return;
+  const long never = 0;
+  XChangeProperty(x.display, x.window, Intern(x.display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&never), 1);
   XFlush(x.display);
 }
 

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <span>
 
 struct SDL_SysWMmsg;
@@ -29,6 +30,11 @@ unsigned long WindowId(SDL_Window* window);
 // unmapping SDL takes for a minimising.
 bool Destroyed(SDL_Window* window);
 
+// Whether the window, still there, is off the screen without the window
+// manager having minimised it (WM_STATE iconic): another client unmapped
+// it, which SDL takes for a minimising, and nobody can bring it back.
+bool Withdrawn(SDL_Window* window);
+
 // Before SDL lets go of a window another client destroyed: SDL, when it
 // takes the window for still shown, hides it first and waits for the X
 // server to tell of its unmapping, which a destroyed window never brings.
@@ -44,6 +50,27 @@ unsigned long DestroyedWindow(const SDL_SysWMmsg& message);
 // for a window that never holds the focus, the input hint that keeps the
 // window manager from giving it.
 void Describe(SDL_Window* window, const WindowTraits& traits, DWORD style, SDL_Window* transient_for);
+
+// The window manager's frame round a window, side by side.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// Before the window is first mapped: the frame the window manager will give
+// it, as it answers the window's request (_NET_REQUEST_FRAME_EXTENTS) within
+// `wait_ms`; nothing when it does not answer.
+std::optional<FrameExtents> AskFrameExtents(SDL_Window* window, int wait_ms);
+
+// Before the window is first mapped: a window manager puts the corner of
+// its frame where the window stands (the gravity SDL leaves, and the one
+// SDL's later moves count on), so the window goes up and left by the frame
+// to be framed with its own corner at (x, y).
+void MoveFrameCornerFor(SDL_Window* window, int x, int y, const FrameExtents& frame);
+
+// Before the window is first mapped: the window manager is asked not to
+// give it the keyboard focus then (_NET_WM_USER_TIME 0), as for a window
+// the user did not ask for.
+void AskNoFocusWhenMapped(SDL_Window* window);
 
 // The title for the tools that read the legacy WM_NAME and WM_ICON_NAME,
 // as compound text (SDL leaves its UTF-8 bytes there taken for Latin-1).

@@ -114,8 +114,9 @@ class XDisplay {
   bool Key(const std::string& name) const { return Run(kPointer, {"key", name}); }
   // Text typed key by key into the window with the keyboard focus.
   bool Type(const std::string& text) const { return Run(kPointer, {"type", "--delay", "30", text}); }
-  // Another client destroys the window, as a desktop's tool may.
+  // Another client destroys the window, or unmaps it, as a desktop's tool may.
   bool DestroyWindow(unsigned long window) const { return Run(kPointer, {"windowclose", std::to_string(window)}); }
+  bool UnmapWindow(unsigned long window) const { return Run(kPointer, {"windowunmap", std::to_string(window)}); }
   // The whole screen as a PNG file.
   bool Shot(const std::string& path) const {
     return Run(kPython, {"-c", "import sys\nfrom PIL import ImageGrab\nImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])",

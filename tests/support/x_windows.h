@@ -1,19 +1,26 @@
 // What an X server shows, read through a connection of the test's own: the
 // mapped windows that say what they are (_NET_WM_WINDOW_TYPE), whom they
 // stand above (WM_TRANSIENT_FOR), where they are on the screen and how they
-// are stacked, which holds the keyboard focus, and what a window's title,
-// window manager state and frame are. Include it last: the X headers define
-// words such as None and Bool.
+// are stacked, which holds the keyboard focus and which the window manager
+// holds active, what a window's title, window manager state and frame are,
+// and whether a window's program and the window manager have caught up with
+// what came before. Include it last: the X headers define words such as
+// None and Bool.
 #pragma once
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/core/time.h"
+// Last: the X headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace testsupport {
 
@@ -66,6 +73,62 @@ class XWindows {
     int revert = 0;
     XGetInputFocus(display_, &focus, &revert);
     return focus;
+  }
+
+  // The window the window manager says is active (_NET_ACTIVE_WINDOW).
+  ::Window ActiveWindow() {
+    return Forgiving([&] { return WindowProperty(Root(), Intern("_NET_ACTIVE_WINDOW")); });
+  }
+
+  // The window's program answers a ping (_NET_WM_PING) within `wait_ms`:
+  // it has read what came before it and done what that asked of the
+  // display.
+  bool Ping(::Window w, int wait_ms) {
+    const ::Atom protocols = Intern("WM_PROTOCOLS"), ping = Intern("_NET_WM_PING");
+    const long token = ++asked_;
+    XSelectInput(display_, Root(), SubstructureNotifyMask);  // the answer goes to the root
+    XEvent ask{};
+    ask.xclient.type = ClientMessage;
+    ask.xclient.window = w;
+    ask.xclient.message_type = protocols;
+    ask.xclient.format = 32;
+    ask.xclient.data.l[0] = long(ping);
+    ask.xclient.data.l[1] = token;
+    ask.xclient.data.l[2] = long(w);
+    XSendEvent(display_, w, False, NoEventMask, &ask);
+    const bool answered = Awaited(wait_ms, [&](const XEvent& e) {
+      return e.type == ClientMessage && e.xclient.message_type == protocols && e.xclient.data.l[0] == long(ping) &&
+             e.xclient.data.l[1] == token;
+    });
+    XSelectInput(display_, Root(), NoEventMask);
+    return answered;
+  }
+
+  // The window manager has handled all that reached it before, and what
+  // that brought it back (the news of a focus it moved): it answers two
+  // requests of a window's frame (_NET_REQUEST_FRAME_EXTENTS), one after
+  // the other, within `wait_ms` each.
+  bool WindowManagerCaughtUp(int wait_ms) {
+    for (int round = 0; round < 2; ++round) {
+      XSetWindowAttributes attributes{};
+      const ::Window probe = XCreateWindow(display_, Root(), 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                                           CopyFromParent, 0, &attributes);
+      XSelectInput(display_, probe, PropertyChangeMask);
+      XEvent ask{};
+      ask.xclient.type = ClientMessage;
+      ask.xclient.window = probe;
+      ask.xclient.message_type = Intern("_NET_REQUEST_FRAME_EXTENTS");
+      ask.xclient.format = 32;
+      XSendEvent(display_, Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+      const ::Atom extents = Intern("_NET_FRAME_EXTENTS");
+      const bool answered = Awaited(wait_ms, [&](const XEvent& e) {
+        return e.type == PropertyNotify && e.xproperty.window == probe && e.xproperty.atom == extents;
+      });
+      XDestroyWindow(display_, probe);
+      XSync(display_, False);
+      if (!answered) return false;
+    }
+    return true;
   }
 
   // The title as a legacy tool reads it (WM_NAME: STRING is Latin-1,
@@ -194,6 +257,25 @@ class XWindows {
     return result;
   }
 
+  // Waits up to `wait_ms` for an event that `wanted` takes, dropping the
+  // others.
+  template <class Wanted>
+  bool Awaited(int wait_ms, Wanted wanted) {
+    XFlush(display_);
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(std::max(wait_ms, 0));
+    for (;;) {
+      while (XPending(display_)) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (wanted(e)) return true;
+      }
+      const ULONGLONG now = GetTickCount64();
+      if (now >= end) return false;
+      pollfd readable{ConnectionNumber(display_), POLLIN, 0};
+      poll(&readable, 1, int(end - now));
+    }
+  }
+
   std::vector<Shown> Collected() {
     std::vector<Shown> found;
     ::Window root_back = 0, parent = 0, *children = nullptr;
@@ -282,6 +364,7 @@ class XWindows {
   }
 
   Display* display_;
+  long asked_ = 0;  // the last ping's token
 };
 
 }  // namespace testsupport

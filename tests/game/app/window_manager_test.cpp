@@ -10,9 +10,12 @@
 // tool button's tip stands by the pointer and clear of the button, a page
 // that the desktop's opener fails to open is told apart from one that no
 // opener is there for (in the chat and the daily log, never on standard
-// error), and the main window, shown maximised from the start, restored by
-// a double click on its title bar stands whole on the screen, at the size
-// and place it had before, however often it is maximised and restored.
+// error), the result dialog comes back hand after hand where it stood, a
+// watcher's program beside the player's takes neither the keys nor the top
+// of the screen from him when it shows and closes its own dialog, and the
+// main window, shown maximised from the start, restored by a double click
+// on its title bar stands whole on the screen, at the size and place it
+// had before, however often it is maximised and restored.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -169,6 +172,7 @@ class QorvOnDesktop : public ::testing::Test {
       qorv_test::MakeProgramFolder(program_folder());
       env.push_back("MJ_MODULE_DIR=" + program_folder());
     }
+    ASSERT_NO_FATAL_FAILURE(BeforeThePlayer());
     // Standard error joins the hall's output: what the program writes there
     // is seen.
     // A title of the game's own, past ASCII: the legacy title must carry it.
@@ -184,6 +188,8 @@ class QorvOnDesktop : public ::testing::Test {
     server_.Stop();
   }
 
+  // What starts on the screen before the player's program.
+  virtual void BeforeThePlayer() {}
   // A program folder of the test's own, for its daily log (the hall's
   // faces are not in it).
   virtual bool OwnProgramFolder() const { return false; }
@@ -399,22 +405,177 @@ TEST_F(QorvUnderWindowManager, AMainWindowDestroyedByAnotherClientBetweenHandsLe
 }
 
 // While a hand runs, leaving costs points: the window comes back where it
-// was with the exit dialog above it, and the player who stays plays on.
-TEST_F(QorvUnderWindowManager, AMainWindowDestroyedByAnotherClientInAHandAsksFirstOnTheWindowShownAgain) {
+// was with the exit dialog above it, and the player who stays plays on;
+// so it does each time another client takes it off the screen, whether by
+// destroying it or by unmapping it (which leaves nobody to bring it back).
+TEST_F(QorvUnderWindowManager, AMainWindowTakenAwayByAnotherClientInAHandAsksFirstOnTheWindowShownAgain) {
   StartHand();
   ASSERT_TRUE(Within([&] { return Report().find("\"hand\":[{") != std::string::npos; })) << Report();
-  const Shown main = MainWindow();
-  ASSERT_TRUE(screen_.DestroyWindow(main.window));
-  const Shown question = Awaited(kDialog);
-  const Shown again = MainWindow();
-  EXPECT_NE(again.window, main.window);
-  EXPECT_EQ(BoxOf(again), BoxOf(main)) << "the window came back elsewhere";
-  ExpectAboveAndInside(question, again, "the question");
-  ASSERT_TRUE(screen_.Key("Escape"));
-  ASSERT_TRUE(Gone(kDialog)) << "Escape left the exit dialog open";
-  EXPECT_EQ(BoxOf(MainWindow()), BoxOf(main));
+  const Shown first = MainWindow();
+  struct Way {
+    const char* what;
+    bool (testsupport::XDisplay::*take)(unsigned long) const;
+  } const ways[] = {{"destroyed", &testsupport::XDisplay::DestroyWindow},
+                    {"unmapped", &testsupport::XDisplay::UnmapWindow}};
+  Shown main = first;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    ASSERT_TRUE((screen_.*way.take)(main.window));
+    const Shown question = Awaited(kDialog);
+    const Shown again = MainWindow();
+    EXPECT_NE(again.window, main.window);
+    EXPECT_EQ(BoxOf(again), BoxOf(first)) << "the window came back elsewhere";
+    ExpectAboveAndInside(question, again, "the question");
+    ASSERT_TRUE(screen_.Key("Escape"));
+    ASSERT_TRUE(Gone(kDialog)) << "Escape left the exit dialog open";
+    EXPECT_EQ(BoxOf(MainWindow()), BoxOf(first));
+    main = again;
+  }
   EXPECT_FALSE(server_.WaitForRequest(kLeaveRequest, 0)) << "the player who stayed left";
   EXPECT_EQ(hall_->Seen().find("client exited"), std::string::npos) << hall_->Seen();
+}
+
+// Hand after hand the result dialog is a window of its own again, framed
+// anew by the window manager: it comes back where the program put it the
+// first time, where the program says it is, and not a frame lower each hand.
+class QorvHandAfterHand : public QorvUnderWindowManager {
+ protected:
+  static constexpr int kHands = 8;
+  QorvHandAfterHand() {
+    for (int hand = 0; hand < kHands; ++hand) script_ += qorv_test::kQuickHand;
+  }
+  const char* Script() const override { return script_.c_str(); }
+
+  std::string script_;
+};
+
+TEST_F(QorvHandAfterHand, TheResultDialogComesBackWhereItStood) {
+  std::optional<Box> first;
+  for (int hand = 1; hand <= kHands; ++hand) {
+    SCOPED_TRACE(::testing::Message() << "hand " << hand);
+    // The start button takes a click once the pointer came onto it.
+    const Box start = Reported("start");
+    ASSERT_TRUE(screen_.MovePointer(start.x(), start.top - 1));
+    ASSERT_TRUE(screen_.Click(start.x(), start.y()));
+    // Chair 1 wins at the deal: the result comes at once.
+    const Shown dialog = Awaited(kDialog);
+    std::optional<Box> said;
+    ASSERT_TRUE(Within([&] {
+      const std::string report = Report();
+      const size_t at = report.find("\"result\":{");
+      return at != std::string::npos && (said = RectAt(report.substr(at), "rect")).has_value();
+    })) << Report();
+    const Box placed = BoxOf(x_->Placed(dialog.window));
+    if (!first) first = placed;
+    EXPECT_EQ(placed, *said) << "the dialog is not where the program says it is";
+    EXPECT_EQ(placed, *first) << "the dialog did not come back where it stood";
+    // Escape closes it once it holds the keys; the table is cleared for the
+    // next hand.
+    ASSERT_TRUE(Within([&] { return x_->Focus() == dialog.window; })) << "the dialog does not hold the keys";
+    ASSERT_TRUE(screen_.Key("Escape"));
+    ASSERT_TRUE(Gone(kDialog)) << "Escape left the dialog open";
+    ASSERT_TRUE(Within([&] { return Report().find("\"result\":null") != std::string::npos; })) << Report();
+  }
+}
+
+// A watcher's program beside the player's, started first as `./run
+// --watch` starts them: the dialog it shows at a hand's end and closes at
+// the next deal takes neither the keys nor the top of the screen from the
+// player's window, which the player is using, as on a desktop where one
+// program cannot take them from another.
+class QorvBesideAWatcher : public QorvUnderWindowManager {
+ protected:
+  static constexpr uint32_t kWatcher = 2001;
+  // The first hand ends at its deal, the next runs on.
+  QorvBesideAWatcher() : script_(std::string(qorv_test::kQuickHand) + qorv_test::kOwnTurnHand) {}
+  const char* Script() const override { return script_.c_str(); }
+
+  void BeforeThePlayer() override {
+    std::vector<std::string> args = qorv_test::HallArgs(server_.port(), kWatcher, 0, true);
+    args.insert(args.end(), {"--name", "watcher"});
+    watcher_hall_ = std::make_unique<testsupport::PipedProgram>(
+        MJ_HALL_PROGRAM, args, std::vector<std::string>{"DISPLAY=" + screen_.Name(), "SDL_AUDIODRIVER=dummy"},
+        kWaitMs, true);
+    ASSERT_TRUE(watcher_hall_->Started());
+    ASSERT_TRUE(server_.WaitForRequest(gameserver::code::kEnterGame, int(kWaitMs))) << watcher_hall_->Seen();
+    watcher_ = Awaited(kNormal);
+  }
+  void TearDown() override {
+    qorv_test::CloseHall(watcher_hall_);
+    QorvUnderWindowManager::TearDown();
+  }
+
+  static int WaitMs() {
+    static const testsupport::Pace pace;
+    return int(pace.Ms(kWaitMs));
+  }
+
+  // The dialog that stands above `owner`, once there is one.
+  Shown DialogOf(const Shown& owner) {
+    Shown dialog;
+    EXPECT_TRUE(Within([&] {
+      for (const Shown& w : x_->OfType(kDialog))
+        if (w.transient_for == owner.window) dialog = w;
+      return dialog.window != 0;
+    })) << "no dialog above 0x" << std::hex << owner.window << std::dec << Describe(x_->Windows());
+    return dialog;
+  }
+
+  // Once the watcher's program and the window manager have done what the
+  // watcher's program asked of them: the keys are in `used`, which the
+  // window manager holds active, and each of the watcher's windows stands
+  // below the player's main window.
+  void ExpectThePlayerKeeps(const Shown& used, const Shown& player, const char* after) {
+    ASSERT_TRUE(x_->Ping(watcher_.window, WaitMs())) << "the watcher's program does not answer";
+    ASSERT_TRUE(x_->WindowManagerCaughtUp(WaitMs())) << "the window manager does not answer";
+    const std::vector<Shown> now = x_->Windows();
+    EXPECT_EQ(x_->Focus(), used.window) << after << ", the keys went elsewhere:" << Describe(now);
+    EXPECT_EQ(x_->ActiveWindow(), used.window) << after << ", another window is active:" << Describe(now);
+    int player_at = -1;
+    for (const Shown& w : now)
+      if (w.window == player.window) player_at = w.stacked;
+    for (const Shown& w : now) {
+      if (w.window != watcher_.window && w.transient_for != watcher_.window) continue;
+      EXPECT_LT(w.stacked, player_at) << after << ", the watcher's 0x" << std::hex << w.window << std::dec
+                                      << " stands over the player's window:" << Describe(now);
+    }
+  }
+
+  std::string script_;
+  std::unique_ptr<testsupport::PipedProgram> watcher_hall_;
+  Shown watcher_;
+};
+
+TEST_F(QorvBesideAWatcher, TheWatchersDialogTakesNeitherTheKeysNorTheTopShownOrClosed) {
+  // The player's window, mapped last, holds the keys.
+  Shown player;
+  ASSERT_TRUE(Within([&] {
+    for (const Shown& w : x_->OfType(kNormal))
+      if (w.window != watcher_.window) player = w;
+    return player.window && x_->Focus() == player.window;
+  })) << "the player's window does not hold the keys:" << Describe(x_->Windows());
+  // The watcher's program has heard that it lost the keys.
+  ASSERT_TRUE(x_->Ping(watcher_.window, WaitMs())) << "the watcher's program does not answer";
+
+  // Chair 1 wins at the deal: the result comes to both programs at once.
+  const Box start = Reported("start");
+  ASSERT_TRUE(screen_.MovePointer(start.x(), start.top - 1));
+  ASSERT_TRUE(screen_.Click(start.x(), start.y()));
+  const Shown own = DialogOf(player);
+  const Shown watchers = DialogOf(watcher_);
+  ASSERT_TRUE(Within([&] { return x_->Focus() == own.window; })) << "the player's dialog does not take the keys";
+  ExpectThePlayerKeeps(own, player, "the watcher's dialog shown");
+
+  // The player closes his dialog and starts the next hand, whose deal
+  // closes the watcher's dialog.
+  ASSERT_TRUE(screen_.Key("Escape"));
+  ASSERT_TRUE(Within([&] { return x_->Focus() == player.window; })) << "the player's window does not take the keys back";
+  ASSERT_TRUE(Within([&] { return Report().find("\"result\":null") != std::string::npos; })) << Report();
+  const Box again = Reported("start");
+  ASSERT_TRUE(screen_.MovePointer(again.x(), again.top - 1));
+  ASSERT_TRUE(screen_.Click(again.x(), again.y()));
+  ASSERT_TRUE(Within([&] { return x_->Placed(watchers.window).width() == 0; })) << "the deal left the watcher's dialog";
+  ExpectThePlayerKeeps(player, player, "the watcher's dialog closed");
 }
 
 // The chat's input takes what a line sends and no more: a double-byte
