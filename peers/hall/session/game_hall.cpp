@@ -190,15 +190,19 @@ struct GameHall::Core {
     return TableNews{what, TableKey::Of(setup.launch), *own};
   }
 
-  bool TellHall(uint32_t hall, const TableNews& news) {
+  // The news to one hall; what it answers (its own user's news, when the
+  // news are of its table and ask for them), nullopt when they did not
+  // reach it.
+  std::optional<std::vector<uint8_t>> TellHall(uint32_t hall, const TableNews& news) {
     uint32_t own, timeout_ms;
     {
       std::lock_guard<std::mutex> lock(mutex);
       own = window;
       timeout_ms = setup.sendTimeoutMs;
     }
-    const link::CallResult result = SendTo(hall, kCopyDataMessage, own, kTableNewsKind, news.Bytes(), timeout_ms);
-    return result.error == link::CallError::kNone && result.reply.status == link::Status::kOk;
+    link::CallResult result = SendTo(hall, kCopyDataMessage, own, kTableNewsKind, news.Bytes(), timeout_ms);
+    if (result.error != link::CallError::kNone || result.reply.status != link::Status::kOk) return std::nullopt;
+    return std::move(result.reply.payload);
   }
 
   int TellHalls(TableNews::What what) {
@@ -210,7 +214,16 @@ struct GameHall::Core {
       own_window = window;
     }
     int told = 0;
-    for (const uint32_t hall : FindOtherHalls(own_window, kPostTimeoutMs)) told += TellHall(hall, *news);
+    for (const uint32_t hall : FindOtherHalls(own_window, kPostTimeoutMs)) {
+      const std::optional<std::vector<uint8_t>> answer = TellHall(hall, *news);
+      if (!answer) continue;
+      ++told;
+      // Who is at that hall comes back with its answer: he is at this
+      // hall's table before its client, started next, asks for it.
+      if (answer->empty()) continue;
+      const std::optional<TableNews> heard = Hear(hall, *answer);
+      if (heard && heard->what == TableNews::What::kHere && heard->user.watching) SeatWatcher(heard->user, false);
+    }
     HallEvent event;
     event.kind = HallEvent::Kind::kDelivered;
     event.copyKind = kTableNewsKind;
@@ -222,44 +235,50 @@ struct GameHall::Core {
     return told;
   }
 
-  void ReceiveTableNews(const link::Request& request, link::Answer& answer) {
+  // News from the hall `from`, told or answered: nullopt when they are
+  // refused, of another table or of this hall's own user. Otherwise the
+  // table follows them (a watcher who comes is seated, one who goes
+  // leaves) before they are logged, so that whoever reads the log finds
+  // the table as it says; the client hears of a watcher from the caller.
+  std::optional<TableNews> Hear(uint32_t from, std::span<const uint8_t> payload) {
     HallEvent event;
-    event.message = request.message;
-    event.wparam = request.wparam;
-    event.copyKind = uint32_t(request.copy_kind);
+    event.message = kCopyDataMessage;
+    event.wparam = from;
+    event.copyKind = kTableNewsKind;
     std::string error;
-    const std::optional<TableNews> news = TableNews::Parse(request.payload, &error);
+    const std::optional<TableNews> news = TableNews::Parse(payload, &error);
     if (!news) {
       event.kind = HallEvent::Kind::kOtherMessage;
-      Note(event, "table news refused: " + error);
-      return;
+      Note(event, "table news from hall " + std::to_string(from) + " refused: " + error);
+      return std::nullopt;
     }
-    bool ours;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      ours = news->table == TableKey::Of(setup.launch) && news->user.userId != 0 &&
-             news->user.userId != uint32_t(setup.launch.userId);
-    }
-    if (!ours) return;  // another table's, or this hall's own user
-    event.kind = HallEvent::Kind::kTableNews;
-    event.lparam = news->user.userId;
     const PlayerFields& user = news->user;
     const bool gone = news->what == TableNews::What::kGone;
-    Note(event, "table news from hall " + std::to_string(request.wparam) + ": user " + std::to_string(user.userId) +
-                    " (" + GbkToUtf8(user.name) + ") " + (gone ? "left" : user.watching ? "watches" : "sits in") +
-                    " chair " + std::to_string(user.chair));
-    if (gone) {
+    {
       std::lock_guard<std::mutex> lock(mutex);
-      if (user.watching && setup.table.RemoveWatcher(user.userId)) told_watchers.erase(user.userId);
-      return;
-    }
-    // After the answer: the other hall is still waiting in its send until then.
-    answer.then = [this, news = *news, from = uint32_t(request.wparam)] {
-      if (news.what == TableNews::What::kHereAnswer) {
-        if (const std::optional<TableNews> own = OwnNews(TableNews::What::kHere)) TellHall(from, *own);
+      if (!(news->table == TableKey::Of(setup.launch)) || user.userId == 0 ||
+          user.userId == uint32_t(setup.launch.userId)) {
+        return std::nullopt;
       }
-      if (news.user.watching) SeatWatcher(news.user, false);
-    };
+      if (user.watching && gone && setup.table.RemoveWatcher(user.userId)) told_watchers.erase(user.userId);
+      if (user.watching && !gone) setup.table.AddWatcher(user);  // every slot taken: SeatWatcher says so
+    }
+    event.kind = HallEvent::Kind::kTableNews;
+    event.lparam = user.userId;
+    Note(event, "table news from hall " + std::to_string(from) + ": user " + std::to_string(user.userId) + " (" +
+                    GbkToUtf8(user.name) + ") " + (gone ? "left" : user.watching ? "watches" : "sits in") +
+                    " chair " + std::to_string(user.chair));
+    return news;
+  }
+
+  void ReceiveTableNews(const link::Request& request, link::Answer& answer) {
+    const std::optional<TableNews> news = Hear(uint32_t(request.wparam), request.payload);
+    if (!news || news->what != TableNews::What::kHere) return;
+    // The hall that tells is starting: this hall's own user goes back with
+    // the answer, before that hall starts its client.
+    if (const std::optional<TableNews> own = OwnNews(TableNews::What::kHere)) answer.reply.payload = own->Bytes();
+    // After the answer: the other hall is still waiting in its send until then.
+    if (news->user.watching) answer.then = [this, watcher = news->user] { SeatWatcher(watcher, false); };
   }
 
   std::optional<uint64_t> SendDetail(uint32_t user) {
@@ -487,7 +506,7 @@ std::optional<uint64_t> GameHall::SendWatcherJoined(const PlayerFields& watcher)
   return core_->SeatWatcher(watcher, true);
 }
 
-int GameHall::MeetTable() { return core_->TellHalls(TableNews::What::kHereAnswer); }
+int GameHall::MeetTable() { return core_->TellHalls(TableNews::What::kHere); }
 
 int GameHall::LeaveTable() { return core_->TellHalls(TableNews::What::kGone); }
 

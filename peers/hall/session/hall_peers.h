@@ -1,9 +1,11 @@
 // What the halls of one table tell each other, as the platform's hall
 // server tells every hall of a table who sits down or comes to watch there
 // and who gets up. Each stand-in hall speaks for its own user: when it opens
-// it tells the other halls of its table who he is and asks them for theirs,
-// and when it ends it tells them that he went. A hall passes a watcher it
-// hears of to its client, as the hall's "watcher joined".
+// it tells the other halls of its table who he is, and each answers with
+// its own user in its answer, so that the hall knows its table before it
+// starts its client; when it ends it tells them that he went. A hall passes
+// a watcher it hears of to a client that has its table already, as the
+// hall's "watcher joined".
 //
 // The news travel as WM_COPYDATA of a kind no client sends, between the
 // halls' windows (platform/core/window_link.h). A table is the game server
@@ -39,9 +41,8 @@ struct TableKey {
 
 struct TableNews {
   enum class What : uint32_t {
-    kHere = 1,        // the user is at the table
-    kHereAnswer = 2,  // the same, and the hall that hears it answers with its own user
-    kGone = 3,        // the user left the table
+    kHere = 1,  // the user is at the table; a hall of that table answers with its own user
+    kGone = 2,  // the user left the table
   };
   static constexpr size_t kHostWidth = hall_link::LaunchRecord::kHostWidth;
   static constexpr size_t kHeadBytes = 5 * 4 + kHostWidth;

@@ -42,6 +42,19 @@ std::optional<HallEvent> Delivered(GameHall& hall, uint32_t kind) {
   }
 }
 
+// Table news to the hall, as another hall of the table tells them.
+plat::window_link::CallResult TellHall(GameHall& hall, const hall::TableNews& news) {
+  namespace link = plat::window_link;
+  link::Request request;
+  request.kind = link::Kind::kSend;
+  request.window = hall.Window();
+  request.message = hall::kCopyDataMessage;
+  request.copy_data = true;
+  request.copy_kind = hall::kTableNewsKind;
+  request.payload = news.Bytes();
+  return link::Call(hall.Window(), request, kWaitMs);
+}
+
 class GameHallTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -125,6 +138,39 @@ TEST_F(GameHallTest, MalformedHallMessagesAreRefusedByTheClient) {
   };
   for (const Case& c : cases) EXPECT_EQ(hall_.SendCopyData(c.kind, c.payload, c.encipher), 0u) << c.name;
   // Still there, and leaving as asked.
+  EXPECT_TRUE(hall_.PostToClient(hall::kCloseMessage, 0, 0));
+  ExpectClientLeaves();
+}
+
+// A hall told that a user came to its table answers with its own user, so
+// that the hall that tells, which is starting, knows its table before its
+// client asks for it. Its client hears of a watcher who came; one who goes
+// leaves the table; another table's news get no answer.
+TEST_F(GameHallTest, TableNewsAreAnsweredWithTheHallsOwnUser) {
+  using What = hall::TableNews::What;
+  StartClient();
+  const hall::TableKey table = hall::TableKey::Of(hall_.Launch());
+  const PlayerFields watcher = hall::MakeWatcher(2002, 0, "看客");
+  const auto came = TellHall(hall_, {What::kHere, table, watcher});
+  ASSERT_EQ(came.error, plat::window_link::CallError::kNone);
+  const std::optional<hall::TableNews> own = hall::TableNews::Parse(came.reply.payload);
+  ASSERT_TRUE(own) << came.reply.payload.size() << " bytes";
+  EXPECT_EQ(own->what, What::kHere);
+  EXPECT_EQ(own->table, table);
+  EXPECT_EQ(own->user.userId, kUser);
+  EXPECT_EQ(own->user.chair, kChair);
+  EXPECT_EQ(own->user.watching, 0u);
+  auto joined = Delivered(hall_, kHallWatcherJoined);
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(joined->answer, 2002u);
+
+  hall::TableKey other = table;
+  other.tableNo = kTable + 1;
+  EXPECT_TRUE(TellHall(hall_, {What::kHere, other, watcher}).reply.payload.empty());
+  const auto went = TellHall(hall_, {What::kGone, table, watcher});
+  ASSERT_EQ(went.error, plat::window_link::CallError::kNone);
+  EXPECT_TRUE(went.reply.payload.empty());
+  EXPECT_FALSE(hall_.SendPlayerDetail(2002));
   EXPECT_TRUE(hall_.PostToClient(hall::kCloseMessage, 0, 0));
   ExpectClientLeaves();
 }

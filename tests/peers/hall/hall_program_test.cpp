@@ -2,25 +2,44 @@
 // its options, scripted on standard input, read on standard output.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/profile.h"
+#include "platform/core/time.h"
+#include "support/loopback.h"
+#include "support/pace.h"
 #include "support/piped_program.h"
 #include "support/temp_folder.h"
 
 namespace {
 
+// Each wait for a hall's line, in the plain build on a quiet machine;
+// longer at a slower run's pace.
+constexpr uint32_t kLineWaitMs = 10000;
+
 struct HallProgram : testsupport::PipedProgram {
-  explicit HallProgram(std::vector<std::string> args, std::vector<std::string> env = {})
-      : PipedProgram(MJ_HALL_PROGRAM, std::move(args), std::move(env)) {}
+  explicit HallProgram(std::vector<std::string> args, std::vector<std::string> env = {},
+                       uint32_t wait_ms = testsupport::Pace().Ms(kLineWaitMs))
+      : PipedProgram(MJ_HALL_PROGRAM, std::move(args), std::move(env), wait_ms) {}
 };
 
 // The program's options and output are UTF-8, whatever this file is compiled to.
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Whether a hall's output names `user` ("user N", "watcher N"): his digits
+// may also stand inside a window handle, a process id or a port.
+bool NamesUser(const std::string& seen, uint32_t user) {
+  for (const std::string& name : {"user " + std::to_string(user), "watcher " + std::to_string(user)}) {
+    for (size_t at = seen.find(name); at != std::string::npos; at = seen.find(name, at + 1)) {
+      const size_t end = at + name.size();
+      if (end == seen.size() || !std::isdigit(static_cast<unsigned char>(seen[end]))) return true;
+    }
+  }
+  return false;
+}
 
 TEST(HallProgram, LaunchesTheClientAndRunsItsScript) {
   HallProgram hall({"--once", "--client", MJ_HALL_CLIENT_PEER, "--user", "1001", "--table", "2", "--chair", "3",
@@ -47,42 +66,53 @@ TEST(HallProgram, LaunchesTheClientAndRunsItsScript) {
   EXPECT_EQ(hall.ExitCode(), 0) << hall.Seen();
 }
 
+// From a hall's start to its client's table, in the plain build on a quiet
+// machine.
+constexpr uint64_t kQuietTableMs = 60;
+
 // The halls of one table tell each other who is there, as the platform's
 // hall server does: a watcher who comes is sent to the seated player's
 // client, one already there is in a later player's table information, a
 // watcher of another table is nobody's business, and one who goes leaves
 // the halls' tables.
 TEST(HallProgram, TheHallsOfATableTellTheirClientsWhoWatches) {
-  // A table of this test's own: another run's halls sit elsewhere.
-  const std::string port = std::to_string(20000 + getpid() % 20000);
+  // A table of this test's own: its server's port is one this process
+  // holds while its halls run, so no other run's table is there.
+  const testsupport::Listener server;
+  const std::string port = std::to_string(server.port);
+  testsupport::Pace pace;
   auto hall = [&](std::vector<std::string> more) {
     std::vector<std::string> args = {"--once", "--client", MJ_HALL_CLIENT_PEER, "--no-web", "--port", port};
     args.insert(args.end(), more.begin(), more.end());
-    return std::make_unique<HallProgram>(std::move(args));
+    return std::make_unique<HallProgram>(std::move(args), std::vector<std::string>{}, pace.Ms(kLineWaitMs));
   };
+  auto seen = [&](HallProgram& h, const std::string& line) { return h.WaitForLine(line, pace.Ms(kLineWaitMs)); };
+  const ULONGLONG started = GetTickCount64();
   auto player = hall({"--user", "1001", "--table", "4", "--chair", "0"});
-  ASSERT_TRUE(player->WaitForLine("sent table information (4 players, 0 watchers): answered 1")) << player->Seen();
+  ASSERT_TRUE(seen(*player, "sent table information (4 players, 0 watchers): answered 1")) << player->Seen();
+  pace.Note(GetTickCount64() - started, kQuietTableMs);
+  pace.Print("the player's table");
   auto elsewhere = hall({"--user", "3001", "--table", "5", "--chair", "0", "--watch"});
-  ASSERT_TRUE(elsewhere->WaitForLine("told the table's halls of user 3001")) << elsewhere->Seen();
+  ASSERT_TRUE(seen(*elsewhere, "told the table's halls of user 3001")) << elsewhere->Seen();
   auto watcher = hall({"--user", "2001", "--table", "4", "--chair", "0", "--watch", "--name", "Kibitzer"});
-  ASSERT_TRUE(player->WaitForLine("table news from hall ")) << player->Seen();
-  ASSERT_TRUE(player->WaitForLine("sent watcher 2001 joined: answered 2001")) << player->Seen();
+  ASSERT_TRUE(seen(*player, "table news from hall ")) << player->Seen();
+  ASSERT_TRUE(seen(*player, "sent watcher 2001 joined: answered 2001")) << player->Seen();
   // He is at the player's table: the client's ask to show him is answered.
-  ASSERT_TRUE(player->WaitForLine("sent player detail of user 2001: answered 2001")) << player->Seen();
+  ASSERT_TRUE(seen(*player, "sent player detail of user 2001: answered 2001")) << player->Seen();
   EXPECT_NE(player->Seen().find("user 2001 (Kibitzer) watches chair 0"), std::string::npos) << player->Seen();
 
   auto later = hall({"--user", "1002", "--table", "4", "--chair", "1"});
-  ASSERT_TRUE(later->WaitForLine("sent table information (4 players, 1 watchers): answered 1")) << later->Seen();
-  EXPECT_EQ(player->Seen().find("3001"), std::string::npos) << player->Seen();
-  EXPECT_EQ(later->Seen().find("3001"), std::string::npos) << later->Seen();
+  ASSERT_TRUE(seen(*later, "sent table information (4 players, 1 watchers): answered 1")) << later->Seen();
+  EXPECT_FALSE(NamesUser(player->Seen(), 3001)) << player->Seen();
+  EXPECT_FALSE(NamesUser(later->Seen(), 3001)) << later->Seen();
 
   // A hall closes the client's window once the client has named it.
-  for (auto* h : {watcher.get(), elsewhere.get()}) ASSERT_TRUE(h->WaitForLine("game window ")) << h->Seen();
+  for (auto* h : {watcher.get(), elsewhere.get()}) ASSERT_TRUE(seen(*h, "game window ")) << h->Seen();
   ASSERT_TRUE(watcher->Say("close"));
-  ASSERT_TRUE(watcher->WaitForLine("hall closed")) << watcher->Seen();
-  ASSERT_TRUE(player->WaitForLine("user 2001 (Kibitzer) left chair 0")) << player->Seen();
+  ASSERT_TRUE(seen(*watcher, "hall closed")) << watcher->Seen();
+  ASSERT_TRUE(seen(*player, "user 2001 (Kibitzer) left chair 0")) << player->Seen();
   ASSERT_TRUE(player->Say("detail 2001"));
-  ASSERT_TRUE(player->WaitForLine("no detail for user 2001: not at the table")) << player->Seen();
+  ASSERT_TRUE(seen(*player, "no detail for user 2001: not at the table")) << player->Seen();
   for (auto* h : {player.get(), later.get(), elsewhere.get()}) {
     ASSERT_TRUE(h->Say("close"));
     EXPECT_EQ(h->ExitCode(), 0) << h->Seen();
