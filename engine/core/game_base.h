@@ -101,6 +101,9 @@ class GameBase : public EngineObject {
   virtual void OnShutdown() {}
   virtual void OnViewChanged() {}
   virtual void OnFrame() {}
+  // The host's thread ran dry while the engine is parked: no frame comes
+  // until the engine has work, so a change outside it is seen only here.
+  virtual void OnParkedIdle() {}
   virtual void CreateDefaultFont();
   virtual void OnMouseLeave();
   virtual void OnMouseEnter() {}

@@ -125,6 +125,7 @@ LRESULT CQVGameTableView::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
   // it would have been.
   if (!engine_ || !started_) return 0;
   if (Parked()) PaceFrameTimer();
+  if (Parked()) engine_->OnParkedIdle();
   // The cursor came back over a child of the view, whose mouse messages
   // the view does not see.
   if (CursorOverWindow()) StartHoverTimer();

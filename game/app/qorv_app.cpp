@@ -19,6 +19,7 @@ CQorvApp::CQorvApp() : CMJGameApp(kGameCode, kDefaultPort, kVersionMajor, kVersi
 CQorvApp::~CQorvApp() {
   m_router.SetRunHooks(nullptr);
   m_scene.SetFrameHook(nullptr);
+  m_scene.SetParkedIdleHook(nullptr);
 }
 
 void CQorvApp::StartPlatform() {

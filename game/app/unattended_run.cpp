@@ -177,6 +177,10 @@ void CUnattendedRun::OnFrame() {
     SaveShot("between", m_nResults);
     AfterRestart();
   }
+  WriteReport();
+}
+
+void CUnattendedRun::WriteReport() {
   if (m_reportPath.empty()) return;
   std::string now = shot_report::DescribePlay(*m_pApp);
   if (now.empty() || now == m_lastReport) return;
@@ -186,7 +190,10 @@ void CUnattendedRun::OnFrame() {
 
 void CUnattendedRun::ReportTableTo(std::string path) {
   m_reportPath = std::move(path);
-  if (m_pApp) m_pApp->Scene().SetFrameHook([this] { OnFrame(); });
+  if (!m_pApp) return;
+  m_pApp->Scene().SetFrameHook([this] { OnFrame(); });
+  // A parked table draws no frame for a change beside it (a chat line).
+  m_pApp->Scene().SetParkedIdleHook([this] { WriteReport(); });
 }
 
 void CUnattendedRun::SaveShot(const char* kind, int number) {

@@ -22,7 +22,9 @@
 // his own and saves DIR/rejoined-1.png at the first throw after.
 // QORV_TABLE_REPORT=FILE keeps FILE telling what a player acting by the
 // pointer meets (shot_report::DescribePlay), rewritten whole after each frame
-// that changed it, so that a driver outside can play by the real pointer.
+// that changed it, and while the table rests after each batch of messages
+// that did (a chat line), so that a driver outside can play by the real
+// pointer.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +90,8 @@ class CUnattendedRun : public CQorvRunHooks {
   // Every engine frame: the picture of the cleared table once it is drawn,
   // and the table's report.
   void OnFrame();
+  // Rewrites the report when what it tells changed.
+  void WriteReport();
   void AskToSeeHand();
   // True when the table was entered into a running hand of the own seat.
   bool ReportRejoined();

@@ -109,6 +109,12 @@ class CQorvTableScene : public CMJScene {
   void OnFrame() override {
     if (m_frameHook) m_frameHook();
   }
+  // Called when the interface thread ran dry while the engine is parked:
+  // what changed outside the table (a chat line) has no frame to wait for.
+  void SetParkedIdleHook(std::function<void()> hook) { m_parkedIdleHook = std::move(hook); }
+  void OnParkedIdle() override {
+    if (m_parkedIdleHook) m_parkedIdleHook();
+  }
 
   // Made by the common entities; the engine owns them all.
   uint32_t nReadyIcon[4] = {};
@@ -129,6 +135,7 @@ class CQorvTableScene : public CMJScene {
   // Set while the own win is declared: its voice comes with the hand result.
   bool m_bQuietWinCall = false;
   std::function<void()> m_frameHook;
+  std::function<void()> m_parkedIdleHook;
   // --- end of tile set, resources and own actions ---
 
  public:

@@ -31,8 +31,9 @@ class ViewScene : public EventScene {
     ++frames;
     FakeClock::now += frameCost;
   }
+  void OnParkedIdle() override { ++parkedIdles; }
   std::vector<uint32_t> timers;
-  int enters = 0, leaves = 0, frames = 0;
+  int enters = 0, leaves = 0, frames = 0, parkedIdles = 0;
   uint32_t frameCost = 0;
 };
 

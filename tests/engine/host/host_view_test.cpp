@@ -109,10 +109,13 @@ TEST_F(HostViewTest, AnIdleEngineIsParkedOnTheHoverTickAndWorkBringsTheShortTick
   EXPECT_EQ(scene.frames - before, 10);
 
   // What a message handler changes wakes the engine once the thread's
-  // messages are handled, before the next hover tick.
+  // messages are handled, before the next hover tick; the frames to come
+  // show it, so the scene hears of no parked idle.
+  const int parked_idles = scene.parkedIdles;
   Target(100, 75);
   RunDry();
   EXPECT_FALSE(setup.view->Parked());
+  EXPECT_EQ(scene.parkedIdles, parked_idles);
   tick();
   EXPECT_FALSE(setup.view->Parked());
   // So does an event posted for the engine.
@@ -123,12 +126,15 @@ TEST_F(HostViewTest, AnIdleEngineIsParkedOnTheHoverTickAndWorkBringsTheShortTick
   EXPECT_FALSE(setup.view->Parked());
   tick();
   EXPECT_EQ(Take(), (Ids{kBase}));
-  // Nothing to do: parked again, and an idle burst of messages leaves it so.
+  // Nothing to do: parked again, and an idle burst of messages leaves it
+  // so; the scene hears of it, since what the messages changed outside
+  // the engine gets no frame.
   idle();
   ASSERT_TRUE(setup.view->Parked());
   setup.view->PostMessage(WM_NULL, 0, 0);
   RunDry();
   EXPECT_TRUE(setup.view->Parked());
+  EXPECT_EQ(scene.parkedIdles, parked_idles + 1);
 }
 
 TEST_F(HostViewTest, PointerInputReachesTheEntityUnderItWithTheEventIds) {
