@@ -7,9 +7,9 @@
 namespace web {
 namespace {
 
-// A sanitizer's build runs several times slower: the time limit measures
-// its instrumentation, not the page, and is widened to match; the work
-// budget stays the same and decides there.
+// A sanitizer's build runs several times slower: its thread's clock is
+// read slowed to match, so that the time limit measures the page, not the
+// instrumentation; the work budget stays the same and decides there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr uint64_t kClockSlack = 10;
 #else
@@ -26,7 +26,7 @@ class SystemClocks final : public LayoutClocks {
  public:
   // Read without entering the kernel; it moves in steps of a few milliseconds.
   uint64_t WallNs() const override { return Nanoseconds(CLOCK_MONOTONIC_COARSE); }
-  uint64_t ThreadNs() const override { return Nanoseconds(CLOCK_THREAD_CPUTIME_ID); }
+  uint64_t ThreadNs() const override { return Nanoseconds(CLOCK_THREAD_CPUTIME_ID) / kClockSlack; }
 };
 
 }  // namespace
@@ -38,7 +38,7 @@ const LayoutClocks& SystemLayoutClocks() {
 
 void LayoutBudget::Begin(uint32_t factor, uint32_t ms) {
   max_work_ = limits_.max_work * factor;
-  max_ns_ = (ms > 0 ? uint64_t(ms) : uint64_t(limits_.max_cpu_ms) * factor) * kClockSlack * 1000000u;
+  max_ns_ = (ms > 0 ? uint64_t(ms) : uint64_t(limits_.max_cpu_ms) * factor) * 1000000u;
   spent_ = 0;
   unclocked_ = 0;
   next_look_ns_ = clocks_.WallNs() + 1;
