@@ -241,15 +241,14 @@ class LoopbackHttpServer {
         return r.target.substr(0, r.target.find('?')) == path;
       }));
       requests_.push_back(request);
+      // Held with the request's arrival, so that a test that has seen the
+      // request finds its connection among the held ones at once.
+      if (route.hang) held_.push_back(fd);  // answered never; closed when the server ends
     }
     if (route.make_body) route.body = route.make_body(asked_before);
     arrived_.notify_all();
+    if (route.hang) return true;
     if (!found) route = Route::Page("text/plain", "not found", 404);
-    if (route.hang) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      held_.push_back(fd);  // answered never; closed when the server ends
-      return true;
-    }
     if (route.held && !WaitReadable(release_[0])) return Drop(fd);
     std::string reply = "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Type: " + route.content_type +
                         "\r\nConnection: close\r\n";
