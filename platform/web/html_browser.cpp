@@ -65,11 +65,22 @@ constexpr COLORREF kNoticeColour = RGB(64, 64, 64);
 const char HtmlBrowser::kTextPageRefused[] = "网页过大或过于复杂，无法显示。";
 const char HtmlBrowser::kTextPageFailed[] = "网页无法打开。";
 
+struct HtmlBrowser::PageSource {
+  std::string text;  // UTF-8
+  std::string url;
+  PageResources resources;
+};
+
 struct HtmlBrowser::PreparedPage {
   std::string url;  // after redirects
   std::unique_ptr<PageDocument> page;  // built and laid out within the limits
+  std::shared_ptr<const PageSource> source;
   std::string failed;   // why the page could not be had
   std::string refused;  // why it is beyond the limits
+  // Built again after a call into it was stopped by its time; it is shown
+  // scrolled as it was, and the host is not told again.
+  bool built_again = false;
+  int scroll_y = 0;
 };
 
 struct HtmlBrowser::PendingPage {
@@ -101,7 +112,8 @@ void HtmlBrowser::PostTo(const std::shared_ptr<Mailbox>& box, std::function<void
   });
 }
 
-HtmlBrowser::HtmlBrowser(BrowserHost& host) : host_(host), mailbox_(std::make_shared<Mailbox>()) {
+HtmlBrowser::HtmlBrowser(BrowserHost& host, const LayoutClocks& clocks)
+    : host_(host), clocks_(clocks), mailbox_(std::make_shared<Mailbox>()) {
   mailbox_->host = &host;
   mailbox_->browser = this;
 }
@@ -166,30 +178,39 @@ void HtmlBrowser::Navigate(Navigation navigation) {
     return;
   }
   DropFetch();
-  auto fetch = std::make_shared<PendingPage>(navigation.url);
-  request.cancelled = [fetch] { return fetch->dropped.load(); };
-  // The worker holds only what it owns; the page goes back through the
-  // host to the owner's thread, where a browser that is gone or has moved
-  // on to another navigation lets it drop. It is laid out for the view's
-  // size now: the view lays it out again if that changes meanwhile.
+  if (!StartWorker(navigation.url, [request = std::move(request), width = width_, height = height_,
+                                    &clocks = clocks_](const std::atomic<bool>& dropped) mutable {
+        request.cancelled = [&dropped] { return dropped.load(); };
+        return Prepare(request, width, height, dropped, clocks);
+      })) {
+    host_.NavigateError(navigation.url, "cannot start the fetch");
+  }
+}
+
+// The worker holds only what it owns (the page on its way before it was
+// let go); the page goes back through the host to the owner's thread,
+// where a browser that is gone or has moved on to another navigation lets
+// it drop. It is laid out for the view's size now:
+// the view lays it out again if that changes meanwhile.
+bool HtmlBrowser::StartWorker(const std::string& url, WorkerJob job) {
+  auto fetch = std::make_shared<PendingPage>(url);
   workers_.reserve(workers_.size() + 1);  // a started thread is never dropped unjoined
   try {
-    workers_.push_back(
-        {fetch, std::thread([box = mailbox_, fetch, request = std::move(request), width = width_, height = height_] {
-           auto page = std::make_shared<PreparedPage>(Prepare(request, width, height, fetch->dropped));
-           PostTo(box, [fetch, page](HtmlBrowser& browser) { browser.Finish(fetch, std::move(*page)); });
-           fetch->finished = true;
-         })});
+    workers_.push_back({fetch, std::thread([box = mailbox_, fetch, job = std::move(job)] {
+                          auto page = std::make_shared<PreparedPage>(job(fetch->dropped));
+                          PostTo(box, [fetch, page](HtmlBrowser& browser) { browser.Finish(fetch, std::move(*page)); });
+                          fetch->finished = true;
+                        })});
   } catch (const std::system_error& error) {
-    std::fprintf(stderr, "web: %s: cannot start the fetch: %s\n", navigation.url.c_str(), error.what());
-    host_.NavigateError(navigation.url, "cannot start the fetch");
-    return;
+    std::fprintf(stderr, "web: %s: cannot start a worker: %s\n", url.c_str(), error.what());
+    return false;
   }
   fetch_ = std::move(fetch);
+  return true;
 }
 
 HtmlBrowser::PreparedPage HtmlBrowser::Prepare(const FetchRequest& request, int width, int height,
-                                               const std::atomic<bool>& dropped) {
+                                               const std::atomic<bool>& dropped, const LayoutClocks& clocks) {
   PreparedPage page;
   page.url = request.url;
   FetchResult result = web::Fetch(request);
@@ -202,7 +223,7 @@ HtmlBrowser::PreparedPage HtmlBrowser::Prepare(const FetchRequest& request, int 
     return page;
   }
   if (!result.final_url.empty()) page.url = result.final_url;
-  const std::string text = DocumentText(result.body, result.content_type);
+  std::string text = DocumentText(result.body, result.content_type);
   result.body = {};
   std::optional<PageOutline> outline = CheckPage(text, PageLimits{}, &page.refused, request.cancelled);
   if (!outline) return page;
@@ -211,19 +232,37 @@ HtmlBrowser::PreparedPage HtmlBrowser::Prepare(const FetchRequest& request, int 
     page.failed = "left before it was laid out";
     return page;
   }
-  page.page = PageDocument::Build(text, page.url, std::move(resources), width, height, LayoutLimits{}, &page.refused,
-                                  &dropped);
-  if (!page.page && dropped) {  // stopped half way: not the page's fault
+  Build(page, std::make_shared<const PageSource>(PageSource{std::move(text), page.url, std::move(resources)}), width,
+        height, &dropped, clocks);
+  return page;
+}
+
+void HtmlBrowser::Build(PreparedPage& page, std::shared_ptr<const PageSource> source, int width, int height,
+                        const std::atomic<bool>* dropped, const LayoutClocks& clocks) {
+  page.page = PageDocument::Build(source->text, source->url, source->resources, width, height, LayoutLimits{},
+                                  &page.refused, dropped, clocks);
+  if (!page.page && dropped && *dropped) {  // stopped half way: not the page's fault
     page.refused.clear();
     page.failed = "left before it was laid out";
   }
-  return page;
+  page.source = std::move(source);
 }
 
 void HtmlBrowser::Finish(const std::shared_ptr<PendingPage>& fetch, PreparedPage page) {
   if (fetch_ != fetch) return;
   fetch_.reset();
   const std::string url = page.url;
+  if (page.built_again) {
+    if (!page.page) {
+      std::fprintf(stderr, "web: %s: refused: %s\n", url.c_str(), page.refused.c_str());
+      ShowNotice(kTextPageRefused);
+      return;
+    }
+    const int scroll_y = page.scroll_y;
+    Show(std::move(page));
+    ScrollTo(scroll_y);
+    return;
+  }
   if (!page.failed.empty() || !page.refused.empty()) {
     const std::string& reason = page.failed.empty() ? page.refused : page.failed;
     std::fprintf(stderr, "web: %s: %s: %s\n", url.c_str(), page.failed.empty() ? "refused" : "not opened",
@@ -244,7 +283,7 @@ void HtmlBrowser::LoadHtml(std::string_view html, const std::string& url) {
   page.url = url;
   url_ = url;
   if (CheckPage(text, PageLimits{}, &page.refused)) {
-    page.page = PageDocument::Build(text, url, {}, width_, height_, LayoutLimits{}, &page.refused);
+    Build(page, std::make_shared<const PageSource>(PageSource{text, url, {}}), width_, height_, nullptr, clocks_);
   }
   if (!page.page) {
     std::fprintf(stderr, "web: %s: refused: %s\n", url.c_str(), page.refused.c_str());
@@ -258,6 +297,8 @@ void HtmlBrowser::Show(PreparedPage page) {
   url_ = page.url;
   notice_.clear();
   page_ = std::move(page.page);
+  source_ = std::move(page.source);
+  built_again_ = page.built_again;
   scroll_y_ = 0;
   if (!page_->LaidOutFor(width_, height_)) {
     Relayout();
@@ -268,14 +309,50 @@ void HtmlBrowser::Show(PreparedPage page) {
 
 void HtmlBrowser::ShowNotice(const char* text) {
   page_.reset();
+  source_.reset();
   notice_ = text;
   scroll_y_ = 0;
   host_.Invalidate();
 }
 
+// Only a call stopped by its time is forgiven, once in so many calls: one
+// stopped by its work or by what its parse needs would be stopped again.
+// A page forgiven while another is on its way is let go for that one.
 void HtmlBrowser::DropPage(const std::string& reason) {
+  const bool forgiven = page_->SpentBy() == OverrunCause::kTime &&
+                        (!built_again_ || page_->Answered() >= kCallsToForgive);
+  if (forgiven && fetch_) {
+    std::fprintf(stderr, "web: %s: let go for the page on its way: %s\n", url_.c_str(), reason.c_str());
+    page_.reset();
+    source_.reset();
+    host_.Invalidate();
+    return;
+  }
+  if (forgiven && BuildAgain(reason)) return;
   std::fprintf(stderr, "web: %s: refused: %s\n", url_.c_str(), reason.c_str());
   ShowNotice(kTextPageRefused);
+}
+
+// The page is not to be trusted once a call into it was abandoned half
+// way: until it is built again the view shows nothing.
+bool HtmlBrowser::BuildAgain(const std::string& reason) {
+  JoinFinished();
+  if (!source_ || workers_.size() >= kMaxFetchThreads) return false;
+  std::fprintf(stderr, "web: %s: built again: %s\n", url_.c_str(), reason.c_str());
+  if (!StartWorker(url_, [source = source_, width = width_, height = height_, scroll_y = scroll_y_, url = url_,
+                          &clocks = clocks_](const std::atomic<bool>& dropped) {
+        PreparedPage page;
+        page.url = url;
+        page.built_again = true;
+        page.scroll_y = scroll_y;
+        Build(page, source, width, height, &dropped, clocks);
+        return page;
+      })) {
+    return false;
+  }
+  page_.reset();
+  host_.Invalidate();
+  return true;
 }
 
 void HtmlBrowser::Relayout() {

@@ -9,8 +9,13 @@
 // context, each call within the same budget. A page beyond the limits, one
 // whose layout goes past the budget at any time, or one that cannot be
 // had, is not shown: the view says so in a line of its own and the reason
-// goes to the log. It takes mouse input (links are clicked through the same
-// before-navigate question) and scrolls. Nothing here needs a window: the
+// goes to the log. A call stopped by its time alone may have been held by
+// the machine rather than the page (a host that takes the processor away
+// charges the thread): the page is built again from its text on a worker
+// and shown where it stood, and refused only if its time stops it again
+// before it has answered kCallsToForgive calls. It takes mouse input
+// (links are clicked through the same before-navigate question) and
+// scrolls. Nothing here needs a window: the
 // window wrapper (html_window.h) and CHtmlView sit on top.
 #pragma once
 
@@ -58,11 +63,17 @@ class HtmlBrowser final {
   // stopped); a navigation beyond them is refused.
   static constexpr size_t kMaxFetchThreads = 4;
   static constexpr int kWheelStepPx = 48;
+  // A page built again after its time stopped a call is refused when its
+  // time stops one of its first so many calls: a page that costs too much
+  // is stopped again at once, an ordinary one on a loaded machine once in
+  // thousands of calls.
+  static constexpr uint64_t kCallsToForgive = 1000;
   // What the view says instead of a page.
   static const char kTextPageRefused[];
   static const char kTextPageFailed[];
 
-  explicit HtmlBrowser(BrowserHost& host);
+  // Its pages' budgets read `clocks`, which outlive it.
+  explicit HtmlBrowser(BrowserHost& host, const LayoutClocks& clocks = SystemLayoutClocks());
   // Stops the fetches still running and waits for them (a moment: each
   // looks for its stop every kCancelCheckMs): none outlives the browser.
   ~HtmlBrowser();
@@ -106,6 +117,9 @@ class HtmlBrowser final {
   struct PendingPage;  // a navigation's fetch, shared with its worker
   struct Mailbox;  // how workers reach the host while the browser lives
   struct PreparedPage;  // a page checked and with its resources, or why not
+  struct PageSource;  // what a page is built from
+  // What a worker does: a page, built on it; it stops soon after `dropped`.
+  using WorkerJob = std::function<PreparedPage(const std::atomic<bool>& dropped)>;
 
   struct Worker {
     std::shared_ptr<PendingPage> page;
@@ -115,7 +129,14 @@ class HtmlBrowser final {
   static void PostTo(const std::shared_ptr<Mailbox>& box, std::function<void(HtmlBrowser&)> task);
   // On the worker: the page fetched, checked, with its resources, and laid
   // out for a view of `width` x `height`; it stops soon after `dropped`.
-  static PreparedPage Prepare(const FetchRequest& request, int width, int height, const std::atomic<bool>& dropped);
+  static PreparedPage Prepare(const FetchRequest& request, int width, int height, const std::atomic<bool>& dropped,
+                              const LayoutClocks& clocks);
+  // Builds `page` from `source` for a view of `width` x `height`.
+  static void Build(PreparedPage& page, std::shared_ptr<const PageSource> source, int width, int height,
+                    const std::atomic<bool>* dropped, const LayoutClocks& clocks);
+  // Runs `job` on a worker of its own, for the page at `url`; false, with
+  // the reason logged, when none can be started.
+  bool StartWorker(const std::string& url, WorkerJob job);
   // Joins the workers that are done.
   void JoinFinished();
   // Lets the page being fetched go, and joins the workers that are done.
@@ -124,12 +145,18 @@ class HtmlBrowser final {
   void FollowClickedLinks();
   void Show(PreparedPage page);
   void ShowNotice(const char* text);
-  // The page went past its budget: the view says so instead.
+  // A call went past the page's budget: the page is built again, or the
+  // view says it was refused.
   void DropPage(const std::string& reason);
+  // Starts building the page again on a worker; false when it cannot.
+  bool BuildAgain(const std::string& reason);
   void Relayout();
 
   BrowserHost& host_;
+  const LayoutClocks& clocks_;
   std::unique_ptr<PageDocument> page_;
+  std::shared_ptr<const PageSource> source_;  // page_'s
+  bool built_again_ = false;  // page_ was built again after a call was stopped by its time
   std::shared_ptr<PendingPage> fetch_;
   std::shared_ptr<Mailbox> mailbox_;
   std::vector<Worker> workers_;  // every fetch thread not yet joined

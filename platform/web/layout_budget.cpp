@@ -46,7 +46,8 @@ void LayoutBudget::Begin(uint32_t factor, uint32_t ms) {
 }
 
 void LayoutBudget::OverWork() const {
-  throw LayoutOverrun("its layout takes more than " + std::to_string(max_work_) + " units of work");
+  throw LayoutOverrun(OverrunCause::kWork,
+                      "its layout takes more than " + std::to_string(max_work_) + " units of work");
 }
 
 // Most calls end before the coarse clock moves and read nothing more. A
@@ -55,7 +56,9 @@ void LayoutBudget::OverWork() const {
 // have waited any time for a processor, which does not count.
 void LayoutBudget::CheckClock() {
   unclocked_ = 0;
-  if (stop_ && stop_->load(std::memory_order_relaxed)) throw LayoutOverrun("it was left before it was done");
+  if (stop_ && stop_->load(std::memory_order_relaxed)) {
+    throw LayoutOverrun(OverrunCause::kLeft, "it was left before it was done");
+  }
   const uint64_t now = clocks_.WallNs();
   if (now < next_look_ns_) return;
   const uint64_t thread_now = clocks_.ThreadNs();
@@ -65,7 +68,8 @@ void LayoutBudget::CheckClock() {
   }
   const uint64_t used = thread_now - first_thread_ns_;
   if (used > max_ns_) {
-    throw LayoutOverrun("its layout takes more than " + std::to_string(max_ns_ / 1000000u) + " ms");
+    throw LayoutOverrun(OverrunCause::kTime,
+                        "its layout takes more than " + std::to_string(max_ns_ / 1000000u) + " ms");
   }
   next_look_ns_ = now + std::max(kLookEveryNs, max_ns_ - used);
 }

@@ -20,7 +20,10 @@
 // backstop set far above what honest pages use, for steps whose time the
 // clock cannot see. Past either, or once the owner has asked the call to
 // stop, the charge throws LayoutOverrun through litehtml: the call is
-// abandoned and its page dropped (page_document.h).
+// abandoned (page_document.h). A call past its units is the page's doing;
+// one past its time may be the machine's for a moment (a host that takes
+// the processor away counts in the thread's clock), so its page gets
+// another chance (html_browser.h).
 #pragma once
 
 #include <atomic>
@@ -55,13 +58,22 @@ struct LayoutLimits {
   bool budget_elements = true;
 };
 
+// What stopped a call.
+enum class OverrunCause {
+  kWork,  // its units of work, or what its parse needs: the page's own making
+  kTime,  // its thread's time
+  kLeft,  // its owner asked it to stop
+};
+
 // Thrown through litehtml when a call is past its budget.
 class LayoutOverrun final : public std::exception {
  public:
-  explicit LayoutOverrun(std::string reason) : reason_(std::move(reason)) {}
+  LayoutOverrun(OverrunCause cause, std::string reason) : cause_(cause), reason_(std::move(reason)) {}
+  OverrunCause Cause() const { return cause_; }
   const char* what() const noexcept override { return reason_.c_str(); }
 
  private:
+  OverrunCause cause_;
   std::string reason_;
 };
 

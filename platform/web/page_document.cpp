@@ -33,19 +33,22 @@ std::unique_ptr<PageDocument> PageDocument::Build(const std::string& text, const
   const bool built = page->Run(
       [&](litehtml::document::ptr& document) {
         const size_t max_bytes = PageLimits{}.max_parser_bytes;
-        std::string overrun;
+        std::optional<LayoutOverrun> overrun;
         const PageParse parse(text.c_str(), max_bytes, [&] {
           try {  // nothing may be thrown through the parser
             page->budget_.Charge(kParseStep * PageParse::kAskEvery);
             return true;
           } catch (const LayoutOverrun& stopped) {
-            overrun = stopped.what();
+            overrun = stopped;
             return false;
           }
         });
         if (!parse.Output()) {
-          throw LayoutOverrun(parse.OverMemory() ? "its parse needs more than " + std::to_string(max_bytes) + " bytes"
-                                                 : overrun);
+          if (parse.OverMemory() || !overrun) {
+            throw LayoutOverrun(OverrunCause::kWork,
+                                "its parse needs more than " + std::to_string(max_bytes) + " bytes");
+          }
+          throw *overrun;
         }
         const HandedParse handed(parse, text.c_str());
         document = litehtml::document::createFromString(text.c_str(), &page->container_, &page->context_);
@@ -71,9 +74,11 @@ bool PageDocument::Run(Call&& call, std::string* reason, bool building) {
     }
     try {
       call(document_);
+      ++answered_;
       return true;
     } catch (const LayoutOverrun& overrun) {
       spent_ = overrun.what();
+      spent_by_ = overrun.Cause();
     }
   }
   *reason = spent_;

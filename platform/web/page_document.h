@@ -2,7 +2,8 @@
 // and drawn through, and the budget (layout_budget.h) that every call into
 // it runs under: building it, laying it out, drawing it, the pointer over
 // it. A call past the budget is abandoned half way and leaves the page
-// spent: it answers nothing more, and its owner shows a notice instead.
+// spent: it answers nothing more, and its owner builds it again or shows a
+// notice instead.
 // A page is built and first laid out on whatever thread fetched it, then
 // handed to the thread that shows it; one thread uses it at a time.
 #pragma once
@@ -56,6 +57,10 @@ class PageDocument {
   // inline element).
   bool PlacementOf(const std::string& selector, std::optional<RECT>* box, std::string* reason);
 
+  // What stopped the call that spent the page, once it is spent.
+  std::optional<OverrunCause> SpentBy() const { return spent_.empty() ? std::nullopt : std::optional(spent_by_); }
+  // The calls it has answered since it was built, its build's own included.
+  uint64_t Answered() const { return answered_; }
   // The work the last call took, in the budget's steps.
   uint64_t LastWork() const { return budget_.Spent(); }
   // The page's height as last laid out.
@@ -83,6 +88,8 @@ class PageDocument {
   GdiContainer container_;
   litehtml::document::ptr document_;  // last: it goes before what it uses
   std::string spent_;  // why the page is spent; empty while it is not
+  OverrunCause spent_by_ = OverrunCause::kWork;
+  uint64_t answered_ = 0;
   int view_width_ = 0;  // the view it was last laid out for
   int view_height_ = 0;
   int content_height_ = 0;

@@ -21,6 +21,8 @@ constexpr int kPaneWidth = 240;
 constexpr int kPaneHeight = 300;
 // A page's refusal comes within this on a quiet machine in the plain build.
 constexpr uint32_t kRefusalWaitMs = 10000;
+// A page is built again once when its time stops a call.
+constexpr int kDrawsToRefuse = 2;
 // A call of the user-interface thread into a page takes at most this of
 // the thread's time, whatever the page: its budget's 85 ms, and what giving
 // the page up and drawing the notice take. The thread's own time, since a
@@ -195,15 +197,24 @@ TEST_F(LayoutBudgetBrowser, PagesThatDriveLayoutPastItsBudgetAreRefused) {
     ASSERT_TRUE(host_.RunUntil([&] { return host_.errors.size() > errors || host_.completed.size() > shown; },
                                int(pace_.Ms(kRefusalWaitMs))))
         << page.id;
-    // A page refused when first drawn is refused by the user-interface
-    // thread's draw, which still returns within about a tenth of a second.
-    Canvas canvas(kPaneWidth, kPaneHeight);
-    const double drawing = ThreadMs();
-    browser_.Draw(canvas.dc());
-    const double drawn_ms = ThreadMs() - drawing;
-    if (kTimesTheInterface) {
-      EXPECT_LE(drawn_ms, kInterfaceCallMs) << page.id;
+    // A page refused when drawn is refused by the user-interface thread's
+    // draws, each of which still returns within about a tenth of a second:
+    // one stopped by its time is built again first, and refused at its
+    // next draw.
+    for (int draw = 0; draw < kDrawsToRefuse && browser_.Notice().empty(); ++draw) {
+      ASSERT_TRUE(host_.RunUntil([&] { return !browser_.Notice().empty() || browser_.ContentHeight() > 0; },
+                                 int(pace_.Ms(kRefusalWaitMs))))
+          << page.id;
+      Canvas canvas(kPaneWidth, kPaneHeight);
+      const double drawing = ThreadMs();
+      browser_.Draw(canvas.dc());
+      const double drawn_ms = ThreadMs() - drawing;
+      if (kTimesTheInterface) {
+        EXPECT_LE(drawn_ms, kInterfaceCallMs) << page.id;
+      }
     }
+    Canvas canvas(kPaneWidth, kPaneHeight);
+    browser_.Draw(canvas.dc());
     EXPECT_EQ(browser_.Notice(), web::HtmlBrowser::kTextPageRefused) << page.id;
     EXPECT_EQ(browser_.ContentHeight(), 0) << page.id;
     EXPECT_GT(canvas.Inked(RECT{0, 0, kPaneWidth, 40}), 20) << page.id;  // the notice
@@ -253,6 +264,8 @@ TEST_F(LayoutBudgetBrowser, APageCostlyOnlyWhenWideIsRefusedWhenTheViewGrows) {
   EXPECT_EQ(browser_.Notice(), "");
   EXPECT_GT(browser_.ContentHeight(), 0);
   browser_.Resize(600, kPaneHeight);
+  // Stopped by its time, it is built again first, at the new width.
+  EXPECT_TRUE(host_.RunUntil([&] { return !browser_.Notice().empty(); }, int(pace_.Ms(kRefusalWaitMs))));
   EXPECT_EQ(browser_.Notice(), web::HtmlBrowser::kTextPageRefused);
   EXPECT_EQ(browser_.ContentHeight(), 0);
 }
