@@ -635,7 +635,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // (the draw's throw time) leave it so, the table's next time clears it.
   bool m_bClockRanOut = false;
   bool m_bInTimeout = false;
-  // The clock ran out before the deal's end started its ticks.
+  // The clock ran out before the deal's end started its ticks; the table's
+  // next time for the seat (its draw, a new offer) makes it void.
   bool m_bRunOutDuringDeal = false;
   int32_t m_nAutoPlayState = 0;
   int32_t m_nAutoPlayTicks = 0;

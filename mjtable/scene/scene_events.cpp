@@ -280,6 +280,8 @@ void CMJScene::HideHandFaces(int view) {
 }
 
 void CMJScene::RefreshAfterResume() {
+  // Taken before the clock starts: its start is no new word of the table's.
+  const bool ran_out = std::exchange(m_bRunOutDuringDeal, false);
   OnSortButton();
   if (m_bTurnMovedSinceReset) {
     // The server played on while the deal was shown: the clock and the
@@ -300,7 +302,7 @@ void CMJScene::RefreshAfterResume() {
   // The table may have told the own seat its time ran out while the deal
   // was shown (a turn with nothing to claim is told at once): the own
   // draw or throw is due now, once.
-  if (std::exchange(m_bRunOutDuringDeal, false) && IsHandRunningHere()) {
+  if (ran_out && IsHandRunningHere()) {
     SetClockSeconds(0);
     OnClockRanOut();
   }
