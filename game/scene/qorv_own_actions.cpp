@@ -185,10 +185,7 @@ void CQorvTableScene::OnClockTimeout() {
   SnapBackOwnTiles();
   const int free_tile = FindFirstThrowableTile();
   const int at = free_tile < 0 ? 0 : free_tile;
-  if (IsFlowerTile(GetTileRecord(kAreaHandStanding, kMJViewOwn, at)->nCode)) ExecuteFlower(at);
-  else ExecuteThrow(at);
-  SetAutoPlayState(GetAutoPlayState() + 1);
-  if (GetAutoPlayState() >= kAutoPlayOn && !IsAutoPlayOn()) SetAutoPlay();
+  CountTimedOutMove(ThrowOnTimeout(at));
 }
 
 int CQorvTableScene::CheckFlowerInHand() {

@@ -421,6 +421,11 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // (229165) acts only while the clock has not run out since the table
   // last gave the own seat its time, or while a held action waits for it.
   void OnClockRanOut() override;
+  // The time-out's throw (or flower) of the own record `index`: nonzero
+  // when the seat moved, which counts toward auto-play (CountTimedOutMove):
+  // three time-outs in a row switch it on.
+  int ThrowOnTimeout(int index);
+  void CountTimedOutMove(int moved);
   // The one-second tick, and an auto-play step while auto-play is on.
   void OnClockTick() override;
   virtual void AutoPlayStep();
