@@ -204,12 +204,6 @@ int CQorvTableScene::CanChiOnDiscard(const MJTileList& hand, int32_t tile, MJTil
   return (found & kChiFound) != 0;
 }
 
-bool CQorvTableScene::AnyOperationButtonOn() const {
-  for (int i = 1; i <= kButtonCount; ++i)
-    if (IsOperationButtonOn(i)) return true;
-  return false;
-}
-
 void CQorvTableScene::SetOperationButton(int index, int on) {
   CMJScene::SetOperationButton(index, on);
   // The buttons come as a set: all of them, the offered ones bright, or

@@ -392,6 +392,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CheckConcealedGang();
   virtual void ShowHuButton(uint32_t bits);
   int IsOperationButtonOn(int index) const;
+  // Whether any of the five buttons takes clicks.
+  bool AnyOperationButtonOn() const;
   int GetOperationButtonFrame(int index) const;
   uint32_t OperationControlId(int index) const;
   // The start control: shown between hands to a seated player, who presses
@@ -643,6 +645,11 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // The clock ran out before the deal's end started its ticks; the table's
   // next time for the seat (its draw, a new offer) makes it void.
   bool m_bRunOutDuringDeal = false;
+  // From the dice to the deal's end: an offer made meanwhile stays hidden
+  // until the own hand is shown and the buttons stand at their places.
+  bool m_bDealShown = false;
+  // The engine's time when the clock's seconds were last set.
+  uint32_t m_clockSetMs = 0;
   int32_t m_nAutoPlayState = 0;
   int32_t m_nAutoPlayTicks = 0;
   int32_t m_nAutoPlayDelay = kAutoPlayDelay;

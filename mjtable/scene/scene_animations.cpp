@@ -59,6 +59,7 @@ void CMJScene::DrawClock() {
 
 void CMJScene::SetClockSeconds(int seconds) {
   CMJSceneBase::SetClockSeconds(seconds);
+  m_clockSetMs = Entities().Now();
   // The table's new time for a turn: the last run-out, and one kept from
   // the deal, belonged to a turn the table has moved on from.
   if (seconds > 0 && !m_bInTimeout) {

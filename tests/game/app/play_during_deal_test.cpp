@@ -3,19 +3,24 @@
 // under openbox, against the stand-in server's table, whose clock is the
 // test's, so that its time passes only when the test says. The table's
 // draw for a seat that let its time run out during the deal leaves the
-// drawn tile to the player with the turn's whole time.
+// drawn tile to the player with the turn's whole time; an offer made during
+// the deal stands once the own hand does, in the buttons' row, with the
+// time its window has left, and answers the first click.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "peers/gameserver/server/game_server.h"
+#include "mjtable/scene_link.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "platform/core/time.h"
 #include "support/first_draw_wins_hand.h"
+#include "support/first_throw_chow_hand.h"
 #include "support/pace.h"
 #include "support/piped_program.h"
 #include "support/seat_table_server.h"
@@ -29,10 +34,15 @@ namespace {
 
 constexpr uint32_t kDrawRequest = 229000;
 constexpr uint32_t kThrowRequest = 221080;
+constexpr uint32_t kPassRequest = 229005;
 // The room's seconds of the table that met the fault: a turn shorter than
 // the deal is shown.
 constexpr int32_t kThrowSeconds = 2;
 constexpr int32_t kClaimSeconds = 1;
+// A claim window that is still open when the deal is over.
+constexpr int32_t kLongClaimSeconds = 20;
+// The dice, the deal and the flowers' turn take 4.2 s at least.
+constexpr int kLeastDealSeconds = 4;
 constexpr size_t kHeld = 13;  // tiles of a hand, not counting the one drawn
 // Waits on a quiet machine, before the pace: from the start press to the
 // deal's end, and for a click's request.
@@ -41,6 +51,8 @@ constexpr uint32_t kClickMs = 5000;
 // Nothing is thrown this soon after the deal's end: the clock has counted
 // none of the turn's seconds yet.
 constexpr int kSoonAfterDealMs = 500;
+// The order of the buttons in their row, left to right.
+constexpr int kRowOrder[] = {kOfferPass, kOfferHu, kOfferGang, kOfferPeng, kOfferChi};
 
 // The seconds on the clock; -1 while it is not shown (the deal is).
 int ClockShown(const std::string& report) { return NumberAfter(After(report, "clock")); }
@@ -142,6 +154,54 @@ TEST_F(PlayDuringTheDeal, TheTablesDrawForTheSilentSeatLeavesItTheTurnsWholeTime
   // The table's clock stands: the program's runs out and throws.
   ASSERT_TRUE(server_.WaitForRequest(kThrowRequest, int(pace_.Ms(1000 * (kThrowSeconds + 1)))))
       << "the turn's time ran out and nothing was thrown: " << Report();
+}
+
+// Chair 1's throw offers the own seat a chow while the dice still roll.
+// Nothing of the offer stands while the deal is shown; at its end the own
+// hand stands, and above it the five buttons in their row, with the time
+// the window has left; a click on 过 sends the pass.
+TEST_F(PlayDuringTheDeal, AnOfferMadeDuringTheDealStandsWithTheOwnHandAndAnswersTheFirstClick) {
+  gameserver::SeatTable::Settings settings;
+  settings.claimSeconds = kLongClaimSeconds;
+  ASSERT_NO_FATAL_FAILURE(Open(testsupport::kFirstThrowChowScript, settings));
+  ASSERT_NO_FATAL_FAILURE(PressStart());
+
+  int dealing = 0;
+  std::string shown_early, report;
+  ASSERT_TRUE(Until(
+      pace_.Ms(kDealMs),
+      [&](const std::string& r) {
+        if (ClockShown(r) >= 0) return true;
+        ++dealing;
+        if (After(r, "offers").rfind("{}", 0) != 0 && shown_early.empty()) shown_early = r;
+        return false;
+      },
+      &report))
+      << "the deal never ended: " << report;
+  EXPECT_GT(dealing, 0);
+  EXPECT_TRUE(shown_early.empty()) << "buttons stood while the deal was shown: " << shown_early;
+
+  EXPECT_EQ(HandCodes(report).size(), kHeld) << report;
+  Box tile;
+  ASSERT_TRUE(RectAfter(After(After(report, "hand"), "rect"), tile)) << report;
+  std::string offers = After(report, "offers");
+  offers = offers.substr(0, offers.find('}'));
+  Box row[std::size(kRowOrder)];
+  for (size_t i = 0; i < std::size(kRowOrder); ++i) {
+    ASSERT_TRUE(RectAfter(After(offers, std::to_string(kRowOrder[i])), row[i])) << kRowOrder[i] << ": " << report;
+    EXPECT_EQ(row[i].top, row[0].top) << kRowOrder[i];
+    EXPECT_LT(row[i].bottom, tile.top) << kRowOrder[i];
+    EXPECT_GE(row[i].left, 0) << kRowOrder[i];
+    if (i > 0) {
+      EXPECT_GE(row[i].left, row[i - 1].right) << kRowOrder[i];
+    }
+  }
+  const int left = ClockShown(report);
+  EXPECT_LE(left, kLongClaimSeconds - kLeastDealSeconds) << "the window's time did not run while the deal was shown";
+  EXPECT_GT(left, 0);
+
+  ASSERT_TRUE(screen_.Click(row[0].x(), row[0].y()));
+  EXPECT_TRUE(server_.WaitForRequest(kPassRequest, int(pace_.Ms(kClickMs)))) << "the click on 过 sent nothing";
 }
 
 }  // namespace
