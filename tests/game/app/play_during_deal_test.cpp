@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "peers/gameserver/server/game_server.h"
 #include "mjtable/scene_link.h"
+#include "peers/gameserver/server/game_server.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "platform/core/time.h"
 #include "support/first_draw_wins_hand.h"
@@ -41,8 +41,10 @@ constexpr int32_t kThrowSeconds = 2;
 constexpr int32_t kClaimSeconds = 1;
 // A claim window that is still open when the deal is over.
 constexpr int32_t kLongClaimSeconds = 20;
-// The dice, the deal and the flowers' turn take 4.2 s at least.
-constexpr int kLeastDealSeconds = 4;
+// The dice, the deal and the flowers' turn take a little over 4 s; the
+// offer comes a moment after the dice start, and the clock drops the part
+// of a second: at least 3 of the window's seconds are gone by the deal's end.
+constexpr int kLeastDealSeconds = 3;
 constexpr size_t kHeld = 13;  // tiles of a hand, not counting the one drawn
 // Waits on a quiet machine, before the pace: from the start press to the
 // deal's end, and for a click's request.

@@ -17,7 +17,7 @@ constexpr int32_t kThrown = 72;
 constexpr int kDealtToOthers = 13;
 constexpr uint32_t kPengBit = 0x1, kPassBit = 0x20;
 constexpr int kButtons = 5;  // chows allowed
-// The dice, the deal seat by seat and the flowers' turn: 4.25 s.
+// The dice, the deal seat by seat and the flowers' turn: a little over 4 s.
 constexpr uint32_t kWholeDealMs = 4500;
 
 class PlayBeforeTheDeal : public QorvSceneTest {
