@@ -185,10 +185,7 @@ void CQorvTableScene::OnClockTimeout() {
   SnapBackOwnTiles();
   const int free_tile = FindFirstThrowableTile();
   const int at = free_tile < 0 ? 0 : free_tile;
-  if (IsFlowerTile(GetTileRecord(kAreaHandStanding, kMJViewOwn, at)->nCode)) ExecuteFlower(at);
-  else ExecuteThrow(at);
-  SetAutoPlayState(GetAutoPlayState() + 1);
-  if (GetAutoPlayState() >= kAutoPlayOn && !IsAutoPlayOn()) SetAutoPlay();
+  CountTimedOutMove(ThrowOnTimeout(at));
 }
 
 int CQorvTableScene::CheckFlowerInHand() {
@@ -205,12 +202,6 @@ int CQorvTableScene::CanChiOnDiscard(const MJTileList& hand, int32_t tile, MJTil
   const int32_t found =
       MJ_CanChiCards(plain, kTileListSize, tile, info->GetWildTile1(), info->GetWildTile2(), GetRuleFlags(), out);
   return (found & kChiFound) != 0;
-}
-
-bool CQorvTableScene::AnyOperationButtonOn() const {
-  for (int i = 1; i <= kButtonCount; ++i)
-    if (IsOperationButtonOn(i)) return true;
-  return false;
 }
 
 void CQorvTableScene::SetOperationButton(int index, int on) {

@@ -125,8 +125,6 @@ class CQorvTableScene : public CMJScene {
  private:
   // The tile the last own arrival brought, kept in the game info.
   void NoteArrivedTile();
-  // Whether any of the five buttons takes clicks.
-  bool AnyOperationButtonOn() const;
 
   uint32_t m_nReadyImage = 0;
   uint32_t m_nHuStampImage = 0;

@@ -253,6 +253,7 @@ void CMJScene::ResetTable() {
   ResetClock();
   m_bClockRanOut = false;
   m_bRunOutDuringDeal = false;
+  m_bDealShown = false;
   m_bTurnMovedSinceReset = false;
   DrawClock();
   HideDice();

@@ -392,6 +392,8 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   virtual void CheckConcealedGang();
   virtual void ShowHuButton(uint32_t bits);
   int IsOperationButtonOn(int index) const;
+  // Whether any of the five buttons takes clicks.
+  bool AnyOperationButtonOn() const;
   int GetOperationButtonFrame(int index) const;
   uint32_t OperationControlId(int index) const;
   // The start control: shown between hands to a seated player, who presses
@@ -421,6 +423,11 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // (229165) acts only while the clock has not run out since the table
   // last gave the own seat its time, or while a held action waits for it.
   void OnClockRanOut() override;
+  // The time-out's throw (or flower) of the own record `index`: nonzero
+  // when the seat moved, which counts toward auto-play (CountTimedOutMove):
+  // three time-outs in a row switch it on.
+  int ThrowOnTimeout(int index);
+  void CountTimedOutMove(int moved);
   // The one-second tick, and an auto-play step while auto-play is on.
   void OnClockTick() override;
   virtual void AutoPlayStep();
@@ -635,8 +642,14 @@ class CMJScene : public CMJSceneBase, public CMJSceneLink {
   // (the draw's throw time) leave it so, the table's next time clears it.
   bool m_bClockRanOut = false;
   bool m_bInTimeout = false;
-  // The clock ran out before the deal's end started its ticks.
+  // The clock ran out before the deal's end started its ticks; the table's
+  // next time for the seat (its draw, a new offer) makes it void.
   bool m_bRunOutDuringDeal = false;
+  // From the dice to the deal's end: an offer made meanwhile stays hidden
+  // until the own hand is shown and the buttons stand at their places.
+  bool m_bDealShown = false;
+  // The engine's time when the clock's seconds were last set.
+  uint32_t m_clockSetMs = 0;
   int32_t m_nAutoPlayState = 0;
   int32_t m_nAutoPlayTicks = 0;
   int32_t m_nAutoPlayDelay = kAutoPlayDelay;

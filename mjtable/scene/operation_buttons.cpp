@@ -64,6 +64,12 @@ uint32_t CMJScene::OperationControlId(int index) const { return ValidButton(inde
 
 int CMJScene::IsOperationButtonOn(int index) const { return ValidButton(index) ? m_buttonOn[index] : 0; }
 
+bool CMJScene::AnyOperationButtonOn() const {
+  for (int i = 1; i <= kButtonCount; ++i)
+    if (m_buttonOn[i]) return true;
+  return false;
+}
+
 int CMJScene::GetOperationButtonFrame(int index) const { return ValidButton(index) ? m_buttonFrame[index] : 0; }
 
 void CMJScene::CreateOperationButtons() {
@@ -157,7 +163,9 @@ void CMJScene::ShowOperationButtons(int show) {
 }
 
 void CMJScene::ShowOperationButtonSet(int show) {
-  if (Watching(GetApp())) show = 0;
+  // While the deal is shown the own hand is not, nor are the buttons'
+  // places, which follow its layout: an offer waits for the deal's end.
+  if (Watching(GetApp()) || m_bDealShown) show = 0;
   const bool chow = GetGameInfo()->GetChowAllowed() != 0;
   for (int i = 1; i <= kButtonCount; ++i) {
     Control* c = Entities().GetControl(m_buttonControls[i]);

@@ -59,7 +59,13 @@ void CMJScene::DrawClock() {
 
 void CMJScene::SetClockSeconds(int seconds) {
   CMJSceneBase::SetClockSeconds(seconds);
-  if (seconds > 0 && !m_bInTimeout) m_bClockRanOut = false;
+  m_clockSetMs = Entities().Now();
+  // The table's new time for a turn: the last run-out, and one kept from
+  // the deal, belonged to a turn the table has moved on from.
+  if (seconds > 0 && !m_bInTimeout) {
+    m_bClockRanOut = false;
+    m_bRunOutDuringDeal = false;
+  }
   // A turn's seconds that appeared only at its first tick would show the
   // last turn's number (or 00) meanwhile.
   if (Clock().bVisible) DrawClock();

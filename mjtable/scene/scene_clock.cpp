@@ -1,6 +1,7 @@
 // The turn clock: whose turn it is and the seconds left, counted down by
 // the table view's one-second tick; at zero the time-out action runs once,
 // then the tick counts idle seconds for the table's idle check.
+#include <algorithm>
 #include <cstdlib>
 
 #include "mjtable/mj_connection.h"
@@ -42,7 +43,8 @@ void CMJSceneBase::StartTurnClock() {
   else LogLine("错误的游戏数据：当前座位无效");
   m_clock.bVisible = 1;
   m_clock.bCounting = 1;
-  m_clock.nSeconds = seconds < 0 ? 0 : seconds;
+  // Through the one setter: a turn started here is a new time, as any other.
+  SetClockSeconds(std::max(seconds, 0));
   m_clock.bShowDigits = 1;
   if (CMJGameApp* app = GetApp())
     if (CMJPanesLink* panes = app->GetPanes()) panes->StartTickTimer();

@@ -75,6 +75,8 @@ void CMJScene::HideDice() {
 
 void CMJScene::RollDiceAnimation() {
   HideDice();
+  m_bDealShown = true;
+  ShowOperationButtonSet(0);
   int32_t values[kDiceCount];
   GetGameInfo()->GetDice(values);
   const RECT rect = GetDiceRect();

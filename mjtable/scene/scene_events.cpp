@@ -16,6 +16,7 @@ constexpr DWORD kSoundWait = 0;
 constexpr DWORD kSoundAsyncNoStop = 0x11;
 constexpr DWORD kSoundSeeHand = 5;
 constexpr int kClockAtOwnSeat = 2 * kMJViewOwn;
+constexpr uint32_t kMsPerSecond = 1000;
 constexpr int32_t kResultWinsAt = 165;
 constexpr size_t kResultTileWord = 171;
 constexpr size_t kResultQuietWord = 175;
@@ -280,6 +281,9 @@ void CMJScene::HideHandFaces(int view) {
 }
 
 void CMJScene::RefreshAfterResume() {
+  // Taken before the clock starts: its start is no new word of the table's.
+  bool ran_out = std::exchange(m_bRunOutDuringDeal, false);
+  const bool dealt = std::exchange(m_bDealShown, false);
   OnSortButton();
   if (m_bTurnMovedSinceReset) {
     // The server played on while the deal was shown: the clock and the
@@ -287,6 +291,17 @@ void CMJScene::RefreshAfterResume() {
     // data would put the turn back where the hand began.
     LayoutOperationButtons();
     ShowOperationButtons(Watching(GetApp()) ? 0 : 1);
+    // Each button switched again at its place: an offer made while the
+    // deal was shown stood hidden until now (and the game shows no set
+    // while nothing is offered).
+    for (int k = kOfferPeng; k <= kOfferPass; ++k) SetOperationButton(k, IsOperationButtonOn(k));
+    if (dealt && AnyOperationButtonOn()) {
+      // The offer's time ran at the table meanwhile.
+      const int passed = int((Entities().Now() - m_clockSetMs) / kMsPerSecond);
+      const int left = std::max(GetClockSeconds() - passed, 0);
+      if (left > 0) SetClockSeconds(left);
+      else ran_out = true;
+    }
     SetClockVisible(1);
     DrawClock();
     if (CMJGameApp* app = GetApp())
@@ -298,9 +313,9 @@ void CMJScene::RefreshAfterResume() {
   UpdateSeatLabels();
   RedrawPart(kRedrawAll);
   // The table may have told the own seat its time ran out while the deal
-  // was shown (a turn with nothing to claim is told at once): the own
-  // draw or throw is due now, once.
-  if (std::exchange(m_bRunOutDuringDeal, false) && IsHandRunningHere()) {
+  // was shown (a turn with nothing to claim is told at once), or an offer's
+  // time passed meanwhile: the own draw, pass or throw is due now, once.
+  if (ran_out && IsHandRunningHere()) {
     SetClockSeconds(0);
     OnClockRanOut();
   }

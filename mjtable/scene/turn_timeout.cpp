@@ -114,10 +114,7 @@ void CMJScene::OnClockTimeout() {
     SnapBackOwnTiles();
     ResetHandSelection();
     m_bActionPending = 0;
-    if (IsFlowerTile(GetTileRecord(kAreaHandStanding, kMJViewOwn, 0)->nCode)) ExecuteFlower(0);
-    else ExecuteThrow(0);
-    ++m_nAutoPlayState;
-    if (m_nAutoPlayState >= kAutoPlayOn && !m_bAutoPlayShown) SetAutoPlay();
+    CountTimedOutMove(ThrowOnTimeout(0));
     return;
   }
   if (point == kClockOwn && IsThrownMarkVisible(kMJViewLeft)) {
@@ -127,6 +124,20 @@ void CMJScene::OnClockTimeout() {
     SetClockSeconds(info->GetThrowSeconds());
     if (!ExecuteDraw()) m_bClockRanOut = false;
   }
+}
+
+int CMJScene::ThrowOnTimeout(int index) {
+  // A flower is laid whatever replaces it (its step answers 0 for no
+  // replacement too); a throw the table refused was no move of the seat's.
+  if (!IsFlowerTile(GetTileRecord(kAreaHandStanding, kMJViewOwn, index)->nCode)) return ExecuteThrow(index);
+  ExecuteFlower(index);
+  return 1;
+}
+
+void CMJScene::CountTimedOutMove(int moved) {
+  if (!moved) return;
+  ++m_nAutoPlayState;
+  if (m_nAutoPlayState >= kAutoPlayOn && !m_bAutoPlayShown) SetAutoPlay();
 }
 
 void CMJScene::AutoPlayStep() {

@@ -31,11 +31,13 @@ inline void AddSeatTable(gameserver::GameServer& server, gameserver::SeatTable::
 
 // Starts `server` on a free loopback port with a seat table of seed 7 and
 // (unless `settings` say otherwise) three bots dealing the hand of
-// `script`, and the relay of what clients say to each other.
+// `script`, and the relay of what clients say to each other; `table` is
+// set to the seat table.
 inline void StartSeatTableServer(gameserver::GameServer& server, const char* script,
-                                 gameserver::SeatTable::Settings settings = {}) {
+                                 gameserver::SeatTable::Settings settings = {},
+                                 gameserver::SeatTable** table = nullptr) {
   settings.seed = 7;
-  ASSERT_NO_FATAL_FAILURE(AddSeatTable(server, settings, script));
+  ASSERT_NO_FATAL_FAILURE(AddSeatTable(server, settings, script, table));
   server.AddModule(std::make_unique<gameserver::TableRelay>(server));
   ASSERT_TRUE(server.Start(0));
 }

@@ -5,7 +5,9 @@
 // The table's word, read after the draw, must not act again: the drawn
 // tile (here one that completes the hand) is the player's, with the turn's
 // whole time, and no throw counts toward automatic play. When that time
-// runs out on the clock, the clock throws once.
+// runs out on the clock, the clock throws once. A word told while the
+// deal is still shown waits for its end, unless the table has moved the
+// turn on meanwhile; a turn the clock starts afresh hears the table's word.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,27 +19,12 @@
 #include "tests/game/ai/ai_scene.h"
 #include "tests/mjtable/support/seat_table_fixture.h"
 #include "tests/support/first_draw_wins_hand.h"
+#include "tests/support/first_throw_chow_hand.h"
 
 namespace ai_test {
 namespace {
 
 namespace code = gameserver::game_code;
-
-// Chair 1 deals and throws its lone 9p (44); the own chair may chow it
-// with its 7p 8p (42 43), so the table waits for the own answer. The own
-// chair waits on the west wind alone and draws it (117): the draw
-// completes its hand.
-constexpr const char* kChowWindowScript = R"(
-hand
-banker 1
-dice 3 4
-wild 114
-chair 1 0 1 2 3 4 5 15 16 17 76 77 78 36 44
-chair 0 41 42 43 18 19 20 21 22 23 109 116 123 110
-chair 2 6 7 8 9 10 11 12 13 14 24 25 26 27
-chair 3 45 46 47 48 49 50 51 52 54 55 56 57 58
-draws 117 31 32 33
-)";
 
 class TracedScene : public AiScene {
  public:
@@ -66,19 +53,35 @@ class ClockRunOut : public mj_test::SeatTableFixture<TracedScene> {
       table_->OnTick();
     });
   }
+  // The hand of `script` begun: its first throw has come.
+  void StartHand(const char* script) {
+    ASSERT_NO_FATAL_FAILURE(OpenTable(3, script));
+    CString error;
+    ASSERT_TRUE(connection.SendStart(error));
+    ASSERT_TRUE(Pump(code::kNewHand));
+    ASSERT_TRUE(Pump(code::kTileThrown));
+  }
+  // The deal is still shown: the table view's clock timer waits for its
+  // end, when the turn begins.
+  void ShowTheDeal() {
+    ticking_ = app.frame.View().tick_id;
+    app.frame.View().tick_id = 0;
+  }
+  void EndTheDeal() {
+    app.frame.View().tick_id = ticking_;
+    scene.RefreshAfterResume();
+  }
   // The own clock's one-second ticks until the seconds it shows now ran out.
   void RunClockOut() {
     for (int left = scene.GetClockSeconds(); left > 0; --left) scene.OnTimer(CMJScene::kTickTimer);
   }
+
+  UINT_PTR ticking_ = 0;
 };
 
 TEST_F(ClockRunOut, TheTablesLateWordLeavesTheDrawnTileToThePlayerWithItsTime) {
-  ASSERT_NO_FATAL_FAILURE(OpenTable(3, kChowWindowScript));
-  CString error;
-  ASSERT_TRUE(connection.SendStart(error));
-  ASSERT_TRUE(Pump(code::kNewHand));
-  ASSERT_TRUE(Pump(code::kTileThrown));
-  ASSERT_EQ(scene.GetTileRecord(kAreaThrownMark, kMJViewLeft, 0)->nCode, 44);
+  ASSERT_NO_FATAL_FAILURE(StartHand(testsupport::kFirstThrowChowScript));
+  ASSERT_EQ(scene.GetTileRecord(kAreaThrownMark, kMJViewLeft, 0)->nCode, testsupport::kFirstThrowChowTile);
   ASSERT_TRUE(scene.IsOperationButtonOn(kOfferChi)) << "the table waits for the own answer";
   ASSERT_EQ(scene.ZQ_GetPointTo(), 2 * kMJViewOwn);
 
@@ -89,7 +92,7 @@ TEST_F(ClockRunOut, TheTablesLateWordLeavesTheDrawnTileToThePlayerWithItsTime) {
   RunClockOut();
   ASSERT_EQ(Requests(mj_request::kDrawTile), 1);
   ASSERT_TRUE(scene.HasDrawnTile(kMJViewOwn)) << "the draw was answered at once";
-  ASSERT_EQ(Own(0).nCode, 117);
+  ASSERT_EQ(Own(0).nCode, testsupport::kFirstThrowChowDraw);
   ASSERT_TRUE(scene.IsOperationButtonOn(kOfferHu)) << "the drawn tile completes the hand";
   const int throw_seconds = info.GetThrowSeconds();
   EXPECT_EQ(scene.GetClockSeconds(), throw_seconds);
@@ -100,7 +103,7 @@ TEST_F(ClockRunOut, TheTablesLateWordLeavesTheDrawnTileToThePlayerWithItsTime) {
   EXPECT_EQ(Requests(mj_request::kDrawTile), 1) << "one time-out, one draw";
   EXPECT_EQ(Requests(mj_request::kThrowTile), 0) << "the drawn tile was thrown for the player";
   EXPECT_TRUE(scene.HasDrawnTile(kMJViewOwn));
-  EXPECT_EQ(Own(0).nCode, 117);
+  EXPECT_EQ(Own(0).nCode, testsupport::kFirstThrowChowDraw);
   EXPECT_TRUE(scene.IsOperationButtonOn(kOfferHu)) << "the win stays offered";
   EXPECT_EQ(scene.GetClockSeconds(), throw_seconds) << "the tile has the turn's whole time";
   EXPECT_EQ(scene.GetAutoPlayState(), 0) << "no time-out of the player's counted";
@@ -116,11 +119,7 @@ TEST_F(ClockRunOut, TheTablesLateWordLeavesTheDrawnTileToThePlayerWithItsTime) {
 // the own draw is made then, and the clock's later ticks count the tile's
 // time, not the window's.
 TEST_F(ClockRunOut, TheTablesWordBeforeTheOwnClockDrawsOnce) {
-  ASSERT_NO_FATAL_FAILURE(OpenTable(3, kChowWindowScript));
-  CString error;
-  ASSERT_TRUE(connection.SendStart(error));
-  ASSERT_TRUE(Pump(code::kNewHand));
-  ASSERT_TRUE(Pump(code::kTileThrown));
+  ASSERT_NO_FATAL_FAILURE(StartHand(testsupport::kFirstThrowChowScript));
   ASSERT_TRUE(scene.IsOperationButtonOn(kOfferChi));
   Elapse(table_->claimMs());
   trace.clear();
@@ -139,21 +138,14 @@ TEST_F(ClockRunOut, TheTablesWordBeforeTheOwnClockDrawsOnce) {
 // deal (its clock not yet ticking), the draw waits for the deal's end and
 // is made then, once: the table's later words do not draw again.
 TEST_F(ClockRunOut, TheTablesWordDuringTheDealDrawsOnceTheDealIsOver) {
-  ASSERT_NO_FATAL_FAILURE(OpenTable(3, testsupport::kFirstDrawWinsScript));
-  mj_test::FakeTableView& view = app.frame.View();
-  const UINT_PTR ticking = view.tick_id;
-  view.tick_id = 0;  // the deal is shown
-  CString error;
-  ASSERT_TRUE(connection.SendStart(error));
-  ASSERT_TRUE(Pump(code::kNewHand));
-  ASSERT_TRUE(Pump(code::kTileThrown));
+  ASSERT_NO_FATAL_FAILURE(StartHand(testsupport::kFirstDrawWinsScript));
+  ShowTheDeal();
   trace.clear();
   ASSERT_TRUE(Pump(code::kActionTimeout));
   Pump(0);
   EXPECT_EQ(Requests(mj_request::kDrawTile), 0) << "drawn while the deal was shown";
 
-  view.tick_id = ticking;
-  scene.RefreshAfterResume();
+  EndTheDeal();
   ASSERT_EQ(Requests(mj_request::kDrawTile), 1) << "the deal's end made no draw";
   ASSERT_TRUE(scene.HasDrawnTile(kMJViewOwn));
   EXPECT_EQ(Own(0).nCode, testsupport::kFirstDrawWinningTile);
@@ -165,6 +157,57 @@ TEST_F(ClockRunOut, TheTablesWordDuringTheDealDrawsOnceTheDealIsOver) {
   EXPECT_EQ(Requests(mj_request::kDrawTile), 1) << "one time-out, one draw";
   EXPECT_EQ(Requests(mj_request::kThrowTile), 0);
   EXPECT_TRUE(scene.IsOperationButtonOn(kOfferHu));
+}
+
+// The table that does not wait for the deal lets the own seat's time to
+// draw run out while the deal is still shown, and after its grace draws
+// for the silent seat. That draw moves the turn on: the word told before
+// it is void, and the deal's end leaves the drawn tile to the player with
+// the turn's whole time. Only the clock's own run-out throws it, and only
+// that throw counts toward automatic play.
+TEST_F(ClockRunOut, TheTablesDrawDuringTheDealVoidsTheWordBeforeIt) {
+  ASSERT_NO_FATAL_FAILURE(StartHand(testsupport::kFirstDrawWinsScript));
+  ShowTheDeal();
+  ASSERT_TRUE(Pump(code::kActionTimeout));
+  Elapse(table_->turnMs());
+  Elapse(table_->graceMs());
+  ASSERT_TRUE(Pump(code::kTileDrawn));
+  Pump(0);
+  ASSERT_TRUE(scene.HasDrawnTile(kMJViewOwn)) << "the table drew for the seat";
+  trace.clear();
+
+  EndTheDeal();
+  EXPECT_EQ(Requests(mj_request::kThrowTile), 0) << "the deal's end threw the table's draw";
+  EXPECT_EQ(Requests(mj_request::kDrawTile), 0);
+  ASSERT_TRUE(scene.HasDrawnTile(kMJViewOwn));
+  EXPECT_EQ(Own(0).nCode, testsupport::kFirstDrawWinningTile);
+  EXPECT_EQ(scene.GetClockSeconds(), info.GetThrowSeconds()) << "the turn's whole time";
+  EXPECT_EQ(scene.GetAutoPlayState(), 0);
+
+  RunClockOut();
+  EXPECT_EQ(Requests(mj_request::kThrowTile), 1);
+  EXPECT_EQ(scene.GetAutoPlayState(), 1) << "one time-out of the player's";
+}
+
+// A turn the clock starts afresh (a rebuilt table's) is a new time of the
+// table's: a run-out of an earlier turn does not make the table's word for
+// this one pass unheard.
+TEST_F(ClockRunOut, TheTablesWordActsOnATurnTheClockStartedAfresh) {
+  ASSERT_NO_FATAL_FAILURE(StartHand(testsupport::kFirstThrowChowScript));
+  Elapse(table_->claimMs());
+  RunClockOut();
+  ASSERT_TRUE(scene.HasDrawnTile(kMJViewOwn)) << "the own clock's run-out drew";
+  ASSERT_TRUE(Pump(code::kActionTimeout));
+  Pump(0);
+
+  // The table as a rebuild finds it: the own seat holds its draw and throws.
+  constexpr size_t kCurrentChairWord = 13;
+  info.SetWord(kCurrentChairWord, app.chair);
+  scene.StartTurnClock();
+  ASSERT_EQ(scene.ZQ_GetPointTo(), 2 * kMJViewOwn);
+  trace.clear();
+  scene.OnActionTimeout({});
+  EXPECT_EQ(Requests(mj_request::kThrowTile), 1) << "the table's word for the turn went unheard";
 }
 
 }  // namespace

@@ -12,10 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,8 +25,16 @@
 #include "support/temp_folder.h"
 #include "support/x_display.h"
 #include "tests/game/app/program_table.h"
+#include "tests/game/app/table_report.h"
 
 namespace {
+
+using qorv_test::After;
+using qorv_test::Box;
+using qorv_test::IsNull;
+using qorv_test::Numbers;
+using qorv_test::ReadText;
+using qorv_test::RectAfter;
 
 constexpr uint32_t kDrawRequest = 229000;
 constexpr uint32_t kHuRequest = 229080;
@@ -47,44 +52,6 @@ constexpr int64_t kStartWaitMs = 120000;
 constexpr int kChairs = 4;
 constexpr int kHeld = 13;     // tiles of a hand, not counting the last one drawn
 constexpr int kOwnView = 3;  // the other seats' views come before it
-
-struct Box {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int x() const { return (left + right) / 2; }
-  int y() const { return (top + bottom) / 2; }
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The text after "key": in the report; empty when the key is not there.
-std::string After(const std::string& report, const std::string& key) {
-  const size_t at = report.find("\"" + key + "\":");
-  return at == std::string::npos ? std::string() : report.substr(at + key.size() + 3);
-}
-
-bool IsNull(const std::string& report, const std::string& key) { return After(report, key).rfind("null", 0) == 0; }
-
-bool RectAfter(const std::string& text, Box& box) {
-  return std::sscanf(text.c_str(), "[%d,%d,%d,%d]", &box.left, &box.top, &box.right, &box.bottom) == 4;
-}
-
-std::vector<int> Numbers(const std::string& text) {
-  std::vector<int> numbers;
-  const char* from = text.c_str();
-  if (*from != '[') return numbers;
-  int value = 0, used = 0;
-  while (std::sscanf(++from, "%d%n", &value, &used) == 1) {
-    numbers.push_back(value);
-    from += used;
-    if (*from != ',') break;
-  }
-  return numbers;
-}
 
 struct Order {
   bool answerFirst;

@@ -188,6 +188,21 @@ TEST_F(ThrowLocks, ATimeOutThrowsTheFirstFreeTileWhenTheDrawnOneIsLocked) {
   EXPECT_NE(code, 29);
 }
 
+// Only a time-out's throw the table took counts toward auto-play.
+TEST_F(ThrowLocks, ATimedOutThrowCountsOnlyWhenTheTableTookIt) {
+  StartSecondChairDeals({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});
+  Own(0).nCode = 29;
+  Own(0).bVisible = Own(0).bStanding = 1;
+  scene.ZQ_MoveClockHand(scene.ZQ_GetPointTo(), kOwnClock);
+  Reply(kThrowTile, kReplyDiscardRefused);
+  scene.OnClockTimeout();
+  EXPECT_EQ(scene.GetAutoPlayState(), 0);
+  Reply(kThrowTile, kReplyOk);
+  scene.OnClockTimeout();
+  EXPECT_EQ(OwnThrown(), 29);
+  EXPECT_EQ(scene.GetAutoPlayState(), 1);
+}
+
 TEST_F(ThrowLocks, ATimeOutThrowsNothingOnceTheTickTimerHasStopped) {
   // The hand is still noted as running, but its result stopped the clock.
   StartSecondChairDeals({3, 4, 11, 20, 40, 50, 60, 70, 80, 90, 100, 44, 108});

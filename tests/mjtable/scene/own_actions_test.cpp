@@ -457,6 +457,21 @@ TEST_F(OwnActions, ClockTimeoutThrowsTheDrawnTileAndThreeInARowStartAutoPlay) {
   EXPECT_EQ(scene.GetAutoPlayState(), 0);
 }
 
+// A time-out whose throw the table refused (it had thrown for the seat
+// already) moved nothing of the seat's: it does not count toward the three
+// that start auto-play.
+TEST_F(OwnActions, ATimedOutThrowTheTableRefusedCountsNothing) {
+  Reply(kThrowTile, kReplyDiscardRefused);
+  for (int round = 1; round <= 3; ++round) {
+    Deal({0, 9, 40}, 33 + round);
+    OwnTurn();
+    scene.OnClockTimeout();
+    ASSERT_NE(Last(kThrowTile), nullptr) << round;
+  }
+  EXPECT_EQ(scene.GetAutoPlayState(), 0);
+  EXPECT_FALSE(scene.IsAutoPlayOn());
+}
+
 TEST_F(OwnActions, TheClockTimeoutActsOnlyWhileTheTickTimerRuns) {
   // The table view's tick timer says whether a game runs, not the scene's
   // own note of a hand: after a rebuilt table the note may lag the timer,
