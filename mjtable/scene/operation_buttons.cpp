@@ -118,12 +118,9 @@ void CMJScene::CreateStartControl() {
 }
 
 void CMJScene::ShowStartControl(int show) {
-  Control* c = Entities().GetControl(m_startControl);
-  Entity* e = c ? Entities().GetEntity(c->GetEntityId()) : nullptr;
-  if (!e) return;
-  if (show) e->Show();
-  else e->Hide();
-  e->Commit();
+  // Through the engine, which looks again for the entity under a resting
+  // pointer: the start coming back under it takes the first click.
+  if (Control* c = Entities().GetControl(m_startControl)) ShowControl(c, show);
 }
 
 void CMJScene::SetOperationButtonFrame(int index, int frame) {
@@ -170,10 +167,7 @@ void CMJScene::ShowOperationButtonSet(int show) {
   for (int i = 1; i <= kButtonCount; ++i) {
     Control* c = Entities().GetControl(m_buttonControls[i]);
     Entity* e = c ? Entities().GetEntity(c->GetEntityId()) : nullptr;
-    if (!e) continue;
-    if (show && (i != kOfferChi || chow)) e->Show();
-    else e->Hide();
-    e->Commit();
+    if (e) ShowEntity(e, show && (i != kOfferChi || chow));
   }
 }
 

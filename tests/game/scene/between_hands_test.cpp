@@ -149,6 +149,29 @@ TEST_P(BetweenHands, TheStartButtonStandsAloneWhereTheWindsWere) {
   EXPECT_GT(Differing(Block(badge), bare), 100) << "the next deal shows the own wind again";
 }
 
+// A player whose mouse rests where 开始 comes back between hands starts
+// the next hand with his first click, without moving the mouse first: the
+// pointer came there in play, while the table hid the button.
+TEST_P(BetweenHands, TheStartButtonAnswersTheFirstClickOfAPointerRestingWhereItComesBack) {
+  ConnectServer();
+  Reply(platform_request::kStart, 0);
+  StartHand(QorvHand{});
+  const Control* start = scene.Entities().GetControl(scene.StartControlId());
+  const Entity* button = start ? scene.Entities().GetEntity(start->GetEntityId()) : nullptr;
+  ASSERT_NE(button, nullptr);
+  ASSERT_FALSE(button->IsVisible());
+  const POINT rest{button->GetX(), button->GetY()};
+  scene.OnMouseMove(0, rest.x, rest.y);
+  Frames(100);
+  ClearTable();
+  ASSERT_TRUE(button->IsVisible());
+  scene.OnLButtonDown(MK_LBUTTON, rest.x, rest.y);
+  Frames(100);
+  scene.OnLButtonUp(0, rest.x, rest.y);
+  Frames(100);
+  Received(platform_request::kStart);
+}
+
 // Pressing start shows the own ready icon on the cleared table where the own
 // wind stood in play: both stand at the seat's anchor beside its hand, which
 // keeps clear of the toolbar the table made first. The cloth shows through
