@@ -4,6 +4,7 @@
 // Then the see-hand popup built on it: portrait, name, and answers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -226,6 +227,24 @@ class SeeHandPopup : public SlidePopup {
     DeleteDC(dc);
     return c;
   }
+  // The clicks and what they bring, without the popup's own ticks: on a
+  // slow machine handling them takes longer than a tick, and each tick's
+  // slide and repaint brings the next, which would sink the popup from
+  // under the next click. The test moves it by its own ticks.
+  static void PumpWithoutTicks() {
+    MSG msg;
+    auto take = [&] {
+      return PeekMessage(&msg, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+             PeekMessage(&msg, nullptr, WM_TIMER + 1, UINT_MAX, PM_REMOVE);
+    };
+    while (take()) {
+      if (CWinThread* thread = AfxGetThread(); thread && thread->PreTranslateMessage(&msg)) continue;
+      if (!AfxWalkPreTranslate(nullptr, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+    }
+  }
   void Drain() {
     MSG msg;
     while (PeekMessage(&msg, sink.m_hWnd, WM_SEEHAND_ANSWER, WM_SEEHAND_ANSWER, PM_REMOVE)) DispatchMessage(&msg);
@@ -286,7 +305,7 @@ TEST_F(SeeHandPopup, EachClickOnAnAnswerPostsItOnceAndThePopupSinks) {
   ASSERT_NE(popup, nullptr);
   HWND window = popup->m_hWnd;
   afx_test::Click(::GetDlgItem(window, CBitmapBtnDlg::kAgreeId));
-  afx_test::Pump();
+  PumpWithoutTicks();
   Drain();
   EXPECT_EQ(sink.received, (std::vector<std::pair<WPARAM, LPARAM>>{{42, 1}}));
   EXPECT_EQ(application.sounds, std::vector<UINT>{CBitmapBtnDlg::kAnswerSound});
@@ -298,7 +317,7 @@ TEST_F(SeeHandPopup, EachClickOnAnAnswerPostsItOnceAndThePopupSinks) {
   // which is no click.
   ::KillTimer(window, CSlidePopupDlg::kSlideTimer);
   afx_test::Click(::GetDlgItem(window, CBitmapBtnDlg::kRefuseId));
-  afx_test::Pump();
+  PumpWithoutTicks();
   Drain();
   EXPECT_EQ(sink.received, (std::vector<std::pair<WPARAM, LPARAM>>{{42, 1}, {42, 0}}));
   for (int tick = 0; tick < 24 && ::IsWindow(window); ++tick) Tick(popup);
