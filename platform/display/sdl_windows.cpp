@@ -131,9 +131,10 @@ std::vector<HWND> SdlWindows::Create(const std::vector<HWND>& windows) {
 
 std::optional<x11::FrameExtents> SdlWindows::FrameFor(SDL_Window* window, const FrameKind& kind) {
   if (auto known = frames_.find(kind); known != frames_.end()) return known->second;
-  // A window manager that answers does so at once; one that does not is
-  // not asked again.
-  constexpr int kAnswerMs = 1000;
+  // A window manager that answers does so within a moment, which a loaded
+  // machine stretches (past a second, seen while it started many programs);
+  // one that does not answer is not asked again.
+  constexpr int kAnswerMs = 3000;
   if (!frames_told_) return std::nullopt;
   const std::optional<x11::FrameExtents> frame = x11::AskFrameExtents(window, kAnswerMs);
   if (frame)
