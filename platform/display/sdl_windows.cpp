@@ -1,7 +1,6 @@
 #include "platform/display/sdl_windows.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -62,11 +61,6 @@ HWND SdlWindows::WindowOfX(unsigned long x_window) const {
   for (const auto& [hwnd, shown] : windows_)
     if (x11::WindowId(shown.sdl) == x_window) return hwnd;
   return nullptr;
-}
-
-bool SdlWindows::IsMain(HWND window) const {
-  const SDL_Window* main = MainWindow();
-  return main && main == Find(window);
 }
 
 SDL_Window* SdlWindows::MainWindow() const {
@@ -144,9 +138,9 @@ std::optional<x11::FrameExtents> SdlWindows::FrameFor(SDL_Window* window, const 
   return frame;
 }
 
-bool SdlWindows::Map(HWND window) {
+void SdlWindows::Map(HWND window) {
   auto it = windows_.find(window);
-  if (it == windows_.end()) return false;
+  if (it == windows_.end()) return;
   SDL_Window* sdl = it->second.sdl;
   const DWORD style = Style(window);
   const WindowTraits traits = TraitsOf(it->second.kind, style);
@@ -163,15 +157,7 @@ bool SdlWindows::Map(HWND window) {
       x11::MoveFrameCornerFor(sdl, r.left, r.top, *frame);
     }
   }
-  // SDL would wait for ever for a mapping that does not come: a window
-  // mapped late is shown when SDL hears of it.
-  constexpr int kMapWaitMs = 5000;
-  if (!x11::MapWithin(sdl, kMapWaitMs)) {
-    std::fprintf(stderr, "display: a window was not mapped within %d ms\n", kMapWaitMs);
-    return false;
-  }
   SDL_ShowWindow(sdl);
-  return true;
 }
 
 void SdlWindows::FollowTitle(HWND window) {

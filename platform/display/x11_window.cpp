@@ -92,19 +92,22 @@ void LetErrorsPass() { XSetErrorHandler(LogAndLetPass); }
 
 unsigned long WindowId(SDL_Window* window) { return Of(window).window; }
 
-namespace {
-
-// Where a window stands as the X server and the window manager tell it.
-enum class Standing { kGone, kMapped, kMinimised, kWithdrawn };
-
-Standing StandingOf(const XWindow& x) {
-  const Atom wm_state = Intern(x.display, "WM_STATE");
-  Standing standing = Standing::kGone;
-  Quietly(x.display, [&] {
+bool Destroyed(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return false;
+  return Quietly(x.display, [&] {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x.display, x.window, &attributes)) return false;
-    standing = Standing::kMapped;
-    if (attributes.map_state != IsUnmapped) return true;
+    return !XGetWindowAttributes(x.display, x.window, &attributes);
+  });
+}
+
+bool Withdrawn(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return false;
+  const Atom wm_state = Intern(x.display, "WM_STATE");
+  return Quietly(x.display, [&] {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x.display, x.window, &attributes) || attributes.map_state != IsUnmapped) return false;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -115,53 +118,8 @@ Standing StandingOf(const XWindow& x) {
         type == wm_state && format == 32 && count == 1 && data)
       std::memcpy(&state, data, sizeof state);
     if (data) XFree(data);
-    standing = state == IconicState ? Standing::kMinimised : Standing::kWithdrawn;
-    return true;
+    return state != IconicState;
   });
-  return standing;
-}
-
-}  // namespace
-
-bool Destroyed(SDL_Window* window) {
-  const XWindow x = Of(window);
-  return x && StandingOf(x) == Standing::kGone;
-}
-
-bool Withdrawn(SDL_Window* window) {
-  const XWindow x = Of(window);
-  return x && StandingOf(x) == Standing::kWithdrawn;
-}
-
-bool OnScreen(SDL_Window* window) {
-  const XWindow x = Of(window);
-  if (!x) return window != nullptr;
-  const Standing standing = StandingOf(x);
-  return standing == Standing::kMapped || standing == Standing::kMinimised;
-}
-
-bool MapWithin(SDL_Window* window, int wait_ms) {
-  const XWindow x = Of(window);
-  if (!x) return true;
-  XMapRaised(x.display, x.window);
-  XFlush(x.display);
-  // The map state is asked, not read from the event queue: SDL reads the
-  // window's MapNotify there.
-  constexpr int kLookMs = 5;
-  const ULONGLONG end = GetTickCount64() + ULONGLONG(std::max(wait_ms, 0));
-  for (;;) {
-    bool gone = false, mapped = false;
-    Quietly(x.display, [&] {
-      XWindowAttributes attributes;
-      gone = !XGetWindowAttributes(x.display, x.window, &attributes);
-      mapped = !gone && attributes.map_state != IsUnmapped;
-      return mapped;
-    });
-    if (mapped) return true;
-    if (gone || GetTickCount64() >= end) return false;
-    pollfd readable{ConnectionNumber(x.display), POLLIN, 0};
-    poll(&readable, 1, kLookMs);
-  }
 }
 
 void LetGoOfDestroyed(SDL_Window* window) {

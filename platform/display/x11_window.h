@@ -35,17 +35,6 @@ bool Destroyed(SDL_Window* window);
 // it, which SDL takes for a minimising, and nobody can bring it back.
 bool Withdrawn(SDL_Window* window);
 
-// Whether the window is on the screen, or minimised by the window manager
-// (the player's choice): neither gone nor taken off it by another client.
-bool OnScreen(SDL_Window* window);
-
-// Maps the window and waits at most `wait_ms` for it to be mapped: true
-// when it is. SDL, asked to show a window, waits for its mapping without
-// end, and a window manager that stopped or ended before it mapped the
-// window never brings it; asked once the window is mapped, SDL waits for
-// nothing.
-bool MapWithin(SDL_Window* window, int wait_ms);
-
 // Before SDL lets go of a window another client destroyed: SDL, when it
 // takes the window for still shown, hides it first and waits for the X
 // server to tell of its unmapping, which a destroyed window never brings.

@@ -435,21 +435,6 @@ TEST_F(QorvUnderWindowManager, AMainWindowTakenAwayByAnotherClientInAHandAsksFir
   EXPECT_EQ(hall_->Seen().find("client exited"), std::string::npos) << hall_->Seen();
 }
 
-// The window manager hangs while the main window taken away in a hand is
-// shown again: the window is never mapped, and the program, with no window
-// to play on, leaves the table as a confirmed close does (nobody can answer
-// the question) rather than playing on unseen.
-TEST_F(QorvUnderWindowManager, AMainWindowThatCannotBeShownAgainLeavesTheTable) {
-  StartHand();
-  ASSERT_TRUE(Within([&] { return Report().find("\"hand\":[{") != std::string::npos; })) << Report();
-  const Shown main = MainWindow();
-  ASSERT_TRUE(screen_.StopWindowManager());
-  ASSERT_TRUE(screen_.DestroyWindow(main.window));
-  ExpectLeftAndEndedWell();
-  EXPECT_NE(hall_->Seen().find("the main window taken away is not on the screen; leaving"), std::string::npos)
-      << hall_->Seen();
-}
-
 // Hand after hand the result dialog is a window of its own again, framed
 // anew by the window manager: it comes back where the program put it the
 // first time, where the program says it is, and not a frame lower each hand.
