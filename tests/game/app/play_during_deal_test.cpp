@@ -17,6 +17,7 @@
 
 #include "mjtable/scene_link.h"
 #include "peers/gameserver/server/game_server.h"
+#include "peers/gameserver/table/game_requests.h"
 #include "peers/gameserver/table/seat_table.h"
 #include "platform/core/time.h"
 #include "support/first_draw_wins_hand.h"
@@ -32,9 +33,6 @@
 namespace qorv_test {
 namespace {
 
-constexpr uint32_t kDrawRequest = 229000;
-constexpr uint32_t kThrowRequest = 221080;
-constexpr uint32_t kPassRequest = 229005;
 // The room's seconds of the table that met the fault: a turn shorter than
 // the deal is shown.
 constexpr int32_t kThrowSeconds = 2;
@@ -150,11 +148,11 @@ TEST_F(PlayDuringTheDeal, TheTablesDrawForTheSilentSeatLeavesItTheTurnsWholeTime
   EXPECT_NE(std::find(hand.begin(), hand.end(), testsupport::kFirstDrawWinningTile), hand.end())
       << "the table's draw is not in the hand: " << report;
   EXPECT_EQ(ClockShown(report), kThrowSeconds) << "the turn's whole time: " << report;
-  EXPECT_FALSE(server_.WaitForRequest(kThrowRequest, kSoonAfterDealMs)) << "the deal's end threw the table's draw";
-  EXPECT_FALSE(server_.WaitForRequest(kDrawRequest, 0)) << "the drawn tile was the program's own";
+  EXPECT_FALSE(server_.WaitForRequest(gameserver::game_code::kThrow, kSoonAfterDealMs)) << "the deal's end threw the table's draw";
+  EXPECT_FALSE(server_.WaitForRequest(gameserver::game_code::kDraw, 0)) << "the drawn tile was the program's own";
 
   // The table's clock stands: the program's runs out and throws.
-  ASSERT_TRUE(server_.WaitForRequest(kThrowRequest, int(pace_.Ms(1000 * (kThrowSeconds + 1)))))
+  ASSERT_TRUE(server_.WaitForRequest(gameserver::game_code::kThrow, int(pace_.Ms(1000 * (kThrowSeconds + 1)))))
       << "the turn's time ran out and nothing was thrown: " << Report();
 }
 
@@ -203,7 +201,7 @@ TEST_F(PlayDuringTheDeal, AnOfferMadeDuringTheDealStandsWithTheOwnHandAndAnswers
   EXPECT_GT(left, 0);
 
   ASSERT_TRUE(screen_.Click(row[0].x(), row[0].y()));
-  EXPECT_TRUE(server_.WaitForRequest(kPassRequest, int(pace_.Ms(kClickMs)))) << "the click on 过 sent nothing";
+  EXPECT_TRUE(server_.WaitForRequest(gameserver::game_code::kPass, int(pace_.Ms(kClickMs)))) << "the click on 过 sent nothing";
 }
 
 }  // namespace
