@@ -37,6 +37,7 @@ BEGIN_MESSAGE_MAP(CGameFrameWnd, CFrameWnd)
   ON_WM_DESTROY()
   ON_WM_NCDESTROY()
   ON_WM_CLOSE()
+  ON_MESSAGE(WM_WINDOW_LOST, OnWindowLost)
   ON_MESSAGE(WM_TABLE_INFO_READY, OnTableInfoReady)
   ON_MESSAGE(WM_ENTER_GAME, OnEnterGame)
   ON_MESSAGE(WM_OZL_MESSAGE, OnServerMessage)
@@ -308,8 +309,16 @@ int CGameFrameWnd::ConfirmExit() {
 void CGameFrameWnd::OnClose() {
   CGameApp* app = App();
   CGameChannel* channel = app ? app->GetChannel() : nullptr;
+  // A close while the question stands is the same close.
+  if (m_bAsking) return;
   if (app && channel) {
-    if (!app->IsWatching() && channel->IsGameRunning() && !ConfirmExit()) return;
+    if (!app->IsWatching() && channel->IsGameRunning() && !m_bWindowLost) {
+      m_bAsking = true;
+      const int leave = ConfirmExit();
+      m_bAsking = false;
+      // The window lost while the question stood takes the player away.
+      if (!leave && !m_bWindowLost) return;
+    }
     channel->ReportLeave(app->GetMyUserId(), app->GetMyChair());
   }
   if (app) {
@@ -317,6 +326,22 @@ void CGameFrameWnd::OnClose() {
     app->StopCommThread();
   }
   CFrameWnd::OnClose();
+}
+
+// The display could not show the window again after another program took
+// it away: the program leaves as its close would, without asking, as the
+// player could neither see nor answer the question, nor see the hand he
+// would play on in.
+LRESULT CGameFrameWnd::OnWindowLost(WPARAM, LPARAM) {
+  m_bWindowLost = true;
+  if (!m_bAsking) {
+    SendMessage(WM_CLOSE);
+    return 0;
+  }
+  // The question standing goes; the close it holds up goes on.
+  for (HWND t = ::GetTopWindow(nullptr); t; t = ::GetWindow(t, GW_HWNDNEXT))
+    if (::GetWindow(t, GW_OWNER) == m_hWnd && ::IsWindowEnabled(t)) ::PostMessage(t, WM_CLOSE, 0, 0);
+  return 0;
 }
 
 // ---- Skins ----

@@ -109,6 +109,7 @@ class CGameFrameWnd : public CFrameWnd, public CGameFrameLink {
   LRESULT OnSkinChange(WPARAM command, LPARAM);
   LRESULT OnNoticeReady(WPARAM job, LPARAM);
   LRESULT OnUrlOpened(WPARAM job, LPARAM);
+  LRESULT OnWindowLost(WPARAM, LPARAM);
 
   CGameApp* App();
 
@@ -126,4 +127,6 @@ class CGameFrameWnd : public CFrameWnd, public CGameFrameLink {
   size_t m_nNoticeJobs = 0;  // made so far: names their temp files
   bool m_bNoticeSkipped = false;
   BOOL m_bTableOpen = TRUE;
+  bool m_bAsking = false;      // the close waits for the player's answer
+  bool m_bWindowLost = false;  // the display could not show the window again
 };

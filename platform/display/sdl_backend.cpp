@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "platform/core/gbk.h"
 #include "platform/core/rect.h"
+#include "platform/core/time.h"
 #include "platform/display/connection_watch.h"
 #include "platform/display/sdl_windows.h"
 #include "platform/display/x11_window.h"
@@ -101,6 +103,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   DWORD Pump(DWORD thread) override {
     if (thread != thread_) return INFINITE;
     ApplyChanges();
+    LookAtReshownMain();
     FollowActivationAndOrder();
     for (const win::DrawnArea& drawn : win::TakeDrawnAreas()) Show(drawn.window, &drawn.rects);
     UpdateCursor();
@@ -122,7 +125,9 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       FollowActivationAndOrder();
     }
     if (!watch_) return 10;  // nothing wakes the queue: look again soon
-    return spoke_ ? 0 : INFINITE;
+    if (spoke_) return 0;
+    if (reshown_.window) return DWORD(std::max<ULONGLONG>(1, reshown_.due - std::min(reshown_.due, GetTickCount64())));
+    return INFINITE;
   }
 
   ~SdlBackend() override {
@@ -180,7 +185,11 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       }
       Show(w);
     }
-    for (HWND w : windows_.Create(unshown)) {
+    const std::vector<HWND> made = windows_.Create(unshown);
+    if (reshown_.window && std::count(unshown.begin(), unshown.end(), reshown_.window) &&
+        !std::count(made.begin(), made.end(), reshown_.window))
+      LoseMain("could not be made again");
+    for (HWND w : made) {
       SDL_Window* sdl = windows_.Find(w);
       GetWindowRect(w, &given_[w]);
       if (!watch_) WatchConnection(sdl);
@@ -297,6 +306,11 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     HWND w = windows_.WindowOf(sdl_id);
     if (!w) return;
     SDL_Window* sdl = windows_.Find(w);
+    // Off the screen and not minimised, it follows nothing: the window
+    // manager letting go of a window another program took away gives it
+    // back its size before maximising, and SDL, having heard the later news
+    // first, calls it restored.
+    if (!x11::OnScreen(sdl)) return;
     const Uint32 shown = SDL_GetWindowFlags(sdl);
     const WPARAM state = (shown & SDL_WINDOW_MINIMIZED)   ? SIZE_MINIMIZED
                          : (shown & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED
@@ -407,6 +421,7 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
   void TakenAwayByOthers(HWND w, bool destroyed) {
     std::fprintf(stderr, "display: another program %s a window of ours; closing it\n",
                  destroyed ? "destroyed" : "took away");
+    if (windows_.IsMain(w)) reshown_ = Reshown{w, GetTickCount64() + kReshownWithinMs};
     if (destroyed) x11::LetGoOfDestroyed(windows_.Find(w));
     windows_.Destroy(w);
     given_.erase(w);
@@ -415,6 +430,27 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
       changed_.insert(w);
     }
     PostMessage(w, WM_CLOSE, 0, 0);
+  }
+
+  // The main window shown again must be on the screen, or minimised by the
+  // player, soon after it was taken away: a program at a table never plays
+  // on with no window. One that did not come back leaves as its close
+  // would, without asking, as nobody can answer.
+  void LookAtReshownMain() {
+    if (!reshown_.window || GetTickCount64() < reshown_.due) return;
+    const HWND w = reshown_.window;
+    SDL_Window* sdl = windows_.Find(w);
+    if (!IsTopLevelShown(w) || (sdl && x11::OnScreen(sdl))) {
+      reshown_ = {};  // back, or hidden or closed by the program itself
+      return;
+    }
+    LoseMain("is not on the screen");
+  }
+
+  void LoseMain(const char* why) {
+    std::fprintf(stderr, "display: the main window taken away %s; leaving\n", why);
+    PostMessage(reshown_.window, WM_WINDOW_LOST, 0, 0);
+    reshown_ = {};
   }
 
   // What the input method composes (UTF-8, the caret counted in
@@ -461,8 +497,17 @@ class SdlBackend : public win::MessagePump, public win::WindowObserver {
     if (c) SDL_SetCursor(c);
   }
 
+  // The main window shown again after another program took it away, and
+  // when it must be on the screen.
+  struct Reshown {
+    HWND window = nullptr;
+    ULONGLONG due = 0;
+  };
+  static constexpr ULONGLONG kReshownWithinMs = 10000;
+
   DWORD thread_;
   std::mutex lock_;
+  Reshown reshown_;
   std::set<HWND> changed_, destroyed_;
   bool activation_changed_ = false, order_changed_ = false;  // under lock_
   SdlWindows windows_;

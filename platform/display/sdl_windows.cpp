@@ -1,10 +1,12 @@
 #include "platform/display/sdl_windows.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "platform/core/gbk.h"
+#include "platform/display/x11_map_watch.h"
 #include "platform/display/x11_window.h"
 #include "platform/win/input.h"
 #include "platform/win/win.h"
@@ -61,6 +63,11 @@ HWND SdlWindows::WindowOfX(unsigned long x_window) const {
   for (const auto& [hwnd, shown] : windows_)
     if (x11::WindowId(shown.sdl) == x_window) return hwnd;
   return nullptr;
+}
+
+bool SdlWindows::IsMain(HWND window) const {
+  const SDL_Window* main = MainWindow();
+  return main && main == Find(window);
 }
 
 SDL_Window* SdlWindows::MainWindow() const {
@@ -138,9 +145,9 @@ std::optional<x11::FrameExtents> SdlWindows::FrameFor(SDL_Window* window, const 
   return frame;
 }
 
-void SdlWindows::Map(HWND window) {
+bool SdlWindows::Map(HWND window) {
   auto it = windows_.find(window);
-  if (it == windows_.end()) return;
+  if (it == windows_.end()) return false;
   SDL_Window* sdl = it->second.sdl;
   const DWORD style = Style(window);
   const WindowTraits traits = TraitsOf(it->second.kind, style);
@@ -157,7 +164,17 @@ void SdlWindows::Map(HWND window) {
       x11::MoveFrameCornerFor(sdl, r.left, r.top, *frame);
     }
   }
+  // A window manager that stopped or ended before it mapped the window
+  // would hold SDL's show for ever; one mapped late is shown when it is.
+  constexpr int kMapWaitMs = 5000;
+  x11::MapWatch watch(sdl, kMapWaitMs);
   SDL_ShowWindow(sdl);
+  if (!watch.EndedTheWait()) return true;
+  std::fprintf(stderr, "display: a window was not mapped within %d ms\n", kMapWaitMs);
+  // SDL takes the window for hidden, as it is: it would otherwise take the
+  // next look at its state for a minimising, and wait for ever to restore it.
+  SDL_HideWindow(sdl);
+  return false;
 }
 
 void SdlWindows::FollowTitle(HWND window) {

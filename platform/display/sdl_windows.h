@@ -36,6 +36,8 @@ class SdlWindows {
   // Whether a window manager places, frames and maximises the windows.
   bool WindowManagerRuns() const { return window_manager_; }
   HWND WindowOf(Uint32 sdl_id) const;
+  // Whether the window is the program's main window: its oldest normal one.
+  bool IsMain(HWND window) const;
   // The window shown in the X window `x_window`, or null.
   HWND WindowOfX(unsigned long x_window) const;
 
@@ -46,8 +48,9 @@ class SdlWindows {
   // Maps a window made: under a window manager its own corner, not its
   // frame's, stands where the window is (so that a window shown again
   // comes back where it stood), and it takes the focus only while the
-  // program holds it.
-  void Map(HWND window);
+  // program holds it. False when it was not mapped in time: it stays off
+  // the screen until the window manager maps it.
+  bool Map(HWND window);
   void Destroy(HWND window);
   // The shown window takes the window's title.
   void FollowTitle(HWND window);

@@ -92,22 +92,19 @@ void LetErrorsPass() { XSetErrorHandler(LogAndLetPass); }
 
 unsigned long WindowId(SDL_Window* window) { return Of(window).window; }
 
-bool Destroyed(SDL_Window* window) {
-  const XWindow x = Of(window);
-  if (!x) return false;
-  return Quietly(x.display, [&] {
-    XWindowAttributes attributes;
-    return !XGetWindowAttributes(x.display, x.window, &attributes);
-  });
-}
+namespace {
 
-bool Withdrawn(SDL_Window* window) {
-  const XWindow x = Of(window);
-  if (!x) return false;
+// Where a window stands as the X server and the window manager tell it.
+enum class Standing { kGone, kMapped, kMinimised, kWithdrawn };
+
+Standing StandingOf(const XWindow& x) {
   const Atom wm_state = Intern(x.display, "WM_STATE");
-  return Quietly(x.display, [&] {
+  Standing standing = Standing::kGone;
+  Quietly(x.display, [&] {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x.display, x.window, &attributes) || attributes.map_state != IsUnmapped) return false;
+    if (!XGetWindowAttributes(x.display, x.window, &attributes)) return false;
+    standing = Standing::kMapped;
+    if (attributes.map_state != IsUnmapped) return true;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -118,8 +115,29 @@ bool Withdrawn(SDL_Window* window) {
         type == wm_state && format == 32 && count == 1 && data)
       std::memcpy(&state, data, sizeof state);
     if (data) XFree(data);
-    return state != IconicState;
+    standing = state == IconicState ? Standing::kMinimised : Standing::kWithdrawn;
+    return true;
   });
+  return standing;
+}
+
+}  // namespace
+
+bool Destroyed(SDL_Window* window) {
+  const XWindow x = Of(window);
+  return x && StandingOf(x) == Standing::kGone;
+}
+
+bool Withdrawn(SDL_Window* window) {
+  const XWindow x = Of(window);
+  return x && StandingOf(x) == Standing::kWithdrawn;
+}
+
+bool OnScreen(SDL_Window* window) {
+  const XWindow x = Of(window);
+  if (!x) return window != nullptr;
+  const Standing standing = StandingOf(x);
+  return standing == Standing::kMapped || standing == Standing::kMinimised;
 }
 
 void LetGoOfDestroyed(SDL_Window* window) {

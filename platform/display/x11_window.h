@@ -35,6 +35,10 @@ bool Destroyed(SDL_Window* window);
 // it, which SDL takes for a minimising, and nobody can bring it back.
 bool Withdrawn(SDL_Window* window);
 
+// Whether the window is on the screen, or minimised by the window manager
+// (the player's choice): neither gone nor taken off it by another client.
+bool OnScreen(SDL_Window* window);
+
 // Before SDL lets go of a window another client destroyed: SDL, when it
 // takes the window for still shown, hides it first and waits for the X
 // server to tell of its unmapping, which a destroyed window never brings.

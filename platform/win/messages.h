@@ -102,6 +102,10 @@ constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
 constexpr UINT WM_CLEAR = 0x0303;
+// Ours, in the system's own range: the display lost a top-level window for
+// good (another program took it off the screen and it could not be shown
+// again). Its program leaves as its close would, without asking.
+constexpr UINT WM_WINDOW_LOST = 0x03FF;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 

@@ -54,6 +54,7 @@ class XDisplay {
     if (!number.empty()) name_ = ":" + number;
   }
   ~XDisplay() {
+    if (window_manager_ > 0) kill(window_manager_, SIGCONT);  // a stopped one would not hear the end
     for (pid_t pid : {window_manager_, pid_}) {
       if (pid <= 0) continue;
       kill(pid, SIGTERM);
@@ -90,6 +91,10 @@ class XDisplay {
     posix_spawn_file_actions_destroy(&actions);
     return window_manager_ > 0;
   }
+
+  // Stops the window manager where it stands, as a hung one: a window
+  // asked to be mapped waits for it.
+  bool StopWindowManager() const { return window_manager_ > 0 && kill(window_manager_, SIGSTOP) == 0; }
 
   bool Click(int x, int y, int button = 1) const {
     return Run(kPointer, {"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});

@@ -20,9 +20,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -241,10 +244,21 @@ class QorvOnDesktop : public ::testing::Test {
 
   Box Screen() const { return Box{0, 0, width_, height_}; }
 
+  // The program's process, as the hall tells it when it starts it.
+  pid_t ClientPid() {
+    const std::string started = "client started, pid ";
+    if (!hall_->WaitForLine(started)) return 0;
+    const std::string& seen = hall_->Seen();
+    return pid_t(std::atol(seen.c_str() + seen.find(started) + started.size()));
+  }
+
   // The program ended as a player's close ends it: the server heard the
   // leave, the hall the exit code 0.
   void ExpectLeftAndEndedWell() {
-    EXPECT_TRUE(server_.WaitForRequest(kLeaveRequest, int(kWaitMs))) << "no leave reached the server" << hall_->Seen();
+    if (!server_.WaitForRequest(kLeaveRequest, int(kWaitMs))) {
+      hall_->ReadFor(500);  // what the program said of it
+      ADD_FAILURE() << "no leave reached the server" << hall_->Seen();
+    }
     ASSERT_TRUE(hall_->WaitForLine("client exited with code ")) << hall_->Seen();
     EXPECT_NE(hall_->Seen().find("client exited with code 0"), std::string::npos) << hall_->Seen();
   }
@@ -412,15 +426,26 @@ TEST_F(QorvUnderWindowManager, AMainWindowTakenAwayByAnotherClientInAHandAsksFir
   StartHand();
   ASSERT_TRUE(Within([&] { return Report().find("\"hand\":[{") != std::string::npos; })) << Report();
   const Shown first = MainWindow();
+  // Unmapped while the program is held off the processor: it hears of the
+  // unmapping together with what the window manager did on letting go of
+  // the window (gave it back its size before maximising, took its state).
+  const auto unmap_while_held = [&](unsigned long window) {
+    const pid_t client = ClientPid();
+    if (client <= 0 || kill(client, SIGSTOP) != 0) return false;
+    const bool let_go = screen_.UnmapWindow(window) && Within([&] { return x_->States(window).empty(); });
+    kill(client, SIGCONT);
+    return let_go;
+  };
   struct Way {
     const char* what;
-    bool (testsupport::XDisplay::*take)(unsigned long) const;
-  } const ways[] = {{"destroyed", &testsupport::XDisplay::DestroyWindow},
-                    {"unmapped", &testsupport::XDisplay::UnmapWindow}};
+    std::function<bool(unsigned long)> take;
+  } const ways[] = {{"destroyed", [&](unsigned long w) { return screen_.DestroyWindow(w); }},
+                    {"unmapped", [&](unsigned long w) { return screen_.UnmapWindow(w); }},
+                    {"unmapped while the program was held", unmap_while_held}};
   Shown main = first;
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
-    ASSERT_TRUE((screen_.*way.take)(main.window));
+    ASSERT_TRUE(way.take(main.window));
     const Shown question = Awaited(kDialog);
     const Shown again = MainWindow();
     EXPECT_NE(again.window, main.window);
@@ -433,6 +458,21 @@ TEST_F(QorvUnderWindowManager, AMainWindowTakenAwayByAnotherClientInAHandAsksFir
   }
   EXPECT_FALSE(server_.WaitForRequest(kLeaveRequest, 0)) << "the player who stayed left";
   EXPECT_EQ(hall_->Seen().find("client exited"), std::string::npos) << hall_->Seen();
+}
+
+// The window manager hangs while the main window taken away in a hand is
+// shown again: the window is never mapped, and the program, with no window
+// to play on, leaves the table as a confirmed close does (nobody can answer
+// the question) rather than playing on unseen.
+TEST_F(QorvUnderWindowManager, AMainWindowThatCannotBeShownAgainLeavesTheTable) {
+  StartHand();
+  ASSERT_TRUE(Within([&] { return Report().find("\"hand\":[{") != std::string::npos; })) << Report();
+  const Shown main = MainWindow();
+  ASSERT_TRUE(screen_.StopWindowManager());
+  ASSERT_TRUE(screen_.DestroyWindow(main.window));
+  ExpectLeftAndEndedWell();
+  EXPECT_NE(hall_->Seen().find("the main window taken away is not on the screen; leaving"), std::string::npos)
+      << hall_->Seen();
 }
 
 // Hand after hand the result dialog is a window of its own again, framed
