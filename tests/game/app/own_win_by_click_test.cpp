@@ -74,8 +74,7 @@ class OwnWinByClick : public ::testing::TestWithParam<Order> {
     ASSERT_TRUE(screen_.Started());
     ASSERT_TRUE(screen_.StartWindowManager());
     report_ = folder_.path() + "/table.json";
-    const std::vector<std::string> env = {"DISPLAY=" + screen_.Name(), "SDL_AUDIODRIVER=dummy",
-                                          "QORV_TABLE_REPORT=" + report_};
+    const std::vector<std::string> env = qorv_test::PlayerEnv(screen_.Name(), report_);
     started_ = GetTickCount64();
     hall_ = std::make_unique<testsupport::PipedProgram>(
         MJ_HALL_PROGRAM, qorv_test::HallArgs(server_.port(), 1001, 0), env, uint32_t(kStartWaitMs), true);

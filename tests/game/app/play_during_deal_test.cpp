@@ -76,8 +76,7 @@ class PlayDuringTheDeal : public ::testing::Test {
     ASSERT_TRUE(screen_.Started());
     ASSERT_TRUE(screen_.StartWindowManager());
     report_ = folder_.path() + "/table.json";
-    const std::vector<std::string> env = {"DISPLAY=" + screen_.Name(), "SDL_AUDIODRIVER=dummy",
-                                          "QORV_TABLE_REPORT=" + report_};
+    const std::vector<std::string> env = PlayerEnv(screen_.Name(), report_);
     launched_ = GetTickCount64();
     hall_ = std::make_unique<testsupport::PipedProgram>(MJ_HALL_PROGRAM, HallArgs(server_.port(), 1001, 0), env,
                                                         pace_.Ms(kStartWaitMs), true);

@@ -146,6 +146,12 @@ inline std::vector<std::string> HallArgs(int port, uint32_t user, int chair, boo
   return args;
 }
 
+// What the player's program is started with on the X display `display`:
+// no sound device, and the table it shows reported to the file `report`.
+inline std::vector<std::string> PlayerEnv(const std::string& display, const std::string& report) {
+  return {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "QORV_TABLE_REPORT=" + report};
+}
+
 // At a test's end: the hall, if it started, asks its program to close and
 // is waited for until it tells the program's end.
 inline void CloseHall(const std::unique_ptr<testsupport::PipedProgram>& hall) {

@@ -149,8 +149,7 @@ class PlayerWhoStays : public ::testing::Test {
     ASSERT_TRUE(Within([&] { return x_->WindowManagerRuns(); })) << "openbox did not start";
     report_ = folder_.path() + "/table.json";
     hall_ = std::make_unique<testsupport::PipedProgram>(
-        MJ_HALL_PROGRAM, qorv_test::HallArgs(server_.port(), 1001, 0),
-        std::vector<std::string>{"DISPLAY=" + screen_.Name(), "SDL_AUDIODRIVER=dummy", "QORV_TABLE_REPORT=" + report_},
+        MJ_HALL_PROGRAM, qorv_test::HallArgs(server_.port(), 1001, 0), qorv_test::PlayerEnv(screen_.Name(), report_),
         kHallWaitMs, /*error_too=*/true);
     ASSERT_TRUE(hall_->Started());
   }

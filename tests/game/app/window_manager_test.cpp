@@ -168,8 +168,8 @@ class QorvOnDesktop : public ::testing::Test {
     report_ = folder_.path() + "/table.json";
     opener_ = folder_.path() + "/opener";
     opened_ = folder_.path() + "/opened.txt";
-    std::vector<std::string> env = {"DISPLAY=" + screen_.Name(), "SDL_AUDIODRIVER=dummy",
-                                    "QORV_TABLE_REPORT=" + report_, "MJ_SHELL_OPEN=" + opener_};
+    std::vector<std::string> env = qorv_test::PlayerEnv(screen_.Name(), report_);
+    env.push_back("MJ_SHELL_OPEN=" + opener_);
     if (OwnProgramFolder()) {
       std::filesystem::create_directory(program_folder());
       qorv_test::MakeProgramFolder(program_folder());
